@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# A throwaway MariaDB server for tests and the demo.
+#
+#   mariadb-sandbox.sh start DIR   initialise DIR, start mariadbd on a private
+#                                  socket and a free loopback port, print
+#                                  "port=P socket=S user=U password=W pid=N"
+#   mariadb-sandbox.sh stop DIR    stop the server started in DIR, remove DIR
+#
+# The server logs in ROW format with full images under a GTID domain; a
+# replication user (REPL_USER / REPL_PASSWORD, defaults below) is created.
+set -euo pipefail
+
+cmd=${1:-}
+dir=${2:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+
+repl_user=${REPL_USER:-drovane}
+repl_password=${REPL_PASSWORD:-drovane-secret}
+
+free_port() {
+  python3 - <<'PY' 2>/dev/null || echo $((20000 + RANDOM % 20000))
+import socket
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])
+s.close()
+PY
+}
+
+stop_server() {
+  local pidfile="$dir/mariadbd.pid"
+  if [ -f "$pidfile" ]; then
+    local pid
+    pid=$(cat "$pidfile")
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -TERM "$pid" 2>/dev/null || true
+      for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+  fi
+  rm -rf "$dir"
+}
+
+case "$cmd" in
+start)
+  mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd)
+  port=$(free_port)
+  sock="$dir/mysqld.sock"
+  mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
+    --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 || {
+      cat "$dir/install.log" >&2; exit 1; }
+  mariadbd --no-defaults --datadir="$dir/data" --user="$(id -un)" \
+    --socket="$sock" --port="$port" --bind-address=127.0.0.1 \
+    --pid-file="$dir/mariadbd.pid" --log-error="$dir/error.log" \
+    --log-bin="$dir/data/binlog" --binlog-format=ROW --binlog-row-image=FULL \
+    --server-id=1 --gtid-domain-id=0 --skip-name-resolve \
+    --innodb-buffer-pool-size=32M --innodb-log-file-size=16M \
+    --max-allowed-packet=64M --performance-schema=OFF \
+    >"$dir/mariadbd.out" 2>&1 &
+  echo $! >"$dir/mariadbd.pid"
+  for _ in $(seq 1 300); do
+    if mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then
+      break
+    fi
+    if ! kill -0 "$(cat "$dir/mariadbd.pid")" 2>/dev/null; then
+      cat "$dir/error.log" >&2; rm -rf "$dir"; exit 1
+    fi
+    sleep 0.1
+  done
+  if ! mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then
+    echo "mariadb-sandbox: server did not answer within 30 s" >&2
+    cat "$dir/error.log" >&2; stop_server; exit 1
+  fi
+  mariadb --no-defaults --socket="$sock" -uroot <<SQL
+CREATE USER '$repl_user'@'%' IDENTIFIED BY '$repl_password';
+GRANT ALL PRIVILEGES ON *.* TO '$repl_user'@'%';
+FLUSH PRIVILEGES;
+SQL
+  echo "port=$port socket=$sock user=$repl_user password=$repl_password pid=$(cat "$dir/mariadbd.pid")"
+  ;;
+stop)
+  stop_server
+  ;;
+*)
+  echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+esac
