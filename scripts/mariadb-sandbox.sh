@@ -80,6 +80,15 @@ CREATE USER '$repl_user'@'%' IDENTIFIED BY '$repl_password';
 GRANT ALL PRIVILEGES ON *.* TO '$repl_user'@'%';
 FLUSH PRIVILEGES;
 SQL
+  # When SANDBOX_OWNER_PID is set, a watcher stops the server once that
+  # process is gone, so a crashed test leaves no server behind.
+  if [ -n "${SANDBOX_OWNER_PID:-}" ]; then
+    setsid bash -c '
+      owner=$1; dir=$2; script=$3
+      while kill -0 "$owner" 2>/dev/null && [ -d "$dir" ]; do sleep 1; done
+      [ -d "$dir" ] && bash "$script" stop "$dir"
+    ' watcher "$SANDBOX_OWNER_PID" "$dir" "$(cd "$(dirname "$0")" && pwd)/$(basename "$0")" </dev/null >/dev/null 2>&1 &
+  fi
   echo "port=$port socket=$sock user=$repl_user password=$repl_password pid=$(cat "$dir/mariadbd.pid")"
   ;;
 stop)

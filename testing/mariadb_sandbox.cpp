@@ -43,7 +43,9 @@ MariaDbSandbox::MariaDbSandbox() {
   base_ = tmpl;
   dir_ = base_ + "/db";
   int status = 0;
-  std::string out = runCommand(std::string("bash ") + SANDBOX_SCRIPT + " start " + dir_, status);
+  std::string out = runCommand("SANDBOX_OWNER_PID=" + std::to_string(::getpid()) + " bash " +
+                                   SANDBOX_SCRIPT + " start " + dir_,
+                               status);
   if (status != 0) {
     ::rmdir(base_.c_str());
     throw std::runtime_error("mariadb sandbox: server did not start: " + out);
