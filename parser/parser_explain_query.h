@@ -1,0 +1,26 @@
+#pragma once
+
+#include "parser/iparser_base.h"
+
+namespace vexo::sql
+{
+
+/// The head of an EXPLAIN inside a bracketed subquery: EXPLAIN [kind] [settings].
+/// It reads no query; whatever follows is left to the caller.
+class ParserExplainQuery : public IParserBase
+{
+public:
+    const char * _end = nullptr;
+    bool _allow_settings_after_format_in_insert = false;
+    bool _select_only = false;
+
+    ParserExplainQuery(const char * end, bool allow_settings_after_format_in_insert, bool select_only)
+        : _end(end), _allow_settings_after_format_in_insert(allow_settings_after_format_in_insert), _select_only(select_only)
+    {
+    }
+
+    const char * getName() const override;
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+}
