@@ -1,0 +1,28 @@
+#pragma once
+
+#include "parser/ast_clone_helpers.h"
+
+namespace vexo::sql
+{
+
+// column = value, where the value is an expression or the String literal "DEFAULT".
+class ASTAssignValue : public IAST
+{
+public:
+    static constexpr QueryKind KIND = QueryKind::T_AssignValue;
+
+    ASTAssignValue() { _kind = KIND; }
+
+    ASTPtr clone() const override
+    {
+        auto res = std::make_shared<ASTAssignValue>();
+        res->_col_name = cloneIfSet(_col_name);
+        res->_value = cloneIfSet(_value);
+        return res;
+    }
+
+    ASTPtr _col_name;
+    ASTPtr _value;
+};
+
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "parser/ast_clone_helpers.h"
+
+namespace vexo::sql
+{
+
+// One ORDER BY item with its direction, NULLS order, collation and WITH FILL range.
+class ASTOrderByElement : public IAST
+{
+public:
+    static constexpr QueryKind KIND = QueryKind::T_OrderByElement;
+
+    ASTOrderByElement() { _kind = KIND; }
+
+    ASTPtr clone() const override
+    {
+        auto res = std::make_shared<ASTOrderByElement>(*this);
+        res->_expr_elem = cloneIfSet(_expr_elem);
+        res->_collation = cloneIfSet(_collation);
+        res->_fill_from = cloneIfSet(_fill_from);
+        res->_fill_to = cloneIfSet(_fill_to);
+        res->_fill_step = cloneIfSet(_fill_step);
+        return res;
+    }
+
+    int _direction = 1; /// 1 ascending, -1 descending
+    int _nulls_direction = 1;
+    bool _nulls_direction_was_explicitly_specified = false;
+    ASTPtr _expr_elem;
+    ASTPtr _collation;
+    bool _with_fill = false;
+    ASTPtr _fill_from;
+    ASTPtr _fill_to;
+    ASTPtr _fill_step;
+};
+
+// One INTERPOLATE item: the column and the expression that fills it.
+class ASTInterpolateElement : public IAST
+{
+public:
+    static constexpr QueryKind KIND = QueryKind::T_InterpolateElement;
+
+    ASTInterpolateElement() { _kind = KIND; }
+
+    ASTPtr clone() const override
+    {
+        auto res = std::make_shared<ASTInterpolateElement>();
+        res->_column = _column;
+        res->_expr = cloneIfSet(_expr);
+        return res;
+    }
+
+    String _column;
+    ASTPtr _expr;
+};
+
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "parser/iast.h"
+
+namespace vexo::sql
+{
+
+// A bracketed query inside an expression or a FROM clause: one child, the query.
+class ASTSubquery : public IAST
+{
+public:
+    static constexpr QueryKind KIND = QueryKind::T_Subquery;
+
+    ASTSubquery() { _kind = KIND; }
+
+    ASTPtr clone() const override
+    {
+        auto res = std::make_shared<ASTSubquery>();
+        res->_alias = _alias;
+        for (const auto & child : _children)
+            res->_children.push_back(child->clone());
+        return res;
+    }
+
+    ASTPtrs _children;
+    String _alias;
+};
+
+}

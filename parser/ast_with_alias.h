@@ -1,0 +1,26 @@
+#pragma once
+
+#include "parser/iast.h"
+
+namespace vexo::sql
+{
+
+// A node that carries nothing but an alias.
+class ASTWithAlias : public IAST
+{
+public:
+    static constexpr QueryKind KIND = QueryKind::T_WithAlias;
+
+    ASTWithAlias() { _kind = KIND; }
+
+    ASTPtr clone() const override
+    {
+        auto res = std::make_shared<ASTWithAlias>();
+        res->_alias = _alias;
+        return res;
+    }
+
+    String _alias;
+};
+
+}

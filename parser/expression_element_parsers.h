@@ -1,0 +1,361 @@
+#pragma once
+
+// Grammar rules for the pieces that expressions and clauses are built from:
+// identifiers, aliases, substitutions, subqueries, literals, asterisks with
+// their COLUMNS matchers and transformers, and the ORDER BY, INTERPOLATE,
+// window, FILTER and assignment elements.
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "parser/iparser_base.h"
+
+namespace vexo::sql
+{
+
+/* ------------------------------------------------------------------ */
+/* Identifiers, aliases, substitutions, subqueries                    */
+/* ------------------------------------------------------------------ */
+
+// name | `name` | "name" | {p:Identifier} (the last one when allowed)
+class ParserIdentifier : public IParserBase
+{
+public:
+    explicit ParserIdentifier(bool allow_empty_identifier = false, bool allow_query_parameter = false)
+        : _allow_query_parameter(allow_query_parameter), _allow_empty_identifier(allow_empty_identifier)
+    {
+    }
+
+protected:
+    const char * getName() const override { return "identifier"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+
+private:
+    bool _allow_query_parameter;
+    bool _allow_empty_identifier;
+};
+
+// identifier [. identifier ...]
+class ParserCompoundIdentifier : public IParserBase
+{
+public:
+    explicit ParserCompoundIdentifier(bool allow_query_parameter = false) : _allow_query_parameter(allow_query_parameter) { }
+
+protected:
+    const char * getName() const override { return "compound identifier"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+
+private:
+    bool _allow_query_parameter;
+};
+
+// Reads one identifier and stores its full name in `name`.
+bool ParserSqlCommonName(IParser::Pos & pos, Expected & expected, String & name, bool allow_empty_identifier = false);
+
+// AS identifier | identifier (when allowed, and not one of the restricted words)
+class ParserAlias : public IParserBase
+{
+public:
+    explicit ParserAlias(bool allow_alias_without_as_keyword) : _allow_alias_without_as_keyword(allow_alias_without_as_keyword) { }
+
+    // The words that may follow an element without being its alias; ends with a null entry.
+    static const char * _restricted_keywords[];
+
+protected:
+    const char * getName() const override { return "alias"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+
+private:
+    bool _allow_alias_without_as_keyword;
+};
+
+// element [[AS] alias]
+class ParserWithOptionalAlias : public IParserBase
+{
+public:
+    ParserWithOptionalAlias(ParserPtr && elem_parser, bool allow_alias_without_as_keyword)
+        : _elem_parser(std::move(elem_parser)), _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
+    {
+    }
+
+protected:
+    const char * getName() const override { return "element of expression with optional alias"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+
+private:
+    ParserPtr _elem_parser;
+    bool _allow_alias_without_as_keyword;
+};
+
+// { name : type }
+class ParserSubstitution : public IParserBase
+{
+protected:
+    const char * getName() const override { return "substitution"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// @@name | @@scope.name
+class ParserMySQLGlobalVariable : public IParserBase
+{
+protected:
+    const char * getName() const override { return "MySQL-style global variable"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// 'table name'
+class ParserTableAsStringLiteralIdentifier : public IParserBase
+{
+protected:
+    const char * getName() const override { return "string literal table identifier"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// ( select query ) | ( EXPLAIN ... )
+class ParserSubquery : public IParserBase
+{
+protected:
+    const char * getName() const override { return "select subquery"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+/* ------------------------------------------------------------------ */
+/* Literals                                                           */
+/* ------------------------------------------------------------------ */
+
+// NULL | number | TRUE | FALSE | string
+class ParserLiteral : public IParserBase
+{
+protected:
+    const char * getName() const override { return "literal"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// NULL
+class ParserNull : public IParserBase
+{
+protected:
+    const char * getName() const override { return "null"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// TRUE | FALSE
+class ParserBool : public IParserBase
+{
+protected:
+    const char * getName() const override { return "bool"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// [+|-] number | [+|-] inf | [+|-] nan
+class ParserNumber : public IParserBase
+{
+protected:
+    const char * getName() const override { return "number"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// decimal digits only, at most 18446744073709551615
+class ParserUnsignedInteger : public IParserBase
+{
+protected:
+    const char * getName() const override { return "unsigned integer"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// 'text' | x'hex' | b'bits' | $tag$text$tag$
+class ParserStringLiteral : public IParserBase
+{
+protected:
+    const char * getName() const override { return "string literal"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+/* ------------------------------------------------------------------ */
+/* Asterisks, COLUMNS matchers, column transformers                   */
+/* ------------------------------------------------------------------ */
+
+// A set of enumerators held as one bit each.
+template <typename Enum, typename Storage>
+class MultiEnum
+{
+public:
+    constexpr MultiEnum() = default;
+    constexpr MultiEnum(std::initializer_list<Enum> values)
+    {
+        for (Enum v : values)
+            set(v);
+    }
+
+    constexpr void set(Enum v) { _bitset = static_cast<Storage>(_bitset | bit(v)); }
+    constexpr bool isSet(Enum v) const { return (_bitset & bit(v)) != 0; }
+    constexpr Storage getValue() const { return _bitset; }
+
+private:
+    static constexpr Storage bit(Enum v) { return static_cast<Storage>(Storage(1) << static_cast<unsigned>(v)); }
+
+    Storage _bitset = 0;
+};
+
+// APPLY ... | EXCEPT [STRICT] ... | REPLACE [STRICT] ...
+class ParserColumnsTransformers : public IParserBase
+{
+public:
+    enum class ColumnTransformer : uint8_t
+    {
+        APPLY = 0,
+        EXCEPT = 1,
+        REPLACE = 2,
+    };
+    using ColumnTransformers = MultiEnum<ColumnTransformer, char8_t>;
+
+    static const ColumnTransformers AllTransformers;
+
+    explicit ParserColumnsTransformers(ColumnTransformers allowed_transformers = AllTransformers, bool is_strict = false)
+        : _allowed_transformers(allowed_transformers), _is_strict(is_strict)
+    {
+    }
+
+protected:
+    const char * getName() const override { return "columns transformers"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+
+private:
+    bool parseApply(Pos & pos, ASTPtr & node, Expected & expected);
+    bool parseExcept(Pos & pos, ASTPtr & node, Expected & expected);
+    bool parseReplace(Pos & pos, ASTPtr & node, Expected & expected);
+
+    ColumnTransformers _allowed_transformers;
+    bool _is_strict;
+};
+
+using ColumnTransformers = ParserColumnsTransformers::ColumnTransformers;
+
+// * [transformers]
+class ParserAsterisk : public IParserBase
+{
+public:
+    explicit ParserAsterisk(ColumnTransformers allowed_transformers = ParserColumnsTransformers::AllTransformers)
+        : _allowed_transformers(allowed_transformers)
+    {
+    }
+
+protected:
+    const char * getName() const override { return "asterisk"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+
+private:
+    ColumnTransformers _allowed_transformers;
+};
+
+// compound_identifier . * [transformers]
+class ParserQualifiedAsterisk : public IParserBase
+{
+protected:
+    const char * getName() const override { return "qualified asterisk"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// COLUMNS ( columns | 'regexp' ) [transformers]
+class ParserColumnsMatcher : public IParserBase
+{
+public:
+    explicit ParserColumnsMatcher(ColumnTransformers allowed_transformers = ParserColumnsTransformers::AllTransformers)
+        : _allowed_transformers(allowed_transformers)
+    {
+    }
+
+protected:
+    const char * getName() const override { return "columns matcher"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+
+private:
+    ColumnTransformers _allowed_transformers;
+};
+
+// qualifier . COLUMNS ( columns | 'regexp' ) [transformers]
+class ParserQualifiedColumnsMatcher : public IParserBase
+{
+public:
+    explicit ParserQualifiedColumnsMatcher(ColumnTransformers allowed_transformers = ParserColumnsTransformers::AllTransformers)
+        : _allowed_transformers(allowed_transformers)
+    {
+    }
+
+protected:
+    const char * getName() const override { return "qualified columns matcher"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+
+private:
+    ColumnTransformers _allowed_transformers;
+};
+
+/* ------------------------------------------------------------------ */
+/* ORDER BY, INTERPOLATE, window, FILTER and assignment elements       */
+/* ------------------------------------------------------------------ */
+
+// expr [ASC|DESC] [NULLS FIRST|LAST] [COLLATE 'c'] [WITH FILL [FROM e] [TO e] [STEP e]]
+class ParserOrderByElement : public IParserBase
+{
+protected:
+    const char * getName() const override { return "element of order by expression"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// column [AS expr]
+class ParserInterpolateElement : public IParserBase
+{
+protected:
+    const char * getName() const override { return "element of interpolate expression"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// ( WHERE condition ), after FILTER; extends the function node in `node`
+class ParserFilterClause : public IParserBase
+{
+protected:
+    const char * getName() const override { return "filter"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// The window after OVER; extends the function node in `node`.
+class ParserWindowReference : public IParserBase
+{
+protected:
+    const char * getName() const override { return "window reference"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// ( [parent] [PARTITION BY ...] [ORDER BY ...] [frame] )
+class ParserWindowDefinition : public IParserBase
+{
+protected:
+    const char * getName() const override { return "window definition"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// name AS (definition) [, name AS (definition) ...], after WINDOW
+class ParserWindowList : public IParserBase
+{
+protected:
+    const char * getName() const override { return "window clause"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// DEFAULT | expr
+class ParserItemValue : public IParserBase
+{
+protected:
+    const char * getName() const override { return "item value"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+// column = (DEFAULT | expr)
+class ParserAssignValue : public IParserBase
+{
+protected:
+    const char * getName() const override { return "assignment value"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+}
