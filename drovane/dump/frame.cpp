@@ -1,0 +1,123 @@
+#include "dump/frame.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dump {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) reset(other.release());
+  return *this;
+}
+
+int UniqueFd::release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void UniqueFd::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+IoResult ReadFull(int fd, char* buf, size_t n) {
+  IoResult r;
+  while (r.done < n) {
+    ssize_t got = ::read(fd, buf + r.done, n - r.done);
+    if (got > 0) {
+      r.done += static_cast<size_t>(got);
+    } else if (got == 0) {
+      return r;
+    } else if (errno != EINTR) {
+      r.err = errno;
+      return r;
+    }
+  }
+  return r;
+}
+
+IoResult WriteFull(int fd, const char* buf, size_t n) {
+  IoResult r;
+  while (r.done < n) {
+    ssize_t put = ::send(fd, buf + r.done, n - r.done, MSG_NOSIGNAL);
+    if (put >= 0) {
+      r.done += static_cast<size_t>(put);
+    } else if (errno != EINTR) {
+      r.err = errno;
+      return r;
+    }
+  }
+  return r;
+}
+
+Status ReadInFrame(int fd, std::string& body) {
+  char lenBuf[4];
+  IoResult r = ReadFull(fd, lenBuf, sizeof lenBuf);
+  if (r.err != 0) return Status::Error(std::strerror(r.err));
+  if (r.done == 0) return Status::Error("EOF");
+  if (r.done != sizeof lenBuf) return Status::Error("recv msg len != 4, so skip");
+
+  uint32_t n = LoadU32(lenBuf);
+  if (n > kMaxInFrameLen) {
+    return Status::Error("recv msg len " + std::to_string(n) + " exceeds limit " +
+                         std::to_string(kMaxInFrameLen) + ", so close");
+  }
+  body.resize(n);
+  r = ReadFull(fd, body.data(), n);
+  if (r.err != 0) return Status::Error(std::string("read msg failed ") + std::strerror(r.err));
+  if (r.done != n) {
+    return Status::Error("read msg len " + std::to_string(r.done) + " isn't equal to " +
+                         std::to_string(n));
+  }
+  return Status::Ok();
+}
+
+void AppendU32(std::string& out, uint32_t v) {
+  char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+               static_cast<char>(v >> 24)};
+  out.append(b, sizeof b);
+}
+
+void AppendText(std::string& out, std::string_view text) {
+  AppendU32(out, static_cast<uint32_t>(text.size()));
+  out.append(text);
+}
+
+uint32_t LoadU32(const char* p) {
+  auto b = reinterpret_cast<const unsigned char*>(p);
+  return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+}
+
+bool BuildOutFrame(std::string& out, MessageType type, std::string_view payload) {
+  out.clear();
+  if (payload.size() >= UINT32_MAX) return false;
+  AppendU32(out, static_cast<uint32_t>(payload.size() + 1));
+  out.push_back(static_cast<char>(type));
+  out.append(payload);
+  return true;
+}
+
+AckMsg DecodeAck(std::string_view body) {
+  return AckMsg{static_cast<uint8_t>(body[0]), LoadU32(body.data() + 1)};
+}
+
+std::string RspInitCfgPayload() { return RspDumpJobPayload(0, "ok"); }
+
+std::string RspDumpJobPayload(uint32_t code, std::string_view text) {
+  std::string out;
+  AppendU32(out, code);
+  AppendText(out, text);
+  return out;
+}
+
+std::string RspStateMsgPayload(uint32_t state) {
+  std::string out;
+  AppendU32(out, state);
+  return out;
+}
+
+}  // namespace dump

@@ -1,0 +1,102 @@
+#pragma once
+// Framing of the controller connection.
+//
+// In-frames (controller to agent): u32 length N (little-endian), then N bytes:
+// 5 bytes are an acknowledgement (u8 message type, u32 result), anything else
+// is a JSON request. Out-frames (agent to controller): u32 length L, a message
+// type byte and the payload, where L counts the type byte and the payload.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dump/status.h"
+
+namespace dump {
+
+enum MessageType : uint8_t {
+  Req_InitCfg = 0,
+  Req_DumpJob = 1,
+  Rsp_DumpJob = 2,
+  Req_RowMsg = 3,
+  Rsp_RowMsg = 4,
+  Rsp_StateMsg = 5,
+  Req_QueryMsg = 6,
+  Rsp_DumpCfg = 7,
+  Rsp_QueryMsg = 8,
+  Rsp_InitCfg = 9,
+  Req_XidMsg = 10,
+  Rsp_XidMsg = 11,
+  Req_GtidMsg = 12,
+  Rsp_GtidMsg = 13,
+};
+
+// Requests are small JSON texts; a longer in-frame ends the connection before
+// anything is allocated for it.
+inline constexpr uint32_t kMaxInFrameLen = 64u << 20;
+// Body length of an acknowledgement frame.
+inline constexpr uint32_t kAckFrameLen = 5;
+
+// Owns a file descriptor; closes it on destruction.
+class UniqueFd {
+public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release();
+  void reset(int fd = -1);
+
+private:
+  int fd_ = -1;
+};
+
+// Outcome of a read or write loop: `done` bytes were transferred; `err` is the
+// errno that stopped it, 0 when it stopped at end of stream (reads) or
+// completed.
+struct IoResult {
+  size_t done = 0;
+  int err = 0;
+};
+
+// Reads exactly n bytes unless the stream ends or fails; retries on EINTR.
+IoResult ReadFull(int fd, char* buf, size_t n);
+// Writes all n bytes unless the socket fails; retries on EINTR. Uses
+// MSG_NOSIGNAL, so a vanished peer gives EPIPE instead of a signal.
+IoResult WriteFull(int fd, const char* buf, size_t n);
+
+// Reads one in-frame into body. On failure the status carries the line to
+// log: the read error's text, "EOF" for a stream that ended between frames,
+// or one of the fixed messages for a frame cut short or too long.
+Status ReadInFrame(int fd, std::string& body);
+
+// Little-endian integers and texts (u32 byte count, then the bytes).
+void AppendU32(std::string& out, uint32_t v);
+void AppendText(std::string& out, std::string_view text);
+uint32_t LoadU32(const char* p);
+
+// Empties out and builds an out-frame: u32 payload length + 1, type, payload.
+// False when the payload does not fit the length word.
+bool BuildOutFrame(std::string& out, MessageType type, std::string_view payload);
+
+// An acknowledgement: the packed record (u8 Typ, u32 Res).
+struct AckMsg {
+  uint8_t Typ = 0;
+  uint32_t Res = 0;
+};
+// body must hold exactly kAckFrameLen bytes.
+AckMsg DecodeAck(std::string_view body);
+
+// Payloads of the agent's answers.
+std::string RspInitCfgPayload();
+std::string RspDumpJobPayload(uint32_t code, std::string_view text);
+std::string RspStateMsgPayload(uint32_t state);
+
+}  // namespace dump

@@ -1,0 +1,134 @@
+#include "dump/frame.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+
+namespace dump {
+namespace {
+
+using namespace std::string_literals;
+
+// A connected pair of Unix stream sockets.
+struct SocketPair {
+  UniqueFd a, b;
+  SocketPair() {
+    int fds[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    a.reset(fds[0]);
+    b.reset(fds[1]);
+  }
+};
+
+std::string le32(uint32_t v) {
+  std::string s;
+  AppendU32(s, v);
+  return s;
+}
+
+TEST(Frame, OutFrameCountsTypeByteAndPayload) {
+  std::string out = "stale";
+  ASSERT_TRUE(BuildOutFrame(out, Rsp_InitCfg, RspInitCfgPayload()));
+  EXPECT_EQ(out, "\x0b\0\0\0"s "\x09"s "\0\0\0\0"s "\x02\0\0\0"s "ok"s);
+
+  ASSERT_TRUE(BuildOutFrame(out, Rsp_StateMsg, RspStateMsgPayload(1)));
+  EXPECT_EQ(out, "\x05\0\0\0\x05\x01\0\0\0"s);
+
+  ASSERT_TRUE(BuildOutFrame(out, Req_XidMsg, ""));
+  EXPECT_EQ(out, "\x01\0\0\0\x0a"s);
+}
+
+TEST(Frame, DumpJobAnswerCarriesCodeAndText) {
+  EXPECT_EQ(RspDumpJobPayload(1, "bad gtid"), "\x01\0\0\0\x08\0\0\0"s "bad gtid");
+  EXPECT_EQ(RspDumpJobPayload(0, "ok"), "\0\0\0\0\x02\0\0\0ok"s);
+}
+
+TEST(Frame, AcknowledgementIsTypeThenLittleEndianResult) {
+  AckMsg ack = DecodeAck("\x04\x01\x02\x03\x04"s);
+  EXPECT_EQ(ack.Typ, 4);
+  EXPECT_EQ(ack.Res, 0x04030201u);
+}
+
+TEST(Frame, ReadsWholeFrame) {
+  SocketPair p;
+  std::string frame = le32(3) + "abc" + le32(0);
+  ASSERT_EQ(WriteFull(p.b.get(), frame.data(), frame.size()).err, 0);
+  std::string body;
+  ASSERT_TRUE(ReadInFrame(p.a.get(), body).ok());
+  EXPECT_EQ(body, "abc");
+  ASSERT_TRUE(ReadInFrame(p.a.get(), body).ok());
+  EXPECT_EQ(body, "");
+}
+
+TEST(Frame, ReadsFrameArrivingOneByteAtATime) {
+  SocketPair p;
+  std::string frame = le32(5) + "\x0d\0\0\0\0"s + le32(2) + "{}";
+  std::thread writer([&] {
+    for (char c : frame) {
+      ASSERT_EQ(WriteFull(p.b.get(), &c, 1).err, 0);
+      std::this_thread::yield();
+    }
+  });
+  std::string body;
+  ASSERT_TRUE(ReadInFrame(p.a.get(), body).ok());
+  EXPECT_EQ(body, "\x0d\0\0\0\0"s);
+  ASSERT_TRUE(ReadInFrame(p.a.get(), body).ok());
+  EXPECT_EQ(body, "{}");
+  writer.join();
+}
+
+TEST(Frame, ReportsEachWayAFrameCanFail) {
+  struct Case {
+    std::string sent;
+    std::string message;
+  } cases[] = {
+      {"", "EOF"},
+      {"\x05\0"s, "recv msg len != 4, so skip"},
+      {le32(10) + "abc", "read msg len 3 isn't equal to 10"},
+      {le32(kMaxInFrameLen + 1), "recv msg len 67108865 exceeds limit 67108864, so close"},
+      {le32(0xffffffffu), "recv msg len 4294967295 exceeds limit 67108864, so close"},
+  };
+  for (const Case& c : cases) {
+    SocketPair p;
+    ASSERT_EQ(WriteFull(p.b.get(), c.sent.data(), c.sent.size()).err, 0);
+    p.b.reset();
+    std::string body;
+    Status st = ReadInFrame(p.a.get(), body);
+    EXPECT_FALSE(st.ok());
+    EXPECT_EQ(st.message(), c.message);
+    EXPECT_LT(body.capacity(), 1024u) << "nothing is allocated for a refused frame";
+  }
+}
+
+TEST(Frame, ReadErrorGivesSystemText) {
+  std::string body;
+  Status st = ReadInFrame(-1, body);
+  EXPECT_EQ(st.message(), "Bad file descriptor");
+}
+
+TEST(Frame, WriteToVanishedPeerFailsWithoutSignal) {
+  SocketPair p;
+  p.b.reset();
+  std::string data(1 << 16, 'x');
+  IoResult r = WriteFull(p.a.get(), data.data(), data.size());
+  EXPECT_EQ(r.err, EPIPE);
+}
+
+TEST(Frame, LargeWriteCompletesAcrossManySends) {
+  SocketPair p;
+  std::string data(4 << 20, 'y');
+  std::string got(data.size(), '\0');
+  std::thread reader([&] { EXPECT_EQ(ReadFull(p.b.get(), got.data(), got.size()).done, got.size()); });
+  IoResult r = WriteFull(p.a.get(), data.data(), data.size());
+  reader.join();
+  EXPECT_EQ(r.err, 0);
+  EXPECT_EQ(r.done, data.size());
+  EXPECT_EQ(got, data);
+}
+
+}  // namespace
+}  // namespace dump
