@@ -1,0 +1,143 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "base/types.h"
+#include "parser/iparser_base.h"
+
+/// The two leaf rules of every grammar: keywords and single tokens; and the
+/// table of MySQL privilege names.
+
+namespace vexo::sql
+{
+
+/// One keyword, or several separated by single blanks ("ORDER BY"), each
+/// word matching one bare-word token, ignoring ASCII case. Builds no node.
+class ParserKeyword : public IParserBase
+{
+public:
+    /// The text must be a literal (see StaticText): it is kept by address and
+    /// is the description that syntax errors list.
+    ParserKeyword(StaticText s) : _s(s.c_str()) { }
+
+    const char * getName() const override { return _s.data(); }
+
+protected:
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+
+private:
+    std::string_view _s;
+};
+
+/// One token of the given type. Builds no node.
+class ParserToken : public IParserBase
+{
+public:
+    explicit ParserToken(TokenType token_type) : _token_type(token_type) { }
+
+    const char * getName() const override { return "token"; }
+
+protected:
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+
+private:
+    TokenType _token_type;
+};
+
+/// MySQL privilege names, in this fixed order.
+enum class PrivilegeKeyword : UInt32
+{
+    ALL,
+    ALL_PRIVILEGE,
+    ALTER,
+    ALTER_ROUTINE,
+    CREATE,
+    CREATE_ROLE,
+    CREATE_ROUTINE,
+    CREATE_TABLESPACE,
+    CREATE_TEMPORARY_TABLES,
+    CREATE_USER,
+    CREATE_VIEW,
+    DELETE,
+    DROP,
+    DROP_ROLE,
+    EVENT,
+    EXECUTE,
+    FILE,
+    GRANT_OPTION,
+    INDEX,
+    INSERT,
+    LOCK_TABLES,
+    PROCESS,
+    PROXY,
+    REFERENCES,
+    RELOAD,
+    REPLICATION_CLIENT,
+    REPLICATION_SLAVE,
+    SELECT,
+    SHOW_DATABASES,
+    SHOW_VIEW,
+    SHUTDOWN,
+    SUPER,
+    TRIGGER,
+    UPDATE,
+    USAGE,
+    APPLICATION_PASSWORD_ADMIN,
+    AUDIT_ABORT_EXEMPT,
+    AUDIT_ADMIN,
+    AUTHENTICATION_POLICY_ADMIN,
+    BACKUP_ADMIN,
+    BINLOG_ADMIN,
+    BINLOG_ENCRYPTION_ADMIN,
+    CLONE_ADMIN,
+    CONNECTION_ADMIN,
+    ENCRYPTION_KEY_ADMIN,
+    FIREWALL_ADMIN,
+    FIREWALL_EXEMPT,
+    FIREWALL_USER,
+    FLUSH_OPTIMIZER_COSTS,
+    FLUSH_STATUS,
+    FLUSH_TABLES,
+    FLUSH_USER_RESOURCES,
+    GROUP_REPLICATION_ADMIN,
+    INNODB_REDO_LOG_ENABLE,
+    INNODB_REDO_LOG_ARCHIVE,
+    NDB_STORED_USER,
+    PASSWORDLESS_USER_ADMIN,
+    PERSIST_RO_VARIABLES_ADMIN,
+    REPLICATION_APPLIER,
+    REPLICATION_SLAVE_ADMIN,
+    RESOURCE_GROUP_ADMIN,
+    RESOURCE_GROUP_USER,
+    ROLE_ADMIN,
+    SESSION_VARIABLES_ADMIN,
+    SET_USER_ID,
+    SHOW_ROUTINE,
+    SYSTEM_USER,
+    SYSTEM_VARIABLES_ADMIN,
+    TABLE_ENCRYPTION_ADMIN,
+    VERSION_TOKEN_ADMIN,
+    XA_RECOVER_ADMIN,
+};
+
+/// The text of each privilege as GRANT and REVOKE read it ("LOCK TABLES",
+/// "ALL PRIVILEGES", "BACKUP_ADMIN" ...). Built once, on first use.
+class PrivilegeKeywordToStringConverter
+{
+public:
+    static const PrivilegeKeywordToStringConverter & instance();
+
+    bool isPrivilegeKeyword(std::string_view text) const;
+
+    std::vector<String> mapping;
+
+private:
+    PrivilegeKeywordToStringConverter();
+    void addToMapping(PrivilegeKeyword keyword, const String & text);
+};
+
+/// True when `text` is one of the privilege texts exactly (case matters).
+bool isPrivilegeKeyword(std::string_view text);
+
+}
