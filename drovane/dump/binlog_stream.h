@@ -1,0 +1,68 @@
+#pragma once
+// The replication stream: registers with a MariaDB server as a replica,
+// starts the binlog dump from a MariaDB GTID set and hands out the decoded
+// events one at a time, with their headers. Built on MariaDB Connector/C.
+//
+// Threads: Connect, Start, Fetch and Close run on the thread that owns the
+// stream; Cancel may be called from any thread and makes a blocked Fetch
+// return an error (it shuts the socket down and never frees the handle).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "dump/gtid_set.h"
+#include "dump/mysql_client.h"
+#include "dump/status.h"
+
+struct st_mariadb_rpl;
+struct st_mariadb_rpl_event;
+
+namespace dump {
+
+struct EventDeleter {
+  void operator()(st_mariadb_rpl_event* event) const;
+};
+// One decoded event; owns the client's event memory.
+using EventPtr = std::unique_ptr<st_mariadb_rpl_event, EventDeleter>;
+
+struct StreamSettings {
+  ServerAddress server;
+  std::uint32_t serverId = 0;  // the id this replica registers under (not 0)
+  ClientTimeouts timeouts;     // readSeconds bounds the wait for any event
+  unsigned heartbeatSeconds = 5;
+};
+
+class BinlogStream {
+public:
+  BinlogStream() = default;
+  ~BinlogStream();
+  BinlogStream(const BinlogStream&) = delete;
+  BinlogStream& operator=(const BinlogStream&) = delete;
+
+  // Connects to the server with the settings' credentials.
+  Status Connect(const StreamSettings& settings);
+  // Registers as a replica and starts the dump after the GTIDs of `gtids`.
+  // Errors the server finds with the GTID set (unknown or purged) arrive on
+  // the first Fetch.
+  Status Start(const GtidSet& gtids);
+  // Blocks for the next event. Heartbeats are consumed here. The stream's end,
+  // a lost or silent server and a cancellation are errors.
+  Status Fetch(EventPtr& event);
+  // Thread-safe: makes a blocked or later Fetch fail.
+  void Cancel();
+  bool cancelled() const { return cancelled_.load(); }
+  // Frees the replication handle and the connection (owner thread only).
+  void Close();
+
+private:
+  Status fetchError() const;
+
+  StreamSettings settings_;
+  MysqlConnection connection_;
+  st_mariadb_rpl* rpl_ = nullptr;
+  std::atomic<bool> cancelled_{false};
+};
+
+}  // namespace dump

@@ -1,0 +1,39 @@
+#pragma once
+// The human-readable dump of standalone mode. Every event is printed as
+//   === QueryEvent ===
+//   Date: 2026-01-02 15:04:05
+//   Log position: 1234
+//   Event size: 210
+// followed by the event's own fields and a blank line.
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "dump/binlog_stream.h"
+
+namespace dump {
+
+// Name of a binlog event type code ("QueryEvent", "MariadbGTIDEvent", ...).
+std::string_view EventTypeName(unsigned type);
+// Name of a binlog column type code ("LONG", "VARCHAR", ...).
+std::string_view ColumnTypeName(unsigned type);
+
+class EventPrinter {
+public:
+  // Renders one event. Table-map events are kept until their statement ends
+  // so that the rows events after them can be rendered.
+  std::string Render(EventPtr event);
+  // Renders and writes to `out`.
+  void Print(EventPtr event, std::FILE* out);
+
+private:
+  std::string renderBody(const st_mariadb_rpl_event& event);
+  std::string renderRows(const st_mariadb_rpl_event& event);
+
+  std::map<std::uint64_t, EventPtr> tableMaps_;  // by table id
+};
+
+}  // namespace dump
