@@ -41,7 +41,7 @@ public:
     ASTPtr _where_stmt;
     uint32_t _limit_row_count = 0;
 
-    ASTDelete() { _kind = KIND; }
+    ASTDelete() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 

@@ -31,8 +31,8 @@ public:
     ASTPtr _table_function;
     ASTPtr _table_override;
 
-    ASTExplainQuery() { _kind = KIND; }
-    explicit ASTExplainQuery(ExplainKind kind) : _ep_kind(kind) { _kind = KIND; }
+    ASTExplainQuery() : IAST(KIND) { }
+    explicit ASTExplainQuery(ExplainKind kind) : IAST(KIND), _ep_kind(kind) { }
     ASTPtr clone() const override;
 };
 

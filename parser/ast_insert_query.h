@@ -37,7 +37,7 @@ public:
     std::vector<std::string> _col_alias;
     ASTPtr _insert_tbl_name;   /// TABLE form: ASTIdentifier
 
-    ASTInsert() { _kind = KIND; }
+    ASTInsert() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 

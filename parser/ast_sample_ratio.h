@@ -22,8 +22,8 @@ public:
 
     Rational _ratio;
 
-    ASTSampleRatio() { _kind = KIND; }
-    explicit ASTSampleRatio(const Rational & ratio) : _ratio(ratio) { _kind = KIND; }
+    ASTSampleRatio() : IAST(KIND) { }
+    explicit ASTSampleRatio(const Rational & ratio) : IAST(KIND), _ratio(ratio) { }
     ASTPtr clone() const override;
 };
 

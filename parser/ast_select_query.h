@@ -39,7 +39,7 @@ public:
     ASTPtr _settings;
     ASTPtr _interpolate_expr;
 
-    ASTSelectQuery() { _kind = KIND; }
+    ASTSelectQuery() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 

@@ -35,7 +35,7 @@ public:
     ASTPtr _list_selects;             /// ASTExpressionList of ASTSelectQuery / ASTSelectWithUnionQuery
     SelectUnionModes _list_of_modes;
 
-    ASTSelectWithUnionQuery() { _kind = KIND; }
+    ASTSelectWithUnionQuery() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 

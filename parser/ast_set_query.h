@@ -23,7 +23,7 @@ public:
     std::vector<std::string> _default_settings;
     NameToNameVector _query_parameters;   /// (name without "param_", value text)
 
-    ASTSetQuery() { _kind = KIND; }
+    ASTSetQuery() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 

@@ -18,7 +18,7 @@ public:
     ASTPtr _table_factor;   /// ASTTableFactor
     ASTPtr _joined_table;   /// ASTJoinedTable
 
-    ASTTableReference() { _kind = KIND; }
+    ASTTableReference() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 
@@ -31,7 +31,7 @@ public:
     ASTPtr _references;    /// bracket form: ASTExpressionList of ASTTableReference
     ASTPtr _table_ident;   /// ASTTableFactorTableIdent
 
-    ASTTableFactor() { _kind = KIND; }
+    ASTTableFactor() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 
@@ -46,7 +46,7 @@ public:
     std::string _alias;
     ASTPtr _index_hint_list;   /// ASTExpressionList of ASTTableFactorIndexHint
 
-    ASTTableFactorTableIdent() { _kind = KIND; }
+    ASTTableFactorTableIdent() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 
@@ -82,7 +82,7 @@ public:
     HintType _hint_type = H_Unknown;
     std::vector<std::string> _index_list;
 
-    ASTTableFactorIndexHint() { _kind = KIND; }
+    ASTTableFactorIndexHint() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 
@@ -111,7 +111,7 @@ public:
     ASTPtr _on_expr;
     ASTPtr _using_list;           /// ASTExpressionList of ASTIdentifier
 
-    ASTJoinedTable() { _kind = KIND; }
+    ASTJoinedTable() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 

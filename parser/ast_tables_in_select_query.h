@@ -36,7 +36,7 @@ public:
 
     ASTPtrs _children;
 
-    ASTTablesInSelectQuery() { _kind = KIND; }
+    ASTTablesInSelectQuery() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 
@@ -50,7 +50,7 @@ public:
     ASTPtr _table_expression;  /// ASTTableExpression; empty for ARRAY JOIN
     ASTPtr _array_join;        /// ASTArrayJoin; set only for ARRAY JOIN
 
-    ASTTablesInSelectQueryElement() { _kind = KIND; }
+    ASTTablesInSelectQueryElement() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 
@@ -67,7 +67,7 @@ public:
     ASTPtr _sample_size;
     ASTPtr _sample_offset;
 
-    ASTTableExpression() { _kind = KIND; }
+    ASTTableExpression() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 
@@ -82,7 +82,7 @@ struct ASTTableJoin : public IAST
     ASTPtr _using_expression_list;
     ASTPtr _on_expression;
 
-    ASTTableJoin() { IAST::_kind = KIND; }
+    ASTTableJoin() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 
@@ -101,7 +101,7 @@ public:
     Kind _kind = Kind::Inner;
     ASTPtr _expression_list;
 
-    ASTArrayJoin() { IAST::_kind = KIND; }
+    ASTArrayJoin() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 

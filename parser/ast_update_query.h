@@ -36,7 +36,7 @@ public:
     ASTPtr _where_stmt;
     uint32_t _limit_row_count = 0;
 
-    ASTUpdate() { _kind = KIND; }
+    ASTUpdate() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 

@@ -16,7 +16,7 @@ public:
     std::string _name;
     ASTPtr _subquery;   /// ASTSubquery
 
-    ASTWithElement() { _kind = KIND; }
+    ASTWithElement() : IAST(KIND) { }
     ASTPtr clone() const override;
 };
 

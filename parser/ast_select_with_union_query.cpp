@@ -1,0 +1,16 @@
+#include "parser/ast_select_with_union_query.h"
+
+#include "parser/ast_clone_helpers.h"
+
+namespace vexo::sql
+{
+
+ASTPtr ASTSelectWithUnionQuery::clone() const
+{
+    auto res = std::make_shared<ASTSelectWithUnionQuery>();
+    res->_list_of_modes = _list_of_modes;
+    res->_list_selects = cloneIfSet(_list_selects);
+    return res;
+}
+
+}
