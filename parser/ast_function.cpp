@@ -1,0 +1,142 @@
+#include "parser/ast_function.h"
+
+namespace vexo::sql
+{
+
+namespace
+{
+
+ASTPtr cloneIfPresent(const ASTPtr & node)
+{
+    return node ? node->clone() : ASTPtr{};
+}
+
+template <typename Info>
+std::shared_ptr<Info> make()
+{
+    return std::make_shared<Info>();
+}
+
+}
+
+void FunctionInfo::cloneCommon()
+{
+    _arguments = cloneIfPresent(_arguments);
+    _parameters = cloneIfPresent(_parameters);
+    _filter_expr = cloneIfPresent(_filter_expr);
+    _window_definition = cloneIfPresent(_window_definition);
+}
+
+void BetweenFunctionInfo::SetBetweenType(const String & name)
+{
+    if (name == "less")
+        _btype = B_Less;
+    else if (name == "greater")
+        _btype = B_Greater;
+    else if (name == "or")
+        _btype = B_Or;
+    else if (name == "and")
+        _btype = B_And;
+    else if (name == "greaterOrEquals")
+        _btype = B_GreaterOrEquals;
+    else if (name == "lessOrEquals")
+        _btype = B_LessOrEquals;
+}
+
+void ComparsionFunctionInfo::setComparisonType(const String & name)
+{
+    if (name == "equals")
+        _comparsion_type = C_Equal;
+    else if (name == "notEquals")
+        _comparsion_type = C_NotEqual;
+    else if (name == "lessOrEquals")
+        _comparsion_type = C_LessOrEquals;
+    else if (name == "greaterOrEquals")
+        _comparsion_type = C_GreaterOrEquals;
+    else if (name == "less")
+        _comparsion_type = C_Less;
+    else if (name == "greater")
+        _comparsion_type = C_Greater;
+    else if (name == "isNotDistinctFrom")
+        _comparsion_type = C_IsNotDistinctFrom;
+}
+
+ASTPtr ASTFunction::clone() const
+{
+    auto res = std::make_shared<ASTFunction>();
+    res->_kind = _kind;
+    res->_alias = _alias;
+    if (_func_info)
+        res->_func_info = _func_info->clone();
+    return res;
+}
+
+FunctionKind tryGetFunctionType(ASTPtr node)
+{
+    if (!node || node->_kind != T_Function)
+        return F_None;
+    const auto & function = node->Cast<ASTFunction>();
+    return function._func_info ? function._func_info->_kind : F_None;
+}
+
+namespace detail
+{
+
+/// Names are compared whole and case-sensitively, in this order; the first match decides.
+FunctionInfoPtr makeFunctionInfo(const String & name)
+{
+    if (name == "caseWithExpression" || name == "multiIf")
+    {
+        auto info = make<CaseFunctionInfo>();
+        info->_with_expression = name == "caseWithExpression";
+        return info;
+    }
+    if (name == "CAST")
+        return make<CastFunctionInfo>();
+    if (name == "tuple")
+        return make<TupleFunctionInfo>();
+    if (name == "or" || name == "and" || name == "less" || name == "greater" || name == "greaterOrEquals"
+        || name == "lessOrEquals")
+    {
+        auto info = make<BetweenFunctionInfo>();
+        info->SetBetweenType(name);
+        return info;
+    }
+    if (name == "view" || name == "viewIfPermitted")
+    {
+        auto info = make<ViewFunctionInfo>();
+        info->_if_permitted = name == "viewIfPermitted";
+        return info;
+    }
+    if (name == "extract")
+        return make<ExtractFunctionInfo>();
+    if (name == "substring")
+        return make<SubstringFunctionInfo>();
+    if (name == "position")
+        return make<PositionFunctionInfo>();
+    if (name == "exists")
+        return make<ExistsFunctionInfo>();
+    if (name == "left")
+        return make<LeftFunctionInfo>();
+    if (name == "concat")
+        return make<ConcatFunctionInfo>();
+    if (name == "trimBoth" || name == "trimLeft" || name == "trimRight")
+    {
+        auto info = make<TrimFunctionInfo>();
+        info->_type = name == "trimBoth" ? TrimFunctionInfo::T_Both
+            : name == "trimLeft"         ? TrimFunctionInfo::T_Left
+                                         : TrimFunctionInfo::T_Right;
+        return info;
+    }
+    if (name == "equals" || name == "notEquals" || name == "isNotDistinctFrom")
+    {
+        auto info = make<ComparsionFunctionInfo>();
+        info->setComparisonType(name);
+        return info;
+    }
+    return std::make_shared<GeneralFunctionInfo>(name);
+}
+
+}
+
+}
