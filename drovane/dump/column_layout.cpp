@@ -1,0 +1,279 @@
+#include "dump/column_layout.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <limits>
+
+#include <fmt/format.h>
+#include <mysql.h>
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+namespace dump {
+
+const char* const kColumnQuery =
+    "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, COLUMN_DEFAULT, EXTRA "
+    "FROM information_schema.columns WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? "
+    "ORDER BY ORDINAL_POSITION";
+
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && lower(a) == lower(b);
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
+// "current_timestamp", optionally followed by "()" or "(N)", ignoring case.
+bool isCurrentTimestampCall(std::string_view text) {
+  std::string t = lower(trim(text));
+  static constexpr std::string_view kWord = "current_timestamp";
+  if (t.compare(0, kWord.size(), kWord) != 0) return false;
+  std::string_view rest = std::string_view(t).substr(kWord.size());
+  if (rest.empty()) return true;
+  if (rest.front() != '(' || rest.back() != ')') return false;
+  rest = rest.substr(1, rest.size() - 2);
+  return std::all_of(rest.begin(), rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// ---- JSON decoding ----
+
+using JsonValue = rapidjson::Value;
+
+// The member named `key`: an exact match first, then one ignoring case.
+const JsonValue* member(const JsonValue& object, std::string_view key) {
+  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
+    if (std::string_view(it->name.GetString(), it->name.GetStringLength()) == key) return &it->value;
+  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
+    if (equalsIgnoreCase(std::string_view(it->name.GetString(), it->name.GetStringLength()), key))
+      return &it->value;
+  return nullptr;
+}
+
+Status readString(const JsonValue& object, std::string_view key, std::string& out) {
+  const JsonValue* v = member(object, key);
+  if (!v || v->IsNull()) return Status::Ok();
+  if (!v->IsString()) return Status::Error(fmt::format("\"{}\" is not a string", key));
+  out.assign(v->GetString(), v->GetStringLength());
+  return Status::Ok();
+}
+
+template <typename Int>
+Status readInt(const JsonValue& object, std::string_view key, Int& out) {
+  const JsonValue* v = member(object, key);
+  if (!v || v->IsNull()) return Status::Ok();
+  if (!v->IsInt64() && !v->IsUint64())
+    return Status::Error(fmt::format("\"{}\" is not an integer", key));
+  bool fits = v->IsInt64() ? v->GetInt64() >= int64_t(std::numeric_limits<Int>::min()) &&
+                                 (v->GetInt64() < 0 || uint64_t(v->GetInt64()) <= uint64_t(std::numeric_limits<Int>::max()))
+                           : v->GetUint64() <= uint64_t(std::numeric_limits<Int>::max());
+  if (!fits) return Status::Error(fmt::format("\"{}\" is out of range", key));
+  out = v->IsInt64() ? static_cast<Int>(v->GetInt64()) : static_cast<Int>(v->GetUint64());
+  return Status::Ok();
+}
+
+Status decodeColumnParam(const JsonValue& v, ColumnParam& out) {
+  if (!v.IsObject()) return Status::Error("a column is not an object");
+  Status s = readString(v, "col_name", out.Name);
+  if (s.ok()) s = readInt(v, "col_type", out.Type);
+  if (s.ok()) s = readString(v, "col_defs", out.Defs);
+  return s;
+}
+
+Status decodeColumnStatMsg(const JsonValue& v, ColumnStatMsg& out) {
+  if (!v.IsObject()) return Status::Error("a layout change is not an object");
+  Status s = readString(v, "table_name", out.TableName);
+  if (s.ok()) s = readString(v, "old_name", out.OldName);
+  if (s.ok()) s = readInt(v, "mod_type", out.ModType);
+  if (!s.ok()) return s;
+  const JsonValue* columns = member(v, "columns");
+  if (!columns || columns->IsNull()) return Status::Ok();
+  if (!columns->IsArray()) return Status::Error("\"columns\" is not an array");
+  for (const auto& c : columns->GetArray()) {
+    out.ColumnStat.emplace_back();
+    s = decodeColumnParam(c, out.ColumnStat.back());
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+// Owns a prepared statement.
+class Statement {
+public:
+  explicit Statement(MYSQL* conn) : stmt_(mysql_stmt_init(conn)) {}
+  ~Statement() { if (stmt_) mysql_stmt_close(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  MYSQL_STMT* get() const { return stmt_; }
+  Status error(const char* what) const {
+    return Status::Error(fmt::format("{}: {}", what, stmt_ ? mysql_stmt_error(stmt_) : "out of memory"));
+  }
+
+private:
+  MYSQL_STMT* stmt_;
+};
+
+MYSQL_BIND stringParam(const std::string& value, unsigned long& length) {
+  MYSQL_BIND bind;
+  std::memset(&bind, 0, sizeof bind);
+  length = value.size();
+  bind.buffer_type = MYSQL_TYPE_STRING;
+  bind.buffer = const_cast<char*>(value.data());
+  bind.buffer_length = value.size();
+  bind.length = &length;
+  return bind;
+}
+
+}  // namespace
+
+Status DecodeColumnStatMsgs(std::string_view json, std::vector<ColumnStatMsg>& out) {
+  out.clear();
+  rapidjson::Document doc;
+  doc.Parse(json.data(), json.size());
+  if (doc.HasParseError())
+    return Status::Error(fmt::format("invalid JSON at offset {}: {}", doc.GetErrorOffset(),
+                                     rapidjson::GetParseError_En(doc.GetParseError())));
+  if (doc.IsNull()) return Status::Ok();
+  if (!doc.IsArray()) return Status::Error("table column infos are not a JSON array");
+  for (const auto& v : doc.GetArray()) {
+    out.emplace_back();
+    Status s = decodeColumnStatMsg(v, out.back());
+    if (!s.ok()) {
+      out.clear();
+      return s;
+    }
+  }
+  return Status::Ok();
+}
+
+bool IsCurrentTimestampDefault(std::string_view columnDefault) {
+  return isCurrentTimestampCall(columnDefault);
+}
+
+bool IsOnUpdateCurrentTimestamp(std::string_view extra) {
+  std::string t = lower(trim(extra));
+  size_t at = t.find("on update ");
+  return at != std::string::npos && isCurrentTimestampCall(std::string_view(t).substr(at + 10));
+}
+
+ColumnParam ColumnParamFromCatalog(const TbColumnName& row) {
+  ColumnParam p;
+  p.Name = row.CName;
+  std::string extra = lower(trim(row.Extra));
+  if (extra == "virtual generated" || extra == "stored generated") p.Type |= ColumnGenerateFlag;
+  if (IsCurrentTimestampDefault(row.CDefault) || IsOnUpdateCurrentTimestamp(row.Extra))
+    p.Type |= ColumnCurrentTimestamp;
+  if (equalsIgnoreCase(row.DType, "binary") || equalsIgnoreCase(row.DType, "varbinary"))
+    p.Type |= ColumnBinaryFlag;
+  p.Unsigned = lower(row.CType).find("unsigned") != std::string::npos;
+  return p;
+}
+
+void ApplyTypeCodes(std::vector<ColumnParam>& layout, const std::vector<uint8_t>& typeCodes) {
+  for (size_t j = 0; j < layout.size() && j < typeCodes.size(); ++j)
+    layout[j].Type = (layout[j].Type & ~ColumnTypeMask) | typeCodes[j];
+}
+
+void LayoutMap::dealRspQuery(const std::vector<ColumnStatMsg>& changes) {
+  std::lock_guard lock(mu_);
+  for (const auto& change : changes) {
+    switch (change.ModType) {
+      case ModRemove:
+        tbColumnParamMap_.erase(change.TableName);
+        break;
+      case ModSet:
+        tbColumnParamMap_[change.TableName] = change.ColumnStat;
+        break;
+      case ModRename: {
+        if (change.OldName == change.TableName) break;
+        auto old = tbColumnParamMap_.find(change.OldName);
+        std::vector<ColumnParam> layout;
+        if (old != tbColumnParamMap_.end()) {
+          layout = std::move(old->second);
+          tbColumnParamMap_.erase(old);
+        }
+        tbColumnParamMap_[change.TableName] = std::move(layout);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+std::optional<std::vector<ColumnParam>> LayoutMap::Get(const std::string& key) const {
+  std::lock_guard lock(mu_);
+  auto it = tbColumnParamMap_.find(key);
+  if (it == tbColumnParamMap_.end()) return std::nullopt;
+  return it->second;
+}
+
+void LayoutMap::Set(const std::string& key, std::vector<ColumnParam> layout) {
+  std::lock_guard lock(mu_);
+  tbColumnParamMap_[key] = std::move(layout);
+}
+
+Status fetchColumnRows(MYSQL* conn, const std::string& schema, const std::string& table,
+                       std::vector<TbColumnName>& rows) {
+  rows.clear();
+  Statement stmt(conn);
+  if (!stmt.get()) return stmt.error("prepare column query");
+  if (mysql_stmt_prepare(stmt.get(), kColumnQuery, std::strlen(kColumnQuery)))
+    return stmt.error("prepare column query");
+  unsigned long paramLengths[2];
+  MYSQL_BIND params[2] = {stringParam(schema, paramLengths[0]), stringParam(table, paramLengths[1])};
+  if (mysql_stmt_bind_param(stmt.get(), params)) return stmt.error("bind column query");
+  if (mysql_stmt_execute(stmt.get())) return stmt.error("run column query");
+
+  constexpr int kColumns = 5;
+  MYSQL_BIND results[kColumns];
+  std::memset(results, 0, sizeof results);
+  std::string buffers[kColumns];
+  unsigned long lengths[kColumns] = {};
+  my_bool nulls[kColumns] = {};
+  for (int c = 0; c < kColumns; ++c) {
+    buffers[c].resize(256);
+    results[c].buffer_type = MYSQL_TYPE_STRING;
+    results[c].buffer = buffers[c].data();
+    results[c].buffer_length = buffers[c].size();
+    results[c].length = &lengths[c];
+    results[c].is_null = &nulls[c];
+  }
+  if (mysql_stmt_bind_result(stmt.get(), results)) return stmt.error("bind column query result");
+  for (;;) {
+    int rc = mysql_stmt_fetch(stmt.get());
+    if (rc == MYSQL_NO_DATA) break;
+    if (rc == 1) return stmt.error("read column query row");
+    std::string values[kColumns];
+    for (int c = 0; c < kColumns; ++c) {
+      if (nulls[c]) continue;
+      if (lengths[c] <= buffers[c].size()) {
+        values[c].assign(buffers[c].data(), lengths[c]);
+        continue;
+      }
+      // Longer than the bound buffer (a long default): fetch it whole.
+      values[c].resize(lengths[c]);
+      MYSQL_BIND whole;
+      std::memset(&whole, 0, sizeof whole);
+      whole.buffer_type = MYSQL_TYPE_STRING;
+      whole.buffer = values[c].data();
+      whole.buffer_length = values[c].size();
+      if (mysql_stmt_fetch_column(stmt.get(), &whole, c, 0)) return stmt.error("read column query value");
+    }
+    rows.push_back({values[0], values[1], values[2], values[3], values[4]});
+  }
+  return Status::Ok();
+}
+
+}  // namespace dump

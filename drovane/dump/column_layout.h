@@ -1,0 +1,95 @@
+#pragma once
+// Column layouts: per table (key "schema.table") the ordered list of its
+// columns with a type word each. Layouts come from the controller (job
+// request, answers to query messages) or from the server's column catalogue,
+// and table-map events refresh their type codes.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dump/status.h"
+
+struct st_mysql;
+
+namespace dump {
+
+// Type word: the low 16 bits hold the column's type code from the table map,
+// the high bits these flags.
+inline constexpr uint32_t ColumnTypeMask = 0xffff;
+inline constexpr uint32_t ColumnGenerateFlag = 0x80000000;
+inline constexpr uint32_t ColumnCurrentTimestamp = 0x40000000;
+inline constexpr uint32_t ColumnBinaryFlag = 0x20000000;
+
+struct ColumnParam {
+  std::string Name;   // "col_name"
+  uint32_t Type = 0;  // "col_type"
+  std::string Defs;   // "col_defs"
+  // Not part of the controller's form: the column holds unsigned integers
+  // (from the table map's signedness, or the catalogue's COLUMN_TYPE).
+  bool Unsigned = false;
+};
+
+enum ModType : int32_t { ModRemove = 0, ModSet = 1, ModRename = 2 };
+
+struct ColumnStatMsg {
+  std::string TableName;               // "table_name"
+  std::vector<ColumnParam> ColumnStat;  // "columns"
+  std::string OldName;                 // "old_name"
+  int32_t ModType = 0;                 // "mod_type"
+};
+
+// One row of the server's column catalogue (NULL reads as empty text).
+struct TbColumnName {
+  std::string CName, DType, CType, CDefault, Extra;
+};
+
+// Decodes the controller's JSON array of layout changes. Keys are matched
+// ignoring letter case (an exact match first); unknown keys are ignored; a
+// value of the wrong kind, or text that is not a JSON array (or null),
+// fails.
+Status DecodeColumnStatMsgs(std::string_view json, std::vector<ColumnStatMsg>& out);
+
+// The layout a catalogue row gives before the table map adds its type code.
+ColumnParam ColumnParamFromCatalog(const TbColumnName& row);
+
+// Whether a catalogue default or extra text names CURRENT_TIMESTAMP, as
+// MariaDB and MySQL write it ("current_timestamp()", "CURRENT_TIMESTAMP(3)",
+// "on update current_timestamp()"), ignoring letter case.
+bool IsCurrentTimestampDefault(std::string_view columnDefault);
+bool IsOnUpdateCurrentTimestamp(std::string_view extra);
+
+// Sets the type code part of each column's type word to the table map's
+// code, keeping the flag bits.
+void ApplyTypeCodes(std::vector<ColumnParam>& layout, const std::vector<uint8_t>& typeCodes);
+
+// The layouts of one job, shared between the parser task and the connection
+// reader (which applies the controller's changes while the parser waits).
+class LayoutMap {
+public:
+  // Applies changes in list order: remove, set, rename (a rename onto its own
+  // name leaves the layout in place).
+  void dealRspQuery(const std::vector<ColumnStatMsg>& changes);
+
+  // A copy of one layout, or nothing when the table has none.
+  std::optional<std::vector<ColumnParam>> Get(const std::string& key) const;
+  void Set(const std::string& key, std::vector<ColumnParam> layout);
+
+private:
+  mutable std::mutex mu_;
+  std::map<std::string, std::vector<ColumnParam>> tbColumnParamMap_;
+};
+
+// Reads the catalogue rows of one table, ordered by position, with schema and
+// table passed as bound parameters of a prepared statement.
+Status fetchColumnRows(st_mysql* conn, const std::string& schema, const std::string& table,
+                       std::vector<TbColumnName>& rows);
+
+// The statement fetchColumnRows runs (with its parameter markers).
+extern const char* const kColumnQuery;
+
+}  // namespace dump

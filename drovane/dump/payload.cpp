@@ -1,0 +1,58 @@
+#include "dump/payload.h"
+
+#include <fmt/format.h>
+
+namespace dump {
+
+void AppendU32(std::string& out, uint32_t value) {
+  for (int k = 0; k < 4; ++k) out += static_cast<char>((value >> (8 * k)) & 0xff);
+}
+
+void AppendText(std::string& out, std::string_view text) {
+  AppendU32(out, static_cast<uint32_t>(text.size()));
+  out.append(text);
+}
+
+std::string GtidText(uint32_t domain, uint32_t server, uint64_t sequence) {
+  if (domain == 0 && server == 0 && sequence == 0) return {};
+  return fmt::format("{}-{}-{}", domain, server, sequence);
+}
+
+void EncodeQueryMsg(std::string& out, std::string_view schema, std::string_view query,
+                    std::string_view gtid, std::string_view binlogFile) {
+  out.clear();
+  AppendText(out, schema);
+  AppendText(out, query);
+  AppendText(out, gtid);
+  AppendText(out, binlogFile);
+}
+
+void EncodeGtidMsg(std::string& out, std::string_view gtid, std::string_view binlogFile) {
+  out.clear();
+  AppendText(out, gtid);
+  AppendText(out, binlogFile);
+}
+
+void packColumnStats(std::string& out, const std::vector<ColumnParam>& layout) {
+  AppendU32(out, static_cast<uint32_t>(layout.size()));
+  for (const auto& column : layout) AppendText(out, column.Name);
+  for (const auto& column : layout) AppendU32(out, column.Type);
+}
+
+void EncodeRowMsg(std::string& out, const RowMsgHeader& header, const std::vector<ColumnParam>& layout,
+                  std::string_view values) {
+  out.clear();
+  AppendU32(out, header.rowNum);
+  AppendText(out, header.gtid);
+  AppendText(out, header.binlogFile);
+  out += static_cast<char>(header.kind);
+  AppendText(out, header.schema);
+  AppendText(out, header.table);
+  AppendText(out, header.gtid);
+  AppendU32(out, 0);
+  packColumnStats(out, layout);
+  AppendU32(out, header.rowNum);
+  out.append(values);
+}
+
+}  // namespace dump

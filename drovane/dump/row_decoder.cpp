@@ -1,0 +1,538 @@
+#include "dump/row_decoder.h"
+
+#include <bit>
+#include <cstring>
+#include <ctime>
+
+#include <fmt/format.h>
+#include <mysql.h>
+#include <mariadb_rpl.h>
+
+namespace dump {
+
+namespace {
+
+// A bounds-checked reader over one byte span.
+class ByteReader {
+public:
+  explicit ByteReader(std::span<const uint8_t> data) : data_(data) {}
+
+  size_t offset() const { return pos_; }
+  size_t remaining() const { return data_.size() - pos_; }
+
+  bool take(size_t n, std::span<const uint8_t>& out) {
+    if (n > remaining()) return false;
+    out = data_.subspan(pos_, n);
+    pos_ += n;
+    return true;
+  }
+  bool littleEndian(size_t n, uint64_t& out) {
+    std::span<const uint8_t> bytes;
+    if (!take(n, bytes)) return false;
+    out = 0;
+    for (size_t k = 0; k < n; ++k) out |= uint64_t(bytes[k]) << (8 * k);
+    return true;
+  }
+  bool bigEndian(size_t n, uint64_t& out) {
+    std::span<const uint8_t> bytes;
+    if (!take(n, bytes)) return false;
+    out = 0;
+    for (size_t k = 0; k < n; ++k) out = (out << 8) | bytes[k];
+    return true;
+  }
+
+private:
+  std::span<const uint8_t> data_;
+  size_t pos_ = 0;
+};
+
+Status truncated(const char* what) {
+  return Status::Error(fmt::format("row image truncated while reading {}", what));
+}
+
+bool bitSet(std::span<const uint8_t> bitmap, size_t index) {
+  return (bitmap[index / 8] >> (index % 8)) & 1;
+}
+
+int64_t signExtend(uint64_t value, size_t bytes) {
+  if (bytes >= 8) return static_cast<int64_t>(value);
+  unsigned shift = 64 - 8 * static_cast<unsigned>(bytes);
+  return static_cast<int64_t>(value << shift) >> shift;
+}
+
+// Number of metadata bytes a column type has in the table map.
+size_t metadataSize(uint8_t type) {
+  switch (type) {
+    case kTypeFloat: case kTypeDouble: case kTypeBlob: case kTypeTinyBlob:
+    case kTypeMediumBlob: case kTypeLongBlob: case kTypeGeometry: case kTypeJson:
+    case kTypeTimestamp2: case kTypeDatetime2: case kTypeTime2:
+      return 1;
+    case kTypeVarchar: case kTypeVarString: case kTypeNewDecimal: case kTypeBit:
+    case kTypeString: case kTypeEnum: case kTypeSet:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+bool knownType(uint8_t type) {
+  return (type >= kTypeTiny && type <= kTypeTime2) || type >= kTypeJson;
+}
+
+Status parseColumnMeta(ColumnDef& col, std::span<const uint8_t> m) {
+  col.realType = col.type;
+  switch (col.type) {
+    case kTypeVarchar: case kTypeVarString:
+      col.meta = m[0] | (uint32_t(m[1]) << 8);
+      return Status::Ok();
+    case kTypeNewDecimal: {
+      col.meta = (uint32_t(m[0]) << 8) | m[1];  // precision, scale
+      uint32_t precision = m[0], scale = m[1];
+      if (precision == 0 || precision > 65 || scale > precision || scale > 38)
+        return Status::Error(fmt::format("bad decimal metadata precision {} scale {}", precision, scale));
+      return Status::Ok();
+    }
+    case kTypeBit:
+      col.meta = (uint32_t(m[1]) << 8) | m[0];  // whole bytes, then the odd bits
+      if (m[0] > 7 || m[1] > 8 || (m[1] == 8 && m[0] != 0))
+        return Status::Error("bad bit column metadata");
+      return Status::Ok();
+    case kTypeString: case kTypeEnum: case kTypeSet: {
+      uint8_t real = m[0];
+      uint32_t length = m[1];
+      if ((real & 0x30) != 0x30) {  // the top bits of a long CHAR length hide here
+        length |= uint32_t((real & 0x30) ^ 0x30) << 4;
+        real |= 0x30;
+      }
+      if (real != kTypeString && real != kTypeEnum && real != kTypeSet)
+        return Status::Error(fmt::format("bad string column real type {}", real));
+      col.realType = real;
+      col.meta = length;
+      return Status::Ok();
+    }
+    case kTypeBlob: case kTypeTinyBlob: case kTypeMediumBlob: case kTypeLongBlob:
+    case kTypeGeometry: case kTypeJson:
+      col.meta = m[0];
+      if (col.meta < 1 || col.meta > 4) return Status::Error("bad blob length size");
+      return Status::Ok();
+    case kTypeTimestamp2: case kTypeDatetime2: case kTypeTime2:
+      col.meta = m[0];
+      if (col.meta > 6) return Status::Error("bad fractional seconds precision");
+      return Status::Ok();
+    default:
+      col.meta = m.empty() ? 0 : m[0];
+      return Status::Ok();
+  }
+}
+
+void appendFraction(std::string& out, uint32_t usec, uint32_t digits) {
+  if (digits == 0) return;
+  std::string six = fmt::format("{:06d}", usec);
+  out += '.';
+  out.append(six, 0, digits);
+}
+
+// Reads the fractional part of the new temporal types; returns microseconds.
+bool readFraction(ByteReader& r, uint32_t fsp, int64_t& usec) {
+  uint64_t raw = 0;
+  switch (fsp) {
+    case 0: usec = 0; return true;
+    case 1: case 2: if (!r.bigEndian(1, raw)) return false; usec = int64_t(raw) * 10000; return true;
+    case 3: case 4: if (!r.bigEndian(2, raw)) return false; usec = int64_t(raw) * 100; return true;
+    default: if (!r.bigEndian(3, raw)) return false; usec = int64_t(raw); return true;
+  }
+}
+
+std::string dateText(uint64_t year, uint64_t month, uint64_t day) {
+  return fmt::format("{:04d}-{:02d}-{:02d}", year, month, day);
+}
+
+std::string clockText(uint64_t hour, uint64_t minute, uint64_t second) {
+  return fmt::format("{:02d}:{:02d}:{:02d}", hour, minute, second);
+}
+
+Status decodeDate(ByteReader& r, RowValue& v) {
+  uint64_t raw;
+  if (!r.littleEndian(3, raw)) return truncated("DATE");
+  v.kind = ValueKind::Text;
+  v.text = dateText(raw >> 9, (raw >> 5) & 15, raw & 31);
+  return Status::Ok();
+}
+
+Status decodeOldTime(ByteReader& r, RowValue& v) {
+  uint64_t raw;
+  if (!r.littleEndian(3, raw)) return truncated("TIME");
+  int64_t packed = signExtend(raw, 3);
+  uint64_t magnitude = packed < 0 ? uint64_t(-packed) : uint64_t(packed);
+  v.kind = ValueKind::Text;
+  v.text = (packed < 0 ? "-" : "") + clockText(magnitude / 10000, magnitude / 100 % 100, magnitude % 100);
+  return Status::Ok();
+}
+
+Status decodeTime2(ByteReader& r, uint32_t fsp, RowValue& v) {
+  uint64_t raw;
+  if (!r.bigEndian(3, raw)) return truncated("TIME");
+  int64_t intPart = int64_t(raw) - 0x800000;
+  int64_t frac = 0;
+  uint64_t fracRaw = 0;
+  // A negative time keeps its fraction as a borrow from the whole seconds.
+  switch (fsp) {
+    case 0: break;
+    case 1: case 2:
+      if (!r.bigEndian(1, fracRaw)) return truncated("TIME");
+      frac = int64_t(fracRaw);
+      if (intPart < 0 && frac != 0) { intPart++; frac -= 0x100; }
+      frac *= 10000;
+      break;
+    case 3: case 4:
+      if (!r.bigEndian(2, fracRaw)) return truncated("TIME");
+      frac = int64_t(fracRaw);
+      if (intPart < 0 && frac != 0) { intPart++; frac -= 0x10000; }
+      frac *= 100;
+      break;
+    default: {
+      if (!r.bigEndian(3, fracRaw)) return truncated("TIME");
+      int64_t whole = (int64_t(raw) << 24 | int64_t(fracRaw)) - 0x800000000000LL;
+      intPart = whole >> 24;  // arithmetic: floor
+      frac = whole - (intPart << 24);
+      if (intPart < 0 && frac != 0) { intPart++; frac -= 0x1000000; }
+      break;
+    }
+  }
+  int64_t packed = intPart * (int64_t(1) << 24) + frac;
+  bool negative = packed < 0;
+  uint64_t magnitude = negative ? uint64_t(-packed) : uint64_t(packed);
+  uint64_t hms = magnitude >> 24;
+  uint32_t usec = uint32_t(magnitude % (uint64_t(1) << 24));
+  if (usec > 999999) return Status::Error("bad TIME fraction");
+  v.kind = ValueKind::Text;
+  v.text = (negative ? "-" : "") + clockText((hms >> 12) % 1024, (hms >> 6) % 64, hms % 64);
+  appendFraction(v.text, usec, fsp);
+  return Status::Ok();
+}
+
+std::string zeroDatetime(uint32_t fsp) {
+  std::string text = "0000-00-00 00:00:00";
+  appendFraction(text, 0, fsp);
+  return text;
+}
+
+Status timestampText(int64_t seconds, uint32_t usec, uint32_t fsp, RowValue& v) {
+  v.kind = ValueKind::Text;
+  if (seconds == 0 && usec == 0) {
+    v.text = zeroDatetime(fsp);
+    return Status::Ok();
+  }
+  time_t t = static_cast<time_t>(seconds);
+  struct tm local {};
+  if (!localtime_r(&t, &local)) return Status::Error("TIMESTAMP out of range");
+  v.text = dateText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + " " +
+           clockText(local.tm_hour, local.tm_min, local.tm_sec);
+  appendFraction(v.text, usec, fsp);
+  return Status::Ok();
+}
+
+Status decodeTimestamp2(ByteReader& r, uint32_t fsp, RowValue& v) {
+  uint64_t seconds;
+  int64_t usec;
+  if (!r.bigEndian(4, seconds) || !readFraction(r, fsp, usec)) return truncated("TIMESTAMP");
+  if (usec > 999999) return Status::Error("bad TIMESTAMP fraction");
+  return timestampText(int64_t(seconds), uint32_t(usec), fsp, v);
+}
+
+Status decodeDatetime2(ByteReader& r, uint32_t fsp, RowValue& v) {
+  uint64_t raw;
+  int64_t usec;
+  if (!r.bigEndian(5, raw) || !readFraction(r, fsp, usec)) return truncated("DATETIME");
+  if (usec > 999999) return Status::Error("bad DATETIME fraction");
+  int64_t packed = int64_t(raw) - 0x8000000000LL;
+  if (packed < 0) return Status::Error("negative DATETIME");
+  uint64_t ymdhms = uint64_t(packed);
+  uint64_t ymd = ymdhms >> 17, ym = ymd >> 5, hms = ymdhms % (1 << 17);
+  v.kind = ValueKind::Text;
+  v.text = dateText(ym / 13, ym % 13, ymd % 32) + " " + clockText(hms >> 12, (hms >> 6) % 64, hms % 64);
+  appendFraction(v.text, uint32_t(usec), fsp);
+  return Status::Ok();
+}
+
+Status decodeOldDatetime(ByteReader& r, RowValue& v) {
+  uint64_t raw;
+  if (!r.littleEndian(8, raw)) return truncated("DATETIME");
+  uint64_t date = raw / 1000000, time = raw % 1000000;
+  v.kind = ValueKind::Text;
+  v.text = dateText(date / 10000, date / 100 % 100, date % 100) + " " +
+           clockText(time / 10000, time / 100 % 100, time % 100);
+  return Status::Ok();
+}
+
+// The binary form of DECIMAL: groups of nine digits in four big-endian
+// bytes, shorter groups at both ends; the sign is the inverted top bit and a
+// negative value has every byte inverted.
+Status decodeDecimal(ByteReader& r, uint32_t meta, RowValue& v) {
+  static constexpr int kDigitBytes[10] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
+  static constexpr uint64_t kPow10[10] = {1, 10, 100, 1000, 10000, 100000, 1000000,
+                                          10000000, 100000000, 1000000000};
+  const uint32_t precision = meta >> 8, scale = meta & 0xff;
+  const uint32_t intg = precision - scale;
+  const uint32_t intg0 = intg / 9, intg0x = intg % 9, frac0 = scale / 9, frac0x = scale % 9;
+  const size_t size = intg0 * 4 + kDigitBytes[intg0x] + frac0 * 4 + kDigitBytes[frac0x];
+  std::span<const uint8_t> raw;
+  if (!r.take(size, raw)) return truncated("DECIMAL");
+  std::vector<uint8_t> bytes(raw.begin(), raw.end());
+  const bool negative = (bytes[0] & 0x80) == 0;
+  bytes[0] ^= 0x80;
+  if (negative)
+    for (auto& b : bytes) b ^= 0xff;
+
+  ByteReader br(bytes);
+  uint64_t group = 0;
+  std::string intText, fracText;
+  auto readGroup = [&](uint32_t digits, std::string& out, bool pad) -> bool {
+    size_t n = digits == 9 ? 4 : kDigitBytes[digits];
+    if (!br.bigEndian(n, group) || group >= kPow10[digits]) return false;
+    out += pad ? fmt::format("{:0{}d}", group, digits) : fmt::format("{}", group);
+    return true;
+  };
+  if (intg0x > 0 && !readGroup(intg0x, intText, true)) return Status::Error("bad DECIMAL digits");
+  for (uint32_t k = 0; k < intg0; ++k)
+    if (!readGroup(9, intText, true)) return Status::Error("bad DECIMAL digits");
+  for (uint32_t k = 0; k < frac0; ++k)
+    if (!readGroup(9, fracText, true)) return Status::Error("bad DECIMAL digits");
+  if (frac0x > 0 && !readGroup(frac0x, fracText, true)) return Status::Error("bad DECIMAL digits");
+
+  size_t firstDigit = intText.find_first_not_of('0');
+  intText = firstDigit == std::string::npos ? "0" : intText.substr(firstDigit);
+  v.kind = ValueKind::Text;
+  v.text = (negative ? "-" : "") + intText;
+  if (scale > 0) v.text += "." + fracText;
+  return Status::Ok();
+}
+
+Status decodeLengthPrefixed(ByteReader& r, size_t prefixBytes, RowValue& v) {
+  uint64_t length;
+  std::span<const uint8_t> bytes;
+  if (!r.littleEndian(prefixBytes, length)) return truncated("a length");
+  if (!r.take(length, bytes)) return truncated("string bytes");
+  v.kind = ValueKind::Text;
+  v.text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return Status::Ok();
+}
+
+Status decodeInteger(ByteReader& r, size_t bytes, bool isUnsigned, RowValue& v) {
+  uint64_t raw;
+  if (!r.littleEndian(bytes, raw)) return truncated("an integer");
+  if (isUnsigned) {
+    v.kind = ValueKind::Unsigned;
+    v.u = raw;
+  } else {
+    v.kind = ValueKind::Signed;
+    v.i = signExtend(raw, bytes);
+  }
+  return Status::Ok();
+}
+
+Status decodeFloating(ByteReader& r, bool isDouble, RowValue& v) {
+  uint64_t raw;
+  if (!r.littleEndian(isDouble ? 8 : 4, raw)) return truncated("a float");
+  if (isDouble) {
+    v.kind = ValueKind::Double;
+    v.d = std::bit_cast<double>(raw);
+  } else {
+    v.kind = ValueKind::Float;
+    v.d = std::bit_cast<float>(static_cast<uint32_t>(raw));
+  }
+  return Status::Ok();
+}
+
+Status decodeOne(const ColumnDef& col, ByteReader& r, RowValue& v) {
+  switch (col.realType) {
+    case kTypeTiny: return decodeInteger(r, 1, col.isUnsigned, v);
+    case kTypeShort: return decodeInteger(r, 2, col.isUnsigned, v);
+    case kTypeInt24: return decodeInteger(r, 3, col.isUnsigned, v);
+    case kTypeLong: return decodeInteger(r, 4, col.isUnsigned, v);
+    case kTypeLongLong: return decodeInteger(r, 8, col.isUnsigned, v);
+    case kTypeFloat: return decodeFloating(r, false, v);
+    case kTypeDouble: return decodeFloating(r, true, v);
+    case kTypeNull: v.kind = ValueKind::Null; return Status::Ok();
+    case kTypeYear: {
+      uint64_t raw;
+      if (!r.littleEndian(1, raw)) return truncated("YEAR");
+      v.kind = ValueKind::Signed;
+      v.i = raw == 0 ? 0 : int64_t(raw) + 1900;
+      return Status::Ok();
+    }
+    case kTypeNewDecimal: return decodeDecimal(r, col.meta, v);
+    case kTypeDate: case kTypeNewDate: return decodeDate(r, v);
+    case kTypeTime: return decodeOldTime(r, v);
+    case kTypeTime2: return decodeTime2(r, col.meta, v);
+    case kTypeTimestamp: {
+      uint64_t seconds;
+      if (!r.littleEndian(4, seconds)) return truncated("TIMESTAMP");
+      return timestampText(int64_t(seconds), 0, 0, v);
+    }
+    case kTypeTimestamp2: return decodeTimestamp2(r, col.meta, v);
+    case kTypeDatetime: return decodeOldDatetime(r, v);
+    case kTypeDatetime2: return decodeDatetime2(r, col.meta, v);
+    case kTypeVarchar: case kTypeVarString:
+      return decodeLengthPrefixed(r, col.meta < 256 ? 1 : 2, v);
+    case kTypeString:
+      return decodeLengthPrefixed(r, col.meta < 256 ? 1 : 2, v);
+    case kTypeEnum:
+      if (col.meta != 1 && col.meta != 2) return Status::Error("bad ENUM size");
+      return decodeInteger(r, col.meta, true, v);
+    case kTypeSet:
+      if (col.meta < 1 || col.meta > 8) return Status::Error("bad SET size");
+      return decodeInteger(r, col.meta, true, v);
+    case kTypeBit: {
+      size_t bytes = (col.meta >> 8) + ((col.meta & 0xff) ? 1 : 0);
+      uint64_t raw;
+      if (!r.bigEndian(bytes, raw)) return truncated("BIT");
+      v.kind = ValueKind::Unsigned;
+      v.u = raw;
+      return Status::Ok();
+    }
+    case kTypeBlob: case kTypeTinyBlob: case kTypeMediumBlob: case kTypeLongBlob:
+    case kTypeGeometry: case kTypeJson:
+      return decodeLengthPrefixed(r, col.meta, v);
+    default:
+      return Status::Error(fmt::format("unsupported column type {}", col.realType));
+  }
+}
+
+size_t bitmapBytes(uint32_t columns) { return (size_t(columns) + 7) / 8; }
+
+Status decodeImage(const TableColumns& table, uint32_t columnCount, std::span<const uint8_t> present,
+                   ByteReader& r, RowImage& image) {
+  size_t presentCount = 0;
+  for (uint32_t j = 0; j < columnCount; ++j) presentCount += bitSet(present, j);
+  std::span<const uint8_t> nulls;
+  if (!r.take(bitmapBytes(uint32_t(presentCount)), nulls)) return truncated("the null bitmap");
+  image.assign(columnCount, RowValue{});
+  size_t k = 0;
+  for (uint32_t j = 0; j < columnCount; ++j) {
+    if (!bitSet(present, j)) continue;
+    if (!bitSet(nulls, k++)) {
+      Status s = decodeOne(table.columns[j], r, image[j]);
+      if (!s.ok()) return s.Wrap(fmt::format("column {}", j + 1));
+    }
+  }
+  return Status::Ok();
+}
+
+bool inside(const st_mariadb_rpl_event& ev, const void* p, size_t n) {
+  if (n == 0) return true;
+  if (!p || !ev.raw_data) return false;
+  auto begin = reinterpret_cast<uintptr_t>(ev.raw_data);
+  auto at = reinterpret_cast<uintptr_t>(p);
+  return at >= begin && at - begin <= ev.raw_data_size && n <= ev.raw_data_size - (at - begin);
+}
+
+std::span<const uint8_t> bytesOf(const void* p, size_t n) {
+  return {static_cast<const uint8_t*>(p), n};
+}
+
+}  // namespace
+
+bool IsNumericType(uint8_t type) {
+  switch (type) {
+    case kTypeTiny: case kTypeShort: case kTypeInt24: case kTypeLong: case kTypeLongLong:
+    case kTypeFloat: case kTypeDouble: case kTypeDecimal: case kTypeNewDecimal:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Status ParseTableColumns(std::span<const uint8_t> types, std::span<const uint8_t> metadata,
+                         TableColumns& out) {
+  out.columns.clear();
+  out.columns.reserve(types.size());
+  ByteReader r(metadata);
+  for (size_t j = 0; j < types.size(); ++j) {
+    ColumnDef col;
+    col.type = types[j];
+    if (!knownType(col.type))
+      return Status::Error(fmt::format("column {} has unsupported type {}", j + 1, col.type));
+    std::span<const uint8_t> meta;
+    if (!r.take(metadataSize(col.type), meta))
+      return Status::Error("table map metadata truncated");
+    Status s = parseColumnMeta(col, meta);
+    if (!s.ok()) return s.Wrap(fmt::format("column {}", j + 1));
+    out.columns.push_back(col);
+  }
+  return Status::Ok();
+}
+
+Status ApplySignedness(std::span<const uint8_t> bitmap, TableColumns& table) {
+  size_t k = 0;
+  for (auto& col : table.columns) {
+    if (!IsNumericType(col.type)) continue;
+    if (k / 8 >= bitmap.size()) return Status::Error("signedness bitmap truncated");
+    col.isUnsigned = (bitmap[k / 8] >> (7 - k % 8)) & 1;
+    ++k;
+  }
+  return Status::Ok();
+}
+
+Status DecodeValue(const ColumnDef& column, std::span<const uint8_t> data, RowValue& value,
+                   size_t& used) {
+  ByteReader r(data);
+  value = RowValue{};
+  Status s = decodeOne(column, r, value);
+  used = r.offset();
+  return s;
+}
+
+Status DecodeRows(const TableColumns& table, const RowsEventData& event, std::vector<RowImage>& out) {
+  out.clear();
+  const uint32_t n = event.columnCount;
+  if (n != table.columns.size())
+    return Status::Error(fmt::format("rows event has {} columns, its table map {}", n, table.columns.size()));
+  if (event.presentBitmap.size() < bitmapBytes(n) || (event.isUpdate && event.afterBitmap.size() < bitmapBytes(n)))
+    return Status::Error("rows event column bitmap truncated");
+  ByteReader r(event.rows);
+  while (r.remaining() > 0) {
+    out.emplace_back();
+    Status s = decodeImage(table, n, event.presentBitmap, r, out.back());
+    if (!s.ok()) return s;
+    if (event.isUpdate) {
+      out.emplace_back();
+      s = decodeImage(table, n, event.afterBitmap, r, out.back());
+      if (!s.ok()) return s;
+    }
+  }
+  return Status::Ok();
+}
+
+Status TableColumnsFromEvent(const st_mariadb_rpl_event& ev, TableColumns& out) {
+  const auto& tm = ev.event.table_map;
+  if (tm.column_types.length != tm.column_count)
+    return Status::Error("table map column count differs from its type list");
+  if (!inside(ev, tm.column_types.str, tm.column_types.length) || !inside(ev, tm.metadata.str, tm.metadata.length))
+    return Status::Error("table map fields lie outside the event");
+  Status s = ParseTableColumns(bytesOf(tm.column_types.str, tm.column_types.length),
+                               bytesOf(tm.metadata.str, tm.metadata.length), out);
+  if (!s.ok() || !tm.signed_indicator) return s;
+  size_t numeric = 0;
+  for (const auto& col : out.columns) numeric += IsNumericType(col.type);
+  if (!inside(ev, tm.signed_indicator, (numeric + 7) / 8))
+    return Status::Error("table map signedness lies outside the event");
+  return ApplySignedness(bytesOf(tm.signed_indicator, (numeric + 7) / 8), out);
+}
+
+Status RowsEventFromEvent(const st_mariadb_rpl_event& ev, RowsEventData& out) {
+  const auto& rows = ev.event.rows;
+  const size_t bitmap = bitmapBytes(rows.column_count);
+  out = RowsEventData{};
+  out.columnCount = rows.column_count;
+  out.isUpdate = rows.type == UPDATE_ROWS;
+  if (!rows.column_bitmap || (out.isUpdate && !rows.column_update_bitmap) ||
+      (rows.row_data_size > 0 && !rows.row_data))
+    return Status::Error("rows event without bitmap or row data");
+  out.presentBitmap = bytesOf(rows.column_bitmap, bitmap);
+  if (out.isUpdate) out.afterBitmap = bytesOf(rows.column_update_bitmap, bitmap);
+  out.rows = bytesOf(rows.row_data, rows.row_data_size);
+  return Status::Ok();
+}
+
+}  // namespace dump

@@ -1,0 +1,58 @@
+// Value text: float forms and the quoting of strings and bytes.
+
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "dump/value_text.h"
+
+namespace dump {
+namespace {
+
+TEST(ValueTextTest, ShortestFloatText) {
+  struct { double value; int bits; const char* expected; } cases[] = {
+      {1e6, 64, "1e+06"},       {123456, 64, "123456"},  {0.0001, 64, "0.0001"},
+      {1.5e-7, 64, "1.5e-07"},  {0, 64, "0"},            {-2.5, 64, "-2.5"},
+      {1234567, 64, "1.234567e+06"}, {0.1, 64, "0.1"},   {1e21, 64, "1e+21"},
+      {1.7976931348623157e308, 64, "1.7976931348623157e+308"},
+      {5e-324, 64, "5e-324"},   {100, 64, "100"},        {0.00012, 64, "0.00012"},
+      {0.1f, 32, "0.1"},        {3.4028234663852886e38, 32, "3.4028235e+38"},
+      {16777216, 32, "1.6777216e+07"}, {999999, 32, "999999"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FloatText(c.value, c.bits), c.expected) << c.expected;
+}
+
+TEST(ValueTextTest, QuotesLikeTheControllerExpects) {
+  struct { std::string in; const char* expected; } cases[] = {
+      {"abc", "\"abc\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\a\b\f\n\r\t\v", "\"\\a\\b\\f\\n\\r\\t\\v\""},
+      {std::string("\0\x1f\x7f", 3), "\"\\x00\\x1f\\x7f\""},
+      {"h\xc3\xa9llo \xe4\xb8\xad", "\"h\xc3\xa9llo \xe4\xb8\xad\""},         // printable UTF-8 kept
+      {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},                             // emoji (symbol) kept
+      {"\xff\xfe", "\"\\xff\\xfe\""},                                           // not UTF-8
+      {"\xc3", "\"\\xc3\""},                                                    // cut sequence
+      {"\xed\xa0\x80", "\"\\xed\\xa0\\x80\""},                                  // surrogate
+      {"\xc2\xa0", "\"\\u00a0\""},                                              // no-break space
+      {"\xc2\x85", "\"\\u0085\""},                                              // C1 control
+      {"\xe2\x80\x8b", "\"\\u200b\""},                                          // format character
+      {"\xf3\xa0\x80\x81", "\"\\U000e0001\""},                                  // tag character
+      {"", "\"\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendQuoted(c.in, out);
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+TEST(ValueTextTest, NumbersAndNull) {
+  std::string out;
+  AppendValueText(RowValue{}, 3, false, out);
+  AppendValueText(RowValue{ValueKind::Signed, -5}, 3, false, out);
+  AppendValueText(RowValue{ValueKind::Unsigned, 0, std::numeric_limits<uint64_t>::max()}, 8, false, out);
+  EXPECT_EQ(out, "<nil>-518446744073709551615");
+}
+
+}  // namespace
+}  // namespace dump
