@@ -4,15 +4,6 @@
 
 namespace dump {
 
-void AppendU32(std::string& out, uint32_t value) {
-  for (int k = 0; k < 4; ++k) out += static_cast<char>((value >> (8 * k)) & 0xff);
-}
-
-void AppendText(std::string& out, std::string_view text) {
-  AppendU32(out, static_cast<uint32_t>(text.size()));
-  out.append(text);
-}
-
 std::string GtidText(uint32_t domain, uint32_t server, uint64_t sequence) {
   if (domain == 0 && server == 0 && sequence == 0) return {};
   return fmt::format("{}-{}-{}", domain, server, sequence);

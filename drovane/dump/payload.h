@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dump/column_layout.h"
+#include "dump/frame.h"  // AppendU32, AppendText
 
 namespace dump {
 
@@ -15,9 +16,6 @@ namespace dump {
 inline constexpr uint8_t kRowKindWrite = 13;
 inline constexpr uint8_t kRowKindUpdate = 14;
 inline constexpr uint8_t kRowKindDelete = 15;
-
-void AppendU32(std::string& out, uint32_t value);
-void AppendText(std::string& out, std::string_view text);
 
 // "domain-server-sequence", or empty while all three are zero.
 std::string GtidText(uint32_t domain, uint32_t server, uint64_t sequence);
