@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "parser/iparser_base.h"
+#include "parser/token_iterator.h"
+
+/// Runs one grammar rule over a whole text, the way the statement tests need it.
+
+namespace vexo::sql::testing
+{
+
+struct RuleResult
+{
+    bool matched = false;
+    ASTPtr node;
+    std::string rest;   /// the text the rule left unread, from its first token on
+};
+
+inline RuleResult parseWithRule(IParser & rule, std::string_view text)
+{
+    Tokens tokens(text.data(), text.data() + text.size());
+    IParser::Pos pos(tokens, 0);
+    Expected expected;
+    RuleResult result;
+    result.matched = rule.parse(pos, result.node, expected);
+    const char * rest_begin = pos->_begin ? pos->_begin : text.data() + text.size();
+    result.rest.assign(rest_begin, text.data() + text.size());
+    return result;
+}
+
+/// True when the rule matched and read the whole text.
+inline bool parsesWhole(IParser & rule, std::string_view text, ASTPtr * node = nullptr)
+{
+    auto result = parseWithRule(rule, text);
+    if (node)
+        *node = result.node;
+    return result.matched && result.rest.empty();
+}
+
+}
