@@ -9,9 +9,9 @@ namespace vexo::sql
 class ASTAssignValue : public IAST
 {
 public:
-    static constexpr QueryKind KIND = QueryKind::T_AssignValue;
+    static constexpr QueryKind KIND = T_AssignValue;
 
-    ASTAssignValue() { _kind = KIND; }
+    ASTAssignValue() : IAST(KIND) { }
 
     ASTPtr clone() const override
     {

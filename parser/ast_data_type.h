@@ -10,9 +10,9 @@ namespace vexo::sql
 class ASTDataType : public IAST
 {
 public:
-    static constexpr QueryKind KIND = QueryKind::T_DataType;
+    static constexpr QueryKind KIND = T_DataType;
 
-    ASTDataType() { _kind = KIND; }
+    ASTDataType() : IAST(KIND) { }
 
     /// The copy shares the type details, which nobody changes after the parse.
     ASTPtr clone() const override

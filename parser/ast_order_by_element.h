@@ -9,9 +9,9 @@ namespace vexo::sql
 class ASTOrderByElement : public IAST
 {
 public:
-    static constexpr QueryKind KIND = QueryKind::T_OrderByElement;
+    static constexpr QueryKind KIND = T_OrderByElement;
 
-    ASTOrderByElement() { _kind = KIND; }
+    ASTOrderByElement() : IAST(KIND) { }
 
     ASTPtr clone() const override
     {
@@ -39,9 +39,9 @@ public:
 class ASTInterpolateElement : public IAST
 {
 public:
-    static constexpr QueryKind KIND = QueryKind::T_InterpolateElement;
+    static constexpr QueryKind KIND = T_InterpolateElement;
 
-    ASTInterpolateElement() { _kind = KIND; }
+    ASTInterpolateElement() : IAST(KIND) { }
 
     ASTPtr clone() const override
     {

@@ -9,10 +9,10 @@ namespace vexo::sql
 class ASTQueryParameter : public IAST
 {
 public:
-    static constexpr QueryKind KIND = QueryKind::T_QueryParameter;
+    static constexpr QueryKind KIND = T_QueryParameter;
 
-    ASTQueryParameter() { _kind = KIND; }
-    ASTQueryParameter(String name, String type) : _name(std::move(name)), _type(std::move(type)) { _kind = KIND; }
+    ASTQueryParameter() : IAST(KIND) { }
+    ASTQueryParameter(String name, String type) : IAST(KIND), _name(std::move(name)), _type(std::move(type)) { }
 
     ASTPtr clone() const override { return std::make_shared<ASTQueryParameter>(_name, _type); }
 

@@ -9,9 +9,9 @@ namespace vexo::sql
 class ASTSubquery : public IAST
 {
 public:
-    static constexpr QueryKind KIND = QueryKind::T_Subquery;
+    static constexpr QueryKind KIND = T_Subquery;
 
-    ASTSubquery() { _kind = KIND; }
+    ASTSubquery() : IAST(KIND) { }
 
     ASTPtr clone() const override
     {

@@ -26,9 +26,9 @@ struct WindowFrame
 class ASTWindowDefinition : public IAST
 {
 public:
-    static constexpr QueryKind KIND = QueryKind::T_WindowDefinition;
+    static constexpr QueryKind KIND = T_WindowDefinition;
 
-    ASTWindowDefinition() { _kind = KIND; }
+    ASTWindowDefinition() : IAST(KIND) { }
 
     ASTPtr clone() const override
     {
@@ -57,9 +57,9 @@ public:
 class ASTWindowListElement : public IAST
 {
 public:
-    static constexpr QueryKind KIND = QueryKind::T_WindowListElement;
+    static constexpr QueryKind KIND = T_WindowListElement;
 
-    ASTWindowListElement() { _kind = KIND; }
+    ASTWindowListElement() : IAST(KIND) { }
 
     ASTPtr clone() const override
     {

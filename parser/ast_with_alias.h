@@ -9,9 +9,9 @@ namespace vexo::sql
 class ASTWithAlias : public IAST
 {
 public:
-    static constexpr QueryKind KIND = QueryKind::T_WithAlias;
+    static constexpr QueryKind KIND = T_WithAlias;
 
-    ASTWithAlias() { _kind = KIND; }
+    ASTWithAlias() : IAST(KIND) { }
 
     ASTPtr clone() const override
     {

@@ -26,8 +26,9 @@ public:
     {
     }
 
-protected:
     const char * getName() const override { return "identifier"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
@@ -41,8 +42,9 @@ class ParserCompoundIdentifier : public IParserBase
 public:
     explicit ParserCompoundIdentifier(bool allow_query_parameter = false) : _allow_query_parameter(allow_query_parameter) { }
 
-protected:
     const char * getName() const override { return "compound identifier"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
@@ -61,8 +63,9 @@ public:
     // The words that may follow an element without being its alias; ends with a null entry.
     static const char * _restricted_keywords[];
 
-protected:
     const char * getName() const override { return "alias"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
@@ -78,8 +81,9 @@ public:
     {
     }
 
-protected:
     const char * getName() const override { return "element of expression with optional alias"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
@@ -90,32 +94,40 @@ private:
 // { name : type }
 class ParserSubstitution : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "substitution"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // @@name | @@scope.name
 class ParserMySQLGlobalVariable : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "MySQL-style global variable"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // 'table name'
 class ParserTableAsStringLiteralIdentifier : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "string literal table identifier"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // ( select query ) | ( EXPLAIN ... )
 class ParserSubquery : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "select subquery"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
@@ -126,48 +138,60 @@ protected:
 // NULL | number | TRUE | FALSE | string
 class ParserLiteral : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "literal"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // NULL
 class ParserNull : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "null"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // TRUE | FALSE
 class ParserBool : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "bool"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // [+|-] number | [+|-] inf | [+|-] nan
 class ParserNumber : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "number"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // decimal digits only, at most 18446744073709551615
 class ParserUnsignedInteger : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "unsigned integer"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // 'text' | x'hex' | b'bits' | $tag$text$tag$
 class ParserStringLiteral : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "string literal"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
@@ -216,8 +240,9 @@ public:
     {
     }
 
-protected:
     const char * getName() const override { return "columns transformers"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
@@ -240,8 +265,9 @@ public:
     {
     }
 
-protected:
     const char * getName() const override { return "asterisk"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
@@ -251,8 +277,10 @@ private:
 // compound_identifier . * [transformers]
 class ParserQualifiedAsterisk : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "qualified asterisk"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
@@ -265,8 +293,9 @@ public:
     {
     }
 
-protected:
     const char * getName() const override { return "columns matcher"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
@@ -282,8 +311,9 @@ public:
     {
     }
 
-protected:
     const char * getName() const override { return "qualified columns matcher"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
@@ -297,64 +327,80 @@ private:
 // expr [ASC|DESC] [NULLS FIRST|LAST] [COLLATE 'c'] [WITH FILL [FROM e] [TO e] [STEP e]]
 class ParserOrderByElement : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "element of order by expression"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // column [AS expr]
 class ParserInterpolateElement : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "element of interpolate expression"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // ( WHERE condition ), after FILTER; extends the function node in `node`
 class ParserFilterClause : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "filter"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // The window after OVER; extends the function node in `node`.
 class ParserWindowReference : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "window reference"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // ( [parent] [PARTITION BY ...] [ORDER BY ...] [frame] )
 class ParserWindowDefinition : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "window definition"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // name AS (definition) [, name AS (definition) ...], after WINDOW
 class ParserWindowList : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "window clause"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // DEFAULT | expr
 class ParserItemValue : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "item value"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 
 // column = (DEFAULT | expr)
 class ParserAssignValue : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "assignment value"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 

@@ -10,8 +10,10 @@ namespace vexo::sql
 // options, character set and collation, or value list.
 class ParserDataType : public IParserBase
 {
-protected:
+public:
     const char * getName() const override { return "data type"; }
+
+protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 };
 

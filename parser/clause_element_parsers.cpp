@@ -1,0 +1,279 @@
+// Clause elements that are not plain expressions: ORDER BY and INTERPOLATE
+// items, FILTER and OVER after a call, window definitions and the WINDOW
+// clause, and assignment items.
+
+#include "common/exception.h"
+#include "parser/ast_assign_value.h"
+#include "parser/ast_expression_list.h"
+#include "parser/ast_function.h"
+#include "parser/ast_identifier.h"
+#include "parser/ast_literal.h"
+#include "parser/ast_order_by_element.h"
+#include "parser/ast_window_definition.h"
+#include "parser/common_parsers.h"
+#include "parser/expression_element_parsers.h"
+#include "parser/expression_list_parsers.h"
+
+namespace vexo::sql
+{
+
+namespace
+{
+
+/// Keyword tests whose alternatives are not reported in syntax errors.
+bool silentKeyword(IParser::Pos & pos, StaticText keyword)
+{
+    Expected unused;
+    return ParserKeyword(keyword).ignore(pos, unused);
+}
+
+// [FROM expr] [TO expr] [STEP expr] after WITH FILL
+bool parseFillRange(IParser::Pos & pos, ASTOrderByElement & element, Expected & expected)
+{
+    struct FillPart
+    {
+        StaticText keyword;
+        ASTPtr & slot;
+    };
+    ParserExpressionWithOptionalAlias expression_parser(false, false, false);
+    const FillPart parts[] = {{"FROM", element._fill_from}, {"TO", element._fill_to}, {"STEP", element._fill_step}};
+    for (const auto & part : parts)
+        if (silentKeyword(pos, part.keyword) && !expression_parser.parse(pos, part.slot, expected))
+            return false;
+    return true;
+}
+
+using BoundaryType = WindowFrame::BoundaryType;
+
+// CURRENT ROW | UNBOUNDED (PRECEDING|FOLLOWING) | expr (PRECEDING|FOLLOWING)
+bool parseFrameBoundary(IParser::Pos & pos, Expected & expected, BoundaryType & type, ASTPtr & offset, bool & preceding)
+{
+    if (ParserKeyword("CURRENT ROW").ignore(pos, expected))
+    {
+        type = BoundaryType::Current;
+        return true;
+    }
+
+    if (ParserKeyword("UNBOUNDED").ignore(pos, expected))
+        type = BoundaryType::Unbounded;
+    else if (ParserExpression().parse(pos, offset, expected))
+        type = BoundaryType::Offset;
+    else
+        return false;
+
+    if (ParserKeyword("PRECEDING").ignore(pos, expected))
+        preceding = true;
+    else if (ParserKeyword("FOLLOWING").ignore(pos, expected))
+        preceding = false;
+    else
+        return false;
+    return true;
+}
+
+// (ROWS | GROUPS | RANGE) (start | BETWEEN start AND end)
+bool parseFrame(IParser::Pos & pos, ASTWindowDefinition & window, Expected & expected)
+{
+    using FrameType = WindowFrame::FrameType;
+
+    window._frame_is_default = false;
+    if (ParserKeyword("ROWS").ignore(pos, expected))
+        window._frame_type = FrameType::ROWS;
+    else if (ParserKeyword("GROUPS").ignore(pos, expected))
+        window._frame_type = FrameType::GROUPS;
+    else if (ParserKeyword("RANGE").ignore(pos, expected))
+        window._frame_type = FrameType::RANGE;
+    else
+    {
+        window._frame_is_default = true;
+        return true;
+    }
+
+    const bool has_between = ParserKeyword("BETWEEN").ignore(pos, expected);
+
+    if (!parseFrameBoundary(pos, expected, window._frame_begin_type, window._frame_begin_offset, window._frame_begin_preceding))
+        return false;
+    if (window._frame_begin_type == BoundaryType::Unbounded && !window._frame_begin_preceding)
+        throw InternalException("Frame start cannot be UNBOUNDED FOLLOWING");
+
+    if (!has_between)
+        return true;
+
+    if (!ParserKeyword("AND").ignore(pos, expected))
+        return false;
+    if (!parseFrameBoundary(pos, expected, window._frame_end_type, window._frame_end_offset, window._frame_end_preceding))
+        return false;
+    if (window._frame_end_type == BoundaryType::Unbounded && window._frame_end_preceding)
+        throw InternalException("Frame end cannot be UNBOUNDED PRECEDING");
+    return true;
+}
+
+// [PARTITION BY exprs] [ORDER BY items] [frame]
+bool parseWindowDefinitionParts(IParser::Pos & pos, ASTWindowDefinition & window, Expected & expected)
+{
+    if (ParserKeyword("PARTITION BY").ignore(pos, expected)
+        && !ParserNotEmptyExpressionList(false).parse(pos, window._partition_by, expected))
+        return false;
+
+    if (ParserKeyword("ORDER BY").ignore(pos, expected) && !ParserOrderByExpressionList().parse(pos, window._order_by, expected))
+        return false;
+
+    return parseFrame(pos, window, expected);
+}
+
+}
+
+// expr [ASC|DESC] [NULLS FIRST|LAST] [COLLATE 'c'] [WITH FILL [FROM e] [TO e] [STEP e]]
+bool ParserOrderByElement::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    auto element = std::make_shared<ASTOrderByElement>();
+    if (!ParserExpressionWithOptionalAlias(false, false, false).parse(pos, element->_expr_elem, expected))
+        return false;
+
+    element->_direction = 1;
+    if (silentKeyword(pos, "DESCENDING") || silentKeyword(pos, "DESC"))
+        element->_direction = -1;
+    else if (!silentKeyword(pos, "ASCENDING"))
+        silentKeyword(pos, "ASC");
+
+    element->_nulls_direction = element->_direction;
+    if (silentKeyword(pos, "NULLS"))
+    {
+        if (silentKeyword(pos, "FIRST"))
+            element->_nulls_direction = -element->_direction;
+        else if (silentKeyword(pos, "LAST"))
+            element->_nulls_direction = element->_direction;
+        else
+            return false;
+        element->_nulls_direction_was_explicitly_specified = true;
+    }
+
+    if (silentKeyword(pos, "COLLATE") && !ParserStringLiteral().parse(pos, element->_collation, expected))
+        return false;
+
+    if (silentKeyword(pos, "WITH FILL"))
+    {
+        element->_with_fill = true;
+        if (!parseFillRange(pos, *element, expected))
+            return false;
+    }
+
+    node = element;
+    return true;
+}
+
+// column [AS expr]
+bool ParserInterpolateElement::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    ASTPtr identifier;
+    if (!ParserIdentifier().parse(pos, identifier, expected))
+        return false;
+
+    ASTPtr expression = identifier;
+    if (ParserKeyword("AS").ignore(pos, expected) && !ParserExpression().parse(pos, expression, expected))
+        return false;
+
+    auto element = std::make_shared<ASTInterpolateElement>();
+    element->_column = identifier->Cast<ASTIdentifier>().name();
+    element->_expr = expression;
+    node = element;
+    return true;
+}
+
+// ( WHERE condition ), after FILTER
+bool ParserFilterClause::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    if (!node || node->_kind != T_Function || !node->Cast<ASTFunction>()._func_info)
+        return false;
+    auto & info = *node->Cast<ASTFunction>()._func_info;
+
+    ASTPtr condition;
+    if (!ParserToken(TokenType::OpeningRoundBracket).ignore(pos, expected) || !ParserKeyword("WHERE").ignore(pos, expected)
+        || !ParserExpressionList(false, false, false).parse(pos, condition, expected)
+        || condition->Cast<ASTExpressionList>()._children.size() != 1
+        || !ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected))
+        return false;
+
+    info._filter_expr = condition->Cast<ASTExpressionList>()._children[0];
+    return true;
+}
+
+// The window after OVER: no form is taken.
+bool ParserWindowReference::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    if (node)
+        node->Cast<ASTFunction>();
+    return false;
+}
+
+// ( [PARTITION BY ...] [ORDER BY ...] [frame] ) | ( parent [PARTITION BY ...] [ORDER BY ...] [frame] )
+bool ParserWindowDefinition::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    auto window = std::make_shared<ASTWindowDefinition>();
+    if (!ParserToken(TokenType::OpeningRoundBracket).ignore(pos, expected))
+        return false;
+
+    if (parseWindowDefinitionParts(pos, *window, expected) && ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected))
+    {
+        node = window;
+        return true;
+    }
+
+    /// Second attempt from where the first one stopped: the parent window name.
+    ASTPtr parent;
+    if (!ParserIdentifier().parse(pos, parent, expected))
+        return false;
+    window->_parent_window_name = parent->Cast<ASTIdentifier>().name();
+
+    if (!parseWindowDefinitionParts(pos, *window, expected) || !ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected))
+        return false;
+
+    node = window;
+    return true;
+}
+
+// name AS (definition) [, name AS (definition) ...]
+bool ParserWindowList::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    auto list = std::make_shared<ASTExpressionList>();
+    do
+    {
+        ASTPtr name;
+        ASTPtr definition;
+        if (!ParserIdentifier().parse(pos, name, expected) || !ParserKeyword("AS").ignore(pos, expected)
+            || !ParserWindowDefinition().parse(pos, definition, expected))
+            return false;
+
+        auto element = std::make_shared<ASTWindowListElement>();
+        element->_name = name->Cast<ASTIdentifier>().name();
+        element->_definition = definition;
+        list->_children.push_back(element);
+    } while (ParserToken(TokenType::Comma).ignore(pos, expected));
+
+    node = list;
+    return true;
+}
+
+// DEFAULT | expr
+bool ParserItemValue::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    if (ParserKeyword("DEFAULT").ignore(pos, expected))
+    {
+        node = std::make_shared<ASTLiteral>(FieldVal(String("DEFAULT")));
+        return true;
+    }
+    return ParserExpression().parse(pos, node, expected);
+}
+
+// column = (DEFAULT | expr)
+bool ParserAssignValue::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    auto assignment = std::make_shared<ASTAssignValue>();
+    if (!ParserCompoundIdentifier(false).parse(pos, assignment->_col_name, expected)
+        || !ParserToken(TokenType::Equals).ignore(pos, expected)
+        || !ParserItemValue().parse(pos, assignment->_value, expected))
+        return false;
+    node = assignment;
+    return true;
+}
+
+}
