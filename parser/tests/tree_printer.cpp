@@ -11,6 +11,13 @@
 #include "parser/ast_function.h"
 #include "parser/ast_identifier.h"
 #include "parser/ast_literal.h"
+#include "parser/ast_assign_value.h"
+#include "parser/ast_data_type.h"
+#include "parser/ast_order_by_element.h"
+#include "parser/ast_query_parameter.h"
+#include "parser/ast_subquery.h"
+#include "parser/ast_window_definition.h"
+#include "parser/ast_with_alias.h"
 
 namespace vexo::sql::testing
 {
@@ -143,6 +150,55 @@ std::string joined(const ASTPtrs & nodes, const char * separator)
     return out;
 }
 
+std::string printFrameBoundary(WindowFrame::BoundaryType type, const ASTPtr & offset, bool preceding)
+{
+    if (type == WindowFrame::BoundaryType::Current)
+        return "CURRENT ROW";
+    std::string head = type == WindowFrame::BoundaryType::Unbounded ? "UNBOUNDED" : printTree(offset);
+    return head + (preceding ? " PRECEDING" : " FOLLOWING");
+}
+
+/// parent PARTITION BY [..] ORDER BY [..] frame, each part only when present.
+std::string printWindowDefinition(const ASTWindowDefinition & w)
+{
+    std::string out;
+    auto add = [&out](const std::string & part) { out += (out.empty() ? "" : " ") + part; };
+    if (!w._parent_window_name.empty())
+        add(w._parent_window_name);
+    if (w._partition_by)
+        add("PARTITION BY " + printTree(w._partition_by));
+    if (w._order_by)
+        add("ORDER BY " + printTree(w._order_by));
+    if (!w._frame_is_default)
+    {
+        static const char * types[] = {"ROWS", "GROUPS", "RANGE"};
+        add(std::string(types[static_cast<int>(w._frame_type)]) + " BETWEEN "
+            + printFrameBoundary(w._frame_begin_type, w._frame_begin_offset, w._frame_begin_preceding) + " AND "
+            + printFrameBoundary(w._frame_end_type, w._frame_end_offset, w._frame_end_preceding));
+    }
+    return out;
+}
+
+std::string printOrderByElement(const ASTOrderByElement & e)
+{
+    std::string out = printTree(e._expr_elem) + (e._direction == -1 ? " DESC" : " ASC");
+    if (e._nulls_direction_was_explicitly_specified)
+        out += e._nulls_direction == e._direction ? " NULLS LAST" : " NULLS FIRST";
+    if (e._collation)
+        out += " COLLATE " + printTree(e._collation);
+    if (e._with_fill)
+    {
+        out += " WITH FILL";
+        if (e._fill_from)
+            out += " FROM " + printTree(e._fill_from);
+        if (e._fill_to)
+            out += " TO " + printTree(e._fill_to);
+        if (e._fill_step)
+            out += " STEP " + printTree(e._fill_step);
+    }
+    return out;
+}
+
 using Printer = std::function<std::string(const IAST &)>;
 
 /// One line per node kind. Keep each case short; nested nodes go through printTree.
@@ -198,7 +254,8 @@ const std::unordered_map<int, Printer> & printers()
              if (t._lambda)
                  return "APPLY(" + printTree(t._lambda) + ")";
              std::string params = t._parameters ? "(" + printArguments(t._parameters) + ")" : "";
-             return "APPLY(" + t._func_name + params + ")";
+             std::string prefix = t._column_name_prefix.empty() ? "" : ", '" + t._column_name_prefix + "'";
+             return "APPLY(" + t._func_name + params + prefix + ")";
          }},
         {T_ColumnsExceptTransformer, [](const IAST & n) {
              const auto & t = n.Cast<ASTColumnsExceptTransformer>();
@@ -212,6 +269,30 @@ const std::unordered_map<int, Printer> & printers()
         {T_Replacement, [](const IAST & n) {
              const auto & r = n.Cast<ASTColumnsReplaceTransformer::Replacement>();
              return joined(r._children, ", ") + " AS " + r._name;
+         }},
+        {T_Subquery, [](const IAST & n) {
+             const auto & s = n.Cast<ASTSubquery>();
+             return withAlias("(" + joined(s._children, ", ") + ")", s._alias);
+         }},
+        {T_QueryParameter, [](const IAST & n) {
+             const auto & p = n.Cast<ASTQueryParameter>();
+             return "{" + p._name + ":" + p._type + "}";
+         }},
+        {T_WithAlias, [](const IAST & n) { return withAlias("<with alias>", n.Cast<ASTWithAlias>()._alias); }},
+        {T_DataType, [](const IAST & n) { return n.Cast<ASTDataType>()._type_name; }},
+        {T_OrderByElement, [](const IAST & n) { return printOrderByElement(n.Cast<ASTOrderByElement>()); }},
+        {T_InterpolateElement, [](const IAST & n) {
+             const auto & e = n.Cast<ASTInterpolateElement>();
+             return e._column + " AS " + printTree(e._expr);
+         }},
+        {T_WindowDefinition, [](const IAST & n) { return printWindowDefinition(n.Cast<ASTWindowDefinition>()); }},
+        {T_WindowListElement, [](const IAST & n) {
+             const auto & e = n.Cast<ASTWindowListElement>();
+             return e._name + " AS (" + printTree(e._definition) + ")";
+         }},
+        {T_AssignValue, [](const IAST & n) {
+             const auto & a = n.Cast<ASTAssignValue>();
+             return printTree(a._col_name) + " = " + printTree(a._value);
          }},
     };
     return table;
