@@ -442,6 +442,17 @@ private:
     ParserCollectionOfLiterals<Tuple> _tuple_parser;
 };
 
+/// literal::type, [1, -2]::TEXT, (1, 'a')::T: the literal's text as written, cast to the type.
+class ParserCastOperator : public IParserBase
+{
+protected:
+    const char * getName() const override { return "cast operator"; }
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+/// CAST(expression, 'type'): the function node every cast of the grammar becomes.
+ASTPtr createFunctionCast(const ASTPtr & expression, const ASTPtr & type_node);
+
 /// Any nesting of maps {k: v}, arrays [..] and tuples (..) of literals.
 class ParserAllCollectionsOfLiterals : public IParserBase
 {
