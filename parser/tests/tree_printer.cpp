@@ -11,6 +11,7 @@
 #include "parser/ast_function.h"
 #include "parser/ast_identifier.h"
 #include "parser/ast_literal.h"
+#include "parser/tests/query_tree_printer.h"
 #include "parser/ast_assign_value.h"
 #include "parser/ast_data_type.h"
 #include "parser/ast_order_by_element.h"
@@ -305,7 +306,11 @@ std::string printTree(const IAST & node)
     const auto & table = printers();
     auto it = table.find(node._kind);
     if (it == table.end())
+    {
+        if (auto text = printQueryNode(node))
+            return *text;
         return "<kind " + std::to_string(node._kind) + ">";
+    }
     return it->second(node);
 }
 
