@@ -9,7 +9,7 @@ packages=(
   libabsl-dev libre2-dev libfmt-dev
   libboost-program-options-dev libboost-dev
   libdouble-conversion-dev rapidjson-dev
-  libmariadb-dev libspdlog-dev libutf8proc-dev
+  libmariadb-dev libspdlog-dev libutf8proc-dev zlib1g-dev
   mariadb-server mariadb-client
 )
 

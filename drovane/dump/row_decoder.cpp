@@ -375,8 +375,11 @@ Status decodeOne(const ColumnDef& col, ByteReader& r, RowValue& v) {
     case kTypeDatetime2: return decodeDatetime2(r, col.meta, v);
     case kTypeVarchar: case kTypeVarString:
       return decodeLengthPrefixed(r, col.meta < 256 ? 1 : 2, v);
-    case kTypeString:
-      return decodeLengthPrefixed(r, col.meta < 256 ? 1 : 2, v);
+    case kTypeString: {
+      Status s = decodeLengthPrefixed(r, col.meta < 256 ? 1 : 2, v);
+      if (s.ok() && col.padBinary && v.text.size() < col.meta) v.text.resize(col.meta, '\0');
+      return s;
+    }
     case kTypeEnum:
       if (col.meta != 1 && col.meta != 2) return Status::Error("bad ENUM size");
       return decodeInteger(r, col.meta, true, v);

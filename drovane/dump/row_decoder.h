@@ -59,6 +59,9 @@ struct ColumnDef {
   uint8_t realType = 0;   // the storage type (ENUM and SET resolved from the metadata)
   uint32_t meta = 0;      // decoded metadata: lengths, precision/scale, fractional digits
   bool isUnsigned = false;
+  // A BINARY(n) column: the binlog drops trailing zero bytes, the value gets
+  // them back up to its declared length.
+  bool padBinary = false;
 };
 
 // The columns of one table map.

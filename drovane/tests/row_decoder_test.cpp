@@ -127,6 +127,16 @@ TEST_F(RowDecoderTest, DecodesEveryTypeAndRejectsEveryTruncation) {
   }
 }
 
+TEST_F(RowDecoderTest, BinaryColumnsGetTheirTrailingZerosBack) {
+  ColumnDef col = column(kTypeString, "fe04");
+  col.padBinary = true;
+  std::vector<uint8_t> data = hex("026162");
+  RowValue v;
+  size_t used = 0;
+  ASSERT_TRUE(DecodeValue(col, data, v, used).ok());
+  EXPECT_EQ(v.text, std::string("ab\0\0", 4));
+}
+
 TEST_F(RowDecoderTest, HexBlobOnlyForBlobTypes) {
   RowValue v{ValueKind::Text, 0, 0, 0, std::string("\0a", 2)};
   EXPECT_EQ(render(v, kTypeBlob, true), "0x0061");

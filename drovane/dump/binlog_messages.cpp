@@ -1,0 +1,233 @@
+#include "dump/binlog_messages.h"
+
+#include <fmt/format.h>
+#include <mysql.h>
+#include <mariadb_rpl.h>
+#include <zlib.h>
+
+#include "dump/dump_log.h"
+#include "dump/payload.h"
+#include "dump/value_text.h"
+
+namespace dump {
+
+namespace {
+
+// Row message kind of a rows event type, or 0 for other events.
+uint8_t rowKind(unsigned type) {
+  switch (type) {
+    case 20: case 23: case 30: case 166: case 169: return kRowKindWrite;
+    case 21: case 24: case 31: case 167: case 170: return kRowKindUpdate;
+    case 22: case 25: case 32: case 168: case 171: return kRowKindDelete;
+    default: return 0;
+  }
+}
+
+std::string_view view(const MARIADB_STRING& s) {
+  return s.str ? std::string_view(s.str, s.length) : std::string_view();
+}
+
+// No table statement touches more tables than this; a stream that maps more
+// without ending the statement is not a MariaDB binlog.
+constexpr size_t kMaxMappedTables = 1 << 16;
+// zlib never expands more than about a thousand times.
+constexpr uint64_t kMaxInflation = 1032;
+constexpr uint64_t kMaxStatementBytes = 1u << 30;
+
+}  // namespace
+
+Status DecompressQuery(std::string_view compressed, std::string& out) {
+  out.clear();
+  if (compressed.empty() || !(static_cast<uint8_t>(compressed[0]) & 0x80))
+    return Status::Error("compressed query event without its header");
+  const uint8_t header = static_cast<uint8_t>(compressed[0]);
+  const size_t lengthBytes = header & 0x07;
+  if ((header & 0x70) != 0) return Status::Error("compressed query event with an unknown algorithm");
+  if (lengthBytes < 1 || lengthBytes > 4 || compressed.size() < 1 + lengthBytes)
+    return Status::Error("compressed query event with a bad length");
+  uint64_t length = 0;
+  for (size_t k = 1; k <= lengthBytes; ++k) length = (length << 8) | static_cast<uint8_t>(compressed[k]);
+  std::string_view body = compressed.substr(1 + lengthBytes);
+  if (length > kMaxStatementBytes || length > body.size() * kMaxInflation + 64)
+    return Status::Error("compressed query event claims an impossible length");
+  out.resize(length);
+  uLongf produced = static_cast<uLongf>(length);
+  int rc = uncompress(reinterpret_cast<Bytef*>(out.data()), &produced,
+                      reinterpret_cast<const Bytef*>(body.data()), static_cast<uLong>(body.size()));
+  if (rc != Z_OK || produced != length) {
+    out.clear();
+    return Status::Error(fmt::format("compressed query event does not inflate ({})", rc));
+  }
+  return Status::Ok();
+}
+
+BinlogMessages::BinlogMessages(MessageSettings settings, LayoutMap& layouts)
+    : settings_(std::move(settings)), layouts_(layouts), filter_(settings_.dumpTables) {}
+
+Status BinlogMessages::dumpToSql(const st_mariadb_rpl_event& event, std::string_view gtid,
+                                 std::string_view binlogFile, MessageSink& sink) {
+  gtid_ = gtid;
+  binlogFile_ = binlogFile;
+  switch (event.event_type) {
+    case QUERY_EVENT:
+    case QUERY_COMPRESSED_EVENT:
+      return dealQueryEvent(event, sink);
+    case XID_EVENT:
+      return dealXidEvent(sink);
+    case TABLE_MAP_EVENT:
+      return dealTableMapEvent(event);
+    default:
+      if (uint8_t kind = rowKind(event.event_type)) return dealRowsEvent(event, kind, sink);
+      return Status::Ok();
+  }
+}
+
+Status BinlogMessages::dealQueryEvent(const st_mariadb_rpl_event& event, MessageSink& sink) {
+  flushRows(sink);
+  std::string_view statement = view(event.event.query.statement);
+  if (event.event_type == QUERY_COMPRESSED_EVENT) {
+    Status s = DecompressQuery(statement, tmpBuf_);
+    if (!s.ok()) return s;
+    statement = tmpBuf_;
+  }
+  EncodeQueryMsg(evBuf_, view(event.event.query.database), statement, gtid_, binlogFile_);
+  sink.SendQueryMsg(evBuf_);
+  return Status::Ok();
+}
+
+Status BinlogMessages::dealXidEvent(MessageSink& sink) {
+  flushRows(sink);
+  tables_.clear();
+  evBuf_.clear();
+  sink.SendXidMsg(evBuf_);
+  return Status::Ok();
+}
+
+void BinlogMessages::sendGtid(MessageSink& sink) {
+  EncodeGtidMsg(evBuf_, gtid_, binlogFile_);
+  sink.SendGtidMsg(evBuf_);
+}
+
+Status BinlogMessages::layoutError(std::string message) {
+  DLOG_PANIC("{}", message);
+  return Status::Error(std::move(message));
+}
+
+Status BinlogMessages::dealTableMapEvent(const st_mariadb_rpl_event& event) {
+  const auto& tm = event.event.table_map;
+  MappedTable mapped;
+  Status s = TableColumnsFromEvent(event, mapped.columns);
+  if (!s.ok()) return s.Wrap("table map event");
+  mapped.schema.assign(view(tm.database));
+  mapped.table.assign(view(tm.table));
+  mapped.key = mapped.schema + "." + mapped.table;
+  mapped.skip = !filter_.Passes(mapped.schema, mapped.table);
+  mapped.hasSignedness = tm.signed_indicator != nullptr;
+  for (const auto& col : mapped.columns.columns) mapped.typeCodes.push_back(col.type);
+  isSkipDT_ = mapped.skip;
+  if (tables_.size() >= kMaxMappedTables && !tables_.count(tm.table_id))
+    return Status::Error("too many table maps in one statement");
+  const MappedTable& stored = tables_[tm.table_id] = std::move(mapped);
+  if (stored.skip) return Status::Ok();
+
+  std::optional<std::vector<ColumnParam>> layout = layouts_.Get(stored.key);
+  if (!layout) return fetchColumnName(stored);
+  if (layout->size() != stored.typeCodes.size())
+    return layoutError(fmt::format("get row type len {} is not equal ColumnType len {}",
+                                   stored.typeCodes.size(), layout->size()));
+  ApplyTypeCodes(*layout, stored.typeCodes);
+  layouts_.Set(stored.key, std::move(*layout));
+  return Status::Ok();
+}
+
+Status BinlogMessages::fetchColumnName(const MappedTable& mapped) {
+  if (!queryConn_.isOpen()) {
+    Status opened = queryConn_.Open(settings_.server, "mysql");
+    if (!opened.ok()) return layoutError(opened.message());
+  }
+  DLOG_INFO("fetch table structure sql: {}", kColumnQuery);
+  std::vector<TbColumnName> rows;
+  Status fetched = fetchColumnRows(queryConn_.handle(), mapped.schema, mapped.table, rows);
+  if (!fetched.ok()) {
+    queryConn_.Close();  // reopened on the next use
+    return layoutError(fetched.message());
+  }
+  std::vector<ColumnParam> layout;
+  for (const auto& row : rows) layout.push_back(ColumnParamFromCatalog(row));
+  if (layout.size() != mapped.typeCodes.size())
+    return layoutError(fmt::format("get schema: {}, table: {} columnCount {} is not equal TableMap columnCount {}",
+                                   mapped.schema, mapped.table, layout.size(), mapped.typeCodes.size()));
+  ApplyTypeCodes(layout, mapped.typeCodes);
+  layouts_.Set(mapped.key, std::move(layout));
+  return Status::Ok();
+}
+
+Status BinlogMessages::dealRowsEvent(const st_mariadb_rpl_event& event, uint8_t kind, MessageSink& sink) {
+  const auto& rows = event.event.rows;
+  auto it = tables_.find(rows.table_id);
+  if (it == tables_.end())
+    return Status::Error(fmt::format("rows event for table id {} without a table map", rows.table_id));
+  const MappedTable& mapped = it->second;
+  if (pending_.active && (pending_.key != mapped.key || pending_.kind != kind)) flushRows(sink);
+
+  Status s;
+  if (mapped.skip) {
+    if (kind == kRowKindWrite) sendGtid(sink);
+  } else {
+    s = gatherRows(event, mapped, kind, sink);
+  }
+  if (s.ok() && (rows.flags & STMT_END_F)) {
+    flushRows(sink);
+    tables_.clear();
+  }
+  return s;
+}
+
+Status BinlogMessages::gatherRows(const st_mariadb_rpl_event& event, const MappedTable& mapped,
+                                  uint8_t kind, MessageSink& sink) {
+  const auto& rows = event.event.rows;
+  std::vector<ColumnParam> layout = layouts_.Get(mapped.key).value_or(std::vector<ColumnParam>{});
+  if (layout.size() != rows.column_count)
+    return layoutError(fmt::format("get {} columnCount {} is not equal row event columnCount {}",
+                                   kind == kRowKindUpdate ? "update" : "rows event", layout.size(),
+                                   rows.column_count));
+  TableColumns columns = mapped.columns;
+  for (size_t j = 0; j < columns.columns.size() && j < layout.size(); ++j) {
+    if (!mapped.hasSignedness) columns.columns[j].isUnsigned = layout[j].Unsigned;
+    columns.columns[j].padBinary = (layout[j].Type & ColumnBinaryFlag) != 0;
+  }
+
+  RowsEventData data;
+  Status s = RowsEventFromEvent(event, data);
+  if (s.ok()) s = DecodeRows(columns, data, images_);
+  if (!s.ok()) return s.Wrap(fmt::format("rows event of {}", mapped.key));
+
+  for (const RowImage& image : images_) {
+    for (size_t j = 0; j < image.size(); ++j) {
+      tmpBuf_.clear();
+      AppendValueText(image[j], layout[j].Type & ColumnTypeMask, settings_.hexBlob, tmpBuf_);
+      AppendText(rowBuf_, tmpBuf_);
+    }
+  }
+  rowNum_ += static_cast<uint32_t>(images_.size());
+  pending_.active = true;
+  pending_.key = mapped.key;
+  pending_.schema = mapped.schema;
+  pending_.table = mapped.table;
+  pending_.kind = kind;
+  pending_.layout = std::move(layout);
+  return Status::Ok();
+}
+
+void BinlogMessages::flushRows(MessageSink& sink) {
+  if (!pending_.active) return;
+  rowEventType_ = pending_.kind;
+  RowMsgHeader header{rowNum_, gtid_, binlogFile_, pending_.kind, pending_.schema, pending_.table};
+  EncodeRowMsg(evBuf_, header, pending_.layout, rowBuf_);
+  rowBuf_.clear();
+  rowNum_ = 0;
+  pending_.active = false;
+  sink.SendRowMsg(evBuf_);
+}
+
+}  // namespace dump

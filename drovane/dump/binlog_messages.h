@@ -1,0 +1,94 @@
+#pragma once
+// The message side of a dump job: query, rows, XID and table-map events
+// become query, row, commit and GTID messages for the controller.
+//
+// Rows are gathered per statement and sent as one row message. A statement
+// may touch several tables (multi-table UPDATE and DELETE, triggers,
+// INSERT ... ON DUPLICATE KEY UPDATE): every rows event is matched to its own
+// table through the table id of the table maps, and the gathered rows are
+// sent whenever the table or the kind of row changes, and at the statement
+// end.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dump/column_layout.h"
+#include "dump/message_sink.h"
+#include "dump/mysql_client.h"
+#include "dump/row_decoder.h"
+#include "dump/status.h"
+#include "dump/table_filter.h"
+
+struct st_mariadb_rpl_event;
+
+namespace dump {
+
+struct MessageSettings {
+  ServerAddress server;  // for the column catalogue query
+  bool hexBlob = false;
+  std::string dumpTables;  // the table filter
+};
+
+// Restores the statement of a compressed query event (zlib behind a header
+// byte holding the size of the big-endian uncompressed length).
+Status DecompressQuery(std::string_view compressed, std::string& out);
+
+class BinlogMessages {
+public:
+  BinlogMessages(MessageSettings settings, LayoutMap& layouts);
+
+  // Handles one event; `gtid` and `binlogFile` are the texts the messages
+  // carry. An error ends the job (a malformed event, a layout that does not
+  // fit the table, a failed layout query).
+  Status dumpToSql(const st_mariadb_rpl_event& event, std::string_view gtid,
+                   std::string_view binlogFile, MessageSink& sink);
+
+private:
+  // One table as its table map describes it, with the filter's decision.
+  struct MappedTable {
+    std::string schema, table, key;
+    bool skip = false;
+    TableColumns columns;
+    bool hasSignedness = false;
+    std::vector<uint8_t> typeCodes;
+  };
+  // The rows gathered for one table and kind of row.
+  struct PendingRows {
+    bool active = false;
+    std::string key, schema, table;
+    uint8_t kind = 0;
+    std::vector<ColumnParam> layout;
+  };
+
+  Status dealQueryEvent(const st_mariadb_rpl_event& event, MessageSink& sink);
+  Status dealXidEvent(MessageSink& sink);
+  Status dealTableMapEvent(const st_mariadb_rpl_event& event);
+  Status fetchColumnName(const MappedTable& mapped);
+  Status dealRowsEvent(const st_mariadb_rpl_event& event, uint8_t kind, MessageSink& sink);
+  Status gatherRows(const st_mariadb_rpl_event& event, const MappedTable& mapped, uint8_t kind,
+                    MessageSink& sink);
+  void sendGtid(MessageSink& sink);
+  void flushRows(MessageSink& sink);
+  Status layoutError(std::string message);
+
+  MessageSettings settings_;
+  LayoutMap& layouts_;
+  TableFilter filter_;
+  MysqlConnection queryConn_;
+  std::map<uint64_t, MappedTable> tables_;  // by table id, for the current statement
+  bool isSkipDT_ = false;                   // decision of the latest table map
+
+  PendingRows pending_;
+  std::string rowBuf_;
+  uint32_t rowNum_ = 0;
+  uint8_t rowEventType_ = 0;
+  std::vector<RowImage> images_;
+  std::string tmpBuf_;
+  std::string evBuf_;
+  std::string_view gtid_, binlogFile_;  // of the event being handled
+};
+
+}  // namespace dump
