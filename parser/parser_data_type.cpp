@@ -224,12 +224,16 @@ bool charType(IParser::Pos & pos, Expected & expected, ASTDataType & type, const
     return ParserCharDataType(pos, expected, is_char, std::static_pointer_cast<ASTDataType>(type.shared_from_this()), is_binary);
 }
 
-// NATIONAL CHAR [VARCHAR] ...; NATIONAL alone leaves the type unset
+// NATIONAL (CHAR | CHARACTER) [VARYING | VARCHAR] ... | NATIONAL VARCHAR ...
 bool nationalType(IParser::Pos & pos, Expected & expected, ASTDataType & type, const String &)
 {
-    if (!ParserKeyword("CHAR").ignore(pos, expected))
-        return true;
-    const bool is_varying = ParserKeyword("VARCHAR").ignore(pos, expected);
+    bool is_varying = false;
+    if (ParserKeyword("CHAR").ignore(pos, expected) || ParserKeyword("CHARACTER").ignore(pos, expected))
+        is_varying = ParserKeyword("VARYING").ignore(pos, expected) || ParserKeyword("VARCHAR").ignore(pos, expected);
+    else if (ParserKeyword("VARCHAR").ignore(pos, expected))
+        is_varying = true;
+    else
+        return false;
     return ParserCharDataType(pos, expected, !is_varying, std::static_pointer_cast<ASTDataType>(type.shared_from_this()), false);
 }
 

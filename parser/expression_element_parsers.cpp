@@ -1,0 +1,314 @@
+// Identifier rules: plain, quoted and parameter names, dotted names, aliases,
+// {name:type} substitutions, @@ variables and string literals as table names.
+
+#include <strings.h>
+
+#include "common/buffer/read_buffer_from_memory.h"
+#include "common/exception.h"
+#include "common/read_helpers.h"
+#include "parser/ast_function.h"
+#include "parser/ast_identifier.h"
+#include "parser/ast_literal.h"
+#include "parser/ast_query_parameter.h"
+#include "parser/ast_with_alias.h"
+#include "parser/common_parsers.h"
+#include "parser/expression_element_parsers.h"
+#include "parser/expression_list_parsers.h"
+#include "parser/parser_data_type.h"
+
+namespace vexo::sql
+{
+
+namespace
+{
+
+// Decodes a backquoted or double-quoted name; false when the quoting is broken.
+bool readQuotedName(const Token & token, String & name)
+{
+    try
+    {
+        ReadBufferFromMemory buf(token._begin, token.size());
+        if (*token._begin == '`')
+            readBackQuotedStringWithSQLStyle(name, buf);
+        else
+            readDoubleQuotedStringWithSQLStyle(name, buf);
+        return true;
+    }
+    catch (const Exception &)
+    {
+        return false;
+    }
+}
+
+// { name : Identifier }, with the opening brace under the position
+bool parseIdentifierParameter(IParser::Pos & pos, ASTPtr & node, Expected & expected)
+{
+    ++pos;
+    if (pos->_type != TokenType::BareWord)
+    {
+        expected.add(pos, "substitution name (identifier)");
+        return false;
+    }
+    String name(pos->_begin, pos->_end);
+    ++pos;
+
+    if (pos->_type != TokenType::Colon)
+    {
+        expected.add(pos, "colon between name and type");
+        return false;
+    }
+    ++pos;
+
+    if (pos->_type != TokenType::BareWord)
+    {
+        expected.add(pos, "substitution type (identifier)");
+        return false;
+    }
+    String type(pos->_begin, pos->_end);
+    ++pos;
+    if (type != "Identifier")
+    {
+        expected.add(pos, "substitution type (identifier)");
+        return false;
+    }
+
+    if (pos->_type != TokenType::ClosingCurlyBrace)
+    {
+        expected.add(pos, "closing curly brace");
+        return false;
+    }
+    ++pos;
+
+    node = std::make_shared<ASTIdentifier>(String(), std::make_shared<ASTQueryParameter>(name, type));
+    return true;
+}
+
+bool isRestrictedAlias(const String & name)
+{
+    for (const char ** word = ParserAlias::_restricted_keywords; *word; ++word)
+        if (strcasecmp(name.c_str(), *word) == 0)
+            return true;
+    return false;
+}
+
+}
+
+// name | `name` | "name" | {p:Identifier}
+bool ParserIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    if (pos->_type == TokenType::QuotedIdentifier)
+    {
+        String name;
+        if (!readQuotedName(*pos, name))
+            return false;
+        if (name.empty() && !_allow_empty_identifier)
+            return false;
+        node = std::make_shared<ASTIdentifier>(name);
+        ++pos;
+        return true;
+    }
+    if (pos->_type == TokenType::BareWord)
+    {
+        node = std::make_shared<ASTIdentifier>(String(pos->_begin, pos->_end));
+        ++pos;
+        return true;
+    }
+    if (_allow_query_parameter && pos->_type == TokenType::OpeningCurlyBrace)
+        return parseIdentifierParameter(pos, node, expected);
+    return false;
+}
+
+// identifier [. identifier ...]
+bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    ASTPtr list;
+    ParserList parts_parser(
+        std::make_unique<ParserIdentifier>(false, _allow_query_parameter), std::make_unique<ParserToken>(TokenType::Dot), false, '.');
+    if (!parts_parser.parse(pos, list, expected))
+        return false;
+
+    std::vector<String> parts;
+    ASTPtrs params;
+    for (const auto & child : list->Cast<ASTExpressionList>()._children)
+    {
+        const auto & part = child->Cast<ASTIdentifier>();
+        parts.push_back(part.name());
+        if (part.name().empty())
+            params.push_back(part.getParam());
+    }
+
+    node = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
+    return true;
+}
+
+bool ParserSqlCommonName(IParser::Pos & pos, Expected & expected, String & name, bool allow_empty_identifier)
+{
+    ASTPtr node;
+    if (!ParserIdentifier(allow_empty_identifier, false).parse(pos, node, expected))
+        return false;
+    name = node->Cast<ASTIdentifier>().name();
+    return true;
+}
+
+const char * ParserAlias::_restricted_keywords[] = {
+    "ALL",    "ANTI",    "ANY",    "ARRAY",  "ASOF",     "BETWEEN", "CROSS",  "PASTE",  "FINAL",  "FORMAT", "FROM",
+    "FULL",   "GLOBAL",  "GROUP",  "HAVING", "ILIKE",    "INNER",   "INTO",   "JOIN",   "LEFT",   "LIKE",   "LIMIT",
+    "NOT",    "OFFSET",  "ON",     "ONLY",   "ORDER",    "PREWHERE", "RIGHT", "SAMPLE", "SEMI",   "SETTINGS", "UNION",
+    "USING",  "WHERE",   "WINDOW", "WITH",   "INTERSECT", "EXCEPT", "ELSE",   nullptr,
+};
+
+// AS identifier | identifier (not a restricted word unless quoted)
+bool ParserAlias::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    const bool has_as_word = ParserKeyword("AS").ignore(pos, expected);
+    if (!has_as_word && !_allow_alias_without_as_keyword)
+        return false;
+
+    const TokenType alias_token = pos->_type;
+    if (!ParserIdentifier().parse(pos, node, expected))
+        return false;
+
+    /// Without AS a bare clause word belongs to the clause, not to the element.
+    if (!has_as_word && alias_token != TokenType::QuotedIdentifier && isRestrictedAlias(node->Cast<ASTIdentifier>().name()))
+        return false;
+    return true;
+}
+
+// element [[AS] alias]
+bool ParserWithOptionalAlias::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    if (!_elem_parser->parse(pos, node, expected))
+        return false;
+
+    /// `SELECT FROM t`-like input: the word FROM is no alias of the element FROM.
+    bool allow_without_as = _allow_alias_without_as_keyword;
+    if (allow_without_as && node->_kind == T_Identifier
+        && strcasecmp(node->Cast<ASTIdentifier>().name().c_str(), "FROM") == 0)
+        allow_without_as = false;
+
+    ASTPtr alias_node;
+    if (!ParserAlias(allow_without_as).parse(pos, alias_node, expected))
+        return true;
+
+    const String & alias = alias_node->Cast<ASTIdentifier>().name();
+    if (node->_kind == T_WithAlias)
+    {
+        node->Cast<ASTWithAlias>()._alias = alias;
+        return true;
+    }
+    if (trySetNodeAlias(node, alias))
+        return true;
+
+    expected.add(pos, "alias cannot be here");
+    return false;
+}
+
+// { name : type }
+bool ParserSubstitution::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    if (pos->_type != TokenType::OpeningCurlyBrace)
+        return false;
+    ++pos;
+
+    if (pos->_type != TokenType::BareWord)
+    {
+        expected.add(pos, "substitution name (identifier)");
+        return false;
+    }
+    String name(pos->_begin, pos->_end);
+    ++pos;
+
+    if (pos->_type != TokenType::Colon)
+    {
+        expected.add(pos, "colon between name and type");
+        return false;
+    }
+    ++pos;
+
+    const Pos type_begin = pos;
+    ASTPtr type_node;
+    if (!ParserDataType().parse(pos, type_node, expected))
+    {
+        expected.add(pos, "substitution type");
+        return false;
+    }
+    String type(type_begin->_begin, pos->_begin);
+
+    if (pos->_type != TokenType::ClosingCurlyBrace)
+    {
+        expected.add(pos, "closing curly brace");
+        return false;
+    }
+    ++pos;
+
+    node = std::make_shared<ASTQueryParameter>(std::move(name), std::move(type));
+    return true;
+}
+
+// @@name | @@scope.name
+bool ParserMySQLGlobalVariable::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    if (pos->_type != TokenType::DoubleAt)
+        return false;
+    ++pos;
+
+    if (pos->_type != TokenType::BareWord)
+    {
+        expected.add(pos, "variable name");
+        return false;
+    }
+    String name(pos->_begin, pos->_end);
+    ++pos;
+
+    if (pos->_type == TokenType::Dot)
+    {
+        ++pos;
+        if (pos->_type != TokenType::BareWord)
+        {
+            expected.add(pos, "variable name");
+            return false;
+        }
+        name.assign(pos->_begin, pos->_end);
+        ++pos;
+    }
+
+    auto function = makeASTFunction("globalVariable", std::make_shared<ASTLiteral>(FieldVal(name)));
+    function->_alias = "@@" + name;
+    node = function;
+    return true;
+}
+
+// 'table name'
+bool ParserTableAsStringLiteralIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    if (pos->_type != TokenType::StringLiteral)
+        return false;
+
+    String name;
+    bool read = false;
+    try
+    {
+        ReadBufferFromMemory buf(pos->_begin, pos->size());
+        read = tryReadQuotedString(name, buf) && buf.eof();
+    }
+    catch (const Exception &)
+    {
+        read = false;
+    }
+    if (!read)
+    {
+        expected.add(pos, "string literal");
+        return false;
+    }
+    if (name.empty())
+    {
+        expected.add(pos, "non-empty string literal");
+        return false;
+    }
+
+    node = std::make_shared<ASTIdentifier>(name);
+    ++pos;
+    return true;
+}
+
+}
