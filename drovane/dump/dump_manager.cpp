@@ -1,0 +1,365 @@
+#include "dump/dump_manager.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "dump/dump_log.h"
+
+namespace dump {
+
+// ---- acknowledgement hand-over --------------------------------------------
+
+void AckRendezvous::BeginWait(AckKind kind) {
+  std::lock_guard<std::mutex> lock(mu_);
+  waiting_ = true;
+  kind_ = kind;
+  handed_ = false;
+}
+
+bool AckRendezvous::Wait() {
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait(lock, [&] { return handed_ || closed_; });
+  bool released = handed_;
+  waiting_ = false;
+  handed_ = false;
+  return released;
+}
+
+void AckRendezvous::AbandonWait() {
+  std::lock_guard<std::mutex> lock(mu_);
+  waiting_ = false;
+  handed_ = false;
+}
+
+bool AckRendezvous::Offer(AckKind kind) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!waiting_ || kind_ != kind || handed_ || closed_) return false;
+  handed_ = true;
+  cv_.notify_all();
+  return true;
+}
+
+void AckRendezvous::Close() {
+  std::lock_guard<std::mutex> lock(mu_);
+  closed_ = true;
+  cv_.notify_all();
+}
+
+// ---- server ids -------------------------------------------------------------
+
+uint32_t genServerId(const std::vector<uint32_t>& inUse) {
+  std::random_device random;
+  for (;;) {
+    uint32_t id = random();
+    if (id != 0 && std::find(inUse.begin(), inUse.end(), id) == inUse.end()) return id;
+  }
+}
+
+bool IsServerIdConflict(const Status& status) {
+  // The server's text when a replica with the same id connects (ER_SLAVE_SAME_ID)
+  // and its variant in the binlog reading error.
+  return !status.ok() && status.message().find("same server_uuid/server_id") != std::string::npos;
+}
+
+// ---- connection -------------------------------------------------------------
+
+DumpManager::DumpManager(UniqueFd conn, std::shared_ptr<DumpJobFactory> jobs, Options options)
+    : jobs_(std::move(jobs)), options_(options), conn_(std::move(conn)) {}
+
+DumpManager::~DumpManager() {
+  // Run normally has done this; a manager that never ran still must not
+  // leave threads behind.
+  endConnection();
+}
+
+void DumpManager::Shutdown() {
+  std::lock_guard<std::mutex> lock(connMu_);
+  if (conn_.valid()) ::shutdown(conn_.get(), SHUT_RDWR);
+}
+
+void DumpManager::Run() {
+  std::string body;
+  while (!stop_) {
+    Status read = ReadInFrame(conn_.get(), body);
+    if (!read.ok()) {
+      DLOG_ERROR("{}", read.message());
+      break;
+    }
+    dealCdcMsg(body);
+  }
+  endConnection();
+}
+
+// Stops the job and every thread of the connection, then closes the socket.
+// Idempotent.
+void DumpManager::endConnection() {
+  killDumpConn();
+  // Unblocks a job or report task stuck writing to a controller that does
+  // not read; the answer to a delete request has been written already.
+  Shutdown();
+  if (reportTask_.joinable()) reportTask_.join();
+  if (dumpJob_) {
+    if (dumpJob_->task.joinable()) dumpJob_->task.join();
+    dumpJob_->Bp->Close();
+  }
+  std::lock_guard<std::mutex> lock(connMu_);
+  conn_.reset();
+}
+
+void DumpManager::dealCdcMsg(std::string_view body) {
+  if (body.size() == kAckFrameLen) {
+    dealRspRowMsg(body);
+    return;
+  }
+  UnixCommMsg msg;
+  Status decoded = DecodeUnixCommMsg(body, msg);
+  if (!decoded.ok()) {
+    DLOG_ERROR("deserial cdc msg failed {}", decoded.message());
+    return;
+  }
+  DLOG_INFO("recv msg type: {}, data: {}", msg.MsgType, MaskedForLog(msg.MsgData));
+  switch (msg.Type()) {
+    case Req_InitCfg: dealDumpCfg(msg.MsgData); break;
+    case Req_DumpJob: dealDumpJob(msg.MsgData); break;
+    case Rsp_QueryMsg: dealRspQueryMsg(msg.MsgData); break;
+    default: break;
+  }
+}
+
+void DumpManager::dealRspRowMsg(std::string_view body) {
+  AckMsg ack = DecodeAck(body);
+  if (ack.Typ != Rsp_RowMsg && ack.Typ != Rsp_XidMsg && ack.Typ != Rsp_GtidMsg) return;
+  if (ack.Res != 0) {
+    DLOG_ERROR("row msg response failed, so wait");
+    return;
+  }
+  rspCh_.Offer(AckKind::Binary);
+}
+
+void DumpManager::dealDumpCfg(const std::string& data) {
+  DumpConfig cfg;
+  Status decoded = DecodeDumpConfig(data, cfg);
+  if (!decoded.ok()) {
+    DLOG_INFO("deserial dump cfg msg failed {}", decoded.message());
+    return;
+  }
+  localIp_ = std::move(cfg.LocalIp);
+  hostName_ = std::move(cfg.HostName);
+  sendRspInitCfg();
+}
+
+void DumpManager::dealDumpJob(const std::string& data) {
+  DumpJobMsg msg;
+  Status decoded = DecodeDumpJobMsg(data, msg);
+  if (!decoded.ok()) {
+    DLOG_ERROR("deserialize dump job msg failed {}", decoded.message());
+    SendRspDumpJobMsg(decoded);
+    return;
+  }
+  std::vector<ColumnStatMsg> layouts;
+  decoded = DecodeColumnStatMsgs(msg.TableColumnInfos, layouts);
+  if (!decoded.ok()) {
+    DLOG_ERROR("deserialize table column info failed {}", decoded.message());
+    SendRspDumpJobMsg(decoded);
+    return;
+  }
+  if (ParseDecimal(msg.JobType) != 0) {
+    SendRspDumpJobMsg(delDumpJob());
+    return;
+  }
+  Status added = addDumpJob(msg, layouts);
+  SendRspDumpJobMsg(added);
+  // The job's messages follow its answer.
+  if (added.ok()) runDumpJob();
+}
+
+void DumpManager::dealRspQueryMsg(const std::string& data) {
+  RspQueryMsg msg;
+  Status decoded = DecodeRspQueryMsg(data, msg);
+  if (!decoded.ok()) {
+    DLOG_ERROR("deserial rsp query msg failed {}", decoded.message());
+    return;
+  }
+  if (!msg.TableColumnInfos.empty()) {
+    std::vector<ColumnStatMsg> changes;
+    decoded = DecodeColumnStatMsgs(msg.TableColumnInfos, changes);
+    if (!decoded.ok()) {
+      DLOG_ERROR("deserialize table column info failed {}", decoded.message());
+      return;
+    }
+    if (dumpJob_) dumpJob_->Bp->ApplyLayoutChanges(changes);
+  }
+  if (msg.MsgDeal == "0") rspCh_.Offer(AckKind::QueryAnswer);
+}
+
+// ---- jobs -------------------------------------------------------------------
+
+Status DumpManager::addDumpJob(const DumpJobMsg& msg, const std::vector<ColumnStatMsg>& layouts) {
+  if (dumpJob_) return Status::Error("a dump job already exists on this connection");
+
+  BinlogParserConfig cfg;
+  cfg.Host = msg.DumpHost;
+  cfg.Port = static_cast<uint16_t>(ParseDecimal(msg.DumpPort));
+  cfg.User = msg.DumpUser;
+  cfg.Password = msg.DumpPwd;
+  cfg.Binlogfile = msg.DumpBinlogFile;
+  cfg.BinlogPos = ParseDecimal(msg.DumpBinlogPos);
+  cfg.BinlogGtid = msg.ExcludeGtids;
+  cfg.DumpStdout = false;
+  cfg.HexBlob = ParseDecimal(msg.HexBlob) > 0;
+  cfg.DumpTables = msg.DumpTables;
+
+  std::unique_ptr<DumpJob> job;
+  Status started = startDumpJob(std::move(cfg), layouts, job);
+  if (!started.ok()) return started;
+
+  dumpJob_ = std::make_unique<CtxBinlogParser>();
+  dumpJob_->Bp = std::move(job);
+  return Status::Ok();
+}
+
+// Starts the task of the job just added, and its state reports.
+void DumpManager::runDumpJob() {
+  CtxBinlogParser* handle = dumpJob_.get();
+  handle->task = std::thread([this, handle] {
+    Status ended = handle->Bp->Run(handle->Bc.get_token(), this);
+    if (!ended.ok()) {
+      DLOG_ERROR("maria binlog dump failed: {}", ended.message());
+      handle->Bs = 1;
+    }
+    handle->Br = 1;
+  });
+  startReportJob();
+}
+
+// Picks a server id and starts the job; when the server refuses the id
+// because another replica uses it, tries once more with a new one.
+Status DumpManager::startDumpJob(BinlogParserConfig cfg, const std::vector<ColumnStatMsg>& layouts,
+                                 std::unique_ptr<DumpJob>& job) {
+  std::vector<uint32_t> inUse;
+  Status known = jobs_->ServerIdsInUse(cfg, inUse);
+  if (!known.ok()) return known;
+  for (int attempt = 0;; ++attempt) {
+    cfg.Serverid = genServerId(inUse);
+    job = jobs_->Create(cfg);
+    Status started = job->Init(layouts);
+    if (started.ok()) return started;
+    job->Close();
+    job.reset();
+    if (attempt > 0 || !IsServerIdConflict(started)) return started;
+    DLOG_ERROR("server id {} is in use by another replica, retrying with a new one", cfg.Serverid);
+    inUse.push_back(cfg.Serverid);
+  }
+}
+
+Status DumpManager::delDumpJob() {
+  killDumpConn();
+  return Status::Ok();
+}
+
+// Stops the job and its reports and releases a waiting send; the reader
+// loop ends after the current request.
+void DumpManager::killDumpConn() {
+  stop_ = true;
+  if (killed_) return;
+  killed_ = true;
+  if (dumpJob_) dumpJob_->Bc.request_stop();
+  stopReportJob();
+  rspCh_.Close();
+}
+
+void DumpManager::startReportJob() {
+  reportTask_ = std::thread([this] { reportLoop(); });
+}
+
+void DumpManager::stopReportJob() {
+  std::lock_guard<std::mutex> lock(tickMu_);
+  tickStop_ = true;
+  tickCv_.notify_all();
+}
+
+void DumpManager::reportLoop() {
+  auto next = std::chrono::steady_clock::now() + options_.reportInterval;
+  std::unique_lock<std::mutex> lock(tickMu_);
+  while (!tickCv_.wait_until(lock, next, [&] { return tickStop_; })) {
+    lock.unlock();
+    sendStateMsg();
+    lock.lock();
+    next += options_.reportInterval;
+  }
+}
+
+// ---- sends ------------------------------------------------------------------
+
+bool DumpManager::SendQueryMsg(std::string_view payload) {
+  if (dumpState_ == 1) return false;
+  return sendAndWait(Req_QueryMsg, AckKind::QueryAnswer, payload);
+}
+
+bool DumpManager::SendRowMsg(std::string_view payload) {
+  if (dumpState_ == 1) return false;
+  return sendAndWait(Req_RowMsg, AckKind::Binary, payload);
+}
+
+bool DumpManager::SendXidMsg(std::string_view payload) {
+  return sendAndWait(Req_XidMsg, AckKind::Binary, payload);
+}
+
+bool DumpManager::SendGtidMsg(std::string_view payload) {
+  return sendAndWait(Req_GtidMsg, AckKind::Binary, payload);
+}
+
+bool DumpManager::sendAndWait(MessageType type, AckKind kind, std::string_view payload) {
+  rspCh_.BeginWait(kind);
+  if (!sendWrapMsg(type, payload)) {
+    rspCh_.AbandonWait();
+    dumpState_ = 1;
+    return false;
+  }
+  if (rspCh_.Wait()) return true;
+  dumpState_ = 1;
+  return false;
+}
+
+void DumpManager::sendRspInitCfg() { sendWrapMsg(Rsp_InitCfg, RspInitCfgPayload()); }
+
+void DumpManager::SendRspDumpJobMsg(const Status& result) {
+  sendWrapMsg(Rsp_DumpJob, result.ok() ? RspDumpJobPayload(0, "ok") : RspDumpJobPayload(1, result.message()));
+}
+
+void DumpManager::sendStateMsg() {
+  sendWrapMsg(Rsp_StateMsg, RspStateMsgPayload(dumpJob_ ? dumpJob_->Br.load() : 0));
+}
+
+bool DumpManager::sendWrapMsg(MessageType type, std::string_view payload) {
+  std::lock_guard<std::mutex> lock(writeMu_);
+  if (broken_) return false;
+  if (!BuildOutFrame(dataBuf_, type, payload)) {
+    DLOG_ERROR("send msg failed payload of {} bytes is too long for a frame", payload.size());
+    return false;
+  }
+  IoResult written = WriteFull(conn_.get(), dataBuf_.data(), dataBuf_.size());
+  if (written.err != 0) {
+    DLOG_ERROR("send msg failed {}", std::strerror(written.err));
+    failConnection();
+    return false;
+  }
+  if (written.done != dataBuf_.size()) {
+    DLOG_ERROR("send msg len: {} is not equal to {}", written.done, dataBuf_.size());
+    failConnection();
+    return false;
+  }
+  return true;
+}
+
+// A write failed: the connection cannot carry frames any more. Shutting the
+// socket down ends the reader, which stops the job. Called under writeMu_.
+void DumpManager::failConnection() {
+  broken_ = true;
+  Shutdown();
+}
+
+}  // namespace dump

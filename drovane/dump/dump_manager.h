@@ -1,0 +1,191 @@
+#pragma once
+// One controller connection (`DumpManager`).
+//
+// Tasks of a connection, each a thread:
+// - the reader (Run, on the connection's own thread): reads frames, answers
+//   configuration and job requests, hands acknowledgements to the job;
+// - the job task: the running job's event loop, which delivers its messages
+//   through this object (MessageSink) one at a time;
+// - the report task: a state report every 5 seconds while a job exists.
+// Out-frames are written under one lock, so frames never interleave. The
+// reader hands each acknowledgement to the waiting job through a rendezvous:
+// one message is outstanding at a time, and an acknowledgement that arrives
+// while nothing waits is dropped.
+//
+// The connection ends after a delete request (answered first) or when the
+// controller goes away; either way the job is stopped and every thread of
+// the connection is joined before its socket is closed.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "dump/binlog_parser.h"
+#include "dump/column_layout.h"
+#include "dump/frame.h"
+#include "dump/message_sink.h"
+#include "dump/request_json.h"
+#include "dump/status.h"
+
+namespace dump {
+
+// A dump job as the connection drives it. The agent's jobs are binlog
+// parsers (BinlogParserJobs); tests substitute their own.
+class DumpJob {
+public:
+  virtual ~DumpJob() = default;
+  // Applies the job's layouts and starts the stream. Fails when the stream
+  // cannot start, including a refusal the server gives on its first answer.
+  virtual Status Init(const std::vector<ColumnStatMsg>& layouts) = 0;
+  // The event loop; returns when the stream fails or stop is requested.
+  virtual Status Run(std::stop_token stop, MessageSink* sink) = 0;
+  // Applies layout changes from an answer to a query message (reader task).
+  virtual void ApplyLayoutChanges(const std::vector<ColumnStatMsg>& changes) = 0;
+  // Releases the replication client once Run has returned or never ran.
+  virtual void Close() = 0;
+};
+
+class DumpJobFactory {
+public:
+  virtual ~DumpJobFactory() = default;
+  // Server ids the source uses: its own and those of its registered
+  // replicas, as far as it tells. Fails only when the source cannot be
+  // reached at all.
+  virtual Status ServerIdsInUse(const BinlogParserConfig& cfg, std::vector<uint32_t>& ids) = 0;
+  virtual std::unique_ptr<DumpJob> Create(const BinlogParserConfig& cfg) = 0;
+};
+
+// Jobs that are binlog parsers against the job's MariaDB server.
+std::shared_ptr<DumpJobFactory> BinlogParserJobs();
+
+// A random replica server id from std::random_device: never 0 and never one
+// of `inUse`.
+uint32_t genServerId(const std::vector<uint32_t>& inUse);
+
+// Whether a start failure means that another replica took the server id.
+bool IsServerIdConflict(const Status& status);
+
+// The acknowledgement hand-over between the reader and the waiting job task
+// (`rspCh`): a rendezvous without buffering. A query message is released only
+// by a query answer (which may carry layout changes the following rows need),
+// the other messages only by a binary acknowledgement.
+enum class AckKind { Binary, QueryAnswer };
+
+class AckRendezvous {
+public:
+  // The job task is about to write a message that wants `kind`; from now on
+  // it waits.
+  void BeginWait(AckKind kind);
+  // Blocks until the reader hands over a success (true) or the hand-over is
+  // closed (false; later waits end at once).
+  bool Wait();
+  // The job task gives up waiting (its frame could not be written).
+  void AbandonWait();
+  // Reader: hands a success of `kind` to the waiting job; false when nothing
+  // waits for that kind.
+  bool Offer(AckKind kind);
+  void Close();
+
+private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool waiting_ = false;
+  AckKind kind_ = AckKind::Binary;
+  bool handed_ = false;
+  bool closed_ = false;
+};
+
+// The job handle of a connection.
+struct CtxBinlogParser {
+  std::unique_ptr<DumpJob> Bp;
+  std::stop_source Bc;             // cancelling it (Bf) stops the job
+  std::atomic<uint32_t> Bs{0};     // 1 once the event loop ended with an error
+  std::atomic<uint32_t> Br{0};     // state word of the reports: 0 running, 1 ended
+  std::thread task;                // the job task
+};
+
+class DumpManager : public MessageSink {
+public:
+  struct Options {
+    std::chrono::milliseconds reportInterval{5000};
+  };
+
+  DumpManager(UniqueFd conn, std::shared_ptr<DumpJobFactory> jobs, Options options);
+  DumpManager(UniqueFd conn, std::shared_ptr<DumpJobFactory> jobs)
+      : DumpManager(std::move(conn), std::move(jobs), Options{}) {}
+  ~DumpManager() override;
+  DumpManager(const DumpManager&) = delete;
+  DumpManager& operator=(const DumpManager&) = delete;
+
+  // The reader loop; returns once the connection has ended, its job is
+  // stopped, its threads are joined and its socket is closed.
+  void Run();
+  // Any thread: ends the connection as if the controller had gone away.
+  void Shutdown();
+
+  // MessageSink, used by the job task. Row and query messages are skipped
+  // once delivery has stopped; commit and GTID messages are always written.
+  bool SendQueryMsg(std::string_view payload) override;
+  bool SendRowMsg(std::string_view payload) override;
+  bool SendXidMsg(std::string_view payload) override;
+  bool SendGtidMsg(std::string_view payload) override;
+
+private:
+  void dealCdcMsg(std::string_view body);
+  void dealRspRowMsg(std::string_view body);
+  void dealDumpCfg(const std::string& data);
+  void dealDumpJob(const std::string& data);
+  void dealRspQueryMsg(const std::string& data);
+  Status addDumpJob(const DumpJobMsg& msg, const std::vector<ColumnStatMsg>& layouts);
+  Status startDumpJob(BinlogParserConfig cfg, const std::vector<ColumnStatMsg>& layouts,
+                      std::unique_ptr<DumpJob>& job);
+  void runDumpJob();
+  Status delDumpJob();
+  void killDumpConn();
+  void endConnection();
+
+  void startReportJob();
+  void stopReportJob();
+  void reportLoop();
+
+  bool sendAndWait(MessageType type, AckKind kind, std::string_view payload);
+  void sendRspInitCfg();
+  void SendRspDumpJobMsg(const Status& result);
+  void sendStateMsg();
+  bool sendWrapMsg(MessageType type, std::string_view payload);
+  void failConnection();
+
+  std::shared_ptr<DumpJobFactory> jobs_;
+  Options options_;
+
+  std::mutex connMu_;  // guards closing conn_ against Shutdown
+  UniqueFd conn_;
+  std::unique_ptr<CtxBinlogParser> dumpJob_;
+  std::string localIp_, hostName_;
+  bool stop_ = false;
+  bool killed_ = false;
+
+  // The report task and its stop signal (`tickCh`).
+  std::thread reportTask_;
+  std::mutex tickMu_;
+  std::condition_variable tickCv_;
+  bool tickStop_ = false;
+
+  AckRendezvous rspCh_;
+  std::atomic<uint32_t> dumpState_{0};  // 0 delivering, 1 stopped
+
+  std::mutex writeMu_;  // serialises building and writing out-frames
+  std::string dataBuf_;
+  bool broken_ = false;  // a write failed; nothing more is written
+};
+
+}  // namespace dump

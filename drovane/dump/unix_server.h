@@ -1,0 +1,67 @@
+#pragma once
+// The agent's Unix-socket server (socket mode): listens on `sockFile` and
+// serves every accepted controller connection with its own DumpManager on
+// its own thread.
+//
+// The socket file is created for its owner only (0600). An existing file at
+// the path is replaced only when it is a socket; anything else is an error,
+// as is a path too long for a socket address.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "dump/dump_manager.h"
+#include "dump/frame.h"
+#include "dump/status.h"
+
+namespace dump {
+
+class UnixServer {
+public:
+  explicit UnixServer(std::string sockFile, std::shared_ptr<DumpJobFactory> jobs = BinlogParserJobs(),
+                      DumpManager::Options options = {});
+  // Stops serving, ends every connection and joins its threads, and removes
+  // the socket file if it is still the one this server created.
+  ~UnixServer();
+  UnixServer(const UnixServer&) = delete;
+  UnixServer& operator=(const UnixServer&) = delete;
+
+  // Listens and accepts until Stop or an accept failure; returns the error
+  // that ended it (Ok after Stop).
+  Status Run();
+
+  // The two halves of Run: Listen creates the socket, Serve accepts.
+  Status Listen();
+  Status Serve();
+
+  // Any thread: makes Serve return.
+  void Stop();
+
+private:
+  struct Connection {
+    std::unique_ptr<DumpManager> manager;
+    std::thread task;
+    std::atomic<bool> done{false};
+  };
+
+  Status serverLoop();
+  void startConnection(UniqueFd conn);
+  void reapConnections(bool all);
+
+  std::string sockFile_;
+  std::shared_ptr<DumpJobFactory> jobs_;
+  DumpManager::Options options_;
+  UniqueFd listenFd_;
+  UniqueFd wakeFd_;  // an eventfd that Stop signals
+  dev_t sockDev_ = 0;
+  ino_t sockIno_ = 0;
+  std::list<Connection> conns_;
+};
+
+}  // namespace dump
