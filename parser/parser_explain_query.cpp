@@ -2,6 +2,7 @@
 
 #include "parser/ast_explain_query.h"
 #include "parser/common_parsers.h"
+#include "parser/parser_select_with_union_query.h"
 #include "parser/parser_set_query.h"
 
 namespace vexo::sql
@@ -35,7 +36,7 @@ const char * ParserExplainQuery::getName() const
     return "explain";
 }
 
-/// EXPLAIN [kind] [name = value, ...]
+/// EXPLAIN [kind] [name = value, ...] [query]
 bool ParserExplainQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     if (!ParserKeyword("EXPLAIN").ignore(pos, expected))
@@ -56,6 +57,11 @@ bool ParserExplainQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected
     ASTPtr settings;
     if (ParserSetQuery(true).parse(pos, settings, expected))
         explain->_ast_settings = std::move(settings);
+
+    /// The explained query, when one follows: (EXPLAIN AST SELECT 1).
+    ASTPtr query;
+    if (ParserSelectWithUnionQuery().parse(pos, query, expected))
+        explain->_query = std::move(query);
 
     node = std::move(explain);
     return true;

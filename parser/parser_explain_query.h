@@ -5,8 +5,9 @@
 namespace vexo::sql
 {
 
-/// The head of an EXPLAIN inside a bracketed subquery: EXPLAIN [kind] [settings].
-/// It reads no query; whatever follows is left to the caller.
+/// An EXPLAIN inside a bracketed subquery: EXPLAIN [kind] [settings] [query].
+/// The explained query is optional: (EXPLAIN AST) and (EXPLAIN AST SELECT 1)
+/// both parse.
 class ParserExplainQuery : public IParserBase
 {
 public:

@@ -104,16 +104,16 @@ const char * unionModeText(SelectUnionMode mode)
 std::string printUnion(const ASTSelectWithUnionQuery & u)
 {
     if (!u._list_selects)
-        return "(<no parts>)";
+        return "{<no parts>}";
     const auto & parts = u._list_selects->Cast<ASTExpressionList>()._children;
-    std::string out = "(";
+    std::string out = "{";
     for (size_t i = 0; i < parts.size(); ++i)
     {
         if (i)
             out += std::string(" ") + (i - 1 < u._list_of_modes.size() ? unionModeText(u._list_of_modes[i - 1]) : "<?>") + " ";
         out += printTree(parts[i]);
     }
-    return out + ")";
+    return out + "}";
 }
 
 std::string joinWords(const ASTTableJoin & j)
@@ -214,11 +214,11 @@ std::string printJoinedTable(const ASTJoinedTable & j)
 {
     static const char * types[] = {"NATURAL JOIN", "NATURAL RIGHT JOIN", "NATURAL LEFT JOIN", "JOIN",
                                    "CROSS JOIN", "RIGHT JOIN", "LEFT JOIN", "STRAIGHT JOIN"};
-    std::string out = "{" + printTree(j._left_reference) + " " + types[j._joined_type] + " ";
+    std::string out = "(" + printTree(j._left_reference) + " " + types[j._joined_type] + " ";
     out += j._right_table_factor ? printTree(j._right_table_factor) : printTree(j._right_reference);
     clause(out, "ON", j._on_expr);
     clause(out, "USING", j._using_list);
-    return out + "}";
+    return out + ")";
 }
 
 std::string printInsert(const ASTInsert & i)

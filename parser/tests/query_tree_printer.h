@@ -11,7 +11,8 @@
 /// The printed form reads like the SQL it came from:
 ///
 ///     SELECT DISTINCT [a, b] FROM t AS x LEFT JOIN u ON equals(x.id, u.id) WHERE ... LIMIT 10
-///     (SELECT [1] UNION ALL SELECT [2])          a union of several parts
+///     {SELECT [1] UNION ALL SELECT [2]}          a union (braces), its parts in order
+///     (t1 JOIN t2 ON a)                          a MySQL joined table
 ///     SET a = 1, b = DEFAULT, {p} = 'text'       changes, defaults, query parameters
 
 namespace vexo::sql::testing
