@@ -407,8 +407,10 @@ bool RoundBracketsLayer::parse(IParser::Pos & pos, Expected & /*expected*/, Acti
         action = Action::OPERAND;
         _is_tuple = true;
         ++pos;
-        return mergeElement(true);
+        if (!mergeElement(true))
+            return false;
     }
+    /// Also right after a comma: (a,) is a tuple of one.
     if (pos->_type == TokenType::ClosingRoundBracket)
     {
         action = Action::OPERATOR;
@@ -855,7 +857,14 @@ Action ParserExpressionImpl::tryParseOperator(Layers & layers, IParser::Pos & po
     if (cur._type == OperatorType::Lambda)
     {
         if (!layer.parseLambda())
+        {
+            /// The parameters are no longer an expression of their own: the
+            /// layer can give no result, and the whole expression fails.
+            layer._operators.clear();
+            layer._operands.clear();
+            layer._elements.clear();
             return Action::NONE;
+        }
         layer.pushOperator(cur);
         return Action::OPERAND;
     }

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parser/ast_asterisk.h"
+#include "parser/ast_expression_list.h"
+#include "parser/ast_function.h"
+#include "parser/ast_identifier.h"
+#include "parser/ast_subquery.h"
+#include "parser/iparser_base.h"
+#include "parser/tests/tree_printer.h"
+
+/// Helpers of the expression grammar tests and benchmarks.
+namespace vexo::sql::testing
+{
+
+/// The tree, followed by " <stopped at: REST>" when the rule stopped before the end.
+inline std::string parseTree(IParser & parser, std::string_view text, uint32_t max_depth = 0)
+{
+    Tokens tokens(text.data(), text.data() + text.size());
+    IParser::Pos pos(tokens, max_depth);
+    Expected expected;
+    ASTPtr node;
+    if (!parser.parse(pos, node, expected))
+        return "<failed>";
+    std::string out = printTree(node);
+    if (!pos->isEnd())
+        out += " <stopped at: " + std::string(pos->_begin, text.data() + text.size()) + ">";
+    return out;
+}
+
+inline std::string repeat(std::string_view piece, size_t times)
+{
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+/// The argument list of a function node.
+inline ASTPtrs & functionArgumentList(const ASTPtr & function)
+{
+    return function->Cast<ASTFunction>()._func_info->_arguments->Cast<ASTExpressionList>()._children;
+}
+
+inline const ASTPtrs & functionArguments(const ASTPtr & function)
+{
+    return functionArgumentList(function);
+}
+
+inline const ASTPtr & asteriskExpression(const ASTPtr & asterisk)
+{
+    return asterisk->Cast<ASTAsterisk>()._expression;
+}
+
+/// The sub-nodes an expression tree owns (function information members,
+/// list elements, identifier parameters, subquery children).
+inline std::vector<ASTPtr *> childSlots(const ASTPtr & node)
+{
+    std::vector<ASTPtr *> slots;
+    auto add_list = [&slots](ASTPtrs & list)
+    {
+        for (auto & child : list)
+            slots.push_back(&child);
+    };
+    switch (node->_kind)
+    {
+        case T_Function:
+            if (auto & info = node->Cast<ASTFunction>()._func_info)
+                for (ASTPtr * slot : {&info->_arguments, &info->_parameters, &info->_filter_expr, &info->_window_definition})
+                    slots.push_back(slot);
+            break;
+        case T_ExpressionList:
+            add_list(node->Cast<ASTExpressionList>()._children);
+            break;
+        case T_Identifier:
+            add_list(node->Cast<ASTIdentifier>()._name_params);
+            break;
+        case T_Subquery:
+            add_list(node->Cast<ASTSubquery>()._children);
+            break;
+        case T_Asterisk:
+            slots.push_back(&node->Cast<ASTAsterisk>()._transformers);
+            break;
+        default:
+            break;
+    }
+    return slots;
+}
+
+/// Every node of the tree, by address.
+inline void collectNodes(const ASTPtr & root, std::set<const IAST *> & nodes)
+{
+    std::vector<ASTPtr> stack{root};
+    while (!stack.empty())
+    {
+        ASTPtr node = std::move(stack.back());
+        stack.pop_back();
+        if (!node || !nodes.insert(node.get()).second)
+            continue;
+        for (ASTPtr * slot : childSlots(node))
+            stack.push_back(*slot);
+    }
+}
+
+/// Takes a very deep tree apart without recursion, so that releasing it does
+/// not run one destructor inside another for every level.
+inline void releaseDeepTree(ASTPtr root)
+{
+    std::vector<ASTPtr> stack;
+    stack.push_back(std::move(root));
+    while (!stack.empty())
+    {
+        ASTPtr node = std::move(stack.back());
+        stack.pop_back();
+        if (!node)
+            continue;
+        for (ASTPtr * slot : childSlots(node))
+            stack.push_back(std::move(*slot));
+        if (node->_kind == T_ExpressionList)
+            node->Cast<ASTExpressionList>()._children.clear();
+    }
+}
+
+}
