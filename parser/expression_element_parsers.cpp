@@ -10,7 +10,6 @@
 #include "parser/ast_identifier.h"
 #include "parser/ast_literal.h"
 #include "parser/ast_query_parameter.h"
-#include "parser/ast_with_alias.h"
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
@@ -190,13 +189,8 @@ bool ParserWithOptionalAlias::parseImpl(Pos & pos, ASTPtr & node, Expected & exp
     if (!ParserAlias(allow_without_as).parse(pos, alias_node, expected))
         return true;
 
-    const String & alias = alias_node->Cast<ASTIdentifier>().name();
-    if (node->_kind == T_WithAlias)
-    {
-        node->Cast<ASTWithAlias>()._alias = alias;
-        return true;
-    }
-    if (trySetNodeAlias(node, alias))
+    /// Function, identifier, literal, subquery and alias nodes carry an alias.
+    if (trySetNodeAlias(node, alias_node->Cast<ASTIdentifier>().name()))
         return true;
 
     expected.add(pos, "alias cannot be here");

@@ -11,6 +11,7 @@
 #include "parser/ast_subquery.h"
 #include "parser/ast_with_alias.h"
 #include "parser/expression_element_parsers.h"
+#include "parser/expression_list_parsers.h"
 #include "parser/tests/rule_outcome.h"
 #include "parser/tests/tree_printer.h"
 
@@ -221,6 +222,56 @@ TEST(AliasTest, NodesWithoutAliasRefuseIt)
 
     /// Without an alias the element stands as it is.
     checkPrinted(asterisk, {"*", "*"});
+}
+
+TEST(AliasTest, ExpressionsTakeAliases)
+{
+    ParserExpressionWithOptionalAlias with_alias(true);
+    checkPrinted(with_alias, {"f(x) AS y", "f(x) AS y"});
+    checkPrinted(with_alias, {"1 + 2 three", "plus(1, 2) AS three"});
+    checkPrinted(with_alias, {"a AS b", "a AS b"});
+    checkPrinted(with_alias, {"(a AS b)", "a AS b"});
+    checkPrinted(with_alias, {"(SELECT 1) AS s", "({SELECT [1]}) AS s"});
+    checkPrinted(with_alias, {"t.* AS x", "<failed>"});
+}
+
+TEST(SubqueryTest, SelectAndExplain)
+{
+    ParserSubquery subquery;
+    const PrintCase cases[] = {
+        {"(SELECT 1)", "({SELECT [1]})"},
+        {"(SELECT 1 UNION ALL SELECT 2)", "({SELECT [1] UNION ALL SELECT [2]})"},
+        {"(EXPLAIN AST)", "({SELECT [*] FROM viewExplain('EXPLAIN AST', '')})"},
+        {"(EXPLAIN SELECT 1)", "({SELECT [*] FROM viewExplain('EXPLAIN', '', ({SELECT [1]}))})"},
+        {"(EXPLAIN PIPELINE SELECT a FROM t)",
+         "({SELECT [*] FROM viewExplain('EXPLAIN PIPELINE', '', ({SELECT [a] FROM t}))})"},
+        {"(SELECT 1", "<failed>"},
+        {"SELECT 1", "<failed>"},
+        {"()", "<failed>"},
+        {"(1)", "<failed>"},
+    };
+    for (const auto & c : cases)
+        checkPrinted(subquery, c);
+
+    auto with_alias = withAlias(std::make_unique<ParserSubquery>(), true);
+    checkPrinted(with_alias, {"(SELECT 1) s", "({SELECT [1]}) AS s"});
+    auto outcome = runRule(with_alias, "(SELECT 1) AS s");
+    ASSERT_TRUE(outcome.consumed_all);
+    EXPECT_EQ(outcome.node->Cast<ASTSubquery>()._alias, "s");
+}
+
+TEST(SubqueryTest, CopyHoldsACopyOfTheQuery)
+{
+    ParserSubquery subquery;
+    auto outcome = runRule(subquery, "(SELECT a FROM t)");
+    ASSERT_TRUE(outcome.consumed_all);
+    auto copy = outcome.node->clone();
+    const auto & source = outcome.node->Cast<ASTSubquery>();
+    const auto & cloned = copy->Cast<ASTSubquery>();
+    ASSERT_EQ(source._children.size(), 1u);
+    ASSERT_EQ(cloned._children.size(), 1u);
+    EXPECT_NE(cloned._children[0], source._children[0]);
+    EXPECT_EQ(testing::printTree(copy), testing::printTree(outcome.node));
 }
 
 TEST(GlobalVariableTest, ScopeAndName)
