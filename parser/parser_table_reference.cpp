@@ -77,6 +77,9 @@ bool parseJoinedType(IParser::Pos & pos, Expected & expected, ASTJoinedTable & j
             join._joined_type = ASTJoinedTable::J_Natural_Left;
         if (keyword("RIGHT OUTER JOIN", pos, expected) || keyword("RIGHT JOIN", pos, expected))
             join._joined_type = ASTJoinedTable::J_Natural_Right;
+        /// NATURAL [INNER] JOIN: the word JOIN is not taken for the table name.
+        if (join._joined_type == ASTJoinedTable::J_Natural_Inner)
+            keyword("INNER JOIN", pos, expected) || keyword("JOIN", pos, expected);
         return true;
     }
 
@@ -244,7 +247,7 @@ const char * ParserJoinedTableQuery::getName() const
     return "joined table";
 }
 
-/// NATURAL [LEFT|RIGHT [OUTER] JOIN] table_factor
+/// NATURAL [[INNER] JOIN | LEFT|RIGHT [OUTER] JOIN] table_factor
 /// | join_words table_factor [ON expression] [USING (column, ...)]
 bool ParserJoinedTableQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {

@@ -40,3 +40,20 @@ inline bool parsesWhole(IParser & rule, std::string_view text, ASTPtr * node = n
 }
 
 }
+
+#include "parser/tests/tree_printer.h"
+
+namespace vexo::sql::testing
+{
+
+/// The printed tree, then " | " and the unread text when the rule stopped
+/// early; "<failed>" when it did not match.
+inline std::string printWithRest(IParser & rule, std::string_view text)
+{
+    auto result = parseWithRule(rule, text);
+    if (!result.matched)
+        return "<failed>";
+    return printTree(result.node) + (result.rest.empty() ? "" : " | " + result.rest);
+}
+
+}
