@@ -129,8 +129,13 @@ bool ParserGroupingSetsExpressionListElements::parseImpl(Pos & pos, ASTPtr & nod
         {
             if (!plainExpressionList().parse(pos, group, expected))
                 return false;
+            /// An unclosed group ends the list before its bracket, so that
+            /// the caller sees what was not read.
             if (!ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected))
+            {
+                pos = begin;
                 return true;
+            }
         }
         else
         {
