@@ -84,7 +84,7 @@ bool parseIdentifierParameter(IParser::Pos & pos, ASTPtr & node, Expected & expe
 
 bool isRestrictedAlias(const String & name)
 {
-    for (const char ** word = ParserAlias::_restricted_keywords; *word; ++word)
+    for (const char * const * word = ParserAlias::_restricted_keywords; *word; ++word)
         if (strcasecmp(name.c_str(), *word) == 0)
             return true;
     return false;
@@ -149,7 +149,7 @@ bool ParserSqlCommonName(IParser::Pos & pos, Expected & expected, String & name,
     return true;
 }
 
-const char * ParserAlias::_restricted_keywords[] = {
+const char * const ParserAlias::_restricted_keywords[] = {
     "ALL",    "ANTI",    "ANY",    "ARRAY",  "ASOF",     "BETWEEN", "CROSS",  "PASTE",  "FINAL",  "FORMAT", "FROM",
     "FULL",   "GLOBAL",  "GROUP",  "HAVING", "ILIKE",    "INNER",   "INTO",   "JOIN",   "LEFT",   "LIKE",   "LIMIT",
     "NOT",    "OFFSET",  "ON",     "ONLY",   "ORDER",    "PREWHERE", "RIGHT", "SAMPLE", "SEMI",   "SETTINGS", "UNION",

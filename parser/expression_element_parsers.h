@@ -61,7 +61,7 @@ public:
     explicit ParserAlias(bool allow_alias_without_as_keyword) : _allow_alias_without_as_keyword(allow_alias_without_as_keyword) { }
 
     // The words that may follow an element without being its alias; ends with a null entry.
-    static const char * _restricted_keywords[];
+    static const char * const _restricted_keywords[];
 
     const char * getName() const override { return "alias"; }
 
