@@ -50,7 +50,7 @@ using FieldValVector = std::vector<FieldVal>;
     public: \
         using FieldValVector::FieldValVector; \
         NAME() = default; \
-        explicit NAME(FieldValVector values) : FieldValVector(std::move(values)) { } \
+        explicit NAME(FieldValVector values); /* defined once FieldVal is complete */ \
     }
 
 VEXO_FIELD_SEQUENCE(Array);
@@ -213,6 +213,10 @@ private:
 
 /// The tag's enumerator name ("Null", "UInt64", ... "IPv6").
 std::string_view fieldTypeToString(FieldVal::Types::Which type);
+
+inline Array::Array(FieldValVector values) : FieldValVector(std::move(values)) { }
+inline Tuple::Tuple(FieldValVector values) : FieldValVector(std::move(values)) { }
+inline Map::Map(FieldValVector values) : FieldValVector(std::move(values)) { }
 
 template <> struct FieldVal::TypeToEnum<Null> { static constexpr Types::Which value = Types::Null; };
 template <> struct FieldVal::TypeToEnum<UInt64> { static constexpr Types::Which value = Types::UInt64; };
