@@ -6,6 +6,7 @@
 
 #include "parser/ast_literal.h"
 #include "parser/expression_element_parsers.h"
+#include "parser/expression_list_parsers.h"
 #include "parser/tests/rule_outcome.h"
 #include "parser/tests/tree_printer.h"
 
@@ -158,6 +159,24 @@ TEST(NumberTest, TokenRangeIncludesTheSign)
     EXPECT_EQ(literal._begin->GetIndex(), 0u);
     EXPECT_EQ(literal._end->GetIndex(), 2u);
     EXPECT_EQ(literal._value.get<Int64>(), -5);
+}
+
+TEST(NumberTest, SignsInExpressionsAreOperators)
+{
+    /// Inside an expression the minus is an operator and the number stays unsigned.
+    ParserExpression expression;
+    const std::pair<const char *, const char *> cases[] = {
+        {"-5", "negate(5)"},
+        {"- 5", "negate(5)"},
+        {"+5", "5"},
+        {"-1.5", "negate(1.5)"},
+        {"-inf", "negate(inf)"},
+        {"1 - 5", "minus(1, 5)"},
+        {"18446744073709551616", "1.8446744073709552e+19"},
+        {"1_000.5", "1000.5"},
+    };
+    for (const auto & [input, printed] : cases)
+        EXPECT_EQ(parseAndPrint(expression, input), printed) << input;
 }
 
 TEST(UnsignedIntegerTest, DecimalDigitsOnly)
