@@ -27,6 +27,34 @@ inline constexpr char digits[201] =
     "80818283848586878889"
     "90919293949596979899";
 
+/// Decimal text of a byte value without leading zeros, with its length.
+struct OneByteText
+{
+    char text[4];
+    uint8_t length;
+};
+
+inline constexpr auto one_byte_to_string_lookup_table = []
+{
+    struct Table
+    {
+        OneByteText entries[256];
+        constexpr const OneByteText & operator[](size_t i) const { return entries[i]; }
+    } table{};
+    for (unsigned v = 0; v < 256; ++v)
+    {
+        auto & entry = table.entries[v];
+        uint8_t n = 0;
+        if (v >= 100)
+            entry.text[n++] = static_cast<char>('0' + v / 100);
+        if (v >= 10)
+            entry.text[n++] = static_cast<char>('0' + v / 10 % 10);
+        entry.text[n++] = static_cast<char>('0' + v % 10);
+        entry.length = n;
+    }
+    return table;
+}();
+
 namespace convert
 {
     /// v / 100 for v below 10000, without a division.

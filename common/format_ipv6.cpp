@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/itoa.h"
+
 namespace vexo::sql
 {
 
@@ -25,22 +27,15 @@ void writeHexWord(char *& dst, UInt16 word)
     }
 }
 
-void writeOctet(char *& dst, UInt8 octet)
-{
-    if (octet >= 100)
-        *dst++ = static_cast<char>('0' + octet / 100);
-    if (octet >= 10)
-        *dst++ = static_cast<char>('0' + octet / 10 % 10);
-    *dst++ = static_cast<char>('0' + octet % 10);
-}
-
 void writeDottedIPv4(char *& dst, const unsigned char * bytes)
 {
     for (size_t i = 0; i < 4; ++i)
     {
         if (i)
             *dst++ = '.';
-        writeOctet(dst, bytes[i]);
+        const auto & octet = impl::one_byte_to_string_lookup_table[bytes[i]];
+        std::memcpy(dst, octet.text, octet.length);
+        dst += octet.length;
     }
 }
 

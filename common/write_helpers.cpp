@@ -90,7 +90,8 @@ void writeIPv4Text(const IPv4 & ip, WriteBuffer & buf)
     {
         if (shift != 24)
             writeChar('.', buf);
-        writeIntText(static_cast<UInt64>((value >> shift) & 0xFF), buf);
+        const auto & octet = impl::one_byte_to_string_lookup_table[(value >> shift) & 0xFF];
+        buf.write(octet.text, octet.length);
     }
 }
 

@@ -257,6 +257,15 @@ IPv6 ipv6FromBytes(std::initializer_list<unsigned> address_bytes)
     return IPv6(value);
 }
 
+TEST(AddressText, OctetTable)
+{
+    for (unsigned v = 0; v < 256; ++v)
+    {
+        const auto & entry = impl::one_byte_to_string_lookup_table[v];
+        EXPECT_EQ(String(entry.text, entry.length), std::to_string(v));
+    }
+}
+
 TEST(AddressText, IPv4)
 {
     struct Case
