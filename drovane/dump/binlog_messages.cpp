@@ -85,7 +85,9 @@ Status BinlogMessages::dumpToSql(const st_mariadb_rpl_event& event, std::string_
 Status BinlogMessages::dealQueryEvent(const st_mariadb_rpl_event& event, MessageSink& sink) {
   flushRows(sink);
   std::string_view statement = view(event.event.query.statement);
-  if (event.event_type == QUERY_COMPRESSED_EVENT) {
+  // The client may have inflated the statement already.
+  const bool inflated = event.rpl != nullptr && event.rpl->uncompress;
+  if (event.event_type == QUERY_COMPRESSED_EVENT && !inflated) {
     Status s = DecompressQuery(statement, tmpBuf_);
     if (!s.ok()) return s;
     statement = tmpBuf_;
