@@ -538,4 +538,20 @@ Status RowsEventFromEvent(const st_mariadb_rpl_event& ev, RowsEventData& out) {
   return Status::Ok();
 }
 
+std::vector<std::string> ColumnNamesFromEvent(const st_mariadb_rpl_event& ev) {
+  const auto& tm = ev.event.table_map;
+  std::vector<std::string> names;
+  if (!inside(ev, tm.column_names.data, tm.column_names.length)) return names;
+  ByteReader r(bytesOf(tm.column_names.data, tm.column_names.length));
+  // Each name is a length byte and the name.
+  while (r.remaining() > 0 && names.size() < tm.column_count) {
+    uint64_t n;
+    std::span<const uint8_t> name;
+    if (!r.littleEndian(1, n) || n >= 251 || !r.take(n, name)) return {};
+    names.emplace_back(reinterpret_cast<const char*>(name.data()), name.size());
+  }
+  if (names.size() != tm.column_count) names.clear();
+  return names;
+}
+
 }  // namespace dump

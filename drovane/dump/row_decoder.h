@@ -119,5 +119,7 @@ Status DecodeValue(const ColumnDef& column, std::span<const uint8_t> data, RowVa
 // pointer the client hands over lies inside the event it received.
 Status TableColumnsFromEvent(const st_mariadb_rpl_event& event, TableColumns& out);
 Status RowsEventFromEvent(const st_mariadb_rpl_event& event, RowsEventData& out);
+// The column names of a table map when the server logs them, else none.
+std::vector<std::string> ColumnNamesFromEvent(const st_mariadb_rpl_event& event);
 
 }  // namespace dump
