@@ -17,6 +17,7 @@ public:
     explicit ASTExpressionList(char separator = ',') : IAST(KIND), _separator(separator) { }
     /// Shares the children with `other`.
     ASTExpressionList(const ASTExpressionList & other) = default;
+    ~ASTExpressionList() override { releaseSubtrees(_children); }
 
     bool empty() const { return _children.empty(); }
     size_t size() const { return _children.size(); }

@@ -19,6 +19,14 @@ std::shared_ptr<Info> make()
 
 }
 
+FunctionInfo::~FunctionInfo()
+{
+    releaseSubtree(std::move(_arguments));
+    releaseSubtree(std::move(_parameters));
+    releaseSubtree(std::move(_filter_expr));
+    releaseSubtree(std::move(_window_definition));
+}
+
 void FunctionInfo::cloneCommon()
 {
     _arguments = cloneIfPresent(_arguments);

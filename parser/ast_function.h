@@ -70,7 +70,7 @@ public:
     explicit FunctionInfo(FunctionKind kind) : _kind(kind) { }
     FunctionInfo(const FunctionInfo &) = default;
     FunctionInfo(FunctionInfo &&) = default;
-    virtual ~FunctionInfo() = default;
+    virtual ~FunctionInfo();
 
     virtual FunctionInfoPtr clone() const = 0;
 

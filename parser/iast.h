@@ -227,4 +227,18 @@ public:
     [[noreturn]] static void throwCastError();
 };
 
+/// Drops one owner of a sub-tree. When it is the last owner, the sub-tree is
+/// freed by a loop on this thread instead of by nested destructors, so that
+/// freeing a very deep tree (a long operator chain) cannot exhaust the
+/// stack. Node classes whose children can nest without bound call it from
+/// their destructors for each child.
+void releaseSubtree(ASTPtr && node) noexcept;
+
+template <typename Children>
+void releaseSubtrees(Children & children) noexcept
+{
+    for (auto & child : children)
+        releaseSubtree(std::move(child));
+}
+
 }

@@ -181,3 +181,25 @@ TEST(FunctionInfo, CastChecksTheKind)
 
 }
 }
+
+namespace vexo::sql
+{
+namespace
+{
+
+TEST(ASTFunction, FreeingAVeryDeepChainDoesNotRecurse)
+{
+    /// As the operator engine builds 1+1+1+...: each node holds the previous one.
+    ASTPtr chain = std::make_shared<ASTIdentifier>("x");
+    for (int i = 0; i < 1000000; ++i)
+        chain = makeASTFunction("plus", std::move(chain), std::make_shared<ASTIdentifier>("y"));
+    ASTPtr shared_inner = chain->Cast<ASTFunction>()._func_info->_arguments->Cast<ASTExpressionList>()._children[0];
+    chain.reset();
+    /// A sub-tree with another owner survives.
+    EXPECT_EQ(shared_inner.use_count(), 1);
+    EXPECT_EQ(shared_inner->Cast<ASTFunction>()._func_info->_arguments->Cast<ASTExpressionList>().size(), 2u);
+    shared_inner.reset();
+}
+
+}
+}
