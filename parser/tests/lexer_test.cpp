@@ -290,3 +290,59 @@ TEST(Tokens, ManyDollarsLexQuickly)
 
 }
 }
+
+namespace vexo::sql
+{
+namespace
+{
+
+/// Random texts over the bytes the lexer treats specially, each in a buffer
+/// of exactly its size so that any read past the end is caught by ASan.
+TEST(Lexer, RandomTextsStayInBoundsAndTerminate)
+{
+    const std::string alphabet = "aZ_$09.xXbBeEpP'\"`\\/*!#-+<>=:@|;()[]{}, \t\n\x01\x7f\xc2\xa0\xe2\x88\x92\x80\x8b\xef\xbb\xbf";
+    uint64_t seed = 88172645463325252ULL;
+    auto next_random = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int round = 0; round < 20000; ++round)
+    {
+        const size_t length = next_random() % 40;
+        std::vector<char> buffer(length);
+        for (auto & c : buffer)
+            c = alphabet[next_random() % alphabet.size()];
+        const char * begin = buffer.data();
+        const char * end = begin + length;
+
+        Lexer lexer(begin, end);
+        size_t steps = 0;
+        for (Token token = lexer.nextToken(); !token.isEnd(); token = lexer.nextToken())
+        {
+            ASSERT_LE(begin, token._begin);
+            ASSERT_LE(token._begin, token._end);
+            ASSERT_LE(token._end, end);
+            ASSERT_LT(++steps, 2 * length + 2) << std::string(begin, end);
+        }
+
+        /// The on-demand array gives the lexer's significant tokens.
+        Tokens tokens(begin, end);
+        Lexer again(begin, end);
+        size_t index = 0;
+        for (Token token = again.nextToken();; token = again.nextToken())
+        {
+            if (!token.isSignificant())
+                continue;
+            ASSERT_EQ(tokens[index]._begin, token._begin);
+            ASSERT_EQ(tokens[index]._type, token._type);
+            ++index;
+            if (token.isEnd())
+                break;
+        }
+    }
+}
+
+}
+}
