@@ -1,25 +1,103 @@
 // drovane, the binlog dump agent. With -socket_file it serves a controller on
 // a Unix socket and logs to rotating files; without it, it streams the binlog
-// of one server to standard output.
+// of one server to standard output until the stream fails or the program is
+// interrupted.
+//
+// Exit status: 0 on a clean end (interrupted by SIGINT or SIGTERM), 1 when
+// the stream cannot start or fails, 2 for a bad command line.
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "dump/binlog_parser.h"
 #include "dump/command_line.h"
 #include "dump/dump_log.h"
 
 namespace {
 
+// Turns SIGINT and SIGTERM into a stop request. The signals are blocked in
+// every thread and taken here with sigtimedwait, so no handler runs.
+class SignalWatcher {
+public:
+  explicit SignalWatcher(std::stop_source stopper) {
+    sigemptyset(&signals_);
+    sigaddset(&signals_, SIGINT);
+    sigaddset(&signals_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+    thread_ = std::jthread([this, stopper](std::stop_token done) mutable {
+      const timespec tick{0, 200 * 1000 * 1000};
+      while (!done.stop_requested()) {
+        if (sigtimedwait(&signals_, nullptr, &tick) > 0) {
+          stopper.request_stop();
+          return;
+        }
+      }
+    });
+  }
+
+private:
+  sigset_t signals_{};
+  std::jthread thread_;
+};
+
+// Overwrites the password in the process's argument list so that it does not
+// show in process listings once the flags are read.
+void hidePassword(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    char* arg = argv[i];
+    if (arg[0] != '-') continue;
+    char* name = arg + (arg[1] == '-' ? 2 : 1);
+    if (std::strncmp(name, "password", 8) != 0) continue;
+    if (name[8] == '=') {
+      std::memset(name + 9, 'x', std::strlen(name + 9));
+    } else if (name[8] == '\0' && i + 1 < argc) {
+      ++i;
+      std::memset(argv[i], 'x', std::strlen(argv[i]));
+    }
+  }
+}
+
+void printFailure(const char* what, const dump::Status& status) {
+  std::printf("Failed to %s error: %s\n", what, status.message().c_str());
+  std::fflush(stdout);
+}
+
 int runStandalone(const dump::CommandLine& flags) {
-  std::printf("standalone mode is not available in this build\n");
+  dump::BinlogParserConfig cfg;
+  cfg.Host = flags.host;
+  cfg.Port = flags.port;
+  cfg.User = flags.user;
+  cfg.Password = flags.password;
+  cfg.Serverid = flags.serverid;
+  cfg.Binlogfile = flags.file;
+  cfg.BinlogPos = flags.pos;
+  cfg.BinlogGtid = flags.gtid;
+  cfg.DumpStdout = true;
+  cfg.HexBlob = false;
+
+  std::stop_source stopper;
+  SignalWatcher watcher(stopper);
+  std::unique_ptr<dump::BinlogParser> parser = dump::NewBinlogParser(cfg);
+  dump::Status init = parser->Init({});
+  if (!init.ok()) {
+    printFailure("init binlog parser", init);
+    return 1;
+  }
+  dump::Status run = parser->Run(stopper.get_token(), nullptr);
+  if (stopper.stop_requested()) return 0;  // interrupted: a clean end
+  printFailure("run binlog parser", run);
   return 1;
 }
 
 int runSocketServer(const dump::CommandLine& flags) {
   dump::Status logged = dump::SetUpLogger(flags.log_file_path, flags.log_file_size);
   if (!logged.ok()) {
-    std::printf("Failed to set up log files error: %s\n", logged.message().c_str());
+    printFailure("set up log files", logged);
     return 1;
   }
   std::printf("socket mode is not available in this build\n");
@@ -29,10 +107,12 @@ int runSocketServer(const dump::CommandLine& flags) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dump::InitLogging(argc > 0 ? argv[0] : "drovane");
+  const char* program = argc > 0 ? argv[0] : "drovane";
+  dump::InitLogging(program);
+  std::signal(SIGPIPE, SIG_IGN);  // a closed peer shows as a write error
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   dump::ParsedCommandLine parsed = dump::ParseCommandLine(args);
-  const char* program = argc > 0 ? argv[0] : "drovane";
+  hidePassword(argc, argv);
   switch (parsed.outcome) {
     case dump::ParsedCommandLine::Outcome::Help:
       std::fputs(dump::CommandLineUsage(program).c_str(), stdout);

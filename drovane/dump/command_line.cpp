@@ -12,7 +12,7 @@ namespace po = boost::program_options;
 
 po::options_description describeFlags() {
   const CommandLine defaults;
-  po::options_description flags("Flags");
+  po::options_description flags("Flags", 120, 60);
   flags.add_options()
       ("host", po::value<std::string>()->default_value(defaults.host), "Mariadb host")
       ("port", po::value<long long>()->default_value(defaults.port), "Mariadb port")
@@ -45,6 +45,20 @@ bool readRanged(const po::variables_map& vm, const char* name, long long low, lo
   return true;
 }
 
+// "-gtid=" and "--gtid=" give the flag an empty value, as "-gtid ''" does.
+std::vector<std::string> splitEmptyValues(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  for (const std::string& arg : args) {
+    if (arg.size() > 2 && arg.front() == '-' && arg.back() == '=' && arg.find('=') == arg.size() - 1) {
+      out.push_back(arg.substr(0, arg.size() - 1));
+      out.emplace_back();
+    } else {
+      out.push_back(arg);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -54,7 +68,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     // One or two dashes for every flag; no abbreviations.
     int style = (po::command_line_style::unix_style | po::command_line_style::allow_long_disguise) &
                 ~po::command_line_style::allow_guessing;
-    po::store(po::command_line_parser(args).options(describeFlags()).style(style).run(), vm);
+    po::positional_options_description noPositional;
+    po::store(po::command_line_parser(splitEmptyValues(args))
+                  .options(describeFlags())
+                  .positional(noPositional)
+                  .style(style)
+                  .run(),
+              vm);
     po::notify(vm);
   } catch (const po::error& e) {
     result.outcome = ParsedCommandLine::Outcome::Bad;

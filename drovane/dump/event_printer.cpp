@@ -6,6 +6,10 @@
 #include <mysql.h>
 #include <mariadb_rpl.h>
 
+#include "dump/binlog_messages.h"
+#include "dump/row_decoder.h"
+#include "dump/value_text.h"
+
 namespace dump {
 namespace {
 
@@ -22,10 +26,34 @@ std::string localTime(unsigned seconds) {
   return text;
 }
 
-void renderQuery(const st_mariadb_rpl_query_event& q, std::string& out) {
+void renderQuery(const st_mariadb_rpl_event& ev, std::string& out) {
+  const st_mariadb_rpl_query_event& q = ev.event.query;
+  std::string statement(view(q.statement));
+  if (ev.event_type == QUERY_COMPRESSED_EVENT) {
+    std::string plain;
+    Status restored = DecompressQuery(statement, plain);
+    statement = restored.ok() ? plain : "(compressed statement unreadable: " + restored.message() + ")";
+  }
   fmt::format_to(std::back_inserter(out),
                  "Slave proxy ID: {}\nExecution time: {}\nError code: {}\nSchema: {}\nQuery: {}\n",
-                 q.thread_id, q.seconds, q.errornr, view(q.database), view(q.statement));
+                 q.thread_id, q.seconds, q.errornr, view(q.database), MaskSecrets(statement));
+}
+
+bool isWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether the word at `pos` is `word` (ASCII case ignored) and stands alone.
+bool wordAt(std::string_view text, size_t pos, std::string_view word) {
+  if (pos + word.size() > text.size()) return false;
+  if (pos > 0 && isWordChar(text[pos - 1])) return false;
+  if (pos + word.size() < text.size() && isWordChar(text[pos + word.size()])) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    char c = text[pos + i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != word[i]) return false;
+  }
+  return true;
 }
 
 void renderGtid(const st_mariadb_rpl_event& ev, std::string& out) {
@@ -55,6 +83,32 @@ void renderTableMap(const st_mariadb_rpl_table_map_event& tm, std::string& out) 
     names += ColumnTypeName(static_cast<unsigned char>(code));
   }
   fmt::format_to(std::back_inserter(out), "Column types: {}\n", names);
+}
+
+// Table-map event codes of the row images, and the images as text lines.
+void renderImages(const st_mariadb_rpl_event& tableMap, const st_mariadb_rpl_event& rows,
+                  std::string& out) {
+  TableColumns columns;
+  RowsEventData data;
+  std::vector<RowImage> images;
+  Status decoded = TableColumnsFromEvent(tableMap, columns);
+  if (decoded.ok()) decoded = RowsEventFromEvent(rows, data);
+  if (decoded.ok()) decoded = DecodeRows(columns, data, images);
+  if (!decoded.ok()) {
+    fmt::format_to(std::back_inserter(out), "Rows: cannot decode: {}\n", decoded.message());
+    return;
+  }
+  std::vector<uint8_t> typeCodes;
+  for (const ColumnDef& column : columns.columns) typeCodes.push_back(column.type);
+  std::vector<std::string> names = ColumnNamesFromEvent(tableMap);
+  bool isUpdate = data.isUpdate;
+  fmt::format_to(std::back_inserter(out), "Row count: {}\n", isUpdate ? images.size() / 2 : images.size());
+  for (size_t i = 0; i < images.size(); ++i) {
+    const char* label = !isUpdate ? "Row" : (i % 2 == 0 ? "Before" : "After");
+    size_t number = isUpdate ? i / 2 + 1 : i + 1;
+    fmt::format_to(std::back_inserter(out), "{} {}: {}\n", label, number,
+                   RowImageText(images[i], typeCodes, names, false));
+  }
 }
 
 bool isRowsEvent(unsigned type) {
@@ -169,10 +223,10 @@ std::string EventPrinter::Render(EventPtr event) {
   return out;
 }
 
-void EventPrinter::Print(EventPtr event, std::FILE* out) {
+bool EventPrinter::Print(EventPtr event, std::FILE* out) {
   std::string text = Render(std::move(event));
-  std::fwrite(text.data(), 1, text.size(), out);
-  std::fflush(out);
+  bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return std::fflush(out) == 0 && written;
 }
 
 std::string EventPrinter::renderBody(const st_mariadb_rpl_event& ev) {
@@ -180,7 +234,7 @@ std::string EventPrinter::renderBody(const st_mariadb_rpl_event& ev) {
   switch (ev.event_type) {
     case QUERY_EVENT:
     case QUERY_COMPRESSED_EVENT:
-      renderQuery(ev.event.query, out);
+      renderQuery(ev, out);
       break;
     case ROTATE_EVENT:
       fmt::format_to(std::back_inserter(out), "Position: {}\nNext log name: {}\n", ev.event.rotate.position,
@@ -219,8 +273,54 @@ std::string EventPrinter::renderBody(const st_mariadb_rpl_event& ev) {
 std::string EventPrinter::renderRows(const st_mariadb_rpl_event& ev) {
   const auto& rows = ev.event.rows;
   std::string out;
-  fmt::format_to(std::back_inserter(out), "TableID: {}\nFlags: {}\nColumn count: {}\nRow count: {}\n",
-                 rows.table_id, rows.flags, rows.column_count, rows.row_count);
+  fmt::format_to(std::back_inserter(out), "TableID: {}\nFlags: {}\nColumn count: {}\n", rows.table_id,
+                 rows.flags, rows.column_count);
+  auto tableMap = tableMaps_.find(rows.table_id);
+  if (tableMap == tableMaps_.end()) {
+    out += "Rows: no table map for this table id\n";
+    return out;
+  }
+  renderImages(*tableMap->second, ev, out);
+  return out;
+}
+
+std::string MaskSecrets(std::string_view statement) {
+  std::string out;
+  out.reserve(statement.size());
+  bool secretNext = false;  // the next quoted text is a password
+  for (size_t i = 0; i < statement.size();) {
+    char c = statement[i];
+    if (c == '\'' || c == '"' || c == '`') {
+      // Copy or mask one quoted text, honouring doubled quotes and escapes.
+      size_t end = i + 1;
+      while (end < statement.size()) {
+        if (statement[end] == '\\' && c != '`' && end + 1 < statement.size()) {
+          end += 2;
+        } else if (statement[end] == c && end + 1 < statement.size() && statement[end + 1] == c) {
+          end += 2;
+        } else if (statement[end] == c) {
+          break;
+        } else {
+          ++end;
+        }
+      }
+      size_t stop = std::min(end + 1, statement.size());
+      if (secretNext && c != '`') {
+        out += c;
+        out += "***";
+        out += c;
+        secretNext = false;
+      } else {
+        out.append(statement.substr(i, stop - i));
+      }
+      i = stop;
+      continue;
+    }
+    if (wordAt(statement, i, "IDENTIFIED") || wordAt(statement, i, "PASSWORD")) secretNext = true;
+    if (c == ',' || c == ';' || c == ')') secretNext = false;
+    out += c;
+    ++i;
+  }
   return out;
 }
 

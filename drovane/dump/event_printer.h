@@ -21,13 +21,18 @@ std::string_view EventTypeName(unsigned type);
 // Name of a binlog column type code ("LONG", "VARCHAR", ...).
 std::string_view ColumnTypeName(unsigned type);
 
+// The statement text for display, with the quoted text that follows the words
+// IDENTIFIED and PASSWORD replaced by '***', so account passwords kept in the
+// binlog are not shown on a terminal.
+std::string MaskSecrets(std::string_view statement);
+
 class EventPrinter {
 public:
   // Renders one event. Table-map events are kept until their statement ends
   // so that the rows events after them can be rendered.
   std::string Render(EventPtr event);
-  // Renders and writes to `out`.
-  void Print(EventPtr event, std::FILE* out);
+  // Renders and writes to `out`; false when the output cannot be written.
+  bool Print(EventPtr event, std::FILE* out);
 
 private:
   std::string renderBody(const st_mariadb_rpl_event& event);
