@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <optional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,35 @@ TEST(EscapingWriters, RoundTripThroughTheReader)
     /// Raw control bytes and the other quotes lose nothing; a backslash before
     /// an ordinary byte is never written, so the text comes back unchanged.
     EXPECT_EQ(back, all_bytes);
+}
+
+TEST(QuotedReaders, ArbitraryBytesNeverReadPastTheInput)
+{
+    /// Texts made of the bytes that steer the reader, in random order; every
+    /// outcome is a value or an InternalException, with the cursor inside the input.
+    std::mt19937 rng(2024);
+    const char alphabet[] = {'\'', '\\', 'x', 'N', '4', 'f', 'g', '"', '`', '\0', 'a'};
+    for (int i = 0; i < 5000; ++i)
+    {
+        String input;
+        const size_t size = rng() % 40;
+        for (size_t j = 0; j < size; ++j)
+            input.push_back(alphabet[rng() % sizeof(alphabet)]);
+        ReadBufferFromMemory buf(input.data(), input.size());
+        String out;
+        try
+        {
+            readQuotedStringWithSQLStyle(out, buf);
+        }
+        catch (const InternalException &)
+        {
+        }
+        ASSERT_LE(buf.count(), input.size());
+
+        ReadBufferFromMemory again(input.data(), input.size());
+        tryReadQuotedString(out, again);
+        ASSERT_LE(again.count(), input.size());
+    }
 }
 
 TEST(ReadIntText, UnsignedWithOverflowCheck)
