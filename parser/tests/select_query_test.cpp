@@ -90,6 +90,21 @@ TEST(SelectQuery, ClausesInTheirFixedOrder)
         EXPECT_EQ(printSelect(c.text), c.tree) << c.text;
 }
 
+TEST(SelectQuery, SettingsAndSubqueries)
+{
+    const PrintCase cases[] = {
+        {"SELECT 1 SETTINGS max_threads = 8, mode = 'fast'", "SELECT [1] SETTINGS max_threads = 8, mode = 'fast'"},
+        {"SELECT a FROM t WHERE EXISTS (SELECT 1)", "SELECT [a] FROM t WHERE exists(({SELECT [1]}))"},
+        {"SELECT a FROM t WHERE a IN (SELECT b FROM u)", "SELECT [a] FROM t WHERE in(a, ({SELECT [b] FROM u}))"},
+        {"SELECT (SELECT max(b) FROM u) AS m", "SELECT [({SELECT [max(b)] FROM u}) AS m]"},
+        {"SELECT * FROM view(SELECT 1)", "SELECT [*] FROM view({SELECT [1]})"},
+        {"SELECT * FROM (EXPLAIN AST SELECT 1)",
+         "SELECT [*] FROM ({SELECT [*] FROM viewExplain('EXPLAIN AST', '', ({SELECT [1]}))})"},
+    };
+    for (const auto & c : cases)
+        EXPECT_EQ(printSelect(c.text), c.tree) << c.text;
+}
+
 TEST(SelectQuery, StopsBeforeWhatItDoesNotRead)
 {
     const PrintCase cases[] = {
