@@ -218,6 +218,7 @@ Status BinlogMessages::gatherRows(const st_mariadb_rpl_event& event, const Mappe
   pending_.table = mapped.table;
   pending_.kind = kind;
   pending_.layout = std::move(layout);
+  if (rowBuf_.size() >= settings_.maxGatheredBytes) flushRows(sink);
   return Status::Ok();
 }
 

@@ -30,6 +30,10 @@ struct MessageSettings {
   ServerAddress server;  // for the column catalogue query
   bool hexBlob = false;
   std::string dumpTables;  // the table filter
+  // A statement's rows are sent as one message; past this many bytes of
+  // values the gathered rows go out early, so that a huge statement neither
+  // holds unbounded memory nor outgrows the 32-bit frame length.
+  size_t maxGatheredBytes = size_t(256) << 20;
 };
 
 // Restores the statement of a compressed query event (zlib behind a header
