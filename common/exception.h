@@ -73,6 +73,7 @@ class Exception : public std::runtime_error
 public:
     Exception(ExceptionType exception_type, const String & message);
 
+    /// The category and the message as given, before the JSON wrapping.
     ExceptionType type;
     String raw_message;
 
