@@ -56,8 +56,14 @@ Status BinlogStream::Start(const GtidSet& gtids) {
   return Status::Ok();
 }
 
+Status BinlogStream::AwaitFirstEvent() { return Fetch(pending_); }
+
 Status BinlogStream::Fetch(EventPtr& event) {
   event.reset();
+  if (pending_ && !cancelled()) {
+    event = std::move(pending_);
+    return Status::Ok();
+  }
   if (rpl_ == nullptr) return Status::Error("binlog stream not started");
   while (!cancelled()) {
     EventPtr next(mariadb_rpl_fetch(rpl_, nullptr));
@@ -86,6 +92,7 @@ void BinlogStream::Cancel() {
 }
 
 void BinlogStream::Close() {
+  pending_.reset();
   if (rpl_ != nullptr) mariadb_rpl_close(rpl_);
   rpl_ = nullptr;
   connection_.Close();

@@ -47,6 +47,10 @@ public:
   // Errors the server finds with the GTID set (unknown or purged) arrive on
   // the first Fetch.
   Status Start(const GtidSet& gtids);
+  // Waits for the server's first answer after Start, which comes at once: an
+  // event (kept for the next Fetch) or the error that refuses the start,
+  // such as an unknown GTID.
+  Status AwaitFirstEvent();
   // Blocks for the next event. Heartbeats are consumed here. The stream's end,
   // a lost or silent server and a cancellation are errors.
   Status Fetch(EventPtr& event);
@@ -62,6 +66,7 @@ private:
   StreamSettings settings_;
   MysqlConnection connection_;
   st_mariadb_rpl* rpl_ = nullptr;
+  EventPtr pending_;  // fetched by AwaitFirstEvent, not yet handed out
   std::atomic<bool> cancelled_{false};
 };
 
