@@ -2,6 +2,7 @@
 // unsigned integers and the string forms (quoted, hexadecimal, bit string,
 // here-document).
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -35,8 +36,8 @@ bool parseNumber(const char * text, size_t size, bool negative, int base, FieldV
     const UInt64 magnitude = std::strtoull(text, &end, base);
     if (end != text + size || errno == ERANGE)
         return false;
-    /// strtoull takes a sign of its own; the text of a number token never has one
-    if (size > 0 && (text[0] == '-' || text[0] == '+' || text[0] == ' '))
+    /// strtoull also skips blanks and takes a sign; a number's digits start at once
+    if (size > 0 && !std::isalnum(static_cast<unsigned char>(text[0])))
         return false;
 
     if (!negative)
@@ -125,11 +126,10 @@ String binStringDecode(const char * digits, size_t n)
 }
 
 // x'...' or b'...': the digits lie between the prefix with its quote and the closing quote.
-bool makeHexOrBinStringLiteral(IParser::Pos & pos, ASTPtr & node, bool hex, size_t word_size)
+bool makeHexOrBinStringLiteral(IParser::Pos & pos, ASTPtr & node, bool hex)
 {
     const char * digits = pos->_begin + 2;
     const size_t n = pos->size() >= 3 ? pos->size() - 3 : 0;
-    (void)word_size;
     return makeStringLiteral(pos, node, hex ? hexStringDecode(digits, n) : binStringDecode(digits, n));
 }
 
@@ -306,9 +306,9 @@ bool ParserStringLiteral::parseImpl(Pos & pos, ASTPtr & node, Expected & expecte
 
     const char first = *pos->_begin;
     if (first == 'x' || first == 'X')
-        return makeHexOrBinStringLiteral(pos, node, true, 2);
+        return makeHexOrBinStringLiteral(pos, node, true);
     if (first == 'b' || first == 'B')
-        return makeHexOrBinStringLiteral(pos, node, false, 8);
+        return makeHexOrBinStringLiteral(pos, node, false);
 
     String str;
     try
