@@ -29,7 +29,9 @@ std::string localTime(unsigned seconds) {
 void renderQuery(const st_mariadb_rpl_event& ev, std::string& out) {
   const st_mariadb_rpl_query_event& q = ev.event.query;
   std::string statement(view(q.statement));
-  if (ev.event_type == QUERY_COMPRESSED_EVENT) {
+  // The client inflates compressed statements when told to.
+  const bool inflated = ev.rpl != nullptr && ev.rpl->uncompress;
+  if (ev.event_type == QUERY_COMPRESSED_EVENT && !inflated) {
     std::string plain;
     Status restored = DecompressQuery(statement, plain);
     statement = restored.ok() ? plain : "(compressed statement unreadable: " + restored.message() + ")";

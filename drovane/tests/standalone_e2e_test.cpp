@@ -256,6 +256,31 @@ TEST(StandaloneE2eTest, StartsAfterTheGivenTransaction) {
   EXPECT_TRUE(has(*firstGtid, "GTID: 0-1-" + std::to_string(seq + 1))) << run.out();
 }
 
+TEST(StandaloneE2eTest, CompressedEventsArePrintedInflated) {
+  MariaDbSandbox db;
+  db.execute("SET GLOBAL log_bin_compress=ON, GLOBAL log_bin_compress_min_len=10");
+  std::string start = db.gtidBinlogPos();
+  db.execute("CREATE DATABASE z; CREATE TABLE z.t (id INT PRIMARY KEY, s VARCHAR(200));"
+             "INSERT INTO z.t VALUES (1, REPEAT('ab', 40)), (2, 'c')");
+  std::string last = db.gtidBinlogPos();
+
+  Drovane run(withGtid(serverFlags(db), start));
+  ASSERT_TRUE(run.waitForOutput(printedCommitOf(last), 30s)) << run.out();
+  EXPECT_EQ(run.stop(), 0);
+  std::vector<Event> events = parseEvents(run.out());
+  std::string repeated;
+  for (int i = 0; i < 40; ++i) repeated += "ab";
+  bool query = false, rows = false;
+  for (const Event& e : events) {
+    query = query || (e.type == "MariadbQueryCompressedEvent" &&
+                      has(e, "Query: CREATE TABLE z.t (id INT PRIMARY KEY, s VARCHAR(200))"));
+    rows = rows || (e.type == "MariadbWriteRowsCompressedEventV1" && has(e, "Row count: 2") &&
+                    has(e, "Row 1: 1, \"" + repeated + "\""));
+  }
+  EXPECT_TRUE(query) << run.out();
+  EXPECT_TRUE(rows) << run.out();
+}
+
 TEST(StandaloneE2eTest, UnknownGtidFailsOnTheFirstRead) {
   MariaDbSandbox db;
   Drovane run(withGtid(serverFlags(db), "0-1-999999"));
