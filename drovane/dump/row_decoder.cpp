@@ -495,6 +495,8 @@ Status DecodeRows(const TableColumns& table, const RowsEventData& event, std::ve
     return Status::Error("rows event column bitmap truncated");
   ByteReader r(event.rows);
   while (r.remaining() > 0) {
+    // An image without a column takes no bytes: it would repeat for ever.
+    size_t start = r.offset();
     out.emplace_back();
     Status s = decodeImage(table, n, event.presentBitmap, r, out.back());
     if (!s.ok()) return s;
@@ -503,6 +505,7 @@ Status DecodeRows(const TableColumns& table, const RowsEventData& event, std::ve
       s = decodeImage(table, n, event.afterBitmap, r, out.back());
       if (!s.ok()) return s;
     }
+    if (r.offset() == start) return Status::Error("rows event image without any column");
   }
   return Status::Ok();
 }

@@ -221,6 +221,9 @@ TEST_F(RowDecoderTest, MalformedRowsAreErrors) {
     RowsEventData ev{3, all, {}, false, std::span<const uint8_t>(rows.data(), n)};
     EXPECT_FALSE(DecodeRows(table, ev, images).ok()) << n;
   }
+  std::vector<uint8_t> none{0x00};
+  RowsEventData noColumns{3, none, {}, false, rows};  // images that take no bytes
+  EXPECT_FALSE(DecodeRows(table, noColumns, images).ok());
   RowsEventData wrongCount{4, all, {}, false, rows};
   EXPECT_FALSE(DecodeRows(table, wrongCount, images).ok());
   RowsEventData noBitmap{3, {}, {}, false, rows};
