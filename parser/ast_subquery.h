@@ -12,6 +12,7 @@ public:
     static constexpr QueryKind KIND = T_Subquery;
 
     ASTSubquery() : IAST(KIND) { }
+    ~ASTSubquery() override { releaseSubtrees(_children); }
 
     ASTPtr clone() const override
     {
