@@ -6,11 +6,6 @@ namespace vexo::sql
 namespace
 {
 
-ASTPtr cloneIfPresent(const ASTPtr & node)
-{
-    return node ? node->clone() : ASTPtr{};
-}
-
 template <typename Info>
 std::shared_ptr<Info> make()
 {
@@ -29,10 +24,10 @@ FunctionInfo::~FunctionInfo()
 
 void FunctionInfo::cloneCommon()
 {
-    _arguments = cloneIfPresent(_arguments);
-    _parameters = cloneIfPresent(_parameters);
-    _filter_expr = cloneIfPresent(_filter_expr);
-    _window_definition = cloneIfPresent(_window_definition);
+    cloneInPlace(_arguments);
+    cloneInPlace(_parameters);
+    cloneInPlace(_filter_expr);
+    cloneInPlace(_window_definition);
 }
 
 void BetweenFunctionInfo::SetBetweenType(const String & name)

@@ -46,6 +46,42 @@ void releaseSubtree(ASTPtr && node) noexcept
     }
 }
 
+namespace
+{
+/// Child slots of fresh copies whose sub-trees are still to be copied.
+thread_local std::vector<ASTPtr *> * pending_clones = nullptr;
+}
+
+void cloneInPlace(ASTPtr & slot)
+{
+    if (!slot)
+        return;
+    if (pending_clones)
+    {
+        pending_clones->push_back(&slot);
+        return;
+    }
+
+    std::vector<ASTPtr *> queue;
+    pending_clones = &queue;
+    try
+    {
+        slot = slot->clone();
+        while (!queue.empty())
+        {
+            ASTPtr * next = queue.back();
+            queue.pop_back();
+            *next = (*next)->clone();
+        }
+    }
+    catch (...)
+    {
+        pending_clones = nullptr;
+        throw;
+    }
+    pending_clones = nullptr;
+}
+
 void IAST::throwCastError()
 {
     throw InternalException("Failed to cast statement to type - statement type mismatch");

@@ -234,6 +234,15 @@ public:
 /// their destructors for each child.
 void releaseSubtree(ASTPtr && node) noexcept;
 
+/// Replaces `slot`, which holds a node of the tree being copied, by a deep
+/// copy of it. Copies started while another copy is under way on this thread
+/// are queued and finished by the outermost one, so that copying a very deep
+/// tree (a long operator chain) takes a loop rather than nested calls. Meant
+/// for child slots that are fixed members of a fresh, heap-held copy: the
+/// slot must keep its address until the outermost copy returns, and until
+/// then it may still point at the source's node.
+void cloneInPlace(ASTPtr & slot);
+
 template <typename Children>
 void releaseSubtrees(Children & children) noexcept
 {

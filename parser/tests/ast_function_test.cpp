@@ -203,3 +203,39 @@ TEST(ASTFunction, FreeingAVeryDeepChainDoesNotRecurse)
 
 }
 }
+
+namespace vexo::sql
+{
+namespace
+{
+
+TEST(ASTFunction, CopyingAVeryDeepChainDoesNotRecurse)
+{
+    ASTPtr chain = std::make_shared<ASTIdentifier>("x");
+    for (int i = 0; i < 300000; ++i)
+        chain = makeASTFunction("plus", std::move(chain), std::make_shared<ASTIdentifier>("y"));
+
+    ASTPtr copy = chain->clone();
+    /// Walk both chains side by side: every level is a new node with the same content.
+    const IAST * a = chain.get();
+    const IAST * b = copy.get();
+    size_t levels = 0;
+    while (a->_kind == T_Function)
+    {
+        ASSERT_EQ(b->_kind, T_Function);
+        const auto & a_args = a->Cast<ASTFunction>()._func_info->_arguments->Cast<ASTExpressionList>();
+        const auto & b_args = b->Cast<ASTFunction>()._func_info->_arguments->Cast<ASTExpressionList>();
+        ASSERT_NE(&a_args, &b_args);
+        ASSERT_EQ(b_args.size(), 2u);
+        ASSERT_NE(a_args._children[1], b_args._children[1]);
+        a = a_args._children[0].get();
+        b = b_args._children[0].get();
+        ++levels;
+    }
+    EXPECT_EQ(levels, 300000u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b->Cast<ASTIdentifier>().name(), "x");
+}
+
+}
+}
