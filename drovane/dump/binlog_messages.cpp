@@ -197,6 +197,7 @@ Status BinlogMessages::gatherRows(const st_mariadb_rpl_event& event, const Mappe
   for (size_t j = 0; j < columns.columns.size() && j < layout.size(); ++j) {
     if (!mapped.hasSignedness) columns.columns[j].isUnsigned = layout[j].Unsigned;
     columns.columns[j].padBinary = (layout[j].Type & ColumnBinaryFlag) != 0;
+    columns.columns[j].hiresDecimals = layout[j].Decimals;
   }
 
   RowsEventData data;

@@ -47,6 +47,16 @@ bool isCurrentTimestampCall(std::string_view text) {
   return std::all_of(rest.begin(), rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
+// "datetime(3)" -> 3 for the temporal types; 0 otherwise.
+uint8_t temporalDecimals(std::string_view dataType, std::string_view columnType) {
+  std::string type = lower(trim(dataType));
+  if (type != "datetime" && type != "time" && type != "timestamp") return 0;
+  size_t open = columnType.find('(');
+  if (open == std::string_view::npos || open + 2 >= columnType.size() || columnType[open + 2] != ')') return 0;
+  char digit = columnType[open + 1];
+  return digit >= '1' && digit <= '6' ? static_cast<uint8_t>(digit - '0') : 0;
+}
+
 // ---- JSON decoding ----
 
 using JsonValue = rapidjson::Value;
@@ -177,6 +187,7 @@ ColumnParam ColumnParamFromCatalog(const TbColumnName& row) {
   if (equalsIgnoreCase(row.DType, "binary") || equalsIgnoreCase(row.DType, "varbinary"))
     p.Type |= ColumnBinaryFlag;
   p.Unsigned = lower(row.CType).find("unsigned") != std::string::npos;
+  p.Decimals = temporalDecimals(row.DType, row.CType);
   return p;
 }
 

@@ -32,6 +32,9 @@ struct ColumnParam {
   // Not part of the controller's form: the column holds unsigned integers
   // (from the table map's signedness, or the catalogue's COLUMN_TYPE).
   bool Unsigned = false;
+  // Also internal: the fractional digits of a TIME, DATETIME or TIMESTAMP
+  // column from the catalogue's COLUMN_TYPE (old forms keep them nowhere else).
+  uint8_t Decimals = 0;
 };
 
 enum ModType : int32_t { ModRemove = 0, ModSet = 1, ModRename = 2 };

@@ -255,6 +255,47 @@ Status decodeDatetime2(ByteReader& r, uint32_t fsp, RowValue& v) {
   return Status::Ok();
 }
 
+// The old forms with fractions keep one big-endian number: the value in
+// microseconds divided by 10^(6 - digits).
+constexpr size_t kSecPartBytes[7] = {0, 1, 1, 2, 2, 3, 3};
+constexpr size_t kTimeHiresBytes[7] = {3, 4, 4, 5, 5, 5, 6};
+constexpr uint64_t kTimePow10[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+Status decodeHiresTimestamp(ByteReader& r, uint32_t digits, RowValue& v) {
+  uint64_t seconds, frac;
+  if (!r.bigEndian(4, seconds) || !r.bigEndian(kSecPartBytes[digits], frac)) return truncated("TIMESTAMP");
+  uint64_t usec = frac * kTimePow10[6 - digits];
+  if (usec > 999999) return Status::Error("bad TIMESTAMP fraction");
+  return timestampText(int64_t(seconds), uint32_t(usec), digits, v);
+}
+
+Status decodeHiresDatetime(ByteReader& r, uint32_t digits, RowValue& v) {
+  uint64_t packed;
+  if (!r.bigEndian(5 + kSecPartBytes[digits], packed)) return truncated("DATETIME");
+  packed *= kTimePow10[6 - digits];
+  uint64_t usec = packed % 1000000, t = packed / 1000000;
+  uint64_t second = t % 60, minute = t / 60 % 60, hour = t / 3600 % 24, days = t / 86400;
+  uint64_t day = days % 32, month = days / 32 % 13, year = days / 32 / 13;
+  v.kind = ValueKind::Text;
+  v.text = dateText(year, month, day) + " " + clockText(hour, minute, second);
+  appendFraction(v.text, uint32_t(usec), digits);
+  return Status::Ok();
+}
+
+Status decodeHiresTime(ByteReader& r, uint32_t digits, RowValue& v) {
+  uint64_t raw;
+  if (!r.bigEndian(kTimeHiresBytes[digits], raw)) return truncated("TIME");
+  const int64_t zero = int64_t((838 * 3600 + 59 * 60 + 59 + 1) * 1000000LL / kTimePow10[6 - digits]);
+  int64_t packed = (int64_t(raw) - zero) * int64_t(kTimePow10[6 - digits]);
+  bool negative = packed < 0;
+  uint64_t magnitude = negative ? uint64_t(-packed) : uint64_t(packed);
+  uint64_t t = magnitude / 1000000;
+  v.kind = ValueKind::Text;
+  v.text = (negative ? "-" : "") + clockText(t / 3600, t / 60 % 60, t % 60);
+  appendFraction(v.text, uint32_t(magnitude % 1000000), digits);
+  return Status::Ok();
+}
+
 Status decodeOldDatetime(ByteReader& r, RowValue& v) {
   uint64_t raw;
   if (!r.littleEndian(8, raw)) return truncated("DATETIME");
@@ -345,6 +386,7 @@ Status decodeFloating(ByteReader& r, bool isDouble, RowValue& v) {
 }
 
 Status decodeOne(const ColumnDef& col, ByteReader& r, RowValue& v) {
+  if (col.hiresDecimals > 6) return Status::Error("bad fractional seconds precision");
   switch (col.realType) {
     case kTypeTiny: return decodeInteger(r, 1, col.isUnsigned, v);
     case kTypeShort: return decodeInteger(r, 2, col.isUnsigned, v);
@@ -363,15 +405,18 @@ Status decodeOne(const ColumnDef& col, ByteReader& r, RowValue& v) {
     }
     case kTypeNewDecimal: return decodeDecimal(r, col.meta, v);
     case kTypeDate: case kTypeNewDate: return decodeDate(r, v);
-    case kTypeTime: return decodeOldTime(r, v);
+    case kTypeTime:
+      return col.hiresDecimals ? decodeHiresTime(r, col.hiresDecimals, v) : decodeOldTime(r, v);
     case kTypeTime2: return decodeTime2(r, col.meta, v);
     case kTypeTimestamp: {
+      if (col.hiresDecimals) return decodeHiresTimestamp(r, col.hiresDecimals, v);
       uint64_t seconds;
       if (!r.littleEndian(4, seconds)) return truncated("TIMESTAMP");
       return timestampText(int64_t(seconds), 0, 0, v);
     }
     case kTypeTimestamp2: return decodeTimestamp2(r, col.meta, v);
-    case kTypeDatetime: return decodeOldDatetime(r, v);
+    case kTypeDatetime:
+      return col.hiresDecimals ? decodeHiresDatetime(r, col.hiresDecimals, v) : decodeOldDatetime(r, v);
     case kTypeDatetime2: return decodeDatetime2(r, col.meta, v);
     case kTypeVarchar: case kTypeVarString:
       return decodeLengthPrefixed(r, col.meta < 256 ? 1 : 2, v);

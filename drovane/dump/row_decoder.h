@@ -62,6 +62,9 @@ struct ColumnDef {
   // A BINARY(n) column: the binlog drops trailing zero bytes, the value gets
   // them back up to its declared length.
   bool padBinary = false;
+  // Fractional digits of an old-form TIMESTAMP, TIME or DATETIME column with
+  // fractions (the table map does not carry them; the column catalogue does).
+  uint8_t hiresDecimals = 0;
 };
 
 // The columns of one table map.

@@ -69,6 +69,7 @@ TEST(ColumnLayoutTest, CatalogueFlags) {
   };
   for (const auto& c : cases) {
     ColumnParam p = ColumnParamFromCatalog(c.row);
+    EXPECT_EQ(p.Decimals, c.row.CType == "datetime(3)" ? 3 : 0) << c.row.CType;
     EXPECT_EQ(p.Type, c.flags) << c.row.CDefault << c.row.Extra << c.row.DType;
     EXPECT_EQ(p.Unsigned, c.isUnsigned) << c.row.CType;
   }

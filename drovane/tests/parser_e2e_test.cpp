@@ -245,7 +245,8 @@ protected:
         "INSERT INTO d1.ma VALUES (1,1),(2,2); INSERT INTO d1.mb VALUES (1,1),(2,2);"
         "INSERT INTO d2.f VALUES (1,1),(2,2);"
         "SET GLOBAL mysql56_temporal_format=OFF;"
-        "CREATE TABLE d1.oldtimes (id INT PRIMARY KEY, dt DATETIME, t TIME, ts TIMESTAMP NULL);"
+        "CREATE TABLE d1.oldtimes (id INT PRIMARY KEY, dt DATETIME, t TIME, ts TIMESTAMP NULL,"
+        " dt3 DATETIME(3), t2 TIME(2), t6 TIME(6), ts6 TIMESTAMP(6) NULL);"
         "SET GLOBAL mysql56_temporal_format=ON;");
     startGtid_ = db_.gtidBinlogPos();
   }
@@ -298,16 +299,18 @@ protected:
 
   // Inserts rows into a table, then compares the row message's images with
   // the table's content as the server returns it.
-  void insertAndCompare(const std::string& table, const std::string& values, size_t rows,
-                        const std::vector<Column>& columns) {
+  RowMessage insertAndCompare(const std::string& table, const std::string& values, size_t rows,
+                              const std::vector<Column>& columns) {
     SCOPED_TRACE(table);
     auto got = step("SET SESSION sql_mode=''; INSERT INTO d1." + table + " VALUES " + values,
                     {"R d1." + table + " 13 " + std::to_string(rows), "X"});
-    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got.size(), 2u);
+    if (got.size() != 2) return {};
     RowMessage m = decodeRow(got[0].payload);
     std::string select = "SELECT ";
     for (size_t j = 0; j < columns.size(); ++j) select += (j ? ", " : "") + columns[j].expr;
     expectImagesMatch(m.images, db_.query(select + " FROM d1." + table + " ORDER BY id"), columns);
+    return m;
   }
 
   MariaDbSandbox db_;
@@ -365,9 +368,16 @@ TEST_F(ParserE2ETest, EveryColumnTypeMatchesTheServer) {
                    "'2000-01-01 00:00:00.5',NULL,NULL,1901)",
                    3, times);
 
-  insertAndCompare("oldtimes", "(1,'2024-01-02 03:04:05','-12:34:56','2024-06-01 12:00:00'),"
-                               "(2,'0000-00-00 00:00:00','838:59:59','0000-00-00 00:00:00')",
-                   2, {{"id", Form::Number}, {"dt", Form::Quoted}, {"t", Form::Quoted}, {"ts", Form::Quoted}});
+  RowMessage old = insertAndCompare("oldtimes",
+                   "(1,'2024-01-02 03:04:05','-12:34:56','2024-06-01 12:00:00','2024-01-02 03:04:05.678',"
+                   "'-01:02:03.45','-838:59:59.000000','2024-06-01 12:00:00.000001'),"
+                   "(2,'0000-00-00 00:00:00','838:59:59','0000-00-00 00:00:00','0000-00-00 00:00:00.000',"
+                   "'00:00:00.01','-00:00:00.5','0000-00-00 00:00:00.000000')",
+                   2,
+                   {{"id", Form::Number}, {"dt", Form::Quoted}, {"t", Form::Quoted}, {"ts", Form::Quoted},
+                    {"dt3", Form::Quoted}, {"t2", Form::Quoted}, {"t6", Form::Quoted}, {"ts6", Form::Quoted}});
+  // Old forms: type codes 12, 11 and 7, with and without fractions.
+  EXPECT_EQ(old.types, (std::vector<uint32_t>{3, 12, 11, 7, 12, 11, 11, 7}));
 
   insertAndCompare("strs",
                    "(1,'abc','x\"y\\\\z',REPEAT('l',300),X'00610000',X'000a0d7f','h\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80',"

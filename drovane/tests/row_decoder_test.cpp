@@ -127,6 +127,28 @@ TEST_F(RowDecoderTest, DecodesEveryTypeAndRejectsEveryTruncation) {
   }
 }
 
+TEST_F(RowDecoderTest, OldFormsWithFractions) {
+  struct { uint8_t type; uint8_t digits; const char* data; const char* expected; } cases[] = {
+      {kTypeDatetime, 3, "00422a83bcc32e", "\"2024-01-02 03:04:05.678\""},
+      {kTypeDatetime, 6, "0000000000000000", "\"0000-00-00 00:00:00.000000\""},
+      {kTypeTime, 2, "11fb1547", "\"-01:02:03.45\""},
+      {kTypeTime, 1, "01cce061", "\"00:00:00.1\""},
+      {kTypeTimestamp, 6, "65937d2501e240", "\"2024-01-02 03:04:05.123456\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    ColumnDef col = column(c.type, "");
+    col.hiresDecimals = c.digits;
+    std::vector<uint8_t> data = hex(c.data);
+    RowValue v;
+    size_t used = 0;
+    ASSERT_TRUE(DecodeValue(col, data, v, used).ok());
+    EXPECT_EQ(used, data.size());
+    EXPECT_EQ(render(v, c.type), c.expected);
+    EXPECT_FALSE(DecodeValue(col, std::span<const uint8_t>(data.data(), data.size() - 1), v, used).ok());
+  }
+}
+
 TEST_F(RowDecoderTest, BinaryColumnsGetTheirTrailingZerosBack) {
   ColumnDef col = column(kTypeString, "fe04");
   col.padBinary = true;
