@@ -111,7 +111,8 @@ bool isStatementGap(char c)
 }
 
 /// Runs a job on a thread of its own with a large stack, so that the depth
-/// a parse may reach does not depend on the caller's stack.
+/// a parse may reach does not depend on the caller's stack. If no such
+/// thread can be started, the job runs on the caller's thread.
 void runWithLargeStack(const std::function<void()> & job)
 {
     struct Call
@@ -144,7 +145,10 @@ void runWithLargeStack(const std::function<void()> & job)
         pthread_attr_destroy(&attr);
     }
     if (!started)
-        throw InternalException("Cannot start the parser thread");
+    {
+        job();
+        return;
+    }
     pthread_join(thread, nullptr);
     if (call.error)
         std::rethrow_exception(call.error);
@@ -232,8 +236,8 @@ bool parseMultiQueryForCorvane(IParser & parser, const String & query, size_t qu
     }
     catch (...)
     {
-        /// Only a thread that could not start or memory exhaustion while
-        /// recording a failure get here: the whole request fails.
+        /// Only memory exhaustion while recording a failure gets here: the
+        /// whole request fails.
         res.emplace_back(ASTPtr{}, query.substr(0, query_len), false);
         return false;
     }

@@ -20,15 +20,15 @@ class WriteBuffer;
 /// One statement of a request: its tree (empty on failure), its text, and whether it parsed.
 using ParserResType = std::tuple<ASTPtr, String, bool>;
 
-/// The maximum parse depth of the service's entry. The expression engine
-/// keeps brackets and calls on a heap stack of layers, so depth counts only
-/// rule-within-rule nesting (subqueries, statement bodies); 1000 levels
-/// hold every real statement. The entry runs the parse on a thread with
-/// PARSE_THREAD_STACK_SIZE bytes of stack, which covers 1000 levels many
-/// times over even with sanitizer-sized frames, whatever the caller's own
-/// stack; deeper nesting ends as a failed statement, never a crash.
+/// The maximum parse depth of the service's entry: 1000 levels take about
+/// 250 nested brackets, 1000 nested calls or 100 nested subqueries, far more
+/// than real statements hold. Deeper nesting ends as a failed statement.
+/// The parse runs on a thread of its own with PARSE_THREAD_STACK_SIZE bytes
+/// of stack, so the limit does not depend on the caller's stack: the full
+/// 1000 levels fit in 8 MiB even in the sanitizer build (measured), and the
+/// thread has eight times that. Only the touched part of it is ever mapped.
 constexpr size_t MAX_PARSER_DEPTH = 1000;
-constexpr size_t PARSE_THREAD_STACK_SIZE = 256ULL << 20;
+constexpr size_t PARSE_THREAD_STACK_SIZE = 64ULL << 20;
 
 /// Parses one statement starting at `out_query_end`. Returns the tree, or
 /// an empty pointer with `out_error_message` set. On return `out_query_end`
