@@ -303,6 +303,13 @@ TEST(SpecialForms, QueryForms)
     EXPECT_EQ(testing::parseTree(table_function, "viewIfPermitted(SELECT 1 ELSE null(''))"),
               "viewIfPermitted({SELECT [1]}, null(''))");
     EXPECT_EQ(testing::parseTree(table_function, "viewIfPermitted(SELECT 1 ELSE 1)"), "<failed>");
+    EXPECT_EQ(testing::parseTree(table_function, "s3(url, SETTINGS a = 1)"), "s3(url, a = 1)");
+    EXPECT_EQ(testing::parseTree(table_function, "s3(url, SETTINGS)"), "s3(url, SETTINGS)");
+
+    ParserFunction table_call(true, true);
+    EXPECT_EQ(testing::parseTree(table_call, "view(SELECT 1)"), "view({SELECT [1]})");
+    ParserFunction plain_call(true, false);
+    EXPECT_EQ(testing::parseTree(plain_call, "view(SELECT 1)"), "<failed>");
 }
 
 }
