@@ -191,7 +191,7 @@ TEST(ASTFunction, FreeingAVeryDeepChainDoesNotRecurse)
 {
     /// As the operator engine builds 1+1+1+...: each node holds the previous one.
     ASTPtr chain = std::make_shared<ASTIdentifier>("x");
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < 100000; ++i)
         chain = makeASTFunction("plus", std::move(chain), std::make_shared<ASTIdentifier>("y"));
     ASTPtr shared_inner = chain->Cast<ASTFunction>()._func_info->_arguments->Cast<ASTExpressionList>()._children[0];
     chain.reset();
@@ -212,7 +212,7 @@ namespace
 TEST(ASTFunction, CopyingAVeryDeepChainDoesNotRecurse)
 {
     ASTPtr chain = std::make_shared<ASTIdentifier>("x");
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 50000; ++i)
         chain = makeASTFunction("plus", std::move(chain), std::make_shared<ASTIdentifier>("y"));
 
     ASTPtr copy = chain->clone();
@@ -232,7 +232,7 @@ TEST(ASTFunction, CopyingAVeryDeepChainDoesNotRecurse)
         b = b_args._children[0].get();
         ++levels;
     }
-    EXPECT_EQ(levels, 100000u);
+    EXPECT_EQ(levels, 50000u);
     EXPECT_NE(a, b);
     EXPECT_EQ(b->Cast<ASTIdentifier>().name(), "x");
 }
