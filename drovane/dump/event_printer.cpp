@@ -260,7 +260,8 @@ std::string EventPrinter::renderBody(const st_mariadb_rpl_event& ev) {
       fmt::format_to(std::back_inserter(out), "Binlog file: {}\n", view(ev.event.checkpoint.filename));
       break;
     case ANNOTATE_ROWS_EVENT:
-      fmt::format_to(std::back_inserter(out), "Query: {}\n", view(ev.event.annotate_rows.statement));
+      fmt::format_to(std::back_inserter(out), "Query: {}\n",
+                     MaskSecrets(view(ev.event.annotate_rows.statement)));
       break;
     case TABLE_MAP_EVENT:
       renderTableMap(ev.event.table_map, out);

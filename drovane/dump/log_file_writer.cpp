@@ -1,5 +1,6 @@
 #include "dump/log_file_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
