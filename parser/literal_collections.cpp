@@ -224,6 +224,8 @@ bool parseAllCollectionsStart(IParser::Pos & pos, Collections & collections, Exp
     else
         return false;
     ++pos;
+    /// Nested values are released recursively: the depth limit keeps them shallow.
+    pos.increaseDepth();
     return true;
 }
 
@@ -374,7 +376,10 @@ bool ParserAllCollectionsOfLiterals::parseImpl(Pos & pos, ASTPtr & node, Expecte
         if (!top.parse(pos, collections, finished, expected, _allow_map))
             return false;
         if (finished && collections.size() == depth)
+        {
             collections.pop_back();
+            pos.decreaseDepth();
+        }
     }
     node = std::move(finished);
     return true;

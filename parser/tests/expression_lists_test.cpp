@@ -223,6 +223,11 @@ TEST(LiteralCollections, AllCollections)
         {"[a]", "<failed>"},
         {"1", "<failed>"},
     });
+    EXPECT_EQ(testing::parseTree(with_maps, "[[{1: [2]}]]", 10), "[[{1: [2]}]]");
+    EXPECT_THROW(testing::parseTree(with_maps, "[[{1: [2]}]]", 4), InternalException);
+    const std::string deep = std::string(100000, '[') + "1" + std::string(100000, ']');
+    EXPECT_THROW(testing::parseTree(with_maps, deep, 1000), InternalException);
+
     ParserAllCollectionsOfLiterals without_maps(false);
     expectTrees(without_maps, {
         {"{1: 2}", "<failed>"},
