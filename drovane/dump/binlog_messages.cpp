@@ -1,5 +1,7 @@
 #include "dump/binlog_messages.h"
 
+#include <cctype>
+
 #include <fmt/format.h>
 #include <mysql.h>
 #include <mariadb_rpl.h>
@@ -21,6 +23,13 @@ uint8_t rowKind(unsigned type) {
     case 22: case 25: case 32: case 168: case 171: return kRowKindDelete;
     default: return 0;
   }
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
+  return true;
 }
 
 std::string_view view(const MARIADB_STRING& s) {
@@ -85,6 +94,8 @@ Status BinlogMessages::dumpToSql(const st_mariadb_rpl_event& event, std::string_
 Status BinlogMessages::dealQueryEvent(const st_mariadb_rpl_event& event, MessageSink& sink) {
   flushRows(sink);
   std::string_view statement = view(event.event.query.statement);
+  if (!equalsIgnoreCase(statement, "BEGIN") && !equalsIgnoreCase(statement, "COMMIT"))
+    catalog_.clear();  // DDL may have changed any table
   // The client may have inflated the statement already.
   const bool inflated = event.rpl != nullptr && event.rpl->uncompress;
   if (event.event_type == QUERY_COMPRESSED_EVENT && !inflated) {
@@ -142,7 +153,12 @@ Status BinlogMessages::dealTableMapEvent(const st_mariadb_rpl_event& event) {
   return Status::Ok();
 }
 
-Status BinlogMessages::fetchColumnName(const MappedTable& mapped) {
+Status BinlogMessages::catalogColumns(const MappedTable& mapped, const std::vector<ColumnParam>*& columns) {
+  auto cached = catalog_.find(mapped.key);
+  if (cached != catalog_.end()) {
+    columns = &cached->second;
+    return Status::Ok();
+  }
   if (!queryConn_.isOpen()) {
     Status opened = queryConn_.Open(settings_.server, "mysql");
     if (!opened.ok()) return layoutError(opened.message());
@@ -156,6 +172,41 @@ Status BinlogMessages::fetchColumnName(const MappedTable& mapped) {
   }
   std::vector<ColumnParam> layout;
   for (const auto& row : rows) layout.push_back(ColumnParamFromCatalog(row));
+  columns = &(catalog_[mapped.key] = std::move(layout));
+  return Status::Ok();
+}
+
+Status BinlogMessages::completeColumns(const MappedTable& mapped, TableColumns& columns) {
+  bool needed = false;
+  for (const auto& col : columns.columns) {
+    bool integer = IsNumericType(col.type) && col.type != kTypeFloat && col.type != kTypeDouble &&
+                   col.type != kTypeNewDecimal && col.type != kTypeDecimal;
+    bool oldTemporal = col.type == kTypeTime || col.type == kTypeDatetime || col.type == kTypeTimestamp;
+    needed |= (integer && !mapped.hasSignedness) || oldTemporal;
+  }
+  if (!needed) return Status::Ok();
+  const std::vector<ColumnParam>* catalog = nullptr;
+  Status s = catalogColumns(mapped, catalog);
+  if (!s.ok()) return s;
+  if (catalog->size() != columns.columns.size()) {
+    // The table changed since this event was written: its values are read
+    // without what the catalogue would add.
+    DLOG_ERROR("table {} has {} columns in the catalogue, {} in its table map", mapped.key, catalog->size(),
+               columns.columns.size());
+    return Status::Ok();
+  }
+  for (size_t j = 0; j < columns.columns.size(); ++j) {
+    if (!mapped.hasSignedness) columns.columns[j].isUnsigned = (*catalog)[j].Unsigned;
+    columns.columns[j].hiresDecimals = (*catalog)[j].Decimals;
+  }
+  return Status::Ok();
+}
+
+Status BinlogMessages::fetchColumnName(const MappedTable& mapped) {
+  const std::vector<ColumnParam>* catalog = nullptr;
+  Status s = catalogColumns(mapped, catalog);
+  if (!s.ok()) return s;
+  std::vector<ColumnParam> layout = *catalog;
   if (layout.size() != mapped.typeCodes.size())
     return layoutError(fmt::format("get schema: {}, table: {} columnCount {} is not equal TableMap columnCount {}",
                                    mapped.schema, mapped.table, layout.size(), mapped.typeCodes.size()));
@@ -194,14 +245,13 @@ Status BinlogMessages::gatherRows(const st_mariadb_rpl_event& event, const Mappe
                                    kind == kRowKindUpdate ? "update" : "rows event", layout.size(),
                                    rows.column_count));
   TableColumns columns = mapped.columns;
-  for (size_t j = 0; j < columns.columns.size() && j < layout.size(); ++j) {
-    if (!mapped.hasSignedness) columns.columns[j].isUnsigned = layout[j].Unsigned;
+  for (size_t j = 0; j < columns.columns.size() && j < layout.size(); ++j)
     columns.columns[j].padBinary = (layout[j].Type & ColumnBinaryFlag) != 0;
-    columns.columns[j].hiresDecimals = layout[j].Decimals;
-  }
+  Status s = completeColumns(mapped, columns);
+  if (!s.ok()) return s;
 
   RowsEventData data;
-  Status s = RowsEventFromEvent(event, data);
+  s = RowsEventFromEvent(event, data);
   if (s.ok()) s = DecodeRows(columns, data, images_);
   if (!s.ok()) return s.Wrap(fmt::format("rows event of {}", mapped.key));
 

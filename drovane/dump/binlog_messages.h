@@ -71,6 +71,10 @@ private:
   Status dealXidEvent(MessageSink& sink);
   Status dealTableMapEvent(const st_mariadb_rpl_event& event);
   Status fetchColumnName(const MappedTable& mapped);
+  // Reads the table's rows from the column catalogue (cached per table).
+  Status catalogColumns(const MappedTable& mapped, const std::vector<ColumnParam>*& columns);
+  // Signedness and old-form fractions the table map does not carry.
+  Status completeColumns(const MappedTable& mapped, TableColumns& columns);
   Status dealRowsEvent(const st_mariadb_rpl_event& event, uint8_t kind, MessageSink& sink);
   Status gatherRows(const st_mariadb_rpl_event& event, const MappedTable& mapped, uint8_t kind,
                     MessageSink& sink);
@@ -83,6 +87,8 @@ private:
   TableFilter filter_;
   MysqlConnection queryConn_;
   std::map<uint64_t, MappedTable> tables_;  // by table id, for the current statement
+  // What the column catalogue says per table key; emptied by DDL.
+  std::map<std::string, std::vector<ColumnParam>> catalog_;
   bool isSkipDT_ = false;                   // decision of the latest table map
 
   PendingRows pending_;

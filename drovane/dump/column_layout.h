@@ -29,8 +29,8 @@ struct ColumnParam {
   std::string Name;   // "col_name"
   uint32_t Type = 0;  // "col_type"
   std::string Defs;   // "col_defs"
-  // Not part of the controller's form: the column holds unsigned integers
-  // (from the table map's signedness, or the catalogue's COLUMN_TYPE).
+  // Not part of the controller's form, filled from the column catalogue: the
+  // column holds unsigned numbers (COLUMN_TYPE says "unsigned").
   bool Unsigned = false;
   // Also internal: the fractional digits of a TIME, DATETIME or TIMESTAMP
   // column from the catalogue's COLUMN_TYPE (old forms keep them nowhere else).

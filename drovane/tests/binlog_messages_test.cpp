@@ -39,8 +39,11 @@ private:
 class EventFactory {
 public:
   // A table map of INT columns; the type codes and metadata lie in its raw data.
-  st_mariadb_rpl_event tableMap(uint64_t id, const char* schema, const char* table, size_t columns) {
-    std::string& raw = keep(std::string(columns, char(kTypeLong)));
+  // The signedness bitmap (one bit per column, high bit first) is logged too,
+  // so no catalogue is asked.
+  st_mariadb_rpl_event tableMap(uint64_t id, const char* schema, const char* table, size_t columns,
+                                uint8_t unsignedBits = 0) {
+    std::string& raw = keep(std::string(columns, char(kTypeLong)) + std::string(1, char(unsignedBits)));
     st_mariadb_rpl_event ev = blank(TABLE_MAP_EVENT, raw);
     auto& tm = ev.event.table_map;
     tm.table_id = id;
@@ -49,6 +52,7 @@ public:
     tm.column_count = static_cast<uint32_t>(columns);
     tm.column_types = {raw.data(), columns};
     tm.metadata = {raw.data(), 0};
+    tm.signed_indicator = reinterpret_cast<unsigned char*>(raw.data() + columns);
     return ev;
   }
   // A rows event with full images of INT values.
@@ -123,7 +127,7 @@ std::string describe(const Sent& s) {
 class BinlogMessagesTest : public ::testing::Test {
 protected:
   BinlogMessagesTest() {
-    layouts_.Set("d.a", {{"a1", 0, "", false}, {"a2", 0, "", true}});
+    layouts_.Set("d.a", {{"a1", 0, "", false}, {"a2", 0, "", false}});
     layouts_.Set("d.b", {{"b1", 0, "", false}, {"b2", 0, "", false}});
   }
   Status feed(BinlogMessages& m, const st_mariadb_rpl_event& ev) { return m.dumpToSql(ev, "0-1-7", "f.1", sink_); }
@@ -146,7 +150,7 @@ protected:
 TEST_F(BinlogMessagesTest, EachTableKeepsItsOwnNameLayoutAndKind) {
   BinlogMessages m(settings(), layouts_);
   const st_mariadb_rpl_event events[] = {
-      ev_.tableMap(1, "d", "a", 2), ev_.tableMap(2, "d", "b", 2),
+      ev_.tableMap(1, "d", "a", 2, 0x40), ev_.tableMap(2, "d", "b", 2),
       ev_.rows(24, UPDATE_ROWS, 1, 2, {1, -1, 2, -1}, false),  // a: before, after
       ev_.rows(24, UPDATE_ROWS, 2, 2, {3, 3, 4, 4}, false),    // b
       ev_.rows(23, WRITE_ROWS, 2, 2, {5, 5}, false),           // b, another kind
@@ -154,7 +158,7 @@ TEST_F(BinlogMessagesTest, EachTableKeepsItsOwnNameLayoutAndKind) {
       ev_.xid()};
   for (const auto& e : events) ASSERT_TRUE(feed(m, e).ok());
   EXPECT_EQ(described(), (std::vector<std::string>{
-                             "R d.a 14 2 a1 a2 | 1 4294967295 2 4294967295",  // unsigned from the layout
+                             "R d.a 14 2 a1 a2 | 1 4294967295 2 4294967295",  // a2 is unsigned
                              "R d.b 14 2 b1 b2 | 3 3 4 4",
                              "R d.b 13 2 b1 b2 | 5 5 6 6",
                              "X"}));

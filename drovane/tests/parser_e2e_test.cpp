@@ -205,6 +205,12 @@ std::vector<std::string> summaries(const std::vector<Message>& messages) {
   return out;
 }
 
+std::vector<Column> numbers(std::initializer_list<const char*> names) {
+  std::vector<Column> out;
+  for (const char* n : names) out.push_back({n, Form::Number});
+  return out;
+}
+
 // ---- the job ---------------------------------------------------------------
 
 class ParserE2ETest : public ::testing::Test {
@@ -251,7 +257,7 @@ protected:
     startGtid_ = db_.gtidBinlogPos();
   }
 
-  void startJob(bool hexBlob = false) {
+  void startJob(bool hexBlob = false, const std::vector<ColumnStatMsg>& layouts = {}) {
     BinlogParserConfig cfg;
     cfg.Host = db_.host();
     cfg.Port = static_cast<uint16_t>(db_.port());
@@ -263,7 +269,7 @@ protected:
     cfg.DumpTables = "d1.*";
     cfg.HexBlob = hexBlob;
     parser_ = NewBinlogParser(cfg);
-    Status s = parser_->Init({});
+    Status s = parser_->Init(layouts);
     ASSERT_TRUE(s.ok()) << s.message();
     job_ = std::jthread([this](std::stop_token stop) {
       result_ = parser_->Run(stop, &sink_);
@@ -322,11 +328,6 @@ protected:
   std::jthread job_;
 };
 
-std::vector<Column> numbers(std::initializer_list<const char*> names) {
-  std::vector<Column> out;
-  for (const char* n : names) out.push_back({n, Form::Number});
-  return out;
-}
 
 TEST_F(ParserE2ETest, EveryColumnTypeMatchesTheServer) {
   auto ints = numbers({"id", "ti", "tu", "si", "su", "mi", "mu", "i", "iu", "bi", "bu"});
@@ -513,6 +514,29 @@ TEST_F(HexBlobE2ETest, BlobsAsHexOtherValuesQuoted) {
   got = step("INSERT INTO d1.strs (id, vb) VALUES (1, X'00ff')", {"R d1.strs 13 1", "X"});
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(decodeRow(got[0].payload).images[0][5], "\"\\x00\\xff\"");
+}
+
+class ControllerLayoutE2ETest : public ParserE2ETest {
+protected:
+  void SetUp() override {
+    prepare();
+    std::vector<ColumnStatMsg> layouts(1);
+    layouts[0].TableName = "d1.ints";
+    layouts[0].ModType = ModSet;
+    for (int j = 0; j < 11; ++j) layouts[0].ColumnStat.push_back({"c" + std::to_string(j), 0, "", false});
+    startJob(false, layouts);
+  }
+};
+
+TEST_F(ControllerLayoutE2ETest, UnsignedValuesWithTheControllersNames) {
+  auto got = step("INSERT INTO d1.ints VALUES (1,-1,255,-1,65535,-1,16777215,-1,4294967295,-1,18446744073709551615)",
+                  {"R d1.ints 13 1", "X"});
+  ASSERT_EQ(got.size(), 2u);
+  RowMessage m = decodeRow(got[0].payload);
+  EXPECT_EQ(m.names[10], "c10");
+  EXPECT_EQ(m.types, (std::vector<uint32_t>{3, 1, 1, 2, 2, 9, 9, 3, 3, 8, 8}));
+  expectImagesMatch(m.images, db_.query("SELECT id, ti, tu, si, su, mi, mu, i, iu, bi, bu FROM d1.ints"),
+                    numbers({"id", "ti", "tu", "si", "su", "mi", "mu", "i", "iu", "bi", "bu"}));
 }
 
 class GoneTableE2ETest : public ParserE2ETest {
