@@ -14,11 +14,11 @@ ASTPtr ASTDelete::clone() const
     res->_alias = _alias;
     res->_limit_row_count = _limit_row_count;
 
-    res->_with_expr = cloneIfSet(_with_expr);
-    res->_tbl_name = cloneIfSet(_tbl_name);
-    res->_order_by_stmt = cloneIfSet(_order_by_stmt);
-    res->_table_references = cloneIfSet(_table_references);
-    res->_where_stmt = cloneIfSet(_where_stmt);
+    cloneChild(res->_with_expr, _with_expr);
+    cloneChild(res->_tbl_name, _tbl_name);
+    cloneChild(res->_order_by_stmt, _order_by_stmt);
+    cloneChild(res->_table_references, _table_references);
+    cloneChild(res->_where_stmt, _where_stmt);
     return res;
 }
 

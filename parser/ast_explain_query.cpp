@@ -8,10 +8,10 @@ namespace vexo::sql
 ASTPtr ASTExplainQuery::clone() const
 {
     auto res = std::make_shared<ASTExplainQuery>(_ep_kind);
-    res->_query = cloneIfSet(_query);
-    res->_ast_settings = cloneIfSet(_ast_settings);
-    res->_table_function = cloneIfSet(_table_function);
-    res->_table_override = cloneIfSet(_table_override);
+    cloneChild(res->_query, _query);
+    cloneChild(res->_ast_settings, _ast_settings);
+    cloneChild(res->_table_function, _table_function);
+    cloneChild(res->_table_override, _table_override);
     return res;
 }
 

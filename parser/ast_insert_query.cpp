@@ -15,13 +15,13 @@ ASTPtr ASTInsert::clone() const
     res->_alias = _alias;
     res->_col_alias = _col_alias;
 
-    res->_with_expr = cloneIfSet(_with_expr);
-    res->_value_list = cloneIfSet(_value_list);
-    res->_tbl_name = cloneIfSet(_tbl_name);
-    res->_update_list = cloneIfSet(_update_list);
-    res->_set_stmt = cloneIfSet(_set_stmt);
-    res->_select_stmt = cloneIfSet(_select_stmt);
-    res->_insert_tbl_name = cloneIfSet(_insert_tbl_name);
+    cloneChild(res->_with_expr, _with_expr);
+    cloneChild(res->_value_list, _value_list);
+    cloneChild(res->_tbl_name, _tbl_name);
+    cloneChild(res->_update_list, _update_list);
+    cloneChild(res->_set_stmt, _set_stmt);
+    cloneChild(res->_select_stmt, _select_stmt);
+    cloneChild(res->_insert_tbl_name, _insert_tbl_name);
     return res;
 }
 

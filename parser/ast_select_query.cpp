@@ -18,22 +18,22 @@ ASTPtr ASTSelectQuery::clone() const
     res->_order_by_all = _order_by_all;
     res->_limit_with_ties = _limit_with_ties;
 
-    res->_with_expr = cloneIfSet(_with_expr);
-    res->_select_expr = cloneIfSet(_select_expr);
-    res->_table_expr = cloneIfSet(_table_expr);
-    res->_prewhere_expr = cloneIfSet(_prewhere_expr);
-    res->_where_expr = cloneIfSet(_where_expr);
-    res->_group_expr = cloneIfSet(_group_expr);
-    res->_having_expr = cloneIfSet(_having_expr);
-    res->_window_expr = cloneIfSet(_window_expr);
-    res->_order_expr = cloneIfSet(_order_expr);
-    res->_limit_by_offset = cloneIfSet(_limit_by_offset);
-    res->_limit_by_length = cloneIfSet(_limit_by_length);
-    res->_limit_by_expr = cloneIfSet(_limit_by_expr);
-    res->_limit_offset = cloneIfSet(_limit_offset);
-    res->_limit_length = cloneIfSet(_limit_length);
-    res->_settings = cloneIfSet(_settings);
-    res->_interpolate_expr = cloneIfSet(_interpolate_expr);
+    cloneChild(res->_with_expr, _with_expr);
+    cloneChild(res->_select_expr, _select_expr);
+    cloneChild(res->_table_expr, _table_expr);
+    cloneChild(res->_prewhere_expr, _prewhere_expr);
+    cloneChild(res->_where_expr, _where_expr);
+    cloneChild(res->_group_expr, _group_expr);
+    cloneChild(res->_having_expr, _having_expr);
+    cloneChild(res->_window_expr, _window_expr);
+    cloneChild(res->_order_expr, _order_expr);
+    cloneChild(res->_limit_by_offset, _limit_by_offset);
+    cloneChild(res->_limit_by_length, _limit_by_length);
+    cloneChild(res->_limit_by_expr, _limit_by_expr);
+    cloneChild(res->_limit_offset, _limit_offset);
+    cloneChild(res->_limit_length, _limit_length);
+    cloneChild(res->_settings, _settings);
+    cloneChild(res->_interpolate_expr, _interpolate_expr);
     return res;
 }
 

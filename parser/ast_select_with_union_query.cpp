@@ -9,7 +9,7 @@ ASTPtr ASTSelectWithUnionQuery::clone() const
 {
     auto res = std::make_shared<ASTSelectWithUnionQuery>();
     res->_list_of_modes = _list_of_modes;
-    res->_list_selects = cloneIfSet(_list_selects);
+    cloneChild(res->_list_selects, _list_selects);
     return res;
 }
 

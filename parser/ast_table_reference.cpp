@@ -5,29 +5,36 @@
 namespace vexo::sql
 {
 
+/// A chain of joins nests one reference per join: free it by a loop.
+ASTTableReference::~ASTTableReference()
+{
+    releaseSubtree(std::move(_table_factor));
+    releaseSubtree(std::move(_joined_table));
+}
+
 ASTPtr ASTTableReference::clone() const
 {
     auto res = std::make_shared<ASTTableReference>();
-    res->_table_factor = cloneIfSet(_table_factor);
-    res->_joined_table = cloneIfSet(_joined_table);
+    cloneChild(res->_table_factor, _table_factor);
+    cloneChild(res->_joined_table, _joined_table);
     return res;
 }
 
 ASTPtr ASTTableFactor::clone() const
 {
     auto res = std::make_shared<ASTTableFactor>();
-    res->_references = cloneIfSet(_references);
-    res->_table_ident = cloneIfSet(_table_ident);
+    cloneChild(res->_references, _references);
+    cloneChild(res->_table_ident, _table_ident);
     return res;
 }
 
 ASTPtr ASTTableFactorTableIdent::clone() const
 {
     auto res = std::make_shared<ASTTableFactorTableIdent>();
-    res->_tbl_name = cloneIfSet(_tbl_name);
+    cloneChild(res->_tbl_name, _tbl_name);
     res->_partition_names = _partition_names;
     res->_alias = _alias;
-    res->_index_hint_list = cloneIfSet(_index_hint_list);
+    cloneChild(res->_index_hint_list, _index_hint_list);
     return res;
 }
 
@@ -39,15 +46,24 @@ ASTPtr ASTTableFactorIndexHint::clone() const
     return res;
 }
 
+ASTJoinedTable::~ASTJoinedTable()
+{
+    releaseSubtree(std::move(_left_reference));
+    releaseSubtree(std::move(_right_reference));
+    releaseSubtree(std::move(_right_table_factor));
+    releaseSubtree(std::move(_on_expr));
+    releaseSubtree(std::move(_using_list));
+}
+
 ASTPtr ASTJoinedTable::clone() const
 {
     auto res = std::make_shared<ASTJoinedTable>();
-    res->_left_reference = cloneIfSet(_left_reference);
+    cloneChild(res->_left_reference, _left_reference);
     res->_joined_type = _joined_type;
-    res->_right_reference = cloneIfSet(_right_reference);
-    res->_right_table_factor = cloneIfSet(_right_table_factor);
-    res->_on_expr = cloneIfSet(_on_expr);
-    res->_using_list = cloneIfSet(_using_list);
+    cloneChild(res->_right_reference, _right_reference);
+    cloneChild(res->_right_table_factor, _right_table_factor);
+    cloneChild(res->_on_expr, _on_expr);
+    cloneChild(res->_using_list, _using_list);
     return res;
 }
 

@@ -19,6 +19,7 @@ public:
     ASTPtr _joined_table;   /// ASTJoinedTable
 
     ASTTableReference() : IAST(KIND) { }
+    ~ASTTableReference() override;
     ASTPtr clone() const override;
 };
 
@@ -112,6 +113,7 @@ public:
     ASTPtr _using_list;           /// ASTExpressionList of ASTIdentifier
 
     ASTJoinedTable() : IAST(KIND) { }
+    ~ASTJoinedTable() override;
     ASTPtr clone() const override;
 };
 

@@ -13,11 +13,11 @@ ASTPtr ASTUpdate::clone() const
     res->_order_by_type = _order_by_type;
     res->_limit_row_count = _limit_row_count;
 
-    res->_with_expr = cloneIfSet(_with_expr);
-    res->_tbl_references = cloneIfSet(_tbl_references);
-    res->_order_by_stmt = cloneIfSet(_order_by_stmt);
-    res->_set_stmt = cloneIfSet(_set_stmt);
-    res->_where_stmt = cloneIfSet(_where_stmt);
+    cloneChild(res->_with_expr, _with_expr);
+    cloneChild(res->_tbl_references, _tbl_references);
+    cloneChild(res->_order_by_stmt, _order_by_stmt);
+    cloneChild(res->_set_stmt, _set_stmt);
+    cloneChild(res->_where_stmt, _where_stmt);
     return res;
 }
 

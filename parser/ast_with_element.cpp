@@ -9,7 +9,7 @@ ASTPtr ASTWithElement::clone() const
 {
     auto res = std::make_shared<ASTWithElement>();
     res->_name = _name;
-    res->_subquery = cloneIfSet(_subquery);
+    cloneChild(res->_subquery, _subquery);
     return res;
 }
 
