@@ -9,6 +9,7 @@
 #include "parser/ast_function.h"
 #include "parser/ast_identifier.h"
 #include "parser/ast_literal.h"
+#include "parser/iparser_base.h"
 #include "parser/tests/tree_printer.h"
 
 namespace vexo::sql
@@ -56,6 +57,10 @@ TEST(Cast, SameKindGivesTheNodeOtherKindThrows)
     EXPECT_EQ(castErrorOf([&] { id->Cast<ASTFunction>(); }),
               "Failed to cast statement to type - statement type mismatch");
 }
+
+static_assert(std::has_virtual_destructor_v<IAST>);
+static_assert(std::is_same_v<ASTPtrs, absl::InlinedVector<ASTPtr, 7>>);
+static_assert(std::is_same_v<decltype(Expected::_variants), absl::InlinedVector<const char *, 7>>);
 
 TEST(Kinds, FixedNumbers)
 {
