@@ -35,7 +35,7 @@ std::string parseError(const char * input)
     ParserExpression parser;
     try
     {
-        testing::parseTree(parser, input);
+        testing::parseTree(parser, input, 1000);
     }
     catch (const Exception & e)
     {
@@ -259,6 +259,30 @@ TEST(SpecialForms, Interval)
         {"interval + 1", "plus(interval, 1)"},
         {"interval(1, 2)", "interval(1, 2)"},
     });
+}
+
+TEST(SpecialForms, BackTrackingIsBounded)
+{
+    /// Each failing INTERVAL is read again as a call name, which re-reads all
+    /// it holds: without a bound this doubles with every level.
+    const std::string nested = testing::repeat("INTERVAL (", 60) + "x";
+    EXPECT_NE(parseError(nested.c_str()), "");
+
+    /// A column named interval, used again and again, is re-read at every term.
+    const std::string columns = "interval" + testing::repeat(" + interval", 300);
+    EXPECT_EQ(parseError(columns.c_str()), "Expression is too complex to parse: back-tracking limit exceeded");
+    expectTrees({{"interval + interval + interval", "plus(plus(interval, interval), interval)"}});
+
+    /// Long chains that need no back-tracking are not limited.
+    const std::string chain = "INTERVAL 1 DAY" + testing::repeat(" + INTERVAL 1 DAY", 10000);
+    ParserExpression parser;
+    auto out = testing::runRule(parser, chain);
+    EXPECT_TRUE(out.consumed_all);
+    testing::releaseDeepTree(std::move(out.node));
+
+    const std::string cases = testing::repeat("CASE WHEN c THEN ", 300) + "1" + testing::repeat(" END", 300);
+    out = testing::runRule(parser, cases);
+    EXPECT_TRUE(out.consumed_all);
 }
 
 TEST(SpecialForms, IntervalStringKeepsNoInnerTokenPositions)
