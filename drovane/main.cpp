@@ -17,6 +17,7 @@
 #include "dump/binlog_parser.h"
 #include "dump/command_line.h"
 #include "dump/dump_log.h"
+#include "dump/unix_server.h"
 
 namespace {
 
@@ -100,7 +101,16 @@ int runSocketServer(const dump::CommandLine& flags) {
     printFailure("set up log files", logged);
     return 1;
   }
-  std::printf("socket mode is not available in this build\n");
+  std::stop_source stopper;
+  SignalWatcher watcher(stopper);  // before any other thread starts
+  dump::UnixServer server(flags.socket_file);
+  dump::Status served = server.Listen();
+  if (served.ok()) {
+    std::stop_callback stopServing(stopper.get_token(), [&server] { server.Stop(); });
+    served = server.Serve();
+  }
+  if (served.ok() && stopper.stop_requested()) return 0;  // interrupted: a clean end
+  printFailure("run unix server", served);
   return 1;
 }
 

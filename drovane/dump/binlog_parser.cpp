@@ -53,6 +53,9 @@ Status BinlogParser::Init(const std::vector<ColumnStatMsg>& layouts) {
   settings.serverId = cfg_.Serverid;
   Status started = stream_.Connect(settings);
   if (started.ok()) started = stream_.Start(gtids);
+  // Serving a controller, the answer to the job request must report a start
+  // that the server refuses in its first answer (an unknown or purged GTID).
+  if (started.ok() && !cfg_.DumpStdout) started = stream_.AwaitFirstEvent();
   if (!started.ok()) {
     printLine("Start sync by GTID error: " + started.message() + "\n");
     stream_.Close();

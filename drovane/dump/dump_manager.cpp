@@ -2,11 +2,15 @@
 
 #include <sys/socket.h>
 
+#include <mysql.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <random>
 
 #include "dump/dump_log.h"
+#include "dump/mysql_client.h"
 
 namespace dump {
 
@@ -361,5 +365,59 @@ void DumpManager::failConnection() {
   broken_ = true;
   Shutdown();
 }
+
+// ---- the agent's jobs -------------------------------------------------------
+
+namespace {
+
+// Appends the numbers in column `col` of the statement's rows; errors are
+// ignored (the statement may need privileges the user lacks).
+void readServerIds(MYSQL* mysql, const char* sql, std::vector<uint32_t>& ids) {
+  if (mysql_query(mysql, sql) != 0) return;
+  MYSQL_RES* result = mysql_store_result(mysql);
+  if (result == nullptr) return;
+  while (MYSQL_ROW row = mysql_fetch_row(result)) {
+    unsigned long* lengths = mysql_fetch_lengths(result);
+    uint32_t id = 0;
+    if (row[0] != nullptr && std::from_chars(row[0], row[0] + lengths[0], id).ec == std::errc()) {
+      ids.push_back(id);
+    }
+  }
+  mysql_free_result(result);
+}
+
+class BinlogParserJob : public DumpJob {
+public:
+  explicit BinlogParserJob(const BinlogParserConfig& cfg) : parser_(NewBinlogParser(cfg)) {}
+  Status Init(const std::vector<ColumnStatMsg>& layouts) override { return parser_->Init(layouts); }
+  Status Run(std::stop_token stop, MessageSink* sink) override { return parser_->Run(stop, sink); }
+  void ApplyLayoutChanges(const std::vector<ColumnStatMsg>& changes) override {
+    parser_->ApplyLayoutChanges(changes);
+  }
+  void Close() override { parser_->Close(); }
+
+private:
+  std::unique_ptr<BinlogParser> parser_;
+};
+
+class BinlogParserJobFactory : public DumpJobFactory {
+public:
+  Status ServerIdsInUse(const BinlogParserConfig& cfg, std::vector<uint32_t>& ids) override {
+    MysqlConnection conn;
+    Status opened = conn.Open(ServerAddress{cfg.Host, cfg.Port, cfg.User, cfg.Password}, "");
+    if (!opened.ok()) return opened;
+    readServerIds(conn.handle(), "SELECT @@server_id", ids);
+    readServerIds(conn.handle(), "SHOW SLAVE HOSTS", ids);
+    return Status::Ok();
+  }
+
+  std::unique_ptr<DumpJob> Create(const BinlogParserConfig& cfg) override {
+    return std::make_unique<BinlogParserJob>(cfg);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<DumpJobFactory> BinlogParserJobs() { return std::make_shared<BinlogParserJobFactory>(); }
 
 }  // namespace dump

@@ -191,4 +191,47 @@ std::optional<JobAnswer> DecodeJobAnswer(const OutFrame& frame) {
   return answer;
 }
 
+std::optional<QueryMessage> DecodeQueryMessage(const OutFrame& frame) {
+  if (frame.type != dump::Req_QueryMsg) return std::nullopt;
+  PayloadReader r(frame.payload);
+  QueryMessage m;
+  m.schema = r.Text();
+  m.query = r.Text();
+  m.gtid = r.Text();
+  m.binlogFile = r.Text();
+  if (!r.AtEnd()) return std::nullopt;
+  return m;
+}
+
+std::optional<RowMessage> DecodeRowMessage(const OutFrame& frame) {
+  if (frame.type != dump::Req_RowMsg) return std::nullopt;
+  PayloadReader r(frame.payload);
+  RowMessage m;
+  m.rowNum = r.U32();
+  m.gtid = r.Text();
+  m.binlogFile = r.Text();
+  m.kind = r.U8();
+  m.schema = r.Text();
+  m.table = r.Text();
+  std::string gtidAgain = r.Text();
+  std::string empty = r.Text();
+  uint32_t n = r.U32();
+  for (uint32_t i = 0; i < n && r.ok(); ++i) m.names.push_back(r.Text());
+  for (uint32_t i = 0; i < n && r.ok(); ++i) m.types.push_back(r.U32());
+  uint32_t rowNumAgain = r.U32();
+  for (uint64_t i = 0; i < uint64_t{m.rowNum} * n && r.ok(); ++i) m.values.push_back(r.Text());
+  if (!r.AtEnd() || gtidAgain != m.gtid || !empty.empty() || rowNumAgain != m.rowNum) return std::nullopt;
+  return m;
+}
+
+std::optional<GtidMessage> DecodeGtidMessage(const OutFrame& frame) {
+  if (frame.type != dump::Req_GtidMsg) return std::nullopt;
+  PayloadReader r(frame.payload);
+  GtidMessage m;
+  m.gtid = r.Text();
+  m.binlogFile = r.Text();
+  if (!r.AtEnd()) return std::nullopt;
+  return m;
+}
+
 }  // namespace testing_support

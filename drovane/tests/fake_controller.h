@@ -102,4 +102,25 @@ struct JobAnswer {
 };
 std::optional<JobAnswer> DecodeJobAnswer(const OutFrame& frame);
 
+// The event messages, decoded; nothing when the frame is of another type or
+// its payload does not have the message's shape.
+struct QueryMessage {
+  std::string schema, query, gtid, binlogFile;
+};
+struct RowMessage {
+  uint32_t rowNum = 0;
+  std::string gtid, binlogFile;
+  uint8_t kind = 0;
+  std::string schema, table;
+  std::vector<std::string> names;
+  std::vector<uint32_t> types;
+  std::vector<std::string> values;  // rowNum images of names.size() values
+};
+struct GtidMessage {
+  std::string gtid, binlogFile;
+};
+std::optional<QueryMessage> DecodeQueryMessage(const OutFrame& frame);
+std::optional<RowMessage> DecodeRowMessage(const OutFrame& frame);
+std::optional<GtidMessage> DecodeGtidMessage(const OutFrame& frame);
+
 }  // namespace testing_support
