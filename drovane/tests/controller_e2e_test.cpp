@@ -360,6 +360,12 @@ TEST_F(ControllerE2E, RequestsRefusalsStopsAndTheLogFile) {
   answer = Job(ctl, JobFrom(db_->gtidBinlogPos()));
   ASSERT_EQ(answer.code, 0u) << answer.text;
   EXPECT_EQ(BinlogDumpThreads(), 1);
+  // The job registered under a server id of its own: neither 0 nor the
+  // source's.
+  auto replicas = db_->query("SHOW SLAVE HOSTS");
+  ASSERT_EQ(replicas.size(), 1u);
+  EXPECT_NE(*replicas[0][0], "0");
+  EXPECT_NE(*replicas[0][0], *db_->query("SELECT @@server_id")[0][0]);
   answer = Job(ctl, JobFrom(db_->gtidBinlogPos()));
   EXPECT_EQ(answer.code, 1u);
 
