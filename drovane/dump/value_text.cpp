@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include <fmt/format.h>
-#include <mysql.h>
-#include <mariadb_rpl.h>
 #include <utf8proc.h>
 
 namespace dump {
@@ -142,24 +140,6 @@ std::string RowImageText(const RowImage& image, const std::vector<uint8_t>& type
     AppendValueText(image[j], j < typeCodes.size() ? typeCodes[j] : 0, hexBlob, out);
   }
   return out;
-}
-
-Status RowsEventText(const st_mariadb_rpl_event& tableMap, const st_mariadb_rpl_event& rows,
-                     bool hexBlob, std::vector<std::string>& lines) {
-  lines.clear();
-  TableColumns columns;
-  RowsEventData data;
-  std::vector<RowImage> images;
-  Status s = TableColumnsFromEvent(tableMap, columns);
-  if (s.ok()) s = RowsEventFromEvent(rows, data);
-  if (s.ok()) s = DecodeRows(columns, data, images);
-  if (!s.ok()) return s;
-  std::vector<uint8_t> typeCodes;
-  for (const auto& col : columns.columns) typeCodes.push_back(col.type);
-  std::vector<std::string> names = ColumnNamesFromEvent(tableMap);
-  if (names.size() != typeCodes.size()) names.clear();
-  for (const auto& image : images) lines.push_back(RowImageText(image, typeCodes, names, hexBlob));
-  return Status::Ok();
 }
 
 }  // namespace dump

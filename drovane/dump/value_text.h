@@ -35,11 +35,4 @@ void AppendValueText(const RowValue& value, uint32_t typeCode, bool hexBlob, std
 std::string RowImageText(const RowImage& image, const std::vector<uint8_t>& typeCodes,
                          const std::vector<std::string>& names, bool hexBlob);
 
-// Standalone output of a rows event: one line per row image (an update gives
-// the before image, then the after image), decoded with the columns of the
-// table-map event of its table. Column names are shown when the table map
-// carries them.
-Status RowsEventText(const st_mariadb_rpl_event& tableMap, const st_mariadb_rpl_event& rows,
-                     bool hexBlob, std::vector<std::string>& lines);
-
 }  // namespace dump
