@@ -16,8 +16,8 @@ public:
     ASTPtr clone() const override
     {
         auto res = std::make_shared<ASTAssignValue>();
-        res->_col_name = cloneIfSet(_col_name);
-        res->_value = cloneIfSet(_value);
+        cloneChild(res->_col_name, _col_name);
+        cloneChild(res->_value, _value);
         return res;
     }
 

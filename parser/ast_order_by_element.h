@@ -16,11 +16,11 @@ public:
     ASTPtr clone() const override
     {
         auto res = std::make_shared<ASTOrderByElement>(*this);
-        res->_expr_elem = cloneIfSet(_expr_elem);
-        res->_collation = cloneIfSet(_collation);
-        res->_fill_from = cloneIfSet(_fill_from);
-        res->_fill_to = cloneIfSet(_fill_to);
-        res->_fill_step = cloneIfSet(_fill_step);
+        cloneChild(res->_expr_elem, _expr_elem);
+        cloneChild(res->_collation, _collation);
+        cloneChild(res->_fill_from, _fill_from);
+        cloneChild(res->_fill_to, _fill_to);
+        cloneChild(res->_fill_step, _fill_step);
         return res;
     }
 
@@ -47,7 +47,7 @@ public:
     {
         auto res = std::make_shared<ASTInterpolateElement>();
         res->_column = _column;
-        res->_expr = cloneIfSet(_expr);
+        cloneChild(res->_expr, _expr);
         return res;
     }
 

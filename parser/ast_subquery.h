@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parser/iast.h"
+#include "parser/ast_expression_list.h"
 
 namespace vexo::sql
 {
@@ -18,8 +18,7 @@ public:
     {
         auto res = std::make_shared<ASTSubquery>();
         res->_alias = _alias;
-        for (const auto & child : _children)
-            res->_children.push_back(child->clone());
+        cloneChildren(_children, res->_children);
         return res;
     }
 

@@ -33,10 +33,10 @@ public:
     ASTPtr clone() const override
     {
         auto res = std::make_shared<ASTWindowDefinition>(*this);
-        res->_partition_by = cloneIfSet(_partition_by);
-        res->_order_by = cloneIfSet(_order_by);
-        res->_frame_begin_offset = cloneIfSet(_frame_begin_offset);
-        res->_frame_end_offset = cloneIfSet(_frame_end_offset);
+        cloneChild(res->_partition_by, _partition_by);
+        cloneChild(res->_order_by, _order_by);
+        cloneChild(res->_frame_begin_offset, _frame_begin_offset);
+        cloneChild(res->_frame_end_offset, _frame_end_offset);
         return res;
     }
 
@@ -65,7 +65,7 @@ public:
     {
         auto res = std::make_shared<ASTWindowListElement>();
         res->_name = _name;
-        res->_definition = cloneIfSet(_definition);
+        cloneChild(res->_definition, _definition);
         return res;
     }
 
