@@ -140,6 +140,7 @@ bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & ex
     return true;
 }
 
+// identifier, read into a string
 bool ParserSqlCommonName(IParser::Pos & pos, Expected & expected, String & name, bool allow_empty_identifier)
 {
     ASTPtr node;
@@ -150,10 +151,12 @@ bool ParserSqlCommonName(IParser::Pos & pos, Expected & expected, String & name,
 }
 
 const char * const ParserAlias::_restricted_keywords[] = {
-    "ALL",    "ANTI",    "ANY",    "ARRAY",  "ASOF",     "BETWEEN", "CROSS",  "PASTE",  "FINAL",  "FORMAT", "FROM",
-    "FULL",   "GLOBAL",  "GROUP",  "HAVING", "ILIKE",    "INNER",   "INTO",   "JOIN",   "LEFT",   "LIKE",   "LIMIT",
-    "NOT",    "OFFSET",  "ON",     "ONLY",   "ORDER",    "PREWHERE", "RIGHT", "SAMPLE", "SEMI",   "SETTINGS", "UNION",
-    "USING",  "WHERE",   "WINDOW", "WITH",   "INTERSECT", "EXCEPT", "ELSE",   nullptr,
+    "ALL",   "ANTI",    "ANY",   "ARRAY",  "ASOF",   "BETWEEN",  "CROSS",     "PASTE",
+    "FINAL", "FORMAT",  "FROM",  "FULL",   "GLOBAL", "GROUP",    "HAVING",    "ILIKE",
+    "INNER", "INTO",    "JOIN",  "LEFT",   "LIKE",   "LIMIT",    "NOT",       "OFFSET",
+    "ON",    "ONLY",    "ORDER", "PREWHERE", "RIGHT", "SAMPLE",  "SEMI",      "SETTINGS",
+    "UNION", "USING",   "WHERE", "WINDOW", "WITH",   "INTERSECT", "EXCEPT",   "ELSE",
+    nullptr,
 };
 
 // AS identifier | identifier (not a restricted word unless quoted)
@@ -181,7 +184,7 @@ bool ParserWithOptionalAlias::parseImpl(Pos & pos, ASTPtr & node, Expected & exp
 
     /// `SELECT FROM t`-like input: the word FROM is no alias of the element FROM.
     bool allow_without_as = _allow_alias_without_as_keyword;
-    if (allow_without_as && node->_kind == T_Identifier
+    if (allow_without_as && node && node->_kind == T_Identifier
         && strcasecmp(node->Cast<ASTIdentifier>().name().c_str(), "FROM") == 0)
         allow_without_as = false;
 
