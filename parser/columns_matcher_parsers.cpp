@@ -106,6 +106,22 @@ String lambdaArgumentName(const ASTFunction & lambda)
     return name;
 }
 
+// expr AS name
+bool parseReplacement(IParser::Pos & pos, ASTPtr & node, Expected & expected)
+{
+    ASTPtr expression;
+    ASTPtr name;
+    if (!ParserExpression().parse(pos, expression, expected) || !ParserKeyword("AS").ignore(pos, expected)
+        || !ParserIdentifier().parse(pos, name, expected))
+        return false;
+
+    auto replacement = std::make_shared<ASTColumnsReplaceTransformer::Replacement>();
+    replacement->_name = name->Cast<ASTIdentifier>().name();
+    replacement->_children.push_back(expression);
+    node = replacement;
+    return true;
+}
+
 }
 
 // * [transformers]
@@ -307,22 +323,6 @@ bool ParserColumnsTransformers::parseExcept(Pos & pos, ASTPtr & node, Expected &
         transformer->_children = std::move(columns);
     transformer->_is_strict = _is_strict;
     node = transformer;
-    return true;
-}
-
-// expr AS name
-static bool parseReplacement(IParser::Pos & pos, ASTPtr & node, Expected & expected)
-{
-    ASTPtr expression;
-    ASTPtr name;
-    if (!ParserExpression().parse(pos, expression, expected) || !ParserKeyword("AS").ignore(pos, expected)
-        || !ParserIdentifier().parse(pos, name, expected))
-        return false;
-
-    auto replacement = std::make_shared<ASTColumnsReplaceTransformer::Replacement>();
-    replacement->_name = name->Cast<ASTIdentifier>().name();
-    replacement->_children.push_back(expression);
-    node = replacement;
     return true;
 }
 
