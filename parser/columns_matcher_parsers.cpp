@@ -93,7 +93,7 @@ String lambdaArgumentName(const ASTFunction & lambda)
         throw InternalException("lambda requires two arguments");
 
     const auto & params_function = arguments[0]->Cast<ASTFunction>();
-    if (params_function.GetFunctionType() != F_Tuple)
+    if (!params_function._func_info || params_function.GetFunctionType() != F_Tuple)
         throw InternalException("First argument of lambda must be a tuple");
 
     const auto & params = params_function._func_info->_arguments->Cast<ASTExpressionList>()._children;
