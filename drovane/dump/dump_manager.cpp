@@ -70,6 +70,11 @@ bool IsServerIdConflict(const Status& status) {
 
 // ---- connection -------------------------------------------------------------
 
+namespace {
+// A request body buffer larger than this is released after use.
+constexpr size_t kKeptBodyCapacity = 1 << 20;
+}  // namespace
+
 DumpManager::DumpManager(UniqueFd conn, std::shared_ptr<DumpJobFactory> jobs, Options options)
     : jobs_(std::move(jobs)), options_(options), conn_(std::move(conn)) {}
 
@@ -93,6 +98,7 @@ void DumpManager::Run() {
       break;
     }
     dealCdcMsg(body);
+    if (body.capacity() > kKeptBodyCapacity) std::string().swap(body);
   }
   endConnection();
 }
@@ -100,6 +106,8 @@ void DumpManager::Run() {
 // Stops the job and every thread of the connection, then closes the socket.
 // Idempotent.
 void DumpManager::endConnection() {
+  if (ended_) return;
+  ended_ = true;
   killDumpConn();
   // Unblocks a job or report task stuck writing to a controller that does
   // not read; the answer to a delete request has been written already.
@@ -175,6 +183,7 @@ void DumpManager::dealDumpJob(const std::string& data) {
     return;
   }
   Status added = addDumpJob(msg, layouts);
+  if (!added.ok()) DLOG_ERROR("start maria binlog dump failed: {}", added.message());
   SendRspDumpJobMsg(added);
   // The job's messages follow its answer.
   if (added.ok()) runDumpJob();

@@ -173,6 +173,7 @@ private:
   std::string localIp_, hostName_;
   bool stop_ = false;
   bool killed_ = false;
+  bool ended_ = false;
 
   // The report task and its stop signal (`tickCh`).
   std::thread reportTask_;

@@ -3,13 +3,16 @@
 
 #include "dump/dump_manager.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
 #include <sys/socket.h>
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "dump/dump_log.h"
 #include "fake_controller.h"
 
 namespace dump {
@@ -115,6 +118,24 @@ public:
   }
 };
 
+// Keeps every log line as "LEVEL message".
+class CapturedLog : public spdlog::sinks::base_sink<std::mutex> {
+public:
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    lines_.push_back(std::string(LevelName(msg.level)) + " " + std::string(msg.payload.data(), msg.payload.size()));
+  }
+  void flush_() override {}
+
+private:
+  std::vector<std::string> lines_;
+};
+
 // A manager on one end of a socket pair, its reader on a thread, and a fake
 // controller on the other end.
 class ConnectionTest : public ::testing::Test {
@@ -130,9 +151,20 @@ protected:
     });
   }
 
+  void SetUp() override { Log().sinks().push_back(log); }
+
   void TearDown() override {
     if (ctl) ctl->Close();
     if (reader.joinable()) reader.join();
+    auto& sinks = Log().sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), log), sinks.end());
+  }
+
+  // Ends the connection and returns what was logged.
+  std::vector<std::string> LogAfterClose() {
+    ctl->Close();
+    reader.join();
+    return log->Lines();
   }
 
   // Sends a job request and returns its answer, which must be the next
@@ -167,6 +199,7 @@ protected:
   std::unique_ptr<FakeController> ctl;
   std::thread reader;
   std::atomic<bool> readerDone{false};
+  std::shared_ptr<CapturedLog> log = std::make_shared<CapturedLog>();
 };
 
 TEST_F(ConnectionTest, ConfigurationIsAnsweredOk) {
@@ -498,6 +531,45 @@ TEST_F(ConnectionTest, HugeLengthEndsTheConnection) {
   ctl->SendRaw(std::string("\xff\xff\xff\x7f", 4));
   EXPECT_TRUE(ctl->WaitClosed());
   reader.join();
+}
+
+TEST_F(ConnectionTest, LogsRequestsAndFailuresWithTheirFixedTexts) {
+  jobs->script = {{Req_RowMsg, "r1"}};
+  jobs->failAfterScript = true;
+  Start();
+  ctl->SendFrame("{x");
+  ctl->SendRequest(Req_InitCfg, R"({"local_ip":1})");
+  ctl->SendRequest(Req_DumpJob, R"({"dump_pwd":"secret","job_type":7})");
+  ctl->SendRequest(Req_DumpJob, R"({"job_type":"0","DUMP_PWD":"secret","table_column_infos":"{"})");
+  ctl->SendRequest(Rsp_QueryMsg, R"({"msg_deal":0})");
+  ctl->SendRequest(257, R"({"job_type":"0","Dump_Pwd":"se\"cret","table_column_infos":"null"})");
+  for (int refusal = 0; refusal < 2; ++refusal) {
+    auto refused = ctl->ReadMessage();
+    ASSERT_TRUE(refused && DecodeJobAnswer(*refused));
+    EXPECT_EQ(DecodeJobAnswer(*refused)->code, 1u);
+  }
+  auto answer = ctl->ReadMessage();
+  ASSERT_TRUE(answer && DecodeJobAnswer(*answer));
+  EXPECT_EQ(DecodeJobAnswer(*answer)->text, "ok");
+  ExpectMessage(Req_RowMsg, "r1");
+  ctl->SendAck(Rsp_RowMsg, 2);
+  ctl->SendAck(Rsp_RowMsg);
+  ctl->SendRaw(std::string("\x0a\0\0\0abc", 7));
+
+  std::vector<std::string> lines = LogAfterClose();
+  using ::testing::Contains;
+  EXPECT_THAT(lines, Contains("ERRO deserial cdc msg failed invalid JSON at offset 1: Missing a name for object member."));
+  EXPECT_THAT(lines, Contains("INFO recv msg type: 0, data: {\"local_ip\":1}"));
+  EXPECT_THAT(lines, Contains(R"(INFO deserial dump cfg msg failed json: cannot decode number into "local_ip" (a string))"));
+  EXPECT_THAT(lines, Contains(R"(INFO recv msg type: 1, data: {"dump_pwd":"******","job_type":7})"));
+  EXPECT_THAT(lines, Contains(R"(ERRO deserialize dump job msg failed json: cannot decode number into "job_type" (a string))"));
+  EXPECT_THAT(lines, Contains("ERRO deserialize table column info failed invalid JSON at offset 1: Missing a name for object member."));
+  EXPECT_THAT(lines, Contains(R"(ERRO deserial rsp query msg failed json: cannot decode number into "msg_deal" (a string))"));
+  EXPECT_THAT(lines, Contains(R"(INFO recv msg type: 257, data: {"job_type":"0","Dump_Pwd":"******","table_column_infos":"null"})"));
+  EXPECT_THAT(lines, Contains("ERRO row msg response failed, so wait"));
+  EXPECT_THAT(lines, Contains("ERRO maria binlog dump failed: stream lost"));
+  EXPECT_THAT(lines, Contains("ERRO read msg len 3 isn't equal to 10"));
+  for (const std::string& line : lines) EXPECT_EQ(line.find("cret"), std::string::npos) << line;
 }
 
 TEST(AckRendezvous, ClosedHandOverEndsEveryWait) {
