@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <random>
+#include <system_error>
 
 #include "dump/dump_log.h"
 #include "dump/mysql_client.h"
@@ -237,14 +238,20 @@ Status DumpManager::addDumpJob(const DumpJobMsg& msg, const std::vector<ColumnSt
 // Starts the task of the job just added, and its state reports.
 void DumpManager::runDumpJob() {
   CtxBinlogParser* handle = dumpJob_.get();
-  handle->task = std::thread([this, handle] {
-    Status ended = handle->Bp->Run(handle->Bc.get_token(), this);
-    if (!ended.ok()) {
-      DLOG_ERROR("maria binlog dump failed: {}", ended.message());
-      handle->Bs = 1;
-    }
+  try {
+    handle->task = std::thread([this, handle] {
+      Status ended = handle->Bp->Run(handle->Bc.get_token(), this);
+      if (!ended.ok()) {
+        DLOG_ERROR("maria binlog dump failed: {}", ended.message());
+        handle->Bs = 1;
+      }
+      handle->Br = 1;
+    });
+  } catch (const std::system_error& e) {
+    DLOG_ERROR("maria binlog dump failed: cannot start the job task: {}", e.what());
+    handle->Bs = 1;
     handle->Br = 1;
-  });
+  }
   startReportJob();
 }
 
@@ -285,7 +292,11 @@ void DumpManager::killDumpConn() {
 }
 
 void DumpManager::startReportJob() {
-  reportTask_ = std::thread([this] { reportLoop(); });
+  try {
+    reportTask_ = std::thread([this] { reportLoop(); });
+  } catch (const std::system_error& e) {
+    DLOG_ERROR("cannot start the state report task: {}", e.what());
+  }
 }
 
 void DumpManager::stopReportJob() {

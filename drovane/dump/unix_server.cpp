@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "dump/dump_log.h"
 
@@ -139,10 +140,15 @@ Status UnixServer::serverLoop() {
 void UnixServer::startConnection(UniqueFd conn) {
   Connection& c = conns_.emplace_back();
   c.manager = std::make_unique<DumpManager>(std::move(conn), jobs_, options_);
-  c.task = std::thread([&c] {
-    c.manager->Run();
-    c.done = true;
-  });
+  try {
+    c.task = std::thread([&c] {
+      c.manager->Run();
+      c.done = true;
+    });
+  } catch (const std::system_error& e) {
+    DLOG_ERROR("cannot serve a connection: {}", e.what());
+    conns_.pop_back();  // closes the connection
+  }
 }
 
 // Joins the threads of ended connections (of all connections when `all`).
@@ -152,7 +158,7 @@ void UnixServer::reapConnections(bool all) {
       ++it;
       continue;
     }
-    it->task.join();
+    if (it->task.joinable()) it->task.join();
     it = conns_.erase(it);
   }
 }
