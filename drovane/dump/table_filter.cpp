@@ -19,32 +19,49 @@ std::vector<std::string> splitAll(std::string_view text, char separator) {
   }
 }
 
-// One part of an entry against a name: "*", or a pattern that equals the
-// name and also finds a match in it.
-bool partMatches(const std::string& entry, const std::string& pattern, std::string_view name) {
-  if (pattern == "*") return true;
-  if (pattern != name) return false;
-  RE2::Options options;
-  options.set_log_errors(false);
-  RE2 re(pattern, options);
-  if (!re.ok()) {
-    DLOG_ERROR("dump table {} regex compile failed {}", entry, re.error());
-    return false;
-  }
-  return RE2::PartialMatch(re2::StringPiece(name.data(), name.size()), re);
-}
-
 }  // namespace
 
-TableFilter::TableFilter(std::string_view dumpTables) : dumpTableVec_(splitAll(dumpTables, ',')) {}
+// A name passes a part when the part is "*", or when the pattern equals the
+// name and also finds a match in it.
+bool TableFilter::Part::matches(std::string_view name) const {
+  if (any) return true;
+  return text == name && RE2::PartialMatch(re2::StringPiece(name.data(), name.size()), *pattern);
+}
+
+TableFilter::TableFilter(std::string_view dumpTables) : dumpTableVec_(splitAll(dumpTables, ',')) {
+  RE2::Options options;
+  options.set_log_errors(false);
+  for (const auto& entryText : dumpTableVec_) {
+    Entry& entry = compiled_.emplace_back();
+    std::vector<std::string> parts = splitAll(entryText, '.');
+    if (parts.size() != 2) continue;
+    entry.twoParts = true;
+    if (parts[0] == "*") {  // passes every table: the table part is never used
+      entry.schema.any = true;
+      continue;
+    }
+    for (auto [part, text] : {std::pair{&entry.schema, &parts[0]}, std::pair{&entry.table, &parts[1]}}) {
+      part->text = *text;
+      part->any = *text == "*";
+      if (part->any) continue;
+      part->pattern = std::make_unique<RE2>(*text, options);
+      if (!part->pattern->ok()) {
+        DLOG_ERROR("dump table {} regex compile failed {}", entryText, part->pattern->error());
+        entry.compiled = false;
+      }
+    }
+  }
+}
+
+TableFilter::~TableFilter() = default;
+TableFilter::TableFilter(TableFilter&&) noexcept = default;
+TableFilter& TableFilter::operator=(TableFilter&&) noexcept = default;
 
 bool TableFilter::Passes(std::string_view schema, std::string_view table) const {
-  for (const auto& entry : dumpTableVec_) {
-    std::vector<std::string> parts = splitAll(entry, '.');
-    if (parts.size() != 2) continue;
-    if (parts[0] == "*") return true;
-    if (!partMatches(entry, parts[0], schema)) continue;
-    if (partMatches(entry, parts[1], table)) return true;
+  for (const auto& entry : compiled_) {
+    if (!entry.twoParts) continue;
+    if (entry.schema.any) return true;  // whatever the table part
+    if (entry.compiled && entry.schema.matches(schema) && entry.table.matches(table)) return true;
   }
   return false;
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include <spdlog/sinks/ostream_sink.h>
+
+#include "dump/dump_log.h"
 #include "dump/table_filter.h"
 
 namespace dump {
@@ -30,6 +35,24 @@ TEST(TableFilterTest, Cases) {
     TableFilter filter(c.filter);
     EXPECT_EQ(filter.Passes(c.schema, c.table), c.passes) << c.filter << " " << c.schema << "." << c.table;
   }
+}
+
+TEST(TableFilterTest, BadPatternIsLoggedOnce) {
+  std::ostringstream lines;
+  auto captured = std::make_shared<spdlog::sinks::ostream_sink_mt>(lines);
+  Log().sinks().push_back(captured);
+  {
+    TableFilter filter("db.t,db.(x");
+    EXPECT_FALSE(filter.Passes("db", "(x"));
+    EXPECT_FALSE(filter.Passes("db", "(x"));
+    EXPECT_TRUE(filter.Passes("db", "t"));
+    TableFilter anySchema("*.[");  // the table part of a "*" schema is never compiled
+    EXPECT_TRUE(anySchema.Passes("db", "t"));
+  }
+  Log().sinks().pop_back();
+  std::string text = lines.str();
+  EXPECT_NE(text.find("dump table db.(x regex compile failed missing ): (x"), std::string::npos) << text;
+  EXPECT_EQ(text.find("regex compile failed"), text.rfind("regex compile failed")) << text;
 }
 
 TEST(TableFilterTest, SplitsAtEveryComma) {
