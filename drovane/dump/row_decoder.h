@@ -110,7 +110,7 @@ struct RowsEventData {
 
 // Decodes every image of a rows event. An update row gives two images, the
 // before image then the after image. A column that an image does not carry
-// is a null. `tz` conversion of TIMESTAMP values uses the local time zone.
+// is a null. TIMESTAMP values are shown in the local time zone.
 Status DecodeRows(const TableColumns& table, const RowsEventData& event, std::vector<RowImage>& out);
 
 // Decodes one value of `column` at the front of `data`; `used` is the number
