@@ -129,15 +129,17 @@ Status BinlogMessages::layoutError(std::string message) {
 Status BinlogMessages::dealTableMapEvent(const st_mariadb_rpl_event& event) {
   const auto& tm = event.event.table_map;
   MappedTable mapped;
-  Status s = TableColumnsFromEvent(event, mapped.columns);
-  if (!s.ok()) return s.Wrap("table map event");
   mapped.schema.assign(view(tm.database));
   mapped.table.assign(view(tm.table));
   mapped.key = mapped.schema + "." + mapped.table;
   mapped.skip = !filter_.Passes(mapped.schema, mapped.table);
-  mapped.hasSignedness = tm.signed_indicator != nullptr;
-  for (const auto& col : mapped.columns.columns) mapped.typeCodes.push_back(col.type);
   isSkipDT_ = mapped.skip;
+  if (!mapped.skip) {  // a filtered table's columns are never decoded
+    Status s = TableColumnsFromEvent(event, mapped.columns);
+    if (!s.ok()) return s.Wrap("table map event of " + mapped.key);
+    mapped.hasSignedness = tm.signed_indicator != nullptr;
+    for (const auto& col : mapped.columns.columns) mapped.typeCodes.push_back(col.type);
+  }
   if (tables_.size() >= kMaxMappedTables && !tables_.count(tm.table_id))
     return Status::Error("too many table maps in one statement");
   const MappedTable& stored = tables_[tm.table_id] = std::move(mapped);

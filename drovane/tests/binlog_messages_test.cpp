@@ -199,6 +199,14 @@ TEST_F(BinlogMessagesTest, BadInputEndsTheJob) {
   }
   {
     BinlogMessages m(settings(), layouts_);
+    st_mariadb_rpl_event unknown = ev_.tableMap(1, "d", "b", 2);
+    unknown.event.table_map.column_types.str[1] = 100;  // a type code no server writes
+    EXPECT_FALSE(feed(m, unknown).ok());
+    BinlogMessages filtered(settings("x.*"), layouts_);
+    EXPECT_TRUE(feed(filtered, unknown).ok());  // a filtered table is not decoded
+  }
+  {
+    BinlogMessages m(settings(), layouts_);
     ASSERT_TRUE(feed(m, ev_.tableMap(1, "d", "a", 2)).ok());
     layouts_.Set("d.a", {{"only", 3, "", false}});  // changed by the controller meanwhile
     Status s = feed(m, ev_.rows(24, UPDATE_ROWS, 1, 2, {1, 1, 1, 1}, true));
