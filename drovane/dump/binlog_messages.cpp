@@ -75,8 +75,8 @@ BinlogMessages::BinlogMessages(MessageSettings settings, LayoutMap& layouts)
 
 Status BinlogMessages::dumpToSql(const st_mariadb_rpl_event& event, std::string_view gtid,
                                  std::string_view binlogFile, MessageSink& sink) {
-  gtid_ = gtid;
-  binlogFile_ = binlogFile;
+  gtid_.assign(gtid);
+  binlogFile_.assign(binlogFile);
   switch (event.event_type) {
     case QUERY_EVENT:
     case QUERY_COMPRESSED_EVENT:

@@ -98,7 +98,7 @@ private:
   std::vector<RowImage> images_;
   std::string tmpBuf_;
   std::string evBuf_;
-  std::string_view gtid_, binlogFile_;  // of the event being handled
+  std::string gtid_, binlogFile_;  // of the event being handled
 };
 
 }  // namespace dump
