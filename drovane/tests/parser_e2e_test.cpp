@@ -247,7 +247,9 @@ protected:
         "CREATE TABLE d1.flags (id INT PRIMARY KEY,"
         " ts TIMESTAMP(3) NOT NULL DEFAULT CURRENT_TIMESTAMP(3) ON UPDATE CURRENT_TIMESTAMP(3),"
         " dt DATETIME DEFAULT NOW(), g INT AS (id + 1) VIRTUAL, s INT AS (id * 2) STORED,"
-        " b BINARY(2), vb VARBINARY(4), c CHAR(2), e ENUM('p','q'), tx TEXT);"
+        " b BINARY(2), vb VARBINARY(4), c CHAR(2), e ENUM('p','q'), tx TEXT,"
+        " ld VARCHAR(400) DEFAULT '" + std::string(300, 'd') + "',"
+        " le ENUM('" + std::string(200, 'a') + "','" + std::string(200, 'b') + "') DEFAULT NULL);"
         "INSERT INTO d1.ma VALUES (1,1),(2,2); INSERT INTO d1.mb VALUES (1,1),(2,2);"
         "INSERT INTO d2.f VALUES (1,1),(2,2);"
         "SET GLOBAL mysql56_temporal_format=OFF;"
@@ -490,10 +492,13 @@ TEST_F(ParserE2ETest, TypeWordsCarryTheColumnFlags) {
                   {"R d1.flags 13 1", "X"});
   ASSERT_EQ(got.size(), 2u);
   RowMessage m = decodeRow(got[0].payload);
-  EXPECT_EQ(m.names, (std::vector<std::string>{"id", "ts", "dt", "g", "s", "b", "vb", "c", "e", "tx"}));
+  // Catalogue texts longer than the first read (a long default, a long ENUM)
+  // are read whole.
+  EXPECT_EQ(m.names, (std::vector<std::string>{"id", "ts", "dt", "g", "s", "b", "vb", "c", "e", "tx", "ld", "le"}));
   EXPECT_EQ(m.types, (std::vector<uint32_t>{3, 17 | ColumnCurrentTimestamp, 18 | ColumnCurrentTimestamp,
                                             3 | ColumnGenerateFlag, 3 | ColumnGenerateFlag, 254 | ColumnBinaryFlag,
-                                            15 | ColumnBinaryFlag, 254, 254, 252}));
+                                            15 | ColumnBinaryFlag, 254, 254, 252, 15, 254}));
+  EXPECT_EQ(m.images[0][10], "\"" + std::string(300, 'd') + "\"");
   // The zero padding of BINARY comes back, as the server returns it.
   EXPECT_EQ(m.images[0][5], "\"a\\x00\"");
 }
