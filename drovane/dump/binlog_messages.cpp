@@ -184,7 +184,8 @@ Status BinlogMessages::completeColumns(const MappedTable& mapped, TableColumns& 
     bool integer = IsNumericType(col.type) && col.type != kTypeFloat && col.type != kTypeDouble &&
                    col.type != kTypeNewDecimal && col.type != kTypeDecimal;
     bool oldTemporal = col.type == kTypeTime || col.type == kTypeDatetime || col.type == kTypeTimestamp;
-    needed |= (integer && !mapped.hasSignedness) || oldTemporal;
+    bool maybeFixedBinary = col.realType == kTypeString && !col.padBinary;  // INET6, UUID
+    needed |= (integer && !mapped.hasSignedness) || oldTemporal || maybeFixedBinary;
   }
   if (!needed) return Status::Ok();
   const std::vector<ColumnParam>* catalog = nullptr;
@@ -200,6 +201,7 @@ Status BinlogMessages::completeColumns(const MappedTable& mapped, TableColumns& 
   for (size_t j = 0; j < columns.columns.size(); ++j) {
     if (!mapped.hasSignedness) columns.columns[j].isUnsigned = (*catalog)[j].Unsigned;
     columns.columns[j].hiresDecimals = (*catalog)[j].Decimals;
+    columns.columns[j].padBinary |= (*catalog)[j].FixedBinary;
   }
   return Status::Ok();
 }

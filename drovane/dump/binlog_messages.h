@@ -73,7 +73,8 @@ private:
   Status fetchColumnName(const MappedTable& mapped);
   // Reads the table's rows from the column catalogue (cached per table).
   Status catalogColumns(const MappedTable& mapped, const std::vector<ColumnParam>*& columns);
-  // Signedness and old-form fractions the table map does not carry.
+  // Signedness, old-form fractions and fixed binary types (whose trailing
+  // zero bytes the binlog drops), which the table map does not carry.
   Status completeColumns(const MappedTable& mapped, TableColumns& columns);
   Status dealRowsEvent(const st_mariadb_rpl_event& event, uint8_t kind, MessageSink& sink);
   Status gatherRows(const st_mariadb_rpl_event& event, const MappedTable& mapped, uint8_t kind,

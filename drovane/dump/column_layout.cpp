@@ -188,6 +188,8 @@ ColumnParam ColumnParamFromCatalog(const TbColumnName& row) {
     p.Type |= ColumnBinaryFlag;
   p.Unsigned = lower(row.CType).find("unsigned") != std::string::npos;
   p.Decimals = temporalDecimals(row.DType, row.CType);
+  for (const char* fixed : {"binary", "inet4", "inet6", "uuid"})
+    p.FixedBinary |= equalsIgnoreCase(row.DType, fixed);
   return p;
 }
 

@@ -35,6 +35,8 @@ struct ColumnParam {
   // Also internal: the fractional digits of a TIME, DATETIME or TIMESTAMP
   // column from the catalogue's COLUMN_TYPE (old forms keep them nowhere else).
   uint8_t Decimals = 0;
+  // Also internal: a fixed-length binary type (BINARY, INET4, INET6, UUID).
+  bool FixedBinary = false;
 };
 
 enum ModType : int32_t { ModRemove = 0, ModSet = 1, ModRename = 2 };

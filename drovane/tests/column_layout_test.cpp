@@ -66,10 +66,12 @@ TEST(ColumnLayoutTest, CatalogueFlags) {
       {{"a", "int", "int(11)", "", "STORED GENERATED"}, ColumnGenerateFlag, false},
       {{"a", "VarBinary", "varbinary(3)", "", ""}, ColumnBinaryFlag, false},
       {{"a", "binary", "binary(3)", "", ""}, ColumnBinaryFlag, false},
+      {{"a", "uuid", "uuid", "", ""}, 0, false},
   };
   for (const auto& c : cases) {
     ColumnParam p = ColumnParamFromCatalog(c.row);
     EXPECT_EQ(p.Decimals, c.row.CType == "datetime(3)" ? 3 : 0) << c.row.CType;
+    EXPECT_EQ(p.FixedBinary, c.row.DType == "binary" || c.row.DType == "uuid") << c.row.DType;
     EXPECT_EQ(p.Type, c.flags) << c.row.CDefault << c.row.Extra << c.row.DType;
     EXPECT_EQ(p.Unsigned, c.isUnsigned) << c.row.CType;
   }

@@ -233,7 +233,7 @@ protected:
         " dt DATETIME, dt6 DATETIME(6), ts TIMESTAMP NULL, ts3 TIMESTAMP(3) NULL, y YEAR);"
         "CREATE TABLE d1.strs (id INT PRIMARY KEY, c CHAR(10), vc VARCHAR(20), vl VARCHAR(300),"
         " b BINARY(4), vb VARBINARY(10), cu CHAR(100) CHARACTER SET utf8mb4, e ENUM('a','b','c'),"
-        " s SET('x','y','z'), bt BIT(9), b64 BIT(64));"
+        " s SET('x','y','z'), bt BIT(9), b64 BIT(64), ip INET6, u UUID);"
         "CREATE TABLE d1.blobs (id INT PRIMARY KEY, tb TINYBLOB, bl BLOB, mb MEDIUMBLOB, lb LONGBLOB,"
         " tx TEXT, j JSON, g GEOMETRY);"
         "CREATE TABLE d1.many (id INT AUTO_INCREMENT PRIMARY KEY, pad VARCHAR(2000));"
@@ -384,13 +384,17 @@ TEST_F(ParserE2ETest, EveryColumnTypeMatchesTheServer) {
 
   insertAndCompare("strs",
                    "(1,'abc','x\"y\\\\z',REPEAT('l',300),X'00610000',X'000a0d7f','h\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80',"
-                   "'b','x,z',b'101010101',b'1111111111111111111111111111111111111111111111111111111111111111'),"
-                   "(2,'',CONCAT('tab',CHAR(9),'bel',CHAR(7)),'',X'',X'',REPEAT('\xc3\xa9',100),NULL,'',0,0),"
-                   "(3,NULL,NULL,NULL,X'ff',NULL,'  trailing  ','c','x,y,z',NULL,NULL)",
+                   "'b','x,z',b'101010101',b'1111111111111111111111111111111111111111111111111111111111111111',"
+                   "'::1','123e4567-e89b-12d3-a456-426655440000'),"
+                   "(2,'',CONCAT('tab',CHAR(9),'bel',CHAR(7)),'',X'',X'',REPEAT('\xc3\xa9',100),NULL,'',0,0,"
+                   "'fe80::',NULL),"
+                   "(3,NULL,NULL,NULL,X'ff',NULL,'  trailing  ','c','x,y,z',NULL,NULL,NULL,"
+                   "'00000000-0000-1000-8000-000000000000')",
                    3,
                    {{"id", Form::Number}, {"c", Form::Quoted}, {"vc", Form::Quoted}, {"vl", Form::Quoted},
                     {"b", Form::Quoted}, {"vb", Form::Quoted}, {"cu", Form::Quoted}, {"e+0", Form::Number},
-                    {"s+0", Form::Number}, {"bt+0", Form::Number}, {"b64+0", Form::Number}});
+                    {"s+0", Form::Number}, {"bt+0", Form::Number}, {"b64+0", Form::Number},
+                    {"CAST(ip AS BINARY(16))", Form::Quoted}, {"CAST(u AS BINARY(16))", Form::Quoted}});
 
   insertAndCompare("blobs",
                    "(1,X'00ff',CONCAT(X'0001',REPEAT('b',1000)),CONCAT(REPEAT(X'00feff',30000),'end'),"
