@@ -44,17 +44,9 @@ stop_server() {
   rm -rf "$dir"
 }
 
-case "$cmd" in
-start)
-  mkdir -p "$dir"
-  dir=$(cd "$dir" && pwd)
-  port=$(free_port)
-  sock="$dir/mysqld.sock"
-  mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
-    --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 || {
-      cat "$dir/install.log" >&2; exit 1; }
+launch_server() {
   mariadbd --no-defaults --datadir="$dir/data" --user="$(id -un)" \
-    --socket="$sock" --port="$port" --bind-address=127.0.0.1 \
+    --socket="$sock" --port="$port" --bind-address=127.0.0.1 --tmpdir="$dir/tmp" \
     --pid-file="$dir/mariadbd.pid" --log-error="$dir/error.log" \
     --log-bin="$dir/data/binlog" --binlog-format=ROW --binlog-row-image=FULL \
     --server-id=1 --gtid-domain-id=0 --skip-name-resolve \
@@ -62,17 +54,48 @@ start)
     --max-allowed-packet=64M --performance-schema=OFF \
     >"$dir/mariadbd.out" 2>&1 &
   echo $! >"$dir/mariadbd.pid"
+}
+
+# Waits up to 30 s for the server to answer; marks "$dir/died" when it exited.
+wait_for_server() {
   for _ in $(seq 1 300); do
     if mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then
-      break
+      return 0
     fi
     if ! kill -0 "$(cat "$dir/mariadbd.pid")" 2>/dev/null; then
-      cat "$dir/error.log" >&2; rm -rf "$dir"; exit 1
+      touch "$dir/died"; return 1
     fi
     sleep 0.1
   done
-  if ! mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then
-    echo "mariadb-sandbox: server did not answer within 30 s" >&2
+  return 1
+}
+
+case "$cmd" in
+start)
+  mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd)
+  port=$(free_port)
+  sock="$dir/mysqld.sock"
+  # A private temporary directory: servers bootstrapping side by side must not
+  # share temporary table files.
+  mkdir -p "$dir/tmp"
+  mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
+    --tmpdir="$dir/tmp" \
+    --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 || {
+      cat "$dir/install.log" >&2; exit 1; }
+  # The port is picked free just before the server binds it; another process
+  # may take it in between, so a server that dies at start-up is retried on
+  # a new port.
+  up=""
+  for attempt in 1 2 3; do
+    [ "$attempt" -eq 1 ] || port=$(free_port)
+    launch_server
+    if wait_for_server; then up=1; break; fi
+    [ -f "$dir/died" ] || break
+    rm -f "$dir/died"
+  done
+  if [ -z "$up" ]; then
+    echo "mariadb-sandbox: server did not come up" >&2
     cat "$dir/error.log" >&2; stop_server; exit 1
   fi
   mariadb --no-defaults --socket="$sock" -uroot <<SQL
