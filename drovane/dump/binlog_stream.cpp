@@ -93,9 +93,21 @@ void BinlogStream::Cancel() {
 
 void BinlogStream::Close() {
   pending_.reset();
+  // The server's dump thread of a cancelled stream would notice the closed
+  // connection only at its next heartbeat; end it now.
+  unsigned long dumpThread = cancelled() && connection_.isOpen() ? mysql_thread_id(connection_.handle()) : 0;
   if (rpl_ != nullptr) mariadb_rpl_close(rpl_);
   rpl_ = nullptr;
   connection_.Close();
+  if (dumpThread != 0) killServerThread(dumpThread);
+}
+
+void BinlogStream::killServerThread(unsigned long id) {
+  MysqlConnection killer;
+  ClientTimeouts quick{5, 5, 5};
+  if (killer.Open(settings_.server, "", quick).ok()) {
+    (void)killer.Execute("KILL CONNECTION " + std::to_string(id));
+  }
 }
 
 }  // namespace dump

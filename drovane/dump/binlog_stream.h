@@ -62,6 +62,7 @@ public:
 
 private:
   Status fetchError() const;
+  void killServerThread(unsigned long id);
 
   StreamSettings settings_;
   MysqlConnection connection_;
