@@ -189,7 +189,7 @@ protected:
   }
 
   static void ExpectReplicationGone() {
-    EXPECT_TRUE(waitUntil([] { return BinlogDumpThreads() == 0; }, 10s)) << BinlogDumpThreads();
+    EXPECT_TRUE(waitUntil([] { return BinlogDumpThreads() == 0; }, 5s)) << BinlogDumpThreads();
   }
 
   static inline MariaDbSandbox* db_ = nullptr;
