@@ -9,14 +9,36 @@ namespace vexo::sql
 namespace
 {
 
-template <typename T>
-String formatIntQuoted(const T & x)
+/// The text that `write` puts into a fresh buffer.
+template <typename Writer>
+String textOf(Writer && write)
 {
     WriteBufferFromOwnString buf;
-    writeChar('\'', buf);
-    writeIntText(x, buf);
-    writeChar('\'', buf);
+    write(buf);
     return buf.str();
+}
+
+/// The text that `write` puts out, between single quotes.
+template <typename Writer>
+String quotedTextOf(Writer && write)
+{
+    return textOf([&](WriteBuffer & buf) {
+        writeChar('\'', buf);
+        write(buf);
+        writeChar('\'', buf);
+    });
+}
+
+template <typename T>
+String intText(const T & x)
+{
+    return textOf([&](WriteBuffer & buf) { writeIntText(x, buf); });
+}
+
+template <typename T>
+String quotedIntText(const T & x)
+{
+    return quotedTextOf([&](WriteBuffer & buf) { writeIntText(x, buf); });
 }
 
 /// The element texts separated by ", ".
@@ -32,11 +54,11 @@ void writeElements(const FieldValVector & elements, WriteBuffer & buf)
 
 String formatBracketed(const FieldValVector & elements)
 {
-    WriteBufferFromOwnString buf;
-    writeChar('[', buf);
-    writeElements(elements, buf);
-    writeChar(']', buf);
-    return buf.str();
+    return textOf([&](WriteBuffer & buf) {
+        writeChar('[', buf);
+        writeElements(elements, buf);
+        writeChar(']', buf);
+    });
 }
 
 }
@@ -50,35 +72,22 @@ String FieldVisitorToString::operator()(const Null & x) const
     return "NULL";
 }
 
-String FieldVisitorToString::operator()(const UInt64 & x) const
-{
-    WriteBufferFromOwnString buf;
-    writeIntText(x, buf);
-    return buf.str();
-}
-
-String FieldVisitorToString::operator()(const Int64 & x) const
-{
-    WriteBufferFromOwnString buf;
-    writeIntText(x, buf);
-    return buf.str();
-}
+String FieldVisitorToString::operator()(const UInt64 & x) const { return intText(x); }
+String FieldVisitorToString::operator()(const Int64 & x) const { return intText(x); }
 
 String FieldVisitorToString::operator()(const Float64 & x) const
 {
     return formatFloat(x);
 }
 
-String FieldVisitorToString::operator()(const UInt128 & x) const { return formatIntQuoted(x); }
-String FieldVisitorToString::operator()(const Int128 & x) const { return formatIntQuoted(x); }
-String FieldVisitorToString::operator()(const UInt256 & x) const { return formatIntQuoted(x); }
-String FieldVisitorToString::operator()(const Int256 & x) const { return formatIntQuoted(x); }
+String FieldVisitorToString::operator()(const UInt128 & x) const { return quotedIntText(x); }
+String FieldVisitorToString::operator()(const Int128 & x) const { return quotedIntText(x); }
+String FieldVisitorToString::operator()(const UInt256 & x) const { return quotedIntText(x); }
+String FieldVisitorToString::operator()(const Int256 & x) const { return quotedIntText(x); }
 
 String FieldVisitorToString::operator()(const String & x) const
 {
-    WriteBufferFromOwnString buf;
-    writeQuotedString(x, buf);
-    return buf.str();
+    return textOf([&](WriteBuffer & buf) { writeQuotedString(x, buf); });
 }
 
 String FieldVisitorToString::operator()(const Array & x) const
@@ -126,20 +135,12 @@ String FieldVisitorToString::operator()(const bool & x) const
 
 String FieldVisitorToString::operator()(const IPv4 & x) const
 {
-    WriteBufferFromOwnString buf;
-    writeChar('\'', buf);
-    writeIPv4Text(x, buf);
-    writeChar('\'', buf);
-    return buf.str();
+    return quotedTextOf([&](WriteBuffer & buf) { writeIPv4Text(x, buf); });
 }
 
 String FieldVisitorToString::operator()(const IPv6 & x) const
 {
-    WriteBufferFromOwnString buf;
-    writeChar('\'', buf);
-    writeIPv6Text(x, buf);
-    writeChar('\'', buf);
-    return buf.str();
+    return quotedTextOf([&](WriteBuffer & buf) { writeIPv6Text(x, buf); });
 }
 
 String toString(const FieldVal & value)

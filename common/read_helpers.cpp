@@ -36,26 +36,24 @@ ReturnType escapeFailure(int code)
         return false;
 }
 
-/// After "\x": two hexadecimal digits make one byte. Otherwise the characters
-/// are kept as written ("\x" and what follows stays text).
-void decodeHexEscape(String & s, ReadBuffer & buf)
+/// After "\x": the next two bytes belong to the escape, whatever they are
+/// (false when fewer than two remain). Two hexadecimal digits make one byte;
+/// any other pair is kept as written, so no text is lost.
+bool decodeHexEscape(String & s, ReadBuffer & buf)
 {
-    if (buf.eof() || !isHexDigit(*buf.position()))
+    char digits[2];
+    if (buf.read(digits[0]) && buf.read(digits[1]))
     {
-        s += "\\x";
-        return;
+        if (isHexDigit(digits[0]) && isHexDigit(digits[1]))
+            s.push_back(static_cast<char>(unhex2(digits)));
+        else
+        {
+            s += "\\x";
+            s.append(digits, 2);
+        }
+        return true;
     }
-    const char high = *buf.position();
-    ++buf.position();
-    if (buf.eof() || !isHexDigit(*buf.position()))
-    {
-        s += "\\x";
-        s.push_back(high);
-        return;
-    }
-    const char digits[2] = {high, *buf.position()};
-    ++buf.position();
-    s.push_back(static_cast<char>(unhex2(digits)));
+    return false;
 }
 
 }
@@ -70,7 +68,10 @@ ReturnType parseComplexEscapeSequence(String & s, ReadBuffer & buf)
     const char c = *buf.position();
     ++buf.position();
     if (c == 'x')
-        decodeHexEscape(s, buf);
+    {
+        if (!decodeHexEscape(s, buf))
+            return escapeFailure<ReturnType>(-2);
+    }
     else if (c == 'N')
     {
         /// \N reads as an empty string.

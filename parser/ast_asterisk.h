@@ -33,10 +33,4 @@ public:
     ASTPtr clone() const override;
 };
 
-/// Deep copy of an optional sub-node: empty stays empty.
-inline ASTPtr cloneOptional(const ASTPtr & node)
-{
-    return node ? node->clone() : ASTPtr{};
-}
-
 }

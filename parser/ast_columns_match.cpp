@@ -2,7 +2,7 @@
 
 #include <re2/re2.h>
 
-#include "parser/ast_asterisk.h"
+#include "parser/ast_clone_helpers.h"
 
 namespace vexo::sql
 {
@@ -17,16 +17,16 @@ void compileColumnsPattern(const String & pattern, ColumnMatcherPtr & matcher)
 ASTPtr ASTColumnsListMatcher::clone() const
 {
     auto res = std::make_shared<ASTColumnsListMatcher>();
-    res->_column_list = cloneOptional(_column_list);
-    res->_transformers = cloneOptional(_transformers);
+    res->_column_list = cloneIfSet(_column_list);
+    res->_transformers = cloneIfSet(_transformers);
     return res;
 }
 
 ASTPtr ASTColumnsRegexpMatcher::clone() const
 {
     auto res = std::make_shared<ASTColumnsRegexpMatcher>();
-    res->_column_list = cloneOptional(_column_list);
-    res->_transformers = cloneOptional(_transformers);
+    res->_column_list = cloneIfSet(_column_list);
+    res->_transformers = cloneIfSet(_transformers);
     res->_original_pattern = _original_pattern;
     res->_column_matcher = _column_matcher;
     return res;
@@ -35,9 +35,9 @@ ASTPtr ASTColumnsRegexpMatcher::clone() const
 ASTPtr ASTQualifiedColumnsListMatcher::clone() const
 {
     auto res = std::make_shared<ASTQualifiedColumnsListMatcher>();
-    res->_qualifier = cloneOptional(_qualifier);
-    res->_column_list = cloneOptional(_column_list);
-    res->_transformers = cloneOptional(_transformers);
+    res->_qualifier = cloneIfSet(_qualifier);
+    res->_column_list = cloneIfSet(_column_list);
+    res->_transformers = cloneIfSet(_transformers);
     return res;
 }
 

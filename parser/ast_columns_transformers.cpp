@@ -1,6 +1,6 @@
 #include "parser/ast_columns_transformers.h"
 
-#include "parser/ast_asterisk.h"
+#include "parser/ast_clone_helpers.h"
 #include "parser/ast_expression_list.h"
 
 namespace vexo::sql
@@ -17,8 +17,8 @@ ASTPtr ASTColumnsApplyTransformer::clone() const
 {
     auto res = std::make_shared<ASTColumnsApplyTransformer>();
     res->_func_name = _func_name;
-    res->_parameters = cloneOptional(_parameters);
-    res->_lambda = cloneOptional(_lambda);
+    res->_parameters = cloneIfSet(_parameters);
+    res->_lambda = cloneIfSet(_lambda);
     res->_lambda_arg = _lambda_arg;
     res->_column_name_prefix = _column_name_prefix;
     return res;

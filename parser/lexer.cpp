@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/hex.h"
+
 namespace vexo::sql
 {
 
@@ -10,7 +12,6 @@ namespace
 {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isWordChar(char c) { return isAlpha(c) || isDigit(c) || c == '_'; }
 bool isAsciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -327,7 +328,7 @@ Token Lexer::lexHereDocOrDollar(const char * token_begin)
         if (const char * closing = _here_docs->findDelimiter(delimiter, delimiter_end))
             return make(TokenType::HereDoc, token_begin, closing + delimiter.size());
     }
-    if (after == _end || !(isWordChar(*after) || *after == '$'))
+    if (after == _end || !isWordChar(*after))
         return make(TokenType::DollarSign, token_begin, after);
     return lexOther(token_begin);
 }

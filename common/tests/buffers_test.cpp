@@ -55,6 +55,7 @@ struct QuotedCase
 
 const String closing_error = "Cannot parse quoted string: expected closing quote";
 const String escape_error = "Cannot parse escape sequence, error_code: -1";
+const String short_hex_error = "Cannot parse escape sequence, error_code: -2";
 
 TEST(QuotedReaders, ValuesCursorAndErrors)
 {
@@ -75,13 +76,18 @@ TEST(QuotedReaders, ValuesCursorAndErrors)
         {Reader::SqlSingle, "'\\\x01'", "\x01", 4, ""},
         {Reader::SqlSingle, "'\\\xc3\xa9'", "\\\xc3\xa9", 5, ""},
         {Reader::SqlSingle, "'a\\Nb'", "ab", 6, ""},
-        /// Two hexadecimal digits after \x make one byte; otherwise the text stays as written.
+        /// \x takes the next two bytes, whatever they are: two hexadecimal
+        /// digits make one byte, any other pair stays as written; fewer than
+        /// two bytes is an escape error, and a quote taken as the second byte
+        /// no longer closes the text.
         {Reader::SqlSingle, "'\\x41\\x7e\\x00'", String("A~\0", 3), 14, ""},
         {Reader::SqlSingle, "'\\xfF'", "\xff", 6, ""},
-        {Reader::SqlSingle, "'\\x4'", "\\x4", 5, ""},
         {Reader::SqlSingle, "'\\xg1'", "\\xg1", 6, ""},
-        {Reader::SqlSingle, "'\\x'", "\\x", 4, ""},
-        {Reader::SqlSingle, "'\\x4", "\\x4", 4, closing_error},
+        {Reader::SqlSingle, "'\\x4'", "\\x4'", 5, closing_error},
+        {Reader::SqlSingle, "'\\x4'z'", "\\x4'z", 7, ""},
+        {Reader::SqlSingle, "'\\x'", "", 4, short_hex_error},
+        {Reader::SqlSingle, "'\\x4", "", 4, short_hex_error},
+        {Reader::Try, "'\\x4", "", 4, "false"},
         {Reader::SqlDouble, "\"a\"\"b\" x", "a\"b", 6, ""},
         {Reader::SqlDouble, "\"it's\"", "it's", 6, ""},
         {Reader::SqlBack, "`col``x`", "col`x", 8, ""},

@@ -158,6 +158,10 @@ TEST(Lexer, HereDocsAndDollars)
         {"$1 + $2", "BareWord:$1 Whitespace:  Plus:+ Whitespace:  BareWord:$2"},
         {"$a$ x $a$ y $a$", "HereDoc:$a$ x $a$ Whitespace:  BareWord:y Whitespace:  BareWord:$a$"},
         {"a$b", "BareWord:a$b"},
+        /// A '$' before another '$' opens no word: without a closing delimiter it stands alone.
+        {"$$x", "DollarSign:$ BareWord:$x"},
+        {"$$", "DollarSign:$ DollarSign:$"},
+        {"a $$", "BareWord:a Whitespace:  DollarSign:$ DollarSign:$"},
     });
 }
 
