@@ -229,11 +229,8 @@ bool ParserSubstitution::parseImpl(Pos & pos, ASTPtr & node, Expected & expected
         expected.add(pos, "substitution type");
         return false;
     }
-    /// The type as written: from its first token to the end of its last one,
-    /// without the blanks or comments before the closing brace.
-    Pos type_last = pos;
-    --type_last;
-    String type(type_begin->_begin, type_last->_end);
+    /// The type as written: from its first token up to the token after it.
+    String type(type_begin->_begin, pos->_begin);
 
     if (pos->_type != TokenType::ClosingCurlyBrace)
     {

@@ -533,8 +533,9 @@ public:
     {
         if (_state == 0)
         {
-            if (readToken(pos, TokenType::Comma))
-                return closeArgument(action, 1);
+            /// After a comma IN is still tried in the same call: POSITION(a, IN b) has an empty argument.
+            if (readToken(pos, TokenType::Comma) && !closeArgument(action, 1))
+                return false;
             if (ParserKeyword("IN").ignore(pos, expected))
                 return closeArgument(action, 2);
             return true;

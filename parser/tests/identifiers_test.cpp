@@ -316,9 +316,9 @@ TEST(SubstitutionTest, NameAndTypeText)
         {"{x:INT}", "{x:INT}"},
         {"{x:VARCHAR(10)}", "{x:VARCHAR(10)}"},
         {"{x:int unsigned}", "{x:int unsigned}"},
-        {"{x: INT }", "{x:INT}"},
-        {"{x:INT /* c */}", "{x:INT}"},
-        {"{x:DECIMAL( 10 , 2 ) }", "{x:DECIMAL( 10 , 2 )}"},
+        {"{x: INT }", "{x:INT }"}, /// up to the closing brace, blanks and comments included
+        {"{x:INT /* c */}", "{x:INT /* c */}"},
+        {"{x:DECIMAL( 10 , 2 ) }", "{x:DECIMAL( 10 , 2 ) }"},
         {"x", "<failed>"},
     };
     for (const auto & c : cases)

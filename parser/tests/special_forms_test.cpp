@@ -181,6 +181,8 @@ TEST(SpecialForms, SubstringAndPosition)
         {"POSITION(s, 'a')", "position(s, 'a')"},
         {"POSITION(x + 1 IN concat(a, b))", "position(concat(a, b), plus(x, 1))"},
         {"POSITION(s)", "<failed>"},
+        {"POSITION(a, IN b)", "<failed>"}, /// IN right after the comma closes an empty argument
+        {"POSITION(a, b, c)", "position(a, b, c)"},
     });
 }
 
