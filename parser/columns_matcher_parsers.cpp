@@ -85,6 +85,18 @@ bool parseColumnsMatcherBody(IParser::Pos & pos, ASTPtr & node, Expected & expec
     return true;
 }
 
+// A node made by "->": the engine's lambda nodes carry the general
+// information under the name "lambda", other producers may give F_Lambda.
+bool isLambda(const ASTPtr & node)
+{
+    if (node->_kind != T_Function || !node->Cast<ASTFunction>()._func_info)
+        return false;
+    const auto & info = *node->Cast<ASTFunction>()._func_info;
+    if (info._kind == F_Lambda)
+        return true;
+    return info._kind == F_General && static_cast<const GeneralFunctionInfo &>(info)._func_name == "lambda";
+}
+
 // The lambda x -> expr of APPLY: the name of its one argument; checks its shape.
 String lambdaArgumentName(const ASTFunction & lambda)
 {
@@ -227,15 +239,11 @@ bool ParserColumnsTransformers::parseApply(Pos & pos, ASTPtr & node, Expected & 
     const Pos before_expression = pos;
     ASTPtr expression;
     bool is_lambda = false;
-    if (ParserExpression().parse(pos, expression, expected) && expression->_kind == T_Function)
+    if (ParserExpression().parse(pos, expression, expected) && isLambda(expression))
     {
-        auto & function = expression->Cast<ASTFunction>();
-        if (function._func_info && function.GetFunctionType() == F_Lambda)
-        {
-            transformer->_lambda_arg = lambdaArgumentName(function);
-            transformer->_lambda = expression;
-            is_lambda = true;
-        }
+        transformer->_lambda_arg = lambdaArgumentName(expression->Cast<ASTFunction>());
+        transformer->_lambda = expression;
+        is_lambda = true;
     }
 
     if (!is_lambda)

@@ -99,7 +99,27 @@ TEST(TransformerTest, ApplyForms)
         {"* APPLY(sum, 1)", "<stopped at: APPLY(sum, 1)>"},
         {"* APPLY(sum", "<stopped at: APPLY(sum>"},
         {"* APPLY", "<stopped at: APPLY>"},
+        {"* APPLY(x -> x + 1)", "* APPLY(lambda(tuple(x), plus(x, 1)))"},
+        {"* APPLY x -> toString(x)", "* APPLY(lambda(tuple(x), toString(x)))"},
+        {"* APPLY(x -> x, 'p_')", "* APPLY(lambda(tuple(x), x), 'p_')"},
     });
+
+    auto lambda = runRule(asterisk, "* APPLY(x -> x + 1)");
+    ASSERT_TRUE(lambda.matched);
+    const auto & list = *lambda.node->Cast<ASTAsterisk>()._transformers;
+    const auto & apply = list.Cast<ASTColumnsTransformerList>()._elements.at(0)->Cast<ASTColumnsApplyTransformer>();
+    EXPECT_EQ(apply._lambda_arg, "x");
+    EXPECT_TRUE(apply._func_name.empty());
+
+    try
+    {
+        runRule(asterisk, "* APPLY((x, y) -> x)");
+        ADD_FAILURE() << "a lambda of two parameters was taken";
+    }
+    catch (const Exception & e)
+    {
+        EXPECT_EQ(e.raw_message, "APPLY column transformer can only accept lambda with one argument");
+    }
 }
 
 TEST(TransformerTest, ExceptForms)

@@ -252,10 +252,10 @@ const std::unordered_map<int, Printer> & printers()
          }},
         {T_ColumnsApplyTransformer, [](const IAST & n) {
              const auto & t = n.Cast<ASTColumnsApplyTransformer>();
-             if (t._lambda)
-                 return "APPLY(" + printTree(t._lambda) + ")";
-             std::string params = t._parameters ? "(" + printArguments(t._parameters) + ")" : "";
              std::string prefix = t._column_name_prefix.empty() ? "" : ", '" + t._column_name_prefix + "'";
+             if (t._lambda)
+                 return "APPLY(" + printTree(t._lambda) + prefix + ")";
+             std::string params = t._parameters ? "(" + printArguments(t._parameters) + ")" : "";
              return "APPLY(" + t._func_name + params + prefix + ")";
          }},
         {T_ColumnsExceptTransformer, [](const IAST & n) {
