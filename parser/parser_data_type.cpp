@@ -58,11 +58,12 @@ bool ParserFieldLength(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 }
 
 /// Widths and scales are kept in 8 bits (16 for the CHAR-like types); a type
-/// whose number does not fit is refused rather than stored cut down.
-bool fitsInDetail(const Numbers & numbers, UInt64 max = 255)
+/// whose kept number does not fit is refused rather than stored cut down.
+/// Numbers that a type reads and ignores need not fit.
+bool keptNumbersFit(const Numbers & numbers, size_t kept, UInt64 max = 255)
 {
-    for (UInt64 n : numbers)
-        if (n > max)
+    for (size_t i = 0; i < kept && i < numbers.size(); ++i)
+        if (numbers[i] > max)
             return false;
     return true;
 }
@@ -86,7 +87,7 @@ bool ParserCharDataType(IParser::Pos & pos, Expected & expected, bool is_char, c
     Numbers numbers;
     if (!parseOptionalLengths(pos, expected, numbers))
         return false;
-    if (numbers.size() > 1 || !fitsInDetail(numbers, 65535))
+    if (numbers.size() > 1 || !keptNumbersFit(numbers, 1, 65535))
         return false;
     const auto width = static_cast<UInt16>(numbers.empty() ? 0 : numbers[0]);
 
@@ -125,33 +126,34 @@ bool parseEnumValues(IParser::Pos & pos, Expected & expected, std::vector<String
     return ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected) && ParserCharactorFieldOption(pos, expected, charset, collate);
 }
 
-UInt8 firstOrZero(const Numbers & numbers)
+/// The numbers of a length list and the numeric options after it.
+struct NumericSpec
 {
-    return static_cast<UInt8>(numbers.empty() ? 0 : numbers[0]);
+    Numbers numbers;
+    bool is_unsigned = false;
+    bool is_zerofill = false;
+};
+
+// [( n [, n ...] )] [UNSIGNED] [SIGNED] [ZEROFILL]
+bool parseNumericSpec(IParser::Pos & pos, Expected & expected, NumericSpec & spec)
+{
+    if (!parseOptionalLengths(pos, expected, spec.numbers))
+        return false;
+    ParserNumericFieldOption(pos, expected, spec.is_unsigned, spec.is_zerofill);
+    return true;
 }
 
-UInt8 onlyOrZero(const Numbers & numbers)
-{
-    return static_cast<UInt8>(numbers.size() == 1 ? numbers[0] : 0);
-}
-
-// [( n [, n ...] )] whose numbers fit the detail fields
-bool parseLengths(IParser::Pos & pos, Expected & expected, Numbers & numbers)
-{
-    return parseOptionalLengths(pos, expected, numbers) && fitsInDetail(numbers);
-}
-
-// [( n )] [UNSIGNED] [SIGNED] [ZEROFILL]
+// [( n )] [UNSIGNED] [SIGNED] [ZEROFILL]: the width only when exactly one number is written
 template <LogicalType (*Make)(UInt8, bool, bool)>
 bool integerType(IParser::Pos & pos, Expected & expected, ASTDataType & type, const String &)
 {
-    Numbers numbers;
-    if (!parseLengths(pos, expected, numbers))
+    NumericSpec spec;
+    if (!parseNumericSpec(pos, expected, spec))
         return false;
-    bool is_unsigned = false;
-    bool is_zerofill = false;
-    ParserNumericFieldOption(pos, expected, is_unsigned, is_zerofill);
-    type._field_type = Make(onlyOrZero(numbers), is_unsigned, is_zerofill);
+    const bool has_width = spec.numbers.size() == 1;
+    if (!keptNumbersFit(spec.numbers, has_width ? 1 : 0))
+        return false;
+    type._field_type = Make(has_width ? static_cast<UInt8>(spec.numbers[0]) : 0, spec.is_unsigned, spec.is_zerofill);
     return true;
 }
 
@@ -159,23 +161,22 @@ bool integerType(IParser::Pos & pos, Expected & expected, ASTDataType & type, co
 template <LogicalType (*Make)(UInt8, UInt8, bool, bool), bool keep_extra>
 bool decimalLikeType(IParser::Pos & pos, Expected & expected, ASTDataType & type, const String &)
 {
-    Numbers numbers;
-    if (!parseLengths(pos, expected, numbers))
+    NumericSpec spec;
+    if (!parseNumericSpec(pos, expected, spec))
         return false;
-    bool is_unsigned = false;
-    bool is_zerofill = false;
-    ParserNumericFieldOption(pos, expected, is_unsigned, is_zerofill);
 
-    UInt8 width = 0;
-    UInt8 scale = 0;
-    if (numbers.size() == 1)
-        width = static_cast<UInt8>(numbers[0]);
-    else if (numbers.size() == 2 || (keep_extra && numbers.size() > 2))
-    {
-        width = static_cast<UInt8>(numbers[0]);
-        scale = static_cast<UInt8>(numbers[1]);
-    }
-    type._field_type = Make(width, scale, is_unsigned, is_zerofill);
+    const size_t count = spec.numbers.size();
+    size_t kept = 0;
+    if (count == 1)
+        kept = 1;
+    else if (count == 2 || (keep_extra && count > 2))
+        kept = 2;
+    if (!keptNumbersFit(spec.numbers, kept))
+        return false;
+
+    const UInt8 width = kept >= 1 ? static_cast<UInt8>(spec.numbers[0]) : 0;
+    const UInt8 scale = kept == 2 ? static_cast<UInt8>(spec.numbers[1]) : 0;
+    type._field_type = Make(width, scale, spec.is_unsigned, spec.is_zerofill);
     return true;
 }
 
@@ -186,25 +187,28 @@ bool doubleType(IParser::Pos & pos, Expected & expected, ASTDataType & type, con
     return decimalLikeType<LogicalType::DOUBLE, true>(pos, expected, type, upper);
 }
 
-// [( n )]
+// [( n )]: no list gives 0, one number gives it, any other count 1
 bool bitType(IParser::Pos & pos, Expected & expected, ASTDataType & type, const String &)
 {
     Numbers numbers;
-    if (!parseLengths(pos, expected, numbers))
+    if (!parseOptionalLengths(pos, expected, numbers))
         return false;
-    const UInt8 width = numbers.empty() ? 0 : (numbers.size() == 1 ? static_cast<UInt8>(numbers[0]) : 1);
+    const bool has_width = numbers.size() == 1;
+    if (!keptNumbersFit(numbers, has_width ? 1 : 0))
+        return false;
+    const UInt8 width = numbers.empty() ? 0 : (has_width ? static_cast<UInt8>(numbers[0]) : 1);
     type._field_type = LogicalType::BIT(width);
     return true;
 }
 
-// [( fsp )]
+// [( fsp [, ...] )]: the first number, the others ignored
 template <LogicalType (*Make)(UInt8)>
 bool timeType(IParser::Pos & pos, Expected & expected, ASTDataType & type, const String &)
 {
     Numbers numbers;
-    if (!parseLengths(pos, expected, numbers))
+    if (!parseOptionalLengths(pos, expected, numbers) || !keptNumbersFit(numbers, 1))
         return false;
-    type._field_type = Make(firstOrZero(numbers));
+    type._field_type = Make(numbers.empty() ? 0 : static_cast<UInt8>(numbers[0]));
     return true;
 }
 
@@ -263,7 +267,7 @@ std::pair<String, UInt8> sizeWordAndWidth(const String & upper, std::string_view
 {
     String word = upper.substr(0, upper.size() - suffix.size());
     if (numbers.size() != 1 || numbers[0] <= 255)
-        return {word, onlyOrZero(numbers)};
+        return {word, static_cast<UInt8>(numbers.size() == 1 ? numbers[0] : 0)};
 
     size_t index = sizeClassIndex(word);
     while (numbers[0] > size_classes[index].second)

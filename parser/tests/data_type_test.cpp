@@ -235,6 +235,13 @@ TEST(DataTypeTest, LengthsTooLongForTheirFieldAreNotCutDown)
         {"LONGBLOB(1000)", "BLOB kind 3 (0)"},
         {"BLOB(18446744073709551615)", "BLOB kind 3 (0)"},
         {"INT(18446744073709551616)", nullptr},
+        /// Numbers a type reads and then ignores need not fit.
+        {"TIME(6,300)", "TIME(6)"},
+        {"BIT(5,300)", "BIT(1)"},
+        {"INT(300,1)", "INTEGER(0)"},
+        {"DECIMAL(1,2,300)", "DECIMAL(0,0)"},
+        {"REAL(8,3,300)", "DOUBLE(8,3)"},
+        {"REAL(8,300,1)", nullptr},
     };
     checkTypes(std::begin(cases), std::end(cases));
 }
