@@ -5,6 +5,7 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/parser_table_reference.h"
+#include "parser/parser_select_with_union_query.h"
 #include "parser/statement_clauses.h"
 
 namespace vexo::sql
@@ -69,6 +70,8 @@ const char * ParserDeleteQuery::getName() const
 /// [WITH element] DELETE [LOW_PRIORITY] [QUICK] [IGNORE] (FROM single_table_form | multi_table_form)
 bool ParserDeleteQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
+    SelectWithUnionOutcomes subquery_outcomes(pos._tokens);
+
     ASTPtr with_element;
     if (!parseOptionalWithElement(pos, with_element, expected))
         return false;

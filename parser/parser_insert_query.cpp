@@ -65,6 +65,8 @@ const char * ParserInsertQuery::getName() const
 /// [AS alias [(column, ...)]] [TABLE name | select] [ON DUPLICATE KEY UPDATE assignment, ...]
 bool ParserInsertQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
+    SelectWithUnionOutcomes subquery_outcomes(pos._tokens);
+
     ASTPtr with_element;
     if (!parseOptionalWithElement(pos, with_element, expected))
         return false;

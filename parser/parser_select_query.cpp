@@ -10,6 +10,7 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
+#include "parser/parser_select_with_union_query.h"
 #include "parser/parser_set_query.h"
 #include "parser/parser_tables_in_select_query.h"
 #include "parser/parser_with_element.h"
@@ -420,6 +421,8 @@ const char * ParserSelectQuery::getName() const
 /// [ORDER BY ... [INTERPOLATE ...]] [LIMIT ...] [OFFSET ... FETCH ...] [LIMIT ...] [SETTINGS ...]
 bool ParserSelectQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
+    SelectWithUnionOutcomes subquery_outcomes(pos._tokens);
+
     auto select = std::make_shared<ASTSelectQuery>();
     SelectClauses clauses;
 

@@ -8,17 +8,12 @@
 namespace vexo::sql
 {
 
-const char * ParserSelectWithUnionQuery::getName() const
+namespace
 {
-    return "select query, possibly with union";
-}
 
 /// element { (UNION | EXCEPT | INTERSECT) [ALL | DISTINCT] element }
-bool ParserSelectWithUnionQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+bool parseUnion(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
-    /// Queries nest through subqueries; stop before the stack runs out.
-    checkQueryNestingDepth();
-
     ParserUnionList union_list;
     ASTPtr list_node;
     if (!union_list.parse(pos, list_node, expected))
@@ -38,6 +33,64 @@ bool ParserSelectWithUnionQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & 
     query->_list_of_modes = union_list.getUnionModes();
     node = std::move(query);
     return true;
+}
+
+}
+
+thread_local SelectWithUnionOutcomes * SelectWithUnionOutcomes::current = nullptr;
+
+SelectWithUnionOutcomes::SelectWithUnionOutcomes(const Tokens * tokens) : _previous(current)
+{
+    if (!current || current->_tokens != tokens)
+    {
+        _tokens = tokens;
+        current = this;
+    }
+}
+
+SelectWithUnionOutcomes::~SelectWithUnionOutcomes()
+{
+    current = _previous;
+}
+
+const SelectWithUnionOutcomes::Outcome * SelectWithUnionOutcomes::find(size_t index) const
+{
+    auto it = _outcomes.find(index);
+    return it == _outcomes.end() ? nullptr : &it->second;
+}
+
+void SelectWithUnionOutcomes::remember(size_t index, Outcome outcome)
+{
+    _outcomes[index] = std::move(outcome);
+}
+
+const char * ParserSelectWithUnionQuery::getName() const
+{
+    return "select query, possibly with union";
+}
+
+bool ParserSelectWithUnionQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    /// Queries nest through subqueries; stop before the stack runs out.
+    checkQueryNestingDepth();
+
+    SelectWithUnionOutcomes scope(pos._tokens);
+    auto & outcomes = SelectWithUnionOutcomes::active();
+    const size_t begin_index = pos.GetIndex();
+
+    if (const auto * known = outcomes.find(begin_index))
+    {
+        if (!known->matched)
+            return false;
+        node = known->node->clone();
+        while (pos.GetIndex() < known->end_index)
+            ++pos;
+        return true;
+    }
+
+    const bool matched = parseUnion(pos, node, expected);
+    outcomes.remember(begin_index, {matched, matched ? node : ASTPtr{}, pos.GetIndex()});
+    return matched;
 }
 
 }

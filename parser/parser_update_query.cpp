@@ -4,6 +4,7 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/parser_table_reference.h"
+#include "parser/parser_select_with_union_query.h"
 #include "parser/statement_clauses.h"
 
 namespace vexo::sql
@@ -18,6 +19,8 @@ const char * ParserUpdateQuery::getName() const
 /// [WHERE e] [ORDER BY e [ASC] [DESC]] [LIMIT n]
 bool ParserUpdateQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
+    SelectWithUnionOutcomes subquery_outcomes(pos._tokens);
+
     ASTPtr with_element;
     if (!parseOptionalWithElement(pos, with_element, expected))
         return false;
