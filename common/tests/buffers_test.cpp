@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/tests/internal_error.h"
 #include "common/buffer/read_buffer_from_memory.h"
 #include "common/buffer/write_buffer.h"
 #include "common/exception.h"
@@ -18,21 +19,6 @@ namespace
 String internalJson(const String & message)
 {
     return R"({"exception_type":"INTERNAL","exception_message":")" + message + "\"}";
-}
-
-/// Runs `action` and returns the message of the InternalException it throws, or nothing.
-template <typename F>
-std::optional<String> errorOf(F && action)
-{
-    try
-    {
-        action();
-    }
-    catch (const InternalException & e)
-    {
-        return e.raw_message;
-    }
-    return std::nullopt;
 }
 
 enum class Reader
@@ -119,7 +105,7 @@ TEST(QuotedReaders, ValuesCursorAndErrors)
         }
         else
         {
-            error = errorOf([&] {
+            error = test_support::internalErrorOf([&] {
                 switch (c.reader)
                 {
                     case Reader::SqlSingle: readQuotedStringWithSQLStyle(out, buf); break;
@@ -310,7 +296,7 @@ TEST(ReadBuffers, SeekBoundsAndModes)
         ReadBufferFromMemory buf(text);
         buf.seek(c.start, SEEK_SET);
         off_t result = -100;
-        auto error = errorOf([&] { result = buf.seek(c.offset, c.whence); });
+        auto error = test_support::internalErrorOf([&] { result = buf.seek(c.offset, c.whence); });
         if (c.result)
         {
             EXPECT_FALSE(error) << *error;
@@ -342,10 +328,10 @@ TEST(ReadBuffers, SeekAfterEndOfInputReadsAgain)
 TEST(ReadBuffers, DefaultsOfTheSeekableInterface)
 {
     ReadBufferFromOwnString buf(String("abc"));
-    EXPECT_EQ(errorOf([&] { buf.getFileOffsetOfBufferEnd(); }),
+    EXPECT_EQ(test_support::internalErrorOf([&] { buf.getFileOffsetOfBufferEnd(); }),
               "Method getFileOffsetOfBufferEnd() not implemented");
     char to[1];
-    EXPECT_EQ(errorOf([&] { buf.readBigAt(to, 1, 0, nullptr); }), "Method readBigAt() not implemented");
+    EXPECT_EQ(test_support::internalErrorOf([&] { buf.readBigAt(to, 1, 0, nullptr); }), "Method readBigAt() not implemented");
     EXPECT_TRUE(buf.checkIfActuallySeekable());
     EXPECT_FALSE(buf.supportsReadAt());
     EXPECT_EQ(buf.getInfoForLog(), "");
@@ -363,8 +349,8 @@ TEST(WriteBuffers, GrowthAndFinalization)
         EXPECT_EQ(buf.count(), 33u);
         buf.finalize();
         EXPECT_EQ(target, data);
-        EXPECT_EQ(errorOf([&] { buf.write('x'); }), "Cannot write to finalized buffer");
-        EXPECT_EQ(errorOf([&] { buf.write("xy", 2); }), "Cannot write to finalized buffer");
+        EXPECT_EQ(test_support::internalErrorOf([&] { buf.write('x'); }), "Cannot write to finalized buffer");
+        EXPECT_EQ(test_support::internalErrorOf([&] { buf.write("xy", 2); }), "Cannot write to finalized buffer");
         buf.finalize();
     }
     EXPECT_EQ(target, String(33, 'z'));
@@ -401,10 +387,10 @@ TEST(WriteBuffers, FixedBufferRefusesToOverflow)
     char memory[4];
     WriteBuffer buf(memory, sizeof(memory));
     buf.write("abcd", 4);
-    EXPECT_EQ(errorOf([&] { buf.write('e'); }), "Cannot write after end of buffer.");
+    EXPECT_EQ(test_support::internalErrorOf([&] { buf.write('e'); }), "Cannot write after end of buffer.");
 
     WriteBuffer empty(nullptr, 0);
-    EXPECT_EQ(errorOf([&] { empty.write('e'); }), "Cannot write after end of buffer.");
+    EXPECT_EQ(test_support::internalErrorOf([&] { empty.write('e'); }), "Cannot write after end of buffer.");
 }
 
 TEST(WriteBuffers, MessageBuildingOperators)

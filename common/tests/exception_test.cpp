@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/tests/internal_error.h"
 #include "common/exception.h"
 #include "common/string_util.h"
 
@@ -141,15 +142,7 @@ TEST(ExceptionFormat, FailuresNameBothFormatAndError)
     };
     for (const auto & c : cases)
     {
-        String message;
-        try
-        {
-            c.raise();
-        }
-        catch (const InternalException & e)
-        {
-            message = e.raw_message;
-        }
+        const String message = test_support::internalErrorOf(c.raise).value_or("");
         EXPECT_EQ(message.rfind(prefix + c.format + middle, 0), 0u) << message;
         EXPECT_GT(message.size(), prefix.size() + std::strlen(c.format) + middle.size()) << message;
     }

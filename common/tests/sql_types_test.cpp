@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/tests/internal_error.h"
 #include "common/exception.h"
 #include "common/interval_kind.h"
 #include "common/join.h"
@@ -275,28 +276,12 @@ TEST(IntervalKinds, Tables)
 
 TEST(IntervalKinds, Errors)
 {
-    try
-    {
-        IntervalKind(IntervalKind::Kind::Week).toNameOfFunctionExtractTimePart();
-        FAIL();
-    }
-    catch (const InternalException & e)
-    {
-        EXPECT_EQ(e.raw_message,
-                  "The syntax 'EXTRACT(WEEK FROM date)' is not supported, cannot extract the number of a week");
-    }
+    const IntervalKind week(IntervalKind::Kind::Week);
+    EXPECT_EQ(test_support::internalErrorOf([&] { week.toNameOfFunctionExtractTimePart(); }),
+              "The syntax 'EXTRACT(WEEK FROM date)' is not supported, cannot extract the number of a week");
     for (auto kind : {IntervalKind::Kind::Month, IntervalKind::Kind::Quarter, IntervalKind::Kind::Year})
-    {
-        try
-        {
-            IntervalKind(kind).toSeconds();
-            FAIL();
-        }
-        catch (const InternalException & e)
-        {
-            EXPECT_EQ(e.raw_message, "Not possible to get precise number of seconds in non-precise interval");
-        }
-    }
+        EXPECT_EQ(test_support::internalErrorOf([kind] { IntervalKind(kind).toSeconds(); }),
+                  "Not possible to get precise number of seconds in non-precise interval");
     EXPECT_DOUBLE_EQ(IntervalKind(IntervalKind::Kind::Nanosecond).toSeconds(), 1e-9);
     EXPECT_DOUBLE_EQ(IntervalKind(IntervalKind::Kind::Microsecond).toSeconds(), 1e-6);
     EXPECT_DOUBLE_EQ(IntervalKind(IntervalKind::Kind::Millisecond).toSeconds(), 0.001);

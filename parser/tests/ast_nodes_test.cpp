@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include "common/tests/internal_error.h"
 #include "parser/ast_asterisk.h"
 #include "parser/ast_columns_match.h"
 #include "parser/ast_columns_transformers.h"
@@ -33,15 +34,7 @@ std::shared_ptr<ASTExpressionList> list(ASTPtrs children)
 
 std::string castErrorOf(const std::function<void()> & f)
 {
-    try
-    {
-        f();
-    }
-    catch (const InternalException & e)
-    {
-        return e.raw_message;
-    }
-    return "no exception";
+    return test_support::internalErrorOf(f).value_or("no exception");
 }
 
 TEST(Cast, SameKindGivesTheNodeOtherKindThrows)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/tests/internal_error.h"
 #include "parser/ast_identifier.h"
 #include "parser/common_parsers.h"
 #include "parser/parse_query.h"
@@ -260,17 +261,10 @@ TEST(ParseQueryAndMovePosition, ThrowsTheErrorText)
     EXPECT_EQ(testing::printTree(first), "1");
     EXPECT_EQ(std::string(text.data(), pos), "SELECT 1;");
     ++pos;
-    try
-    {
-        parseQueryAndMovePosition(parser, pos, text.data() + text.size(), "", true, 0, 0);
-        FAIL() << "no exception";
-    }
-    catch (const InternalException & e)
-    {
-        EXPECT_EQ(e.raw_message,
-                  "Syntax Error: failed at position 7 (end of query): . Expected one of: value, token, "
-                  "OpeningRoundBracket");
-    }
+    EXPECT_EQ(test_support::internalErrorOf(
+                  [&] { parseQueryAndMovePosition(parser, pos, text.data() + text.size(), "", true, 0, 0); }),
+              "Syntax Error: failed at position 7 (end of query): . Expected one of: value, token, "
+              "OpeningRoundBracket");
 }
 
 TEST(ParseQuery, DepthLimitPassesThrough)

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/tests/internal_error.h"
 #include "parser/ast_identifier.h"
 #include "parser/common_parsers.h"
 #include "parser/iparser_base.h"
@@ -142,16 +143,9 @@ TEST(IParserBase, DepthLimit)
 {
     {
         Input in("a", 2);
-        try
-        {
-            ASTPtr node;
-            ParserNested(2).parse(in.pos, node, in.expected);
-            FAIL() << "no exception";
-        }
-        catch (const InternalException & e)
-        {
-            EXPECT_EQ(e.raw_message, "Maximum parse depth (2) exceeded. Consider rising max_parser_depth parameter.");
-        }
+        ASTPtr node;
+        EXPECT_EQ(test_support::internalErrorOf([&] { ParserNested(2).parse(in.pos, node, in.expected); }),
+                  "Maximum parse depth (2) exceeded. Consider rising max_parser_depth parameter.");
     }
     {
         Input in("a", 2);
@@ -169,15 +163,8 @@ TEST(IParserBase, DepthLimit)
 TEST(IParserBase, UnbalancedDepthIsALogicError)
 {
     Input in("a");
-    try
-    {
-        in.pos.decreaseDepth();
-        FAIL() << "no exception";
-    }
-    catch (const InternalException & e)
-    {
-        EXPECT_EQ(e.raw_message, "Logical error in parser: incorrect calculation of parse depth");
-    }
+    EXPECT_EQ(test_support::internalErrorOf([&] { in.pos.decreaseDepth(); }),
+              "Logical error in parser: incorrect calculation of parse depth");
 }
 
 TEST(IParser, CheckIgnoreAndLookAhead)
