@@ -39,8 +39,8 @@ bool readQuotedName(const Token & token, String & name)
     }
 }
 
-// { name : Identifier }, with the opening brace under the position
-bool parseIdentifierParameter(IParser::Pos & pos, ASTPtr & node, Expected & expected)
+// "{" name ":", with the opening brace under the position
+bool parseParameterHead(IParser::Pos & pos, String & name, Expected & expected)
 {
     ++pos;
     if (pos->_type != TokenType::BareWord)
@@ -48,7 +48,7 @@ bool parseIdentifierParameter(IParser::Pos & pos, ASTPtr & node, Expected & expe
         expected.add(pos, "substitution name (identifier)");
         return false;
     }
-    String name(pos->_begin, pos->_end);
+    name.assign(pos->_begin, pos->_end);
     ++pos;
 
     if (pos->_type != TokenType::Colon)
@@ -57,6 +57,26 @@ bool parseIdentifierParameter(IParser::Pos & pos, ASTPtr & node, Expected & expe
         return false;
     }
     ++pos;
+    return true;
+}
+
+bool parseClosingCurlyBrace(IParser::Pos & pos, Expected & expected)
+{
+    if (pos->_type != TokenType::ClosingCurlyBrace)
+    {
+        expected.add(pos, "closing curly brace");
+        return false;
+    }
+    ++pos;
+    return true;
+}
+
+// { name : Identifier }, with the opening brace under the position
+bool parseIdentifierParameter(IParser::Pos & pos, ASTPtr & node, Expected & expected)
+{
+    String name;
+    if (!parseParameterHead(pos, name, expected))
+        return false;
 
     if (pos->_type != TokenType::BareWord)
     {
@@ -71,13 +91,8 @@ bool parseIdentifierParameter(IParser::Pos & pos, ASTPtr & node, Expected & expe
         return false;
     }
 
-    if (pos->_type != TokenType::ClosingCurlyBrace)
-    {
-        expected.add(pos, "closing curly brace");
+    if (!parseClosingCurlyBrace(pos, expected))
         return false;
-    }
-    ++pos;
-
     node = std::make_shared<ASTIdentifier>(String(), std::make_shared<ASTQueryParameter>(name, type));
     return true;
 }
@@ -203,24 +218,9 @@ bool ParserWithOptionalAlias::parseImpl(Pos & pos, ASTPtr & node, Expected & exp
 // { name : type }
 bool ParserSubstitution::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    if (pos->_type != TokenType::OpeningCurlyBrace)
+    String name;
+    if (pos->_type != TokenType::OpeningCurlyBrace || !parseParameterHead(pos, name, expected))
         return false;
-    ++pos;
-
-    if (pos->_type != TokenType::BareWord)
-    {
-        expected.add(pos, "substitution name (identifier)");
-        return false;
-    }
-    String name(pos->_begin, pos->_end);
-    ++pos;
-
-    if (pos->_type != TokenType::Colon)
-    {
-        expected.add(pos, "colon between name and type");
-        return false;
-    }
-    ++pos;
 
     const Pos type_begin = pos;
     ASTPtr type_node;
@@ -232,13 +232,8 @@ bool ParserSubstitution::parseImpl(Pos & pos, ASTPtr & node, Expected & expected
     /// The type as written: from its first token up to the token after it.
     String type(type_begin->_begin, pos->_begin);
 
-    if (pos->_type != TokenType::ClosingCurlyBrace)
-    {
-        expected.add(pos, "closing curly brace");
+    if (!parseClosingCurlyBrace(pos, expected))
         return false;
-    }
-    ++pos;
-
     node = std::make_shared<ASTQueryParameter>(std::move(name), std::move(type));
     return true;
 }

@@ -36,14 +36,14 @@ struct CollectionOfLiteralsLayer
     Collection _arr;
 };
 
-/// Makes the literal of a finished collection, stepping over its closing bracket.
+/// The literal of a finished collection: from its opening bracket to `end`,
+/// the token after its closing bracket.
 template <typename Collection>
-ASTPtr makeCollectionLiteral(Collection && values, const IParser::Pos & begin, IParser::Pos & pos)
+ASTPtr makeCollectionLiteral(Collection && values, const IParser::Pos & begin, const IParser::Pos & end)
 {
     auto literal = std::make_shared<ASTLiteral>(FieldVal(std::forward<Collection>(values)));
     literal->_begin = begin;
-    ++pos;
-    literal->_end = pos;
+    literal->_end = end;
     return literal;
 }
 
@@ -72,6 +72,7 @@ bool ParserCollectionOfLiterals<Collection>::parseImpl(Pos & pos, ASTPtr & node,
                 if constexpr (std::is_same_v<Collection, Tuple>)
                     if (top._arr.size() == 1)
                         return false;
+                ++pos;
                 ASTPtr literal = makeCollectionLiteral(std::move(top._arr), top._literal_begin, pos);
                 layers.pop_back();
                 pos.decreaseDepth();
@@ -157,10 +158,7 @@ public:
         {
             if (ParserToken(end_token).ignore(pos, expected))
             {
-                auto literal = std::make_shared<ASTLiteral>(FieldVal(std::move(_container)));
-                literal->_begin = _begin;
-                literal->_end = pos;
-                node = std::move(literal);
+                node = makeCollectionLiteral(std::move(_container), _begin, pos);
                 return true;
             }
             if (!_container.empty() && !ParserToken(TokenType::Comma).ignore(pos, expected))
@@ -189,10 +187,7 @@ public:
         {
             if (ParserToken(TokenType::ClosingCurlyBrace).ignore(pos, expected))
             {
-                auto literal = std::make_shared<ASTLiteral>(FieldVal(std::move(_container)));
-                literal->_begin = _begin;
-                literal->_end = pos;
-                node = std::move(literal);
+                node = makeCollectionLiteral(std::move(_container), _begin, pos);
                 return true;
             }
             if (!_container.empty() && !ParserToken(TokenType::Comma).ignore(pos, expected))

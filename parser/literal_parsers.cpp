@@ -9,6 +9,7 @@
 
 #include "common/buffer/read_buffer_from_memory.h"
 #include "common/exception.h"
+#include "common/hex.h"
 #include "common/read_helpers.h"
 #include "parser/ast_literal.h"
 #include "parser/common_parsers.h"
@@ -76,18 +77,8 @@ bool makeStringLiteral(IParser::Pos & pos, ASTPtr & node, String str)
     return true;
 }
 
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
-
 // An odd count makes the first digit a byte of its own; then pairs, high digit first.
+// The lexer lets only hexadecimal digits into an x'...' token.
 String hexStringDecode(const char * digits, size_t n)
 {
     String res;
@@ -96,7 +87,7 @@ String hexStringDecode(const char * digits, size_t n)
     if (n % 2 == 1)
         res.push_back(static_cast<char>(hexDigitValue(digits[i++])));
     for (; i + 1 < n; i += 2)
-        res.push_back(static_cast<char>(hexDigitValue(digits[i]) * 16 + hexDigitValue(digits[i + 1])));
+        res.push_back(static_cast<char>(unhex2(digits + i)));
     return res;
 }
 

@@ -12,6 +12,7 @@
 #include "parser/ast_order_by_element.h"
 #include "parser/ast_window_definition.h"
 #include "parser/expression_element_parsers.h"
+#include "parser/tests/expression_test_support.h"
 #include "parser/tests/rule_outcome.h"
 #include "parser/tests/tree_printer.h"
 
@@ -22,19 +23,8 @@ namespace
 
 using testing::parseAndPrint;
 using testing::printTree;
+using testing::checkPrinted;
 using testing::runRule;
-
-struct PrintCase
-{
-    const char * input;
-    const char * printed;
-};
-
-void checkPrinted(IParser & parser, std::initializer_list<PrintCase> cases)
-{
-    for (const auto & c : cases)
-        EXPECT_EQ(parseAndPrint(parser, c.input), c.printed) << "input: " << c.input;
-}
 
 TEST(OrderByElementTest, DirectionNullsCollationAndFill)
 {

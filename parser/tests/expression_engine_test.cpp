@@ -19,19 +19,8 @@ namespace vexo::sql
 namespace
 {
 
+using testing::expectTrees;
 using testing::parseTree;
-
-struct TreeCase
-{
-    const char * input;
-    const char * tree;
-};
-
-void expectTrees(IParser & parser, std::initializer_list<TreeCase> cases)
-{
-    for (const auto & c : cases)
-        EXPECT_EQ(parseTree(parser, c.input), c.tree) << "input: " << c.input;
-}
 
 TEST(ExpressionEngine, PrioritiesAndAssociativity)
 {

@@ -17,17 +17,7 @@ namespace vexo::sql
 namespace
 {
 
-struct TreeCase
-{
-    const char * input;
-    const char * tree;
-};
-
-void expectTrees(IParser & parser, std::initializer_list<TreeCase> cases)
-{
-    for (const auto & c : cases)
-        EXPECT_EQ(testing::parseTree(parser, c.input), c.tree) << "input: " << c.input;
-}
+using testing::expectTrees;
 
 ParserList identifierList(bool allow_empty, char result_character = ',')
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,6 +33,32 @@ inline std::string parseTree(IParser & parser, std::string_view text, uint32_t m
     if (!pos->isEnd())
         out += " <stopped at: " + std::string(pos->_begin, text.data() + text.size()) + ">";
     return out;
+}
+
+/// One input and the text it must print as.
+struct PrintCase
+{
+    const char * input;
+    const char * printed;
+};
+
+/// Each input through parseAndPrint: a rule that stops early prints only the unread rest.
+inline void checkPrinted(IParser & parser, const PrintCase & c)
+{
+    EXPECT_EQ(parseAndPrint(parser, c.input), c.printed) << "input: " << c.input;
+}
+
+inline void checkPrinted(IParser & parser, std::initializer_list<PrintCase> cases)
+{
+    for (const auto & c : cases)
+        checkPrinted(parser, c);
+}
+
+/// Each input through parseTree: a rule that stops early prints its tree and the unread rest.
+inline void expectTrees(IParser & parser, std::initializer_list<PrintCase> cases)
+{
+    for (const auto & c : cases)
+        EXPECT_EQ(parseTree(parser, c.input), c.printed) << "input: " << c.input;
 }
 
 inline std::string repeat(std::string_view piece, size_t times)

@@ -12,6 +12,7 @@
 #include "parser/ast_with_alias.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
+#include "parser/tests/expression_test_support.h"
 #include "parser/tests/rule_outcome.h"
 #include "parser/tests/tree_printer.h"
 
@@ -22,18 +23,9 @@ namespace
 
 using testing::expects;
 using testing::parseAndPrint;
+using testing::checkPrinted;
+using testing::PrintCase;
 using testing::runRule;
-
-struct PrintCase
-{
-    const char * input;
-    const char * printed;
-};
-
-void checkPrinted(IParser & parser, const PrintCase & c)
-{
-    EXPECT_EQ(parseAndPrint(parser, c.input), c.printed) << "input: " << c.input;
-}
 
 TEST(IdentifierTest, PlainQuotedAndEmptyNames)
 {

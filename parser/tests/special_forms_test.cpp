@@ -14,19 +14,10 @@ namespace vexo::sql
 namespace
 {
 
-struct TreeCase
+void expectTrees(std::initializer_list<testing::PrintCase> cases)
 {
-    const char * input;
-    const char * tree;
-};
-
-void expectTrees(std::initializer_list<TreeCase> cases)
-{
-    for (const auto & c : cases)
-    {
-        ParserExpression parser;
-        EXPECT_EQ(testing::parseTree(parser, c.input), c.tree) << "input: " << c.input;
-    }
+    ParserExpression parser;
+    testing::expectTrees(parser, cases);
 }
 
 /// The message of the exception that parsing `input` raises, or "" when none.
