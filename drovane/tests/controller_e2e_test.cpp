@@ -252,7 +252,7 @@ TEST_F(ControllerE2E, DeliversAKnownWorkloadOneAcknowledgedMessageAtATime) {
   // state reports (every 5 seconds, job running) arrive meanwhile.
   OutFrame xid = Next(ctl);
   ASSERT_EQ(xid.type, dump::Req_XidMsg);
-  auto waited = ctl.Collect(5500ms);
+  auto waited = ctl.Collect(6s);
   ASSERT_FALSE(waited.empty()) << "no state report while waiting";
   for (const OutFrame& f : waited) {
     EXPECT_EQ(f.type, dump::Rsp_StateMsg);

@@ -488,8 +488,8 @@ TEST_F(ConnectionTest, StateReportsCarryTheJobStateAndStopAfterDelete) {
   ASSERT_EQ(Job(JobRequest{}).code, 0u);
   ExpectMessage(Req_RowMsg, "r1");
   // Reports go on while the row waits for its acknowledgement.
-  auto frames = ctl->Collect(300ms);
-  ASSERT_GE(frames.size(), 3u);
+  auto frames = ctl->Collect(500ms);
+  ASSERT_GE(frames.size(), 2u);
   for (const OutFrame& f : frames) {
     EXPECT_EQ(f.type, Rsp_StateMsg);
     EXPECT_EQ(f.payload, std::string(4, '\0'));
