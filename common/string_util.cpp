@@ -3,22 +3,29 @@
 namespace vexo::sql
 {
 
-String ToUpper(std::string_view text)
+namespace
+{
+
+/// A copy of `text` in which every byte that `is_letter` accepts is moved by `shift`.
+String shiftLetters(std::string_view text, bool (*is_letter)(char), int shift)
 {
     String result(text);
     for (char & c : result)
-        if (isAsciiLower(c))
-            c = static_cast<char>(c - 'a' + 'A');
+        if (is_letter(c))
+            c = static_cast<char>(c + shift);
     return result;
+}
+
+}
+
+String ToUpper(std::string_view text)
+{
+    return shiftLetters(text, isAsciiLower, 'A' - 'a');
 }
 
 String toLower(std::string_view text)
 {
-    String result(text);
-    for (char & c : result)
-        if (isAsciiUpper(c))
-            c = static_cast<char>(c - 'A' + 'a');
-    return result;
+    return shiftLetters(text, isAsciiUpper, 'a' - 'A');
 }
 
 void StringUtil::WriteJSONValue(std::string_view text, String & out)

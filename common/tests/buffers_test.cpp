@@ -331,7 +331,8 @@ TEST(ReadBuffers, DefaultsOfTheSeekableInterface)
     EXPECT_EQ(test_support::internalErrorOf([&] { buf.getFileOffsetOfBufferEnd(); }),
               "Method getFileOffsetOfBufferEnd() not implemented");
     char to[1];
-    EXPECT_EQ(test_support::internalErrorOf([&] { buf.readBigAt(to, 1, 0, nullptr); }), "Method readBigAt() not implemented");
+    EXPECT_EQ(test_support::internalErrorOf([&] { buf.readBigAt(to, 1, 0, nullptr); }),
+              "Method readBigAt() not implemented");
     EXPECT_TRUE(buf.checkIfActuallySeekable());
     EXPECT_FALSE(buf.supportsReadAt());
     EXPECT_EQ(buf.getInfoForLog(), "");

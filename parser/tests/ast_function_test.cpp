@@ -179,20 +179,19 @@ TEST(FunctionInfo, CastChecksTheKind)
     EXPECT_EQ(tryGetFunctionType(ident("a")), F_None);
 }
 
-}
-}
-
-namespace vexo::sql
+/// x + y + y + ... with `depth` operators, as the operator engine builds it:
+/// each node holds the previous one as its first argument.
+ASTPtr deepPlusChain(int depth)
 {
-namespace
-{
+    ASTPtr chain = std::make_shared<ASTIdentifier>("x");
+    for (int i = 0; i < depth; ++i)
+        chain = makeASTFunction("plus", std::move(chain), std::make_shared<ASTIdentifier>("y"));
+    return chain;
+}
 
 TEST(ASTFunction, FreeingAVeryDeepChainDoesNotRecurse)
 {
-    /// As the operator engine builds 1+1+1+...: each node holds the previous one.
-    ASTPtr chain = std::make_shared<ASTIdentifier>("x");
-    for (int i = 0; i < 100000; ++i)
-        chain = makeASTFunction("plus", std::move(chain), std::make_shared<ASTIdentifier>("y"));
+    ASTPtr chain = deepPlusChain(100000);
     ASTPtr shared_inner = chain->Cast<ASTFunction>()._func_info->_arguments->Cast<ASTExpressionList>()._children[0];
     chain.reset();
     /// A sub-tree with another owner survives.
@@ -201,19 +200,9 @@ TEST(ASTFunction, FreeingAVeryDeepChainDoesNotRecurse)
     shared_inner.reset();
 }
 
-}
-}
-
-namespace vexo::sql
-{
-namespace
-{
-
 TEST(ASTFunction, CopyingAVeryDeepChainDoesNotRecurse)
 {
-    ASTPtr chain = std::make_shared<ASTIdentifier>("x");
-    for (int i = 0; i < 50000; ++i)
-        chain = makeASTFunction("plus", std::move(chain), std::make_shared<ASTIdentifier>("y"));
+    ASTPtr chain = deepPlusChain(50000);
 
     ASTPtr copy = chain->clone();
     /// Walk both chains side by side: every level is a new node with the same content.
