@@ -65,16 +65,23 @@ bool tryReadFloat(const String & text, Float64 & res)
     return end == text.c_str() + text.size() && errno != ERANGE;
 }
 
+// Steps over the literal's last token, under the position, and makes `literal`
+// the node, spanning from `begin` to the token after it.
+bool finishLiteral(std::shared_ptr<ASTLiteral> literal, const IParser::Pos & begin, IParser::Pos & pos, ASTPtr & node)
+{
+    literal->_begin = static_cast<const TokenIterator &>(begin);
+    ++pos;
+    literal->_end = static_cast<const TokenIterator &>(pos);
+    node = std::move(literal);
+    return true;
+}
+
 // Makes the String literal at the current token, keeping the token as written.
 bool makeStringLiteral(IParser::Pos & pos, ASTPtr & node, String str)
 {
     auto literal = std::make_shared<ASTLiteral>(FieldVal(std::move(str)));
-    literal->_begin = static_cast<const TokenIterator &>(pos);
     literal->_origin_str = String(pos->_begin, pos->_end);
-    ++pos;
-    literal->_end = static_cast<const TokenIterator &>(pos);
-    node = literal;
-    return true;
+    return finishLiteral(std::move(literal), pos, pos, node);
 }
 
 // An odd count makes the first digit a byte of its own; then pairs, high digit first.
@@ -251,11 +258,7 @@ bool ParserNumber::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 
     auto literal = std::make_shared<ASTLiteral>(std::move(value));
     literal->_origin_str = std::move(origin);
-    literal->_begin = static_cast<const TokenIterator &>(literal_begin);
-    ++pos;
-    literal->_end = static_cast<const TokenIterator &>(pos);
-    node = literal;
-    return true;
+    return finishLiteral(std::move(literal), literal_begin, pos, node);
 }
 
 // decimal digits, at most 18446744073709551615
@@ -279,12 +282,7 @@ bool ParserUnsignedInteger::parseImpl(Pos & pos, ASTPtr & node, Expected & expec
         return false;
     }
 
-    auto literal = std::make_shared<ASTLiteral>(FieldVal(value));
-    literal->_begin = static_cast<const TokenIterator &>(pos);
-    ++pos;
-    literal->_end = static_cast<const TokenIterator &>(pos);
-    node = literal;
-    return true;
+    return finishLiteral(std::make_shared<ASTLiteral>(FieldVal(value)), pos, pos, node);
 }
 
 // 'text' | x'hex' | b'bits' | $tag$text$tag$

@@ -175,17 +175,13 @@ TEST(LiteralCollections, ExpectedTexts)
 TEST(LiteralCollections, TokenPositions)
 {
     ParserArrayOfLiterals arrays;
-    const std::string text = "[[1], [2]] x";
-    Tokens tokens(text.data(), text.data() + text.size());
-    IParser::Pos pos(tokens, 0);
-    Expected expected;
-    ASTPtr node;
-    ASSERT_TRUE(arrays.parse(pos, node, expected));
-    const auto & literal = node->Cast<ASTLiteral>();
+    const auto outcome = testing::runRule(arrays, "[[1], [2]] x");
+    ASSERT_TRUE(outcome.matched);
+    const auto & literal = outcome.node->Cast<ASTLiteral>();
     ASSERT_TRUE(literal._begin && literal._end);
     EXPECT_EQ(literal._begin->GetIndex(), 0u);
-    EXPECT_EQ(literal._end->GetIndex(), pos.GetIndex());
-    EXPECT_EQ(std::string(pos->_begin, pos->_end), "x");
+    EXPECT_EQ(literal._end->GetIndex(), outcome.end_index);
+    EXPECT_EQ(outcome.rest, "x");
 }
 
 TEST(LiteralCollections, NestingCountsTowardsTheDepth)

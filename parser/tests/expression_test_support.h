@@ -14,6 +14,7 @@
 #include "parser/ast_identifier.h"
 #include "parser/ast_subquery.h"
 #include "parser/iparser_base.h"
+#include "parser/tests/rule_outcome.h"
 #include "parser/tests/tree_printer.h"
 
 /// Helpers of the expression grammar tests and benchmarks.
@@ -23,15 +24,12 @@ namespace vexo::sql::testing
 /// The tree, followed by " <stopped at: REST>" when the rule stopped before the end.
 inline std::string parseTree(IParser & parser, std::string_view text, uint32_t max_depth = 0)
 {
-    Tokens tokens(text.data(), text.data() + text.size());
-    IParser::Pos pos(tokens, max_depth);
-    Expected expected;
-    ASTPtr node;
-    if (!parser.parse(pos, node, expected))
+    const RuleOutcome outcome = runRule(parser, text, max_depth);
+    if (!outcome.matched)
         return "<failed>";
-    std::string out = printTree(node);
-    if (!pos->isEnd())
-        out += " <stopped at: " + std::string(pos->_begin, text.data() + text.size()) + ">";
+    std::string out = printTree(outcome.node);
+    if (!outcome.consumed_all)
+        out += " <stopped at: " + outcome.rest + ">";
     return out;
 }
 

@@ -148,13 +148,9 @@ TEST(NumberTest, Refusals)
 TEST(NumberTest, TokenRangeIncludesTheSign)
 {
     ParserNumber number;
-    const std::string text = "- 5";
-    Tokens tokens(text.data(), text.data() + text.size());
-    IParser::Pos pos(tokens, 0);
-    Expected expected;
-    ASTPtr node;
-    ASSERT_TRUE(number.parse(pos, node, expected));
-    const auto & literal = node->Cast<ASTLiteral>();
+    const auto outcome = runRule(number, "- 5");
+    ASSERT_TRUE(outcome.consumed_all);
+    const auto & literal = outcome.node->Cast<ASTLiteral>();
     ASSERT_TRUE(literal._begin && literal._end);
     EXPECT_EQ(literal._begin->GetIndex(), 0u);
     EXPECT_EQ(literal._end->GetIndex(), 2u);

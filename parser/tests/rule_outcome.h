@@ -20,16 +20,21 @@ struct RuleOutcome
     std::vector<std::string> expected;  /// descriptions, in recording order
     std::string expected_at;            /// the text from the furthest token on
     bool consumed_all = false;
+    std::string rest;                   /// the unread text after a match
+    size_t end_index = 0;               /// the index of the first unread token
 };
 
-inline RuleOutcome runRule(IParser & rule, std::string_view text)
+inline RuleOutcome runRule(IParser & rule, std::string_view text, uint32_t max_depth = 0)
 {
     Tokens tokens(text.data(), text.data() + text.size());
-    IParser::Pos pos(tokens, 0);
+    IParser::Pos pos(tokens, max_depth);
     Expected expected;
     RuleOutcome out;
     out.matched = rule.parse(pos, out.node, expected);
     out.consumed_all = out.matched && pos->isEnd();
+    if (out.matched && !pos->isEnd())
+        out.rest.assign(pos->_begin, text.data() + text.size());
+    out.end_index = pos.GetIndex();
     for (const char * variant : expected._variants)
         out.expected.emplace_back(variant);
     if (expected._max_parsed_pos)
