@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh release
+bash scripts/build.sh release drovane
 
 work=$(mktemp -d /tmp/drovane-demo-XXXXXX)
 cleanup() { bash scripts/mariadb-sandbox.sh stop "$work/db" >/dev/null 2>&1 || true; rm -rf "$work"; }
