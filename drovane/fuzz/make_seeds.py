@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the starting corpora of the agent's fuzz targets into DIR/<target>/.
+"""Writes the starting corpora of the agent's fuzz targets into DIR/<target>/
+(drovane/tests/fuzz_corpus holds them, with every saved finding).
 
     make_seeds.py DIR
 """
