@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <unordered_set>
 
 namespace dump {
 namespace {
@@ -45,17 +46,23 @@ Status parseOne(std::string_view text, MariadbGtid& out) {
   return Status::Ok();
 }
 
+std::string tripleText(const MariadbGtid& gtid) {
+  return std::to_string(gtid.domainId) + "-" + std::to_string(gtid.serverId) + "-" +
+         std::to_string(gtid.sequence);
+}
+
 }  // namespace
 
 std::string MariadbGtid::String() const {
   if (domainId == 0 && serverId == 0 && sequence == 0) return "";
-  return std::to_string(domainId) + "-" + std::to_string(serverId) + "-" + std::to_string(sequence);
+  return tripleText(*this);
 }
 
 Status GtidSet::Parse(std::string_view text, GtidSet& out) {
   out.gtids_.clear();
   if (trimBlanks(text).empty()) return Status::Ok();
   size_t index = 0;
+  std::unordered_set<std::uint32_t> domains;  // a set may be long: no pairwise search
   while (true) {
     size_t comma = text.find(',');
     std::string_view item = trimBlanks(text.substr(0, comma));
@@ -66,12 +73,10 @@ Status GtidSet::Parse(std::string_view text, GtidSet& out) {
       out.gtids_.clear();
       return parsed.Wrap("invalid GTID #" + std::to_string(index) + " in the set");
     }
-    for (const MariadbGtid& seen : out.gtids_) {
-      if (seen.domainId == gtid.domainId) {
-        out.gtids_.clear();
-        return Status::Error("invalid GTID set: domain " + std::to_string(gtid.domainId) +
-                             " appears more than once");
-      }
+    if (!domains.insert(gtid.domainId).second) {
+      out.gtids_.clear();
+      return Status::Error("invalid GTID set: domain " + std::to_string(gtid.domainId) +
+                           " appears more than once");
     }
     out.gtids_.push_back(gtid);
     if (comma == std::string_view::npos) return Status::Ok();
@@ -83,8 +88,7 @@ std::string GtidSet::String() const {
   std::string text;
   for (const MariadbGtid& gtid : gtids_) {
     if (!text.empty()) text += ',';
-    text += std::to_string(gtid.domainId) + "-" + std::to_string(gtid.serverId) + "-" +
-            std::to_string(gtid.sequence);
+    text += tripleText(gtid);
   }
   return text;
 }

@@ -1,13 +1,6 @@
 #include "dump/payload.h"
 
-#include <fmt/format.h>
-
 namespace dump {
-
-std::string GtidText(uint32_t domain, uint32_t server, uint64_t sequence) {
-  if (domain == 0 && server == 0 && sequence == 0) return {};
-  return fmt::format("{}-{}-{}", domain, server, sequence);
-}
 
 void EncodeQueryMsg(std::string& out, std::string_view schema, std::string_view query,
                     std::string_view gtid, std::string_view binlogFile) {

@@ -17,9 +17,6 @@ inline constexpr uint8_t kRowKindWrite = 13;
 inline constexpr uint8_t kRowKindUpdate = 14;
 inline constexpr uint8_t kRowKindDelete = 15;
 
-// "domain-server-sequence", or empty while all three are zero.
-std::string GtidText(uint32_t domain, uint32_t server, uint64_t sequence);
-
 // Query message: schema, query, GTID, binlog file.
 void EncodeQueryMsg(std::string& out, std::string_view schema, std::string_view query,
                     std::string_view gtid, std::string_view binlogFile);

@@ -76,6 +76,20 @@ TEST(GtidSetTest, SingleGtidText) {
   EXPECT_EQ((MariadbGtid{0, 1, 42}).String(), "0-1-42");
   EXPECT_EQ((MariadbGtid{}).String(), "");  // all zero: the empty text
   EXPECT_EQ((MariadbGtid{0, 0, 1}).String(), "0-0-1");
+  EXPECT_EQ((MariadbGtid{4294967295u, 7, 18446744073709551615ull}).String(), "4294967295-7-18446744073709551615");
+}
+
+// A set as long as a controller request may be is checked for repeated
+// domains in one pass, not pair by pair; a repeat at its very end is found.
+TEST(GtidSetTest, LongSetsAreCheckedInOnePass) {
+  constexpr uint32_t kDomains = 1'000'000;
+  std::string text;
+  for (uint32_t d = 0; d < kDomains; ++d) text += std::to_string(d) + "-1-1,";
+  GtidSet set;
+  ASSERT_TRUE(GtidSet::Parse(text.substr(0, text.size() - 1), set).ok());
+  EXPECT_EQ(set.gtids().size(), kDomains);
+  text += "7-2-2";
+  EXPECT_FALSE(GtidSet::Parse(text, set).ok());
 }
 
 }  // namespace

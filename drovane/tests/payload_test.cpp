@@ -9,12 +9,6 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(PayloadTest, GtidText) {
-  EXPECT_EQ(GtidText(0, 0, 0), "");
-  EXPECT_EQ(GtidText(0, 1, 42), "0-1-42");
-  EXPECT_EQ(GtidText(4294967295u, 7, 18446744073709551615ull), "4294967295-7-18446744073709551615");
-}
-
 TEST(PayloadTest, QueryMessage) {
   std::string out = "stale";
   EncodeQueryMsg(out, "db", "CREATE TABLE t (a int)", "0-1-5", "binlog.000001");
