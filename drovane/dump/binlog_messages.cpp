@@ -1,12 +1,11 @@
 #include "dump/binlog_messages.h"
 
-#include <cctype>
-
 #include <fmt/format.h>
 #include <mysql.h>
 #include <mariadb_rpl.h>
 #include <zlib.h>
 
+#include "dump/ascii_text.h"
 #include "dump/dump_log.h"
 #include "dump/payload.h"
 #include "dump/value_text.h"
@@ -23,13 +22,6 @@ uint8_t rowKind(unsigned type) {
     case 22: case 25: case 32: case 168: case 171: return kRowKindDelete;
     default: return 0;
   }
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t k = 0; k < a.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
-  return true;
 }
 
 std::string_view view(const MARIADB_STRING& s) {
@@ -94,7 +86,7 @@ Status BinlogMessages::dumpToSql(const st_mariadb_rpl_event& event, std::string_
 Status BinlogMessages::dealQueryEvent(const st_mariadb_rpl_event& event, MessageSink& sink) {
   flushRows(sink);
   std::string_view statement = view(event.event.query.statement);
-  if (!equalsIgnoreCase(statement, "BEGIN") && !equalsIgnoreCase(statement, "COMMIT"))
+  if (!EqualsIgnoreCase(statement, "BEGIN") && !EqualsIgnoreCase(statement, "COMMIT"))
     catalog_.clear();  // DDL may have changed any table
   // The client may have inflated the statement already.
   const bool inflated = event.rpl != nullptr && event.rpl->uncompress;

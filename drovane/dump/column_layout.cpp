@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <limits>
 
 #include <fmt/format.h>
 #include <mysql.h>
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
+
+#include "dump/ascii_text.h"
+#include "dump/request_json.h"
 
 namespace dump {
 
@@ -19,25 +19,9 @@ const char* const kColumnQuery =
 
 namespace {
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && lower(a) == lower(b);
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
 // "current_timestamp", optionally followed by "()" or "(N)", ignoring case.
 bool isCurrentTimestampCall(std::string_view text) {
-  std::string t = lower(trim(text));
+  std::string t = AsciiLowered(TrimSpace(text));
   static constexpr std::string_view kWord = "current_timestamp";
   if (t.compare(0, kWord.size(), kWord) != 0) return false;
   std::string_view rest = std::string_view(t).substr(kWord.size());
@@ -49,7 +33,7 @@ bool isCurrentTimestampCall(std::string_view text) {
 
 // "datetime(3)" -> 3 for the temporal types; 0 otherwise.
 uint8_t temporalDecimals(std::string_view dataType, std::string_view columnType) {
-  std::string type = lower(trim(dataType));
+  std::string type = AsciiLowered(TrimSpace(dataType));
   if (type != "datetime" && type != "time" && type != "timestamp") return 0;
   size_t open = columnType.find('(');
   if (open == std::string_view::npos || open + 2 >= columnType.size() || columnType[open + 2] != ')') return 0;
@@ -61,53 +45,17 @@ uint8_t temporalDecimals(std::string_view dataType, std::string_view columnType)
 
 using JsonValue = rapidjson::Value;
 
-// The member named `key`: an exact match first, then one ignoring case.
-const JsonValue* member(const JsonValue& object, std::string_view key) {
-  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
-    if (std::string_view(it->name.GetString(), it->name.GetStringLength()) == key) return &it->value;
-  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
-    if (equalsIgnoreCase(std::string_view(it->name.GetString(), it->name.GetStringLength()), key))
-      return &it->value;
-  return nullptr;
-}
-
-Status readString(const JsonValue& object, std::string_view key, std::string& out) {
-  const JsonValue* v = member(object, key);
-  if (!v || v->IsNull()) return Status::Ok();
-  if (!v->IsString()) return Status::Error(fmt::format("\"{}\" is not a string", key));
-  out.assign(v->GetString(), v->GetStringLength());
-  return Status::Ok();
-}
-
-template <typename Int>
-Status readInt(const JsonValue& object, std::string_view key, Int& out) {
-  const JsonValue* v = member(object, key);
-  if (!v || v->IsNull()) return Status::Ok();
-  if (!v->IsInt64() && !v->IsUint64())
-    return Status::Error(fmt::format("\"{}\" is not an integer", key));
-  bool fits = v->IsInt64() ? v->GetInt64() >= int64_t(std::numeric_limits<Int>::min()) &&
-                                 (v->GetInt64() < 0 || uint64_t(v->GetInt64()) <= uint64_t(std::numeric_limits<Int>::max()))
-                           : v->GetUint64() <= uint64_t(std::numeric_limits<Int>::max());
-  if (!fits) return Status::Error(fmt::format("\"{}\" is out of range", key));
-  out = v->IsInt64() ? static_cast<Int>(v->GetInt64()) : static_cast<Int>(v->GetUint64());
-  return Status::Ok();
-}
-
 Status decodeColumnParam(const JsonValue& v, ColumnParam& out) {
   if (!v.IsObject()) return Status::Error("a column is not an object");
-  Status s = readString(v, "col_name", out.Name);
-  if (s.ok()) s = readInt(v, "col_type", out.Type);
-  if (s.ok()) s = readString(v, "col_defs", out.Defs);
-  return s;
+  return DecodeJsonObject(v, {{"col_name", &out.Name}, {"col_type", &out.Type}, {"col_defs", &out.Defs}});
 }
 
 Status decodeColumnStatMsg(const JsonValue& v, ColumnStatMsg& out) {
   if (!v.IsObject()) return Status::Error("a layout change is not an object");
-  Status s = readString(v, "table_name", out.TableName);
-  if (s.ok()) s = readString(v, "old_name", out.OldName);
-  if (s.ok()) s = readInt(v, "mod_type", out.ModType);
+  Status s = DecodeJsonObject(
+      v, {{"table_name", &out.TableName}, {"old_name", &out.OldName}, {"mod_type", &out.ModType}});
   if (!s.ok()) return s;
-  const JsonValue* columns = member(v, "columns");
+  const JsonValue* columns = FindJsonMember(v, "columns");
   if (!columns || columns->IsNull()) return Status::Ok();
   if (!columns->IsArray()) return Status::Error("\"columns\" is not an array");
   for (const auto& c : columns->GetArray()) {
@@ -150,10 +98,8 @@ MYSQL_BIND stringParam(const std::string& value, unsigned long& length) {
 Status DecodeColumnStatMsgs(std::string_view json, std::vector<ColumnStatMsg>& out) {
   out.clear();
   rapidjson::Document doc;
-  doc.Parse(json.data(), json.size());
-  if (doc.HasParseError())
-    return Status::Error(fmt::format("invalid JSON at offset {}: {}", doc.GetErrorOffset(),
-                                     rapidjson::GetParseError_En(doc.GetParseError())));
+  Status parsed = ParseJson(json, doc);  // iterative: deep nesting cannot exhaust the stack
+  if (!parsed.ok()) return parsed;
   if (doc.IsNull()) return Status::Ok();
   if (!doc.IsArray()) return Status::Error("table column infos are not a JSON array");
   for (const auto& v : doc.GetArray()) {
@@ -172,7 +118,7 @@ bool IsCurrentTimestampDefault(std::string_view columnDefault) {
 }
 
 bool IsOnUpdateCurrentTimestamp(std::string_view extra) {
-  std::string t = lower(trim(extra));
+  std::string t = AsciiLowered(TrimSpace(extra));
   size_t at = t.find("on update ");
   return at != std::string::npos && isCurrentTimestampCall(std::string_view(t).substr(at + 10));
 }
@@ -180,16 +126,16 @@ bool IsOnUpdateCurrentTimestamp(std::string_view extra) {
 ColumnParam ColumnParamFromCatalog(const TbColumnName& row) {
   ColumnParam p;
   p.Name = row.CName;
-  std::string extra = lower(trim(row.Extra));
+  std::string extra = AsciiLowered(TrimSpace(row.Extra));
   if (extra == "virtual generated" || extra == "stored generated") p.Type |= ColumnGenerateFlag;
   if (IsCurrentTimestampDefault(row.CDefault) || IsOnUpdateCurrentTimestamp(row.Extra))
     p.Type |= ColumnCurrentTimestamp;
-  if (equalsIgnoreCase(row.DType, "binary") || equalsIgnoreCase(row.DType, "varbinary"))
+  if (EqualsIgnoreCase(row.DType, "binary") || EqualsIgnoreCase(row.DType, "varbinary"))
     p.Type |= ColumnBinaryFlag;
-  p.Unsigned = lower(row.CType).find("unsigned") != std::string::npos;
+  p.Unsigned = AsciiLowered(row.CType).find("unsigned") != std::string::npos;
   p.Decimals = temporalDecimals(row.DType, row.CType);
   for (const char* fixed : {"binary", "inet4", "inet6", "uuid"})
-    p.FixedBinary |= equalsIgnoreCase(row.DType, fixed);
+    p.FixedBinary |= EqualsIgnoreCase(row.DType, fixed);
   return p;
 }
 

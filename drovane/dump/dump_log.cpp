@@ -128,16 +128,4 @@ std::string_view LevelName(spdlog::level::level_enum level) {
     default: return "UNKN";
   }
 }
-
-namespace detail {
-
-std::string_view TrimSpace(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\r\f\v";
-  size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace detail
 }  // namespace dump

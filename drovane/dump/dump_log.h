@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 #include <spdlog/logger.h>
 
+#include "dump/ascii_text.h"
 #include "dump/status.h"
 
 namespace dump {
@@ -51,8 +52,6 @@ std::string CallerFormat(const char* file, int line, const char* function);
 std::string_view LevelName(spdlog::level::level_enum level);
 
 namespace detail {
-
-std::string_view TrimSpace(std::string_view text);
 
 template <typename... Args>
 void LogAt(spdlog::level::level_enum level, spdlog::source_loc where,

@@ -129,15 +129,15 @@ private:
 
 }  // namespace
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y) return false;
+const rapidjson::Value* FindJsonMember(const rapidjson::Value& object, std::string_view key) {
+  const rapidjson::Value* exact = nullptr;
+  const rapidjson::Value* folded = nullptr;
+  for (const auto& m : object.GetObject()) {
+    std::string_view name = nameOf(m.name);
+    if (name == key) exact = &m.value;
+    else if (EqualsIgnoreCase(name, key)) folded = &m.value;
   }
-  return true;
+  return exact ? exact : folded;
 }
 
 const char* JsonKindName(const rapidjson::Value& value) {

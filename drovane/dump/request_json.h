@@ -16,6 +16,7 @@
 #include <string_view>
 #include <variant>
 
+#include "dump/ascii_text.h"
 #include "dump/status.h"
 
 namespace dump {
@@ -82,8 +83,10 @@ struct JsonField {
 Status ParseJson(std::string_view text, rapidjson::Document& doc);
 // Decodes an object (or null, which leaves every field as it is) into fields.
 Status DecodeJsonObject(const rapidjson::Value& value, std::initializer_list<JsonField> fields);
+// The member of an object named `key`: an exact match, else one that
+// differs only in letter case; null when there is none.
+const rapidjson::Value* FindJsonMember(const rapidjson::Value& object, std::string_view key);
 // Name of a value's JSON kind for error texts ("string", "number", ...).
 const char* JsonKindName(const rapidjson::Value& value);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 }  // namespace dump

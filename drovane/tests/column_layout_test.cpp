@@ -30,6 +30,8 @@ TEST(ColumnLayoutTest, DecodesControllerJson) {
                        R"([{"columns":[{"col_type":-1}]}])", R"([{"columns":[{"col_type":1.5}]}])",
                        R"([{"table_name":5}])", R"([1])", R"([{"mod_type":4294967296}])"};
   for (const char* text : bad) EXPECT_FALSE(DecodeColumnStatMsgs(text, out).ok()) << text;
+  // Nesting far deeper than a recursive parser's stack allows is refused.
+  EXPECT_FALSE(DecodeColumnStatMsgs(std::string(1'000'000, '['), out).ok());
 }
 
 std::vector<ColumnParam> named(const char* name) { return {{name, 3, "", false}}; }
