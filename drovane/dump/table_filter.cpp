@@ -21,13 +21,6 @@ std::vector<std::string> splitAll(std::string_view text, char separator) {
 
 }  // namespace
 
-// A name passes a part when the part is "*", or when the pattern equals the
-// name and also finds a match in it.
-bool TableFilter::Part::matches(std::string_view name) const {
-  if (any) return true;
-  return text == name && RE2::PartialMatch(re2::StringPiece(name.data(), name.size()), *pattern);
-}
-
 TableFilter::TableFilter(std::string_view dumpTables) : dumpTableVec_(splitAll(dumpTables, ',')) {
   RE2::Options options;
   options.set_log_errors(false);
@@ -44,11 +37,13 @@ TableFilter::TableFilter(std::string_view dumpTables) : dumpTableVec_(splitAll(d
       part->text = *text;
       part->any = *text == "*";
       if (part->any) continue;
-      part->pattern = std::make_unique<RE2>(*text, options);
-      if (!part->pattern->ok()) {
-        DLOG_ERROR("dump table {} regex compile failed {}", entryText, part->pattern->error());
+      RE2 pattern(*text, options);
+      if (!pattern.ok()) {
+        DLOG_ERROR("dump table {} regex compile failed {}", entryText, pattern.error());
         entry.compiled = false;
+        continue;
       }
+      part->matchesItself = RE2::PartialMatch(*text, pattern);
     }
   }
 }

@@ -2,15 +2,14 @@
 // The job's table filter: comma-separated entries "schema.table", where each
 // part is "*" or a regular expression (RE2 syntax, linear time) that must
 // both equal the name and find a match in it.
+//
+// Since a part must equal the name, whether its pattern matches is decided
+// once, against the part's own text; no compiled pattern is kept, so a long
+// filter costs its text and a few flags per entry.
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace re2 {
-class RE2;
-}
 
 namespace dump {
 
@@ -34,8 +33,8 @@ private:
   struct Part {
     std::string text;
     bool any = false;
-    std::unique_ptr<re2::RE2> pattern;
-    bool matches(std::string_view name) const;
+    bool matchesItself = false;  // the pattern finds a match in its own text
+    bool matches(std::string_view name) const { return any || (matchesItself && text == name); }
   };
   struct Entry {
     bool twoParts = false;

@@ -27,6 +27,8 @@ TEST(TableFilterTest, Cases) {
       {"a+b.t", "a+b", "t", false},           // the pattern does not find itself
       {"a+b.t", "aab", "t", false},           // and must equal the name
       {"d_1.t-2", "d_1", "t-2", true},
+      {"d.t|x", "d", "t|x", true},            // a pattern that finds itself
+      {"d.t$", "d", "t$", false},
       {"db.(", "db", "(", false},             // bad pattern: logged, no match
       {"db.(,db.*", "db", "(", true},         // later entries still tried
       {" db.t", "db", "t", false},            // no trimming
