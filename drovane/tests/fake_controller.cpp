@@ -193,7 +193,21 @@ std::optional<JobAnswer> DecodeJobAnswer(const OutFrame& frame) {
 
 std::optional<QueryMessage> DecodeQueryMessage(const OutFrame& frame) {
   if (frame.type != dump::Req_QueryMsg) return std::nullopt;
-  PayloadReader r(frame.payload);
+  return DecodeQueryPayload(frame.payload);
+}
+
+std::optional<RowMessage> DecodeRowMessage(const OutFrame& frame) {
+  if (frame.type != dump::Req_RowMsg) return std::nullopt;
+  return DecodeRowPayload(frame.payload);
+}
+
+std::optional<GtidMessage> DecodeGtidMessage(const OutFrame& frame) {
+  if (frame.type != dump::Req_GtidMsg) return std::nullopt;
+  return DecodeGtidPayload(frame.payload);
+}
+
+std::optional<QueryMessage> DecodeQueryPayload(std::string_view payload) {
+  PayloadReader r(payload);
   QueryMessage m;
   m.schema = r.Text();
   m.query = r.Text();
@@ -203,9 +217,8 @@ std::optional<QueryMessage> DecodeQueryMessage(const OutFrame& frame) {
   return m;
 }
 
-std::optional<RowMessage> DecodeRowMessage(const OutFrame& frame) {
-  if (frame.type != dump::Req_RowMsg) return std::nullopt;
-  PayloadReader r(frame.payload);
+std::optional<RowMessage> DecodeRowPayload(std::string_view payload) {
+  PayloadReader r(payload);
   RowMessage m;
   m.rowNum = r.U32();
   m.gtid = r.Text();
@@ -224,9 +237,16 @@ std::optional<RowMessage> DecodeRowMessage(const OutFrame& frame) {
   return m;
 }
 
-std::optional<GtidMessage> DecodeGtidMessage(const OutFrame& frame) {
-  if (frame.type != dump::Req_GtidMsg) return std::nullopt;
-  PayloadReader r(frame.payload);
+std::vector<std::vector<std::string>> RowMessage::Images() const {
+  std::vector<std::vector<std::string>> images;
+  const size_t n = names.size();
+  for (size_t at = 0; n > 0 && at + n <= values.size(); at += n)
+    images.emplace_back(values.begin() + at, values.begin() + at + n);
+  return images;
+}
+
+std::optional<GtidMessage> DecodeGtidPayload(std::string_view payload) {
+  PayloadReader r(payload);
   GtidMessage m;
   m.gtid = r.Text();
   m.binlogFile = r.Text();

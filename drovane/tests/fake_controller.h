@@ -115,6 +115,9 @@ struct RowMessage {
   std::vector<std::string> names;
   std::vector<uint32_t> types;
   std::vector<std::string> values;  // rowNum images of names.size() values
+
+  // The values grouped by image.
+  std::vector<std::vector<std::string>> Images() const;
 };
 struct GtidMessage {
   std::string gtid, binlogFile;
@@ -122,5 +125,9 @@ struct GtidMessage {
 std::optional<QueryMessage> DecodeQueryMessage(const OutFrame& frame);
 std::optional<RowMessage> DecodeRowMessage(const OutFrame& frame);
 std::optional<GtidMessage> DecodeGtidMessage(const OutFrame& frame);
+// The same from a bare payload, as a job hands it to its message sink.
+std::optional<QueryMessage> DecodeQueryPayload(std::string_view payload);
+std::optional<RowMessage> DecodeRowPayload(std::string_view payload);
+std::optional<GtidMessage> DecodeGtidPayload(std::string_view payload);
 
 }  // namespace testing_support

@@ -13,13 +13,17 @@
 
 #include "dump/binlog_parser.h"
 #include "dump/value_text.h"
+#include "fake_controller.h"
 #include "testing/mariadb_sandbox.h"
 
 namespace dump {
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::GtidMessage;
 using testing_support::MariaDbSandbox;
+using testing_support::QueryMessage;
+using testing_support::RowMessage;
 
 // ---- messages as the controller receives them ----------------------------
 
@@ -60,78 +64,17 @@ private:
   std::vector<Message> messages_;
 };
 
-class PayloadReader {
-public:
-  explicit PayloadReader(std::string_view data) : data_(data) {}
-  uint32_t u32() {
-    EXPECT_GE(data_.size(), 4u);
-    if (data_.size() < 4) return 0;
-    uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<uint8_t>(data_[k]);
-    data_.remove_prefix(4);
-    return v;
-  }
-  uint8_t u8() {
-    EXPECT_GE(data_.size(), 1u);
-    if (data_.empty()) return 0;
-    uint8_t v = static_cast<uint8_t>(data_[0]);
-    data_.remove_prefix(1);
-    return v;
-  }
-  std::string text() {
-    uint32_t n = u32();
-    EXPECT_LE(n, data_.size());
-    std::string out(data_.substr(0, n));
-    data_.remove_prefix(std::min<size_t>(n, data_.size()));
-    return out;
-  }
-  bool done() const { return data_.empty(); }
-
-private:
-  std::string_view data_;
-};
-
-struct RowMessage {
-  uint32_t rowNum = 0;
-  std::string gtid, file;
-  uint8_t kind = 0;
-  std::string schema, table;
-  std::vector<std::string> names;
-  std::vector<uint32_t> types;
-  std::vector<std::vector<std::string>> images;
-};
-
+// A row message of the sink; a payload of another shape fails the test.
 RowMessage decodeRow(const std::string& payload) {
-  PayloadReader r(payload);
-  RowMessage m;
-  m.rowNum = r.u32();
-  m.gtid = r.text();
-  m.file = r.text();
-  m.kind = r.u8();
-  m.schema = r.text();
-  m.table = r.text();
-  EXPECT_EQ(r.text(), m.gtid);
-  EXPECT_EQ(r.u32(), 0u);
-  uint32_t n = r.u32();
-  for (uint32_t j = 0; j < n; ++j) m.names.push_back(r.text());
-  for (uint32_t j = 0; j < n; ++j) m.types.push_back(r.u32());
-  EXPECT_EQ(r.u32(), m.rowNum);
-  for (uint32_t i = 0; i < m.rowNum; ++i) {
-    m.images.emplace_back();
-    for (uint32_t j = 0; j < n; ++j) m.images.back().push_back(r.text());
-  }
-  EXPECT_TRUE(r.done());
-  return m;
+  std::optional<RowMessage> m = testing_support::DecodeRowPayload(payload);
+  EXPECT_TRUE(m) << "not a row message";
+  return m.value_or(RowMessage{});
 }
 
 // A one-line summary: "Q <query>", "R schema.table kind rows", "X", "G".
 std::string summary(const Message& m) {
   switch (m.kind) {
-    case 'Q': {
-      PayloadReader r(m.payload);
-      r.text();
-      return "Q " + r.text();
-    }
+    case 'Q': return "Q " + testing_support::DecodeQueryPayload(m.payload).value_or(QueryMessage{}).query;
     case 'R': {
       RowMessage row = decodeRow(m.payload);
       return "R " + row.schema + "." + row.table + " " + std::to_string(row.kind) + " " +
@@ -144,11 +87,10 @@ std::string summary(const Message& m) {
 
 // The GTID text every message of a step carries.
 std::string messageGtid(const Message& m) {
-  PayloadReader r(m.payload);
   switch (m.kind) {
-    case 'Q': r.text(); r.text(); return r.text();
+    case 'Q': return testing_support::DecodeQueryPayload(m.payload).value_or(QueryMessage{}).gtid;
     case 'R': return decodeRow(m.payload).gtid;
-    case 'G': return r.text();
+    case 'G': return testing_support::DecodeGtidPayload(m.payload).value_or(GtidMessage{}).gtid;
     default: return "";
   }
 }
@@ -317,7 +259,7 @@ protected:
     RowMessage m = decodeRow(got[0].payload);
     std::string select = "SELECT ";
     for (size_t j = 0; j < columns.size(); ++j) select += (j ? ", " : "") + columns[j].expr;
-    expectImagesMatch(m.images, db_.query(select + " FROM d1." + table + " ORDER BY id"), columns);
+    expectImagesMatch(m.Images(), db_.query(select + " FROM d1." + table + " ORDER BY id"), columns);
     return m;
   }
 
@@ -347,7 +289,7 @@ TEST_F(ParserE2ETest, EveryColumnTypeMatchesTheServer) {
                   {"R d1.ints 13 1", "X"});
   db_.execute("SET GLOBAL binlog_row_metadata=NO_LOG");
   ASSERT_EQ(got.size(), 2u);
-  expectImagesMatch(decodeRow(got[0].payload).images,
+  expectImagesMatch(decodeRow(got[0].payload).Images(),
                     db_.query("SELECT id, ti, tu, si, su, mi, mu, i, iu, bi, bu FROM d1.ints WHERE id=4"), ints);
 
   insertAndCompare("nums",
@@ -429,7 +371,7 @@ TEST_F(ParserE2ETest, StatementsSpanningSeveralEventsAndTables) {
       pairs.push_back((*b)[i]);
       pairs.push_back((*a)[i]);
     }
-    expectImagesMatch(m.images, pairs, cols);
+    expectImagesMatch(m.Images(), pairs, cols);
   }
 
   // A multi-table DELETE.
@@ -440,7 +382,7 @@ TEST_F(ParserE2ETest, StatementsSpanningSeveralEventsAndTables) {
   got = step("INSERT INTO d1.mb VALUES (2,5),(7,7) ON DUPLICATE KEY UPDATE w = w + 100",
              {"R d1.mb 14 2", "R d1.mb 13 1", "X"});
   ASSERT_EQ(got.size(), 3u);
-  expectImagesMatch(decodeRow(got[1].payload).images, db_.query("SELECT id, w FROM d1.mb WHERE id = 7"), cols);
+  expectImagesMatch(decodeRow(got[1].payload).Images(), db_.query("SELECT id, w FROM d1.mb WHERE id = 7"), cols);
 
   // REPLACE of an existing row.
   step("REPLACE INTO d1.mb VALUES (7, 70)", {"R d1.mb 14 2", "X"});
@@ -464,7 +406,7 @@ TEST_F(ParserE2ETest, FilterMinimalImagesCompressionAndDdl) {
                   " SET SESSION binlog_row_image=FULL",
                   {"R d1.ma 14 2", "X"});
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(decodeRow(got[0].payload).images,
+  EXPECT_EQ(decodeRow(got[0].payload).Images(),
             (std::vector<std::vector<std::string>>{{"2", "<nil>"}, {"<nil>", "42"}}));
 
   // Compressed events: the statement arrives as written.
@@ -474,7 +416,7 @@ TEST_F(ParserE2ETest, FilterMinimalImagesCompressionAndDdl) {
   got = step("INSERT INTO d1.packed VALUES (1, REPEAT('compressible ', 10))", {"R d1.packed 13 1", "X"});
   db_.execute("SET GLOBAL log_bin_compress=OFF");
   ASSERT_EQ(got.size(), 2u);
-  expectImagesMatch(decodeRow(got[0].payload).images, db_.query("SELECT id, note FROM d1.packed"),
+  expectImagesMatch(decodeRow(got[0].payload).Images(), db_.query("SELECT id, note FROM d1.packed"),
                     {{"id", Form::Number}, {"note", Form::Quoted}});
 }
 
@@ -502,9 +444,9 @@ TEST_F(ParserE2ETest, TypeWordsCarryTheColumnFlags) {
   EXPECT_EQ(m.types, (std::vector<uint32_t>{3, 17 | ColumnCurrentTimestamp, 18 | ColumnCurrentTimestamp,
                                             3 | ColumnGenerateFlag, 3 | ColumnGenerateFlag, 254 | ColumnBinaryFlag,
                                             15 | ColumnBinaryFlag, 254, 254, 252, 15, 254}));
-  EXPECT_EQ(m.images[0][10], "\"" + std::string(300, 'd') + "\"");
+  EXPECT_EQ(m.Images()[0][10], "\"" + std::string(300, 'd') + "\"");
   // The zero padding of BINARY comes back, as the server returns it.
-  EXPECT_EQ(m.images[0][5], "\"a\\x00\"");
+  EXPECT_EQ(m.Images()[0][5], "\"a\\x00\"");
 }
 
 class HexBlobE2ETest : public ParserE2ETest {
@@ -518,11 +460,11 @@ protected:
 TEST_F(HexBlobE2ETest, BlobsAsHexOtherValuesQuoted) {
   auto got = step("INSERT INTO d1.blobs (id, tb, bl, tx) VALUES (1, X'00ff', '', 'text')", {"R d1.blobs 13 1", "X"});
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(decodeRow(got[0].payload).images[0],
+  EXPECT_EQ(decodeRow(got[0].payload).Images()[0],
             (std::vector<std::string>{"1", "0x00ff", "0x", "<nil>", "<nil>", "0x74657874", "<nil>", "<nil>"}));
   got = step("INSERT INTO d1.strs (id, vb) VALUES (1, X'00ff')", {"R d1.strs 13 1", "X"});
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(decodeRow(got[0].payload).images[0][5], "\"\\x00\\xff\"");
+  EXPECT_EQ(decodeRow(got[0].payload).Images()[0][5], "\"\\x00\\xff\"");
 }
 
 class ControllerLayoutE2ETest : public ParserE2ETest {
@@ -544,7 +486,7 @@ TEST_F(ControllerLayoutE2ETest, UnsignedValuesWithTheControllersNames) {
   RowMessage m = decodeRow(got[0].payload);
   EXPECT_EQ(m.names[10], "c10");
   EXPECT_EQ(m.types, (std::vector<uint32_t>{3, 1, 1, 2, 2, 9, 9, 3, 3, 8, 8}));
-  expectImagesMatch(m.images, db_.query("SELECT id, ti, tu, si, su, mi, mu, i, iu, bi, bu FROM d1.ints"),
+  expectImagesMatch(m.Images(), db_.query("SELECT id, ti, tu, si, su, mi, mu, i, iu, bi, bu FROM d1.ints"),
                     numbers({"id", "ti", "tu", "si", "su", "mi", "mu", "i", "iu", "bi", "bu"}));
 }
 
