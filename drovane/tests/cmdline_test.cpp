@@ -8,21 +8,28 @@ namespace {
 
 using Outcome = ParsedCommandLine::Outcome;
 
+void expectFlags(const CommandLine& f, const CommandLine& want, const std::string& context) {
+  SCOPED_TRACE(context);
+  EXPECT_EQ(f.host, want.host);
+  EXPECT_EQ(f.port, want.port);
+  EXPECT_EQ(f.user, want.user);
+  EXPECT_EQ(f.password, want.password);
+  EXPECT_EQ(f.file, want.file);
+  EXPECT_EQ(f.pos, want.pos);
+  EXPECT_EQ(f.gtid, want.gtid);
+  EXPECT_EQ(f.serverid, want.serverid);
+  EXPECT_EQ(f.socket_file, want.socket_file);
+  EXPECT_EQ(f.log_file_path, want.log_file_path);
+  EXPECT_EQ(f.log_file_size, want.log_file_size);
+}
+
 TEST(CommandLineTest, NoFlagsGivesTheDefaults) {
   ParsedCommandLine parsed = ParseCommandLine({});
   ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.error;
-  const CommandLine& f = parsed.flags;
-  EXPECT_EQ(f.host, "127.0.0.1");
-  EXPECT_EQ(f.port, 3306);
-  EXPECT_EQ(f.user, "root");
-  EXPECT_EQ(f.password, "");
-  EXPECT_EQ(f.file, "");
-  EXPECT_EQ(f.pos, 4);
-  EXPECT_EQ(f.gtid, "");
-  EXPECT_EQ(f.serverid, 101u);
-  EXPECT_EQ(f.socket_file, "");
-  EXPECT_EQ(f.log_file_path, "");
-  EXPECT_EQ(f.log_file_size, 524288000u);
+  expectFlags(parsed.flags,
+              {.host = "127.0.0.1", .port = 3306, .user = "root", .password = "", .file = "", .pos = 4,
+               .gtid = "", .serverid = 101, .socket_file = "", .log_file_path = "", .log_file_size = 524288000},
+              "no flags");
 }
 
 TEST(CommandLineTest, EveryFlagInEveryDashForm) {
@@ -42,18 +49,11 @@ TEST(CommandLineTest, EveryFlagInEveryDashForm) {
   for (const auto& args : forms) {
     ParsedCommandLine parsed = ParseCommandLine(args);
     ASSERT_EQ(parsed.outcome, Outcome::Run) << args[0] << ": " << parsed.error;
-    const CommandLine& f = parsed.flags;
-    EXPECT_EQ(f.host, "db1");
-    EXPECT_EQ(f.port, 3307);
-    EXPECT_EQ(f.user, "u");
-    EXPECT_EQ(f.password, "p w");
-    EXPECT_EQ(f.file, "bin.000002");
-    EXPECT_EQ(f.pos, 120);
-    EXPECT_EQ(f.gtid, "0-1-5");
-    EXPECT_EQ(f.serverid, 7u);
-    EXPECT_EQ(f.socket_file, "/tmp/x.sock");
-    EXPECT_EQ(f.log_file_path, "/tmp/logs");
-    EXPECT_EQ(f.log_file_size, 1024u);
+    expectFlags(parsed.flags,
+                {.host = "db1", .port = 3307, .user = "u", .password = "p w", .file = "bin.000002", .pos = 120,
+                 .gtid = "0-1-5", .serverid = 7, .socket_file = "/tmp/x.sock", .log_file_path = "/tmp/logs",
+                 .log_file_size = 1024},
+                args[0]);
   }
 }
 
