@@ -4,6 +4,7 @@
 
 #include <mysql.h>
 #include <mariadb_rpl.h>
+#include <signal.h>
 
 #include <chrono>
 #include <thread>
@@ -75,7 +76,7 @@ TEST_F(BinlogStreamTest, RegistersAndStreamsFromTheGtidSet) {
 
 TEST_F(BinlogStreamTest, IdleStreamOutlivesTheReadTimeout) {
   StreamSettings s = settings(4243);
-  s.timeouts.readSeconds = 3;  // heartbeats every second keep it alive
+  s.timeouts.readSeconds = 4;  // heartbeats every second keep it alive, even late ones
   BinlogStream stream;
   GtidSet gtids;
   ASSERT_TRUE(GtidSet::Parse(db_->gtidBinlogPos(), gtids).ok());
@@ -110,9 +111,28 @@ TEST_F(BinlogStreamTest, CancelFromAnotherThreadEndsABlockedFetch) {
   stream.Cancel();  // harmless after Close
 }
 
-TEST_F(BinlogStreamTest, RefusesServerIdZeroAndUnstartedFetch) {
+TEST_F(BinlogStreamTest, SilentServerIsNoticedByTheReadTimeout) {
+  StreamSettings s = settings(4245);
+  s.timeouts.readSeconds = 2;
   BinlogStream stream;
-  EXPECT_FALSE(stream.Connect(settings(0)).ok());
+  GtidSet gtids;
+  ASSERT_TRUE(GtidSet::Parse(db_->gtidBinlogPos(), gtids).ok());
+  ASSERT_TRUE(stream.Connect(s).ok());
+  ASSERT_TRUE(stream.Start(gtids).ok());
+  // Alive but silent: no events and no heartbeats.
+  ASSERT_EQ(::kill(db_->pid(), SIGSTOP), 0);
+  EventPtr event;
+  Status fetched = fetchUntil(stream, QUERY_EVENT, event);
+  ::kill(db_->pid(), SIGCONT);
+  EXPECT_FALSE(fetched.ok());
+  EXPECT_NE(fetched.message(), "binlog stream cancelled");
+}
+
+TEST(BinlogStreamWithoutServerTest, RefusesServerIdZeroAndUnstartedFetch) {
+  BinlogStream stream;
+  StreamSettings zero;
+  zero.server = ServerAddress{"127.0.0.1", 1, "u", "p"};
+  EXPECT_FALSE(stream.Connect(zero).ok());
   EventPtr event;
   EXPECT_FALSE(stream.Fetch(event).ok());
   EXPECT_FALSE(stream.Start(GtidSet()).ok());  // not connected

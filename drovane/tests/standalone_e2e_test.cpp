@@ -281,14 +281,27 @@ TEST(StandaloneE2eTest, CompressedEventsArePrintedInflated) {
   EXPECT_TRUE(rows) << run.out();
 }
 
-TEST(StandaloneE2eTest, UnknownGtidFailsOnTheFirstRead) {
+// Both start failures against one server: a GTID the server does not know
+// fails on the first read, a wrong password when connecting.
+TEST(StandaloneE2eTest, StartFailuresPrintTheirLinesWithoutThePassword) {
   MariaDbSandbox db;
-  Drovane run(withGtid(serverFlags(db), "0-1-999999"));
+  {
+    Drovane run(withGtid(serverFlags(db), "0-1-999999"));
+    EXPECT_EQ(run.waitExit(30s), 1);
+    std::string tail = lastLines(run.out(), 2);
+    std::regex expected(
+        "Get event error: .*0-1-999999.*\nFailed to run binlog parser error: .*0-1-999999.*\n");
+    EXPECT_TRUE(std::regex_match(tail, expected)) << run.out();
+  }
+  std::vector<std::string> flags = serverFlags(db);
+  flags[7] = "not-the-password";
+  Drovane run(flags);
   EXPECT_EQ(run.waitExit(30s), 1);
-  std::string tail = lastLines(run.out(), 2);
-  std::regex expected(
-      "Get event error: .*0-1-999999.*\nFailed to run binlog parser error: .*0-1-999999.*\n");
-  EXPECT_TRUE(std::regex_match(tail, expected)) << run.out();
+  std::string out = run.out();
+  EXPECT_NE(out.find("Start sync by GTID error: "), std::string::npos) << out;
+  EXPECT_NE(out.find("Failed to init binlog parser error: "), std::string::npos) << out;
+  EXPECT_EQ(out.find("not-the-password"), std::string::npos) << out;
+  EXPECT_EQ(out.find("===="), std::string::npos);
 }
 
 TEST(StandaloneE2eTest, MalformedGtidIsRefusedBeforeConnecting) {
@@ -300,19 +313,6 @@ TEST(StandaloneE2eTest, MalformedGtidIsRefusedBeforeConnecting) {
       "Failed to init binlog parser error: [^\n]+\n");
   EXPECT_TRUE(std::regex_match(run.out(), expected)) << run.out();
   EXPECT_EQ(run.err(), "");
-}
-
-TEST(StandaloneE2eTest, WrongPasswordFailsToStartWithoutShowingIt) {
-  MariaDbSandbox db;
-  std::vector<std::string> flags = serverFlags(db);
-  flags[7] = "not-the-password";
-  Drovane run(flags);
-  EXPECT_EQ(run.waitExit(30s), 1);
-  std::string out = run.out();
-  EXPECT_NE(out.find("Start sync by GTID error: "), std::string::npos) << out;
-  EXPECT_NE(out.find("Failed to init binlog parser error: "), std::string::npos) << out;
-  EXPECT_EQ(out.find("not-the-password"), std::string::npos) << out;
-  EXPECT_EQ(out.find("===="), std::string::npos);
 }
 
 TEST(StandaloneE2eTest, BadCommandLineExitsWithStatus2) {
@@ -332,18 +332,6 @@ TEST(StandaloneE2eTest, StoppedServerEndsTheStreamWithFailureLines) {
   EXPECT_EQ(run.waitExit(40s), 1);  // within the read timeout at the latest
   std::regex expected("Get event error: [^\n]+\nFailed to run binlog parser error: [^\n]+\n");
   EXPECT_TRUE(std::regex_match(lastLines(run.out(), 2), expected)) << lastLines(run.out(), 5);
-}
-
-TEST(StandaloneE2eTest, SilentServerIsNoticedByTheReadTimeout) {
-  MariaDbSandbox db;
-  std::string last = db.gtidBinlogPos();
-  Drovane run(withGtid(serverFlags(db), ""));
-  ASSERT_TRUE(run.waitForOutput([&](const std::string& out) { return out.find("GTID: " + last) != std::string::npos; }, 30s));
-  ::kill(db.pid(), SIGSTOP);  // alive but silent: no events, no heartbeats
-  int status = run.waitExit(45s);
-  ::kill(db.pid(), SIGCONT);
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(run.out().find("Failed to run binlog parser error: "), std::string::npos) << lastLines(run.out(), 4);
 }
 
 }  // namespace
