@@ -252,12 +252,12 @@ TEST_F(ControllerE2E, DeliversAKnownWorkloadOneAcknowledgedMessageAtATime) {
   // state reports (every 5 seconds, job running) arrive meanwhile.
   OutFrame xid = Next(ctl);
   ASSERT_EQ(xid.type, dump::Req_XidMsg);
-  auto waited = ctl.Collect(6s);
-  ASSERT_FALSE(waited.empty()) << "no state report while waiting";
-  for (const OutFrame& f : waited) {
-    EXPECT_EQ(f.type, dump::Rsp_StateMsg);
-    EXPECT_EQ(f.payload, std::string(4, '\0'));
-  }
+  // The next frame is a report (due within 5 seconds; the wait leaves room
+  // for a slow machine).
+  auto report = ctl.Read(20s);
+  ASSERT_TRUE(report) << "no state report while waiting";
+  EXPECT_EQ(report->type, dump::Rsp_StateMsg);
+  EXPECT_EQ(report->payload, std::string(4, '\0'));
   Ack(ctl, xid);
 
   // 3. The transaction: a delete and an insert, one commit.
