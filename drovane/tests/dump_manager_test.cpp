@@ -488,11 +488,11 @@ TEST_F(ConnectionTest, StateReportsCarryTheJobStateAndStopAfterDelete) {
   ASSERT_EQ(Job(JobRequest{}).code, 0u);
   ExpectMessage(Req_RowMsg, "r1");
   // Reports go on while the row waits for its acknowledgement.
-  auto frames = ctl->Collect(500ms);
-  ASSERT_GE(frames.size(), 2u);
-  for (const OutFrame& f : frames) {
-    EXPECT_EQ(f.type, Rsp_StateMsg);
-    EXPECT_EQ(f.payload, std::string(4, '\0'));
+  for (int i = 0; i < 2; ++i) {
+    std::optional<OutFrame> f = ctl->Read();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->type, Rsp_StateMsg);
+    EXPECT_EQ(f->payload, std::string(4, '\0'));
   }
   JobRequest del;
   del.jobType = "1";
