@@ -25,7 +25,10 @@ protected:
 };
 MariaDbSandbox* MysqlClientTest::db_ = nullptr;
 
-TEST_F(MysqlClientTest, ConnectsWithScrambledPasswordPlugins) {
+// One server for every way of authenticating (each test case of the suite
+// starts its own server under ctest).
+TEST_F(MysqlClientTest, PasswordOnlyEverTravelsScrambled) {
+  // The scrambling plugins connect.
   MysqlConnection native;
   Status opened = native.Open(addressOf(*db_, db_->user(), db_->password()), "");
   ASSERT_TRUE(opened.ok()) << opened.message();
@@ -36,23 +39,20 @@ TEST_F(MysqlClientTest, ConnectsWithScrambledPasswordPlugins) {
   MysqlConnection ed;
   opened = ed.Open(addressOf(*db_, "ed", "ed-secret"), "");
   EXPECT_TRUE(opened.ok()) << opened.message();
-}
 
-TEST_F(MysqlClientTest, RefusesToSendThePasswordInClearText) {
-  // PAM authentication asks the client for the password in clear text.
+  // PAM authentication asks the client for the password in clear text: the
+  // client refuses before anything is sent (CR_PLUGIN_NOT_ALLOWED).
   db_->execute("INSTALL SONAME 'auth_pam'");
   db_->execute("CREATE USER 'pam'@'%' IDENTIFIED VIA pam");
   MysqlConnection pam;
-  Status opened = pam.Open(addressOf(*db_, "pam", "pam-secret"), "");
+  opened = pam.Open(addressOf(*db_, "pam", "pam-secret"), "");
   ASSERT_FALSE(opened.ok());
-  // CR_PLUGIN_NOT_ALLOWED: the client refuses before anything is sent.
   EXPECT_NE(opened.message().find("(errno 5010)"), std::string::npos) << opened.message();
   EXPECT_EQ(opened.message().find("pam-secret"), std::string::npos);
-}
 
-TEST_F(MysqlClientTest, ErrorsNameTheServerAndUserButNotThePassword) {
+  // A refused password: the error names server and user, not the password.
   MysqlConnection wrong;
-  Status opened = wrong.Open(addressOf(*db_, db_->user(), "guessed-wrong"), "");
+  opened = wrong.Open(addressOf(*db_, db_->user(), "guessed-wrong"), "");
   ASSERT_FALSE(opened.ok());
   EXPECT_NE(opened.message().find(db_->user()), std::string::npos) << opened.message();
   EXPECT_EQ(opened.message().find("guessed-wrong"), std::string::npos) << opened.message();
