@@ -367,7 +367,7 @@ bool DumpManager::sendWrapMsg(MessageType type, std::string_view payload) {
   }
   IoResult written = WriteFull(conn_.get(), dataBuf_.data(), dataBuf_.size());
   if (written.err != 0) {
-    DLOG_ERROR("send msg failed {}", std::strerror(written.err));
+    DLOG_ERROR("send msg failed {}", ErrnoText(written.err));
     failConnection();
     return false;
   }

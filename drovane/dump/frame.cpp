@@ -57,7 +57,7 @@ IoResult WriteFull(int fd, const char* buf, size_t n) {
 Status ReadInFrame(int fd, std::string& body) {
   char lenBuf[4];
   IoResult r = ReadFull(fd, lenBuf, sizeof lenBuf);
-  if (r.err != 0) return Status::Error(std::strerror(r.err));
+  if (r.err != 0) return Status::Error(ErrnoText(r.err));
   if (r.done == 0) return Status::Error("EOF");
   if (r.done != sizeof lenBuf) return Status::Error("recv msg len != 4, so skip");
 
@@ -68,7 +68,7 @@ Status ReadInFrame(int fd, std::string& body) {
   }
   body.resize(n);
   r = ReadFull(fd, body.data(), n);
-  if (r.err != 0) return Status::Error(std::string("read msg failed ") + std::strerror(r.err));
+  if (r.err != 0) return Status::Error("read msg failed " + ErrnoText(r.err));
   if (r.done != n) {
     return Status::Error("read msg len " + std::to_string(r.done) + " isn't equal to " +
                          std::to_string(n));

@@ -17,10 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string errnoText(const std::string& what, int err) {
-  return what + ": " + std::strerror(err);
-}
-
 // True for "<prefix>.YYYY-MM-DD.log": the dated pattern with the date fields
 // as wildcards. Numbered follow-on files do not match.
 bool isDatedName(const std::string& name, const std::string& prefix) {
@@ -42,7 +38,7 @@ Status makeDirectories(const std::string& path) {
     prefix = (fs::path(prefix) / part).string();
     if (part == "/" || part.empty()) continue;
     if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
-      return Status::Error(errnoText("create log directory " + prefix, errno));
+      return Status::Errno("create log directory " + prefix, errno);
     }
   }
   struct stat st {};
@@ -107,7 +103,7 @@ void LogFileWriter::sink_it_(const spdlog::details::log_msg& msg) {
       size_ += line.size();
       return;
     }
-    status = Status::Error(errnoText("write " + path_, errno));
+    status = Status::Errno("write " + path_, errno);
   }
   // The log itself failed: say so once on standard error rather than lose
   // every line silently.
@@ -142,7 +138,7 @@ Status LogFileWriter::openFile(const std::string& path) {
   Status made = makeDirectories(options_.directory);
   if (!made.ok()) return made;
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return Status::Error(errnoText("open log file " + path, errno));
+  if (fd < 0) return Status::Errno("open log file " + path, errno);
   struct stat st {};
   size_ = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   fd_ = fd;

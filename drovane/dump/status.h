@@ -2,16 +2,26 @@
 // Errors in the agent are values: a Status is either ok or carries the
 // error's text, which callers log or print as it is.
 
+#include <string.h>
+
 #include <string>
 #include <utility>
 
 namespace dump {
+
+// The system's text for an errno value; safe from any thread.
+inline std::string ErrnoText(int err) {
+  char buf[128];
+  return ::strerror_r(err, buf, sizeof buf);  // the GNU form returns the text
+}
 
 class [[nodiscard]] Status {
 public:
   Status() = default;
   static Status Ok() { return Status(); }
   static Status Error(std::string message) { return Status(std::move(message), true); }
+  // "what: <the system's text for err>".
+  static Status Errno(const std::string& what, int err) { return Error(what + ": " + ErrnoText(err)); }
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }

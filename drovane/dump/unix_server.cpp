@@ -16,7 +16,7 @@
 namespace dump {
 namespace {
 
-Status systemError(const std::string& what) { return Status::Error(what + ": " + std::strerror(errno)); }
+Status systemError(const std::string& what) { return Status::Errno(what, errno); }
 
 // Makes room for the socket: an old socket file is removed, anything else
 // at the path is left alone and refused.
@@ -125,8 +125,8 @@ Status UnixServer::serverLoop() {
     if (!conn.valid()) {
       int err = errno;
       if (isTransientAcceptError(err)) continue;
-      if (!isResourceAcceptError(err)) return Status::Error(std::string("accept: ") + std::strerror(err));
-      DLOG_ERROR("accept failed {}, retrying", std::strerror(err));
+      if (!isResourceAcceptError(err)) return Status::Errno("accept", err);
+      DLOG_ERROR("accept failed {}, retrying", ErrnoText(err));
       reapConnections(false);
       pollfd wake{wakeFd_.get(), POLLIN, 0};
       if (::poll(&wake, 1, 100) > 0) return Status::Ok();
