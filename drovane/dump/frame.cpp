@@ -3,10 +3,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace dump {
+
+namespace {
+// In-frame bodies are read in pieces of this size.
+constexpr size_t kInFrameChunk = 1 << 20;
+}  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   if (this != &other) reset(other.release());
@@ -66,12 +72,20 @@ Status ReadInFrame(int fd, std::string& body) {
     return Status::Error("recv msg len " + std::to_string(n) + " exceeds limit " +
                          std::to_string(kMaxInFrameLen) + ", so close");
   }
-  body.resize(n);
-  r = ReadFull(fd, body.data(), n);
-  if (r.err != 0) return Status::Error("read msg failed " + ErrnoText(r.err));
-  if (r.done != n) {
-    return Status::Error("read msg len " + std::to_string(r.done) + " isn't equal to " +
-                         std::to_string(n));
+  // The buffer grows with the bytes that arrive, not with the length the
+  // peer claims, so a frame cut short costs no more than it delivered.
+  body.clear();
+  size_t got = 0;
+  while (got < n) {
+    size_t chunk = std::min<size_t>(n - got, kInFrameChunk);
+    body.resize(got + chunk);
+    r = ReadFull(fd, body.data() + got, chunk);
+    got += r.done;
+    if (r.err != 0) return Status::Error("read msg failed " + ErrnoText(r.err));
+    if (r.done != chunk) {
+      body.resize(got);
+      return Status::Error("read msg len " + std::to_string(got) + " isn't equal to " + std::to_string(n));
+    }
   }
   return Status::Ok();
 }

@@ -81,14 +81,30 @@ TEST(Frame, ReadsFrameArrivingOneByteAtATime) {
   writer.join();
 }
 
+TEST(Frame, ReadsFrameOfManyPieces) {
+  SocketPair p;
+  std::string payload(3 * (1 << 20) + 5, 'z');
+  payload.back() = '!';
+  std::string frame = le32(static_cast<uint32_t>(payload.size())) + payload;
+  std::thread writer([&] { EXPECT_EQ(WriteFull(p.b.get(), frame.data(), frame.size()).err, 0); });
+  std::string body;
+  Status st = ReadInFrame(p.a.get(), body);
+  writer.join();
+  ASSERT_TRUE(st.ok()) << st.message();
+  EXPECT_EQ(body, payload);
+}
+
 TEST(Frame, ReportsEachWayAFrameCanFail) {
   struct Case {
     std::string sent;
     std::string message;
+    size_t maxCapacity = 1024;  // what a failed read may have allocated
   } cases[] = {
       {"", "EOF"},
       {"\x05\0"s, "recv msg len != 4, so skip"},
       {le32(10) + "abc", "read msg len 3 isn't equal to 10"},
+      // A claimed length is not allocated before its bytes arrive.
+      {le32(kMaxInFrameLen) + "abc", "read msg len 3 isn't equal to 67108864", 2u << 20},
       {le32(kMaxInFrameLen + 1), "recv msg len 67108865 exceeds limit 67108864, so close"},
       {le32(0xffffffffu), "recv msg len 4294967295 exceeds limit 67108864, so close"},
   };
@@ -100,7 +116,7 @@ TEST(Frame, ReportsEachWayAFrameCanFail) {
     Status st = ReadInFrame(p.a.get(), body);
     EXPECT_FALSE(st.ok());
     EXPECT_EQ(st.message(), c.message);
-    EXPECT_LT(body.capacity(), 1024u) << "nothing is allocated for a refused frame";
+    EXPECT_LE(body.capacity(), c.maxCapacity) << c.message;
   }
 }
 
