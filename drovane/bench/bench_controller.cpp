@@ -20,6 +20,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -168,11 +169,26 @@ private:
       if (buf_.size() < need) buf_.resize(need);
     }
     if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs_) <= 0) fail("no frame from the agent in time");
-    ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+    ssize_t got = spinRead();
+    if (got < 0) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, timeoutMs_) <= 0) fail("no frame from the agent in time");
+      got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+    }
     if (got <= 0) fail("the agent closed the connection");
     end_ += size_t(got);
+  }
+
+  // An instant controller: it looks for the next frame without sleeping for
+  // a while before it blocks, so its own wake-up is not counted against the
+  // agent. -1 when nothing arrived in that time.
+  ssize_t spinRead() {
+    const Clock::time_point until = Clock::now() + std::chrono::microseconds(200);
+    for (unsigned i = 1;; ++i) {
+      ssize_t got = ::recv(fd_, buf_.data() + end_, buf_.size() - end_, MSG_DONTWAIT);
+      if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return got;
+      if (i % 16 == 0 && Clock::now() >= until) return -1;
+    }
   }
 
   int fd_;
@@ -271,8 +287,9 @@ int main(int argc, char** argv) {
     if (++c.messages % 100000 == 0) {
       const long rss = statusKiB(o.agentPid, "VmRSS");
       maxSampledKiB = std::max(maxSampledKiB, rss);
-      std::fprintf(stderr, "bench controller: %llu messages, agent RSS %ld KiB\n",
-                   static_cast<unsigned long long>(c.messages), rss);
+      std::fprintf(stderr, "bench controller: %llu messages, agent RSS %ld KiB, %.3f s\n",
+                   static_cast<unsigned long long>(c.messages), rss,
+                   std::chrono::duration<double>(Clock::now() - start).count());
     }
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
