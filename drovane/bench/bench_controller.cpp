@@ -2,7 +2,9 @@
 // agent, starts one dump job, answers every message at once (binary
 // acknowledgements for row, commit and GTID messages, a "msg_deal" "0" answer
 // for query messages) and stops after the query message whose statement holds
-// the end marker. It prints the messages and row images per second and the
+// the end marker. Between messages it looks for the next frame without
+// sleeping for a moment before it blocks, so that the figures measure the
+// agent rather than the controller's own wake-ups. It prints the messages and row images per second and the
 // agent's peak resident memory (VmHWM of the agent's process).
 //
 //   bench_drovane_bench_controller -socket PATH -agent_pid PID -port P
