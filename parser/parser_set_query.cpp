@@ -10,6 +10,7 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
+#include "parser/parser_select_with_union_query.h"
 
 namespace vexo::sql
 {
@@ -195,6 +196,8 @@ bool ParserSetQuery::parseNameValuePairWithParameterOrDefault(
 /// SET name = value, ...   (without SET when only the list is read)
 bool ParserSetQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
+    SelectWithUnionOutcomes subquery_outcomes(pos._tokens);
+
     if (!_parse_only_internals)
     {
         if (!ParserKeyword("SET").ignore(pos, expected))

@@ -82,6 +82,9 @@ TEST(QueryRequests, NestedSubqueryBracketsParseInPolynomialTime)
     }
     EXPECT_EQ(parseRequest(nested), std::vector<bool>{false});
     EXPECT_EQ(parseRequest(with_prefix), std::vector<bool>{false});
+    EXPECT_EQ(parseRequest("SET a = 1, b = SELECT" + with_prefix.substr(4)), std::vector<bool>{false});
+    EXPECT_EQ(parseRequest("INSERT INTO t VALUES (" + with_prefix.substr(4)), std::vector<bool>{false});
+    EXPECT_EQ(parseRequest("UPDATE t SET a = " + with_prefix.substr(4)), std::vector<bool>{false});
 
     std::string closed = "SELECT ";
     for (int i = 0; i < 40; ++i)
