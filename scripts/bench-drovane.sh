@@ -9,8 +9,9 @@
 # that binlog:
 #   1. command-line mode: drovane streaming the whole binlog from GTID ''
 #      until it has printed the last event, against mariadb-binlog reading the
-#      same binlog from the server with decoded rows; median of BENCH_RUNS runs
-#      each, and their ratio;
+#      same binlog from the server with decoded rows; both write into a pipe
+#      that is read until the last event and otherwise discarded; median of
+#      BENCH_RUNS runs each, and their ratio;
 #   2. socket mode: drovane serving the benchmark controller
 #      (drovane/bench/bench_controller.cpp), which answers every message at
 #      once; median messages and row images per second over BENCH_SOCKET_RUNS
@@ -112,17 +113,18 @@ now_ns() { date +%s%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
 
-# drovane in command-line mode until the marker statement has been printed.
-# Its output goes through a pipe to grep, which stops reading at the marker.
-run_drovane() {
+# Runs a command until it has printed the marker statement (the binlog's last
+# event) and prints the seconds that took. Its output goes through a pipe to
+# grep, which stops reading at the marker; both tools are measured this way.
+until_marker() {
   local fifo=$work/out.fifo start end pid
   rm -f "$fifo"
   mkfifo "$fifo"
   start=$(now_ns)
-  "$drovane" -host 127.0.0.1 -port "$port" -user "$user" -password "$password" -gtid '' >"$fifo" 2>/dev/null &
+  "$@" >"$fifo" 2>/dev/null &
   pid=$!
   if ! grep -q -F -m1 "$marker" <"$fifo"; then
-    echo "drovane ended before printing the last event" >&2
+    echo "$1 ended before printing the last event" >&2
     exit 1
   fi
   end=$(now_ns)
@@ -131,14 +133,15 @@ run_drovane() {
   seconds "$start" "$end"
 }
 
+# drovane in command-line mode, from the empty GTID set.
+run_drovane() {
+  until_marker "$drovane" -host 127.0.0.1 -port "$port" -user "$user" -password "$password" -gtid ''
+}
+
 # mariadb-binlog reading every binlog file from the server, rows decoded.
 run_mariadb_binlog() {
-  local start end
-  start=$(now_ns)
-  mariadb-binlog --defaults-file="$work/client.cnf" --read-from-remote-server \
-    --base64-output=decode-rows -v --to-last-log "$first_log" >/dev/null
-  end=$(now_ns)
-  seconds "$start" "$end"
+  until_marker mariadb-binlog --defaults-file="$work/client.cnf" --read-from-remote-server \
+    --base64-output=decode-rows -v --to-last-log "$first_log"
 }
 
 # ---- 1. command-line mode ------------------------------------------------------
