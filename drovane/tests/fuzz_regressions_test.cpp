@@ -90,7 +90,7 @@ std::string request(int type, const std::string& data) {
 
 constexpr size_t kDeep = 300000;
 
-TEST(FuzzFindings, DISABLED_DeeplyNestedLayoutListIsRefusedNotOverflowed) {
+TEST(FuzzFindings, DeeplyNestedLayoutListIsRefusedNotOverflowed) {
   drovane_fuzz::QuietLog();
   std::vector<dump::ColumnStatMsg> changes;
   EXPECT_FALSE(dump::DecodeColumnStatMsgs(deepArray(kDeep), changes).ok());
@@ -98,7 +98,7 @@ TEST(FuzzFindings, DISABLED_DeeplyNestedLayoutListIsRefusedNotOverflowed) {
   drovane_fuzz::RequestJson(bytes(text));
 }
 
-TEST(FuzzFindings, DISABLED_DeeplyNestedLayoutsFromTheControllerLeaveTheAgentRunning) {
+TEST(FuzzFindings, DeeplyNestedLayoutsFromTheControllerLeaveTheAgentRunning) {
   drovane_fuzz::QuietLog();
   const std::string layouts = escapedForJson(deepArray(kDeep));
   const std::string job = "{\"job_type\":\"0\",\"table_column_infos\":\"" + layouts + "\"}";
