@@ -32,8 +32,10 @@ struct MessageSettings {
   std::string dumpTables;  // the table filter
   // A statement's rows are sent as one message; past this many bytes of
   // values the gathered rows go out early, so that a huge statement neither
-  // holds unbounded memory nor outgrows the 32-bit frame length.
-  size_t maxGatheredBytes = size_t(256) << 20;
+  // outgrows the 32-bit frame length nor holds much memory: the values are
+  // held up to three times while their message is built and written, and the
+  // agent stays well under 64 MiB whatever the statement.
+  size_t maxGatheredBytes = size_t(8) << 20;
 };
 
 // Restores the statement of a compressed query event (zlib behind a header

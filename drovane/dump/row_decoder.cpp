@@ -1,6 +1,7 @@
 #include "dump/row_decoder.h"
 
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 
@@ -125,9 +126,18 @@ Status parseColumnMeta(ColumnDef& col, std::span<const uint8_t> m) {
   }
 }
 
+// Appends `value` in decimal with leading zeros up to `width` digits.
+void appendPadded(std::string& out, uint64_t value, unsigned width) {
+  char digits[24];
+  const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  if (n < width) out.append(width - n, '0');
+  out.append(digits, n);
+}
+
 void appendFraction(std::string& out, uint32_t usec, uint32_t digits) {
   if (digits == 0) return;
-  std::string six = fmt::format("{:06d}", usec);
+  std::string six;
+  appendPadded(six, usec, 6);
   out += '.';
   out.append(six, 0, digits);
 }
@@ -144,11 +154,23 @@ bool readFraction(ByteReader& r, uint32_t fsp, int64_t& usec) {
 }
 
 std::string dateText(uint64_t year, uint64_t month, uint64_t day) {
-  return fmt::format("{:04d}-{:02d}-{:02d}", year, month, day);
+  std::string out;
+  appendPadded(out, year, 4);
+  out += '-';
+  appendPadded(out, month, 2);
+  out += '-';
+  appendPadded(out, day, 2);
+  return out;
 }
 
 std::string clockText(uint64_t hour, uint64_t minute, uint64_t second) {
-  return fmt::format("{:02d}:{:02d}:{:02d}", hour, minute, second);
+  std::string out;
+  appendPadded(out, hour, 2);
+  out += ':';
+  appendPadded(out, minute, 2);
+  out += ':';
+  appendPadded(out, second, 2);
+  return out;
 }
 
 Status decodeDate(ByteReader& r, RowValue& v) {
@@ -331,7 +353,7 @@ Status decodeDecimal(ByteReader& r, uint32_t meta, RowValue& v) {
   auto readGroup = [&](uint32_t digits, std::string& out, bool pad) -> bool {
     size_t n = digits == 9 ? 4 : kDigitBytes[digits];
     if (!br.bigEndian(n, group) || group >= kPow10[digits]) return false;
-    out += pad ? fmt::format("{:0{}d}", group, digits) : fmt::format("{}", group);
+    appendPadded(out, group, pad ? digits : 0);
     return true;
   };
   if (intg0x > 0 && !readGroup(intg0x, intText, true)) return Status::Error("bad DECIMAL digits");

@@ -44,6 +44,13 @@ void appendEscaped(utf8proc_int32_t cp, uint8_t firstByte, std::string& out) {
   }
 }
 
+template <typename Int>
+void appendDecimal(Int value, std::string& out) {
+  char buf[24];
+  std::to_chars_result res = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, res.ptr);
+}
+
 }  // namespace
 
 std::string FloatText(double value, int bits) {
@@ -80,11 +87,24 @@ std::string FloatText(double value, int bits) {
   return out;
 }
 
+// Whether an ASCII byte is written as it is (printable, not a quote or a
+// backslash).
+bool isPlainAscii(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }
+
 void AppendQuoted(std::string_view bytes, std::string& out) {
   out += '"';
   auto* p = reinterpret_cast<const utf8proc_uint8_t*>(bytes.data());
   size_t left = bytes.size();
   while (left > 0) {
+    // Runs of plain ASCII, the common case, are copied at once.
+    size_t plain = 0;
+    while (plain < left && isPlainAscii(p[plain])) ++plain;
+    if (plain > 0) {
+      out.append(reinterpret_cast<const char*>(p), plain);
+      p += plain;
+      left -= plain;
+      continue;
+    }
     utf8proc_int32_t cp = -1;
     utf8proc_ssize_t width = utf8proc_iterate(p, static_cast<utf8proc_ssize_t>(left), &cp);
     if (width <= 0 || cp < 0) {  // not UTF-8: one byte at a time
@@ -114,8 +134,8 @@ bool IsBlobType(uint32_t typeCode) {
 void AppendValueText(const RowValue& value, uint32_t typeCode, bool hexBlob, std::string& out) {
   switch (value.kind) {
     case ValueKind::Null: out += "<nil>"; return;
-    case ValueKind::Signed: out += fmt::format("{}", value.i); return;
-    case ValueKind::Unsigned: out += fmt::format("{}", value.u); return;
+    case ValueKind::Signed: appendDecimal(value.i, out); return;
+    case ValueKind::Unsigned: appendDecimal(value.u, out); return;
     case ValueKind::Float: out += FloatText(value.d, 32); return;
     case ValueKind::Double: out += FloatText(value.d, 64); return;
     case ValueKind::Text: break;
@@ -134,12 +154,20 @@ void AppendValueText(const RowValue& value, uint32_t typeCode, bool hexBlob, std
 std::string RowImageText(const RowImage& image, const std::vector<uint8_t>& typeCodes,
                          const std::vector<std::string>& names, bool hexBlob) {
   std::string out;
+  AppendRowImageText(image, typeCodes, names, hexBlob, out);
+  return out;
+}
+
+void AppendRowImageText(const RowImage& image, const std::vector<uint8_t>& typeCodes,
+                        const std::vector<std::string>& names, bool hexBlob, std::string& out) {
   for (size_t j = 0; j < image.size(); ++j) {
     if (j > 0) out += ", ";
-    if (j < names.size() && !names[j].empty()) out += names[j] + "=";
+    if (j < names.size() && !names[j].empty()) {
+      out += names[j];
+      out += '=';
+    }
     AppendValueText(image[j], j < typeCodes.size() ? typeCodes[j] : 0, hexBlob, out);
   }
-  return out;
 }
 
 }  // namespace dump

@@ -34,5 +34,8 @@ void AppendValueText(const RowValue& value, uint32_t typeCode, bool hexBlob, std
 // "name=value, name=value" (names may be empty: then only the values).
 std::string RowImageText(const RowImage& image, const std::vector<uint8_t>& typeCodes,
                          const std::vector<std::string>& names, bool hexBlob);
+// The same line appended to `out`.
+void AppendRowImageText(const RowImage& image, const std::vector<uint8_t>& typeCodes,
+                        const std::vector<std::string>& names, bool hexBlob, std::string& out);
 
 }  // namespace dump
