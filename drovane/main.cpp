@@ -6,7 +6,10 @@
 // Exit status: 0 on a clean end (interrupted by SIGINT or SIGTERM), 1 when
 // the stream cannot start or fails, 2 for a bad command line.
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <stop_token>
@@ -63,6 +66,33 @@ void hidePassword(int argc, char** argv) {
   }
 }
 
+// Standalone output is written in large blocks; this flushes it every
+// 50 ms, so a quiet stream still shows its last events at once.
+class OutputFlusher {
+public:
+  explicit OutputFlusher(std::FILE* out) : out_(out) {
+    std::setvbuf(out_, nullptr, _IOFBF, 1 << 16);
+    thread_ = std::jthread([this](std::stop_token done) {
+      std::mutex mu;
+      std::condition_variable_any tick;
+      std::unique_lock<std::mutex> lock(mu);
+      while (!done.stop_requested()) {
+        tick.wait_for(lock, done, std::chrono::milliseconds(50), [] { return false; });
+        std::fflush(out_);
+      }
+    });
+  }
+  ~OutputFlusher() {
+    thread_.request_stop();
+    thread_.join();
+    std::fflush(out_);
+  }
+
+private:
+  std::FILE* out_;
+  std::jthread thread_;
+};
+
 void printFailure(const char* what, const dump::Status& status) {
   std::printf("Failed to %s error: %s\n", what, status.message().c_str());
   std::fflush(stdout);
@@ -83,6 +113,7 @@ int runStandalone(const dump::CommandLine& flags) {
 
   std::stop_source stopper;
   SignalWatcher watcher(stopper);
+  OutputFlusher flusher(stdout);
   std::unique_ptr<dump::BinlogParser> parser = dump::NewBinlogParser(cfg);
   dump::Status init = parser->Init({});
   if (!init.ok()) {

@@ -108,8 +108,9 @@ void renderImages(const st_mariadb_rpl_event& tableMap, const st_mariadb_rpl_eve
   for (size_t i = 0; i < images.size(); ++i) {
     const char* label = !isUpdate ? "Row" : (i % 2 == 0 ? "Before" : "After");
     size_t number = isUpdate ? i / 2 + 1 : i + 1;
-    fmt::format_to(std::back_inserter(out), "{} {}: {}\n", label, number,
-                   RowImageText(images[i], typeCodes, names, false));
+    fmt::format_to(std::back_inserter(out), "{} {}: ", label, number);
+    AppendRowImageText(images[i], typeCodes, names, false, out);
+    out += '\n';
   }
 }
 
@@ -227,8 +228,9 @@ std::string EventPrinter::Render(EventPtr event) {
 
 bool EventPrinter::Print(EventPtr event, std::FILE* out) {
   std::string text = Render(std::move(event));
+  // Buffered: the program flushes the stream (see main), not every event.
   bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  return std::fflush(out) == 0 && written;
+  return written && !std::ferror(out);
 }
 
 std::string EventPrinter::renderBody(const st_mariadb_rpl_event& ev) {
