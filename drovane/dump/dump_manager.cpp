@@ -40,9 +40,12 @@ void AckRendezvous::AbandonWait() {
 }
 
 bool AckRendezvous::Offer(AckKind kind) {
-  std::lock_guard<std::mutex> lock(mu_);
-  if (!waiting_ || kind_ != kind || handed_ || closed_) return false;
-  handed_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!waiting_ || kind_ != kind || handed_ || closed_) return false;
+    handed_ = true;
+  }
+  // Notified after unlocking, so the woken job does not block on the mutex.
   cv_.notify_all();
   return true;
 }
@@ -92,8 +95,9 @@ void DumpManager::Shutdown() {
 
 void DumpManager::Run() {
   std::string body;
+  InFrameReader frames(conn_.get());
   while (!stop_) {
-    Status read = ReadInFrame(conn_.get(), body);
+    Status read = frames.Next(body);
     if (!read.ok()) {
       DLOG_ERROR("{}", read.message());
       break;

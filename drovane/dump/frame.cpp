@@ -12,6 +12,8 @@ namespace dump {
 namespace {
 // In-frame bodies are read in pieces of this size.
 constexpr size_t kInFrameChunk = 1 << 20;
+// What InFrameReader reads at once when frames are small.
+constexpr size_t kReadAhead = 64 * 1024;
 }  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
@@ -86,6 +88,60 @@ Status ReadInFrame(int fd, std::string& body) {
       body.resize(got);
       return Status::Error("read msg len " + std::to_string(got) + " isn't equal to " + std::to_string(n));
     }
+  }
+  return Status::Ok();
+}
+
+IoResult InFrameReader::readMore(size_t want) {
+  if (pos_ > 0) {  // keep the unread bytes at the front
+    std::memmove(buf_.data(), buf_.data() + pos_, buffered());
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  // Room to read ahead, growing with the bytes that arrive rather than with
+  // the length the peer claims.
+  const size_t target = std::max(kReadAhead, std::min(want, end_ + kInFrameChunk));
+  if (buf_.size() < target) buf_.resize(target);
+  IoResult r;
+  for (;;) {
+    ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+    if (got >= 0) {
+      r.done = static_cast<size_t>(got);
+      end_ += r.done;
+      return r;
+    }
+    if (errno != EINTR) {
+      r.err = errno;
+      return r;
+    }
+  }
+}
+
+Status InFrameReader::Next(std::string& body) {
+  while (buffered() < 4) {
+    IoResult r = readMore(4);
+    if (r.err != 0) return Status::Error(ErrnoText(r.err));
+    if (r.done == 0) return Status::Error(buffered() == 0 ? "EOF" : "recv msg len != 4, so skip");
+  }
+  const uint32_t n = LoadU32(buf_.data() + pos_);
+  if (n > kMaxInFrameLen) {
+    return Status::Error("recv msg len " + std::to_string(n) + " exceeds limit " +
+                         std::to_string(kMaxInFrameLen) + ", so close");
+  }
+  while (buffered() - 4 < n) {
+    IoResult r = readMore(4 + size_t(n));
+    if (r.err != 0) return Status::Error("read msg failed " + ErrnoText(r.err));
+    if (r.done == 0) {
+      return Status::Error("read msg len " + std::to_string(buffered() - 4) + " isn't equal to " +
+                           std::to_string(n));
+    }
+  }
+  body.assign(buf_.data() + pos_ + 4, n);
+  pos_ += 4 + size_t(n);
+  // A large request does not keep its buffer for the rest of the connection.
+  if (pos_ == end_ && buf_.size() > kReadAhead) {
+    std::string().swap(buf_);
+    pos_ = end_ = 0;
   }
   return Status::Ok();
 }

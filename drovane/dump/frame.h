@@ -77,6 +77,24 @@ IoResult WriteFull(int fd, const char* buf, size_t n);
 // or one of the fixed messages for a frame cut short or too long.
 Status ReadInFrame(int fd, std::string& body);
 
+// Reads in-frames through one buffer, so that a frame that arrives whole
+// costs one read call. Same outcomes and messages as ReadInFrame.
+class InFrameReader {
+public:
+  explicit InFrameReader(int fd) : fd_(fd) {}
+  Status Next(std::string& body);
+
+private:
+  size_t buffered() const { return end_ - pos_; }
+  // Reads once, into room that grows toward `want` buffered bytes as they
+  // arrive.
+  IoResult readMore(size_t want);
+
+  int fd_;
+  std::string buf_;
+  size_t pos_ = 0, end_ = 0;
+};
+
 // Little-endian integers and texts (u32 byte count, then the bytes).
 void AppendU32(std::string& out, uint32_t v);
 void AppendText(std::string& out, std::string_view text);
