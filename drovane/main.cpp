@@ -9,11 +9,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <mutex>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stop_token>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -72,19 +73,25 @@ class OutputFlusher {
 public:
   explicit OutputFlusher(std::FILE* out) : out_(out) {
     std::setvbuf(out_, nullptr, _IOFBF, 1 << 16);
-    thread_ = std::jthread([this](std::stop_token done) {
-      std::mutex mu;
-      std::condition_variable_any tick;
-      std::unique_lock<std::mutex> lock(mu);
-      while (!done.stop_requested()) {
-        tick.wait_for(lock, done, std::chrono::milliseconds(50), [] { return false; });
-        std::fflush(out_);
-      }
-    });
+    try {
+      thread_ = std::jthread([this](std::stop_token done) {
+        std::mutex mu;
+        std::condition_variable_any tick;
+        std::unique_lock<std::mutex> lock(mu);
+        while (!done.stop_requested()) {
+          tick.wait_for(lock, done, std::chrono::milliseconds(50), [] { return false; });
+          std::fflush(out_);
+        }
+      });
+    } catch (const std::system_error&) {
+      std::setvbuf(out_, nullptr, _IOLBF, 1 << 16);  // no flusher: every line goes out at once
+    }
   }
   ~OutputFlusher() {
-    thread_.request_stop();
-    thread_.join();
+    if (thread_.joinable()) {
+      thread_.request_stop();
+      thread_.join();
+    }
     std::fflush(out_);
   }
 
