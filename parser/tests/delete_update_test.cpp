@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/exception.h"
+#include "common/tests/internal_error.h"
 #include "parser/ast_delete_query.h"
 #include "parser/ast_update_query.h"
 #include "parser/parser_delete_query.h"
@@ -15,12 +15,6 @@ using namespace vexo::sql::testing;
 
 namespace
 {
-
-struct PrintCase
-{
-    const char * text;
-    const char * tree;
-};
 
 std::string printDelete(std::string_view text)
 {
@@ -37,16 +31,13 @@ std::string printUpdate(std::string_view text)
 template <typename Rule>
 std::string errorOf(std::string_view text)
 {
-    try
-    {
-        Rule rule;
-        parseWithRule(rule, text);
-    }
-    catch (const InternalException & e)
-    {
-        return e.raw_message;
-    }
-    return "";
+    return test_support::internalErrorOf(
+               [&]
+               {
+                   Rule rule;
+                   parseWithRule(rule, text);
+               })
+        .value_or("");
 }
 
 TEST(DeleteQuery, Forms)
@@ -81,8 +72,7 @@ TEST(DeleteQuery, Forms)
         {"DELETE db.t1.* FROM db.t1, t2", "DELETE [db.t1.*] FROM [db.t1, t2]"},
         {"WITH c AS (SELECT 1) DELETE FROM t", "WITH c AS ({SELECT [1]}) DELETE FROM t"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printDelete(c.text), c.tree) << c.text;
+    expectPrinted(printDelete, cases);
 }
 
 TEST(DeleteQuery, Mismatches)
@@ -120,8 +110,7 @@ TEST(UpdateQuery, Forms)
         {"UPDATE t SET", "UPDATE [t] SET []"},
         {"UPDATE t SET a", "UPDATE [t] SET [] | a"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printUpdate(c.text), c.tree) << c.text;
+    expectPrinted(printUpdate, cases);
 }
 
 TEST(UpdateQuery, Mismatches)

@@ -13,12 +13,6 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-struct PrintCase
-{
-    const char * text;
-    const char * tree;
-};
-
 std::string printInsert(const char * text)
 {
     ParserInsertQuery rule;
@@ -57,8 +51,7 @@ TEST(InsertQuery, Forms)
         {"INSERT INTO t SELEC 1", "INSERT INTO t | SELEC 1"},
         {"INSERT INTO t VALUES (1) ON DUPLICATE KEY UPDATE", "INSERT INTO t VALUES [[1]] ON DUPLICATE KEY UPDATE []"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printInsert(c.text), c.tree) << c.text;
+    expectPrinted(printInsert, cases);
 }
 
 TEST(InsertQuery, Mismatches)

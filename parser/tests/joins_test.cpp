@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/exception.h"
+#include "common/tests/internal_error.h"
 #include "parser/ast_tables_in_select_query.h"
 #include "parser/parser_tables_in_select_query.h"
 #include "parser/tests/query_parse_helper.h"
@@ -11,12 +11,6 @@ using namespace vexo::sql::testing;
 
 namespace
 {
-
-struct PrintCase
-{
-    const char * text;
-    const char * tree;
-};
 
 std::string printFrom(const char * text)
 {
@@ -40,8 +34,7 @@ TEST(FromClause, TableExpressions)
         {"''", "<failed>"},
         {"t SAMPLE x", "<failed>"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printFrom(c.text), c.tree) << c.text;
+    expectPrinted(printFrom, cases);
 }
 
 TEST(FromClause, Joins)
@@ -73,8 +66,7 @@ TEST(FromClause, Joins)
         {"a INNER ARRAY JOIN arr", "a ARRAY JOIN [arr]"},
         {"a ARRAY JOIN arr JOIN b ON c", "a ARRAY JOIN [arr] INNER JOIN b ON c"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printFrom(c.text), c.tree) << c.text;
+    expectPrinted(printFrom, cases);
 }
 
 TEST(FromClause, IncompleteJoinsAreLeftUnread)
@@ -88,8 +80,7 @@ TEST(FromClause, IncompleteJoinsAreLeftUnread)
         {"a LEFT JOIN b ON", "<stopped at: LEFT JOIN b ON>"},
         {"ARRAY JOIN arr", "<stopped at: JOIN arr>"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printFrom(c.text), c.tree) << c.text;
+    expectPrinted(printFrom, cases);
 }
 
 TEST(FromClause, StrictnessErrors)
@@ -103,19 +94,7 @@ TEST(FromClause, StrictnessErrors)
         {"a ANTI INNER JOIN b ON c", "SEMI|ANTI JOIN should be LEFT or RIGHT."},
         {"a INNER ONLY b", "SEMI|ANTI JOIN should be LEFT or RIGHT."},
     };
-    for (const auto & c : cases)
-    {
-        std::string message;
-        try
-        {
-            printFrom(c.text);
-        }
-        catch (const InternalException & e)
-        {
-            message = e.raw_message;
-        }
-        EXPECT_EQ(message, c.tree) << c.text;
-    }
+    expectPrinted([](const char * text) { return test_support::internalErrorOf([&] { printFrom(text); }).value_or(""); }, cases);
 }
 
 TEST(FromClause, CommaJoinShape)

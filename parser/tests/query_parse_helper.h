@@ -41,10 +41,27 @@ inline bool parsesWhole(IParser & rule, std::string_view text, ASTPtr * node = n
 
 }
 
+#include "common/tests/internal_error.h"
+#include "parser/tests/expression_test_support.h"
 #include "parser/tests/tree_printer.h"
 
 namespace vexo::sql::testing
 {
+
+/// Each case's input through `print` must give its printed form (PrintCase
+/// comes from expression_test_support.h).
+template <typename Print, typename Cases>
+void expectPrinted(Print && print, const Cases & cases)
+{
+    for (const PrintCase & c : cases)
+        EXPECT_EQ(print(c.input), c.printed) << c.input;
+}
+
+template <typename Print>
+void expectPrinted(Print && print, std::initializer_list<PrintCase> cases)
+{
+    expectPrinted<Print, std::initializer_list<PrintCase>>(std::forward<Print>(print), cases);
+}
 
 /// The printed tree, then " | " and the unread text when the rule stopped
 /// early; "<failed>" when it did not match.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/exception.h"
+#include "common/tests/internal_error.h"
 #include "parser/ast_literal.h"
 #include "parser/ast_select_query.h"
 #include "parser/ast_select_with_union_query.h"
@@ -15,12 +15,6 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-struct PrintCase
-{
-    const char * text;
-    const char * tree;
-};
-
 std::string printSelect(const char * text)
 {
     ParserSelectQuery rule;
@@ -30,15 +24,7 @@ std::string printSelect(const char * text)
 /// The message of the InternalException that parsing `text` throws, or "" when none.
 std::string selectError(const char * text)
 {
-    try
-    {
-        printSelect(text);
-    }
-    catch (const InternalException & e)
-    {
-        return e.raw_message;
-    }
-    return "";
+    return test_support::internalErrorOf([&] { printSelect(text); }).value_or("");
 }
 
 TEST(SelectQuery, ClausesInTheirFixedOrder)
@@ -86,8 +72,7 @@ TEST(SelectQuery, ClausesInTheirFixedOrder)
         {"WITH x AS (SELECT 1) SELECT * FROM x", "WITH [x AS ({SELECT [1]})] SELECT [*] FROM x"},
         {"WITH 1 AS one, 2 SELECT one", "WITH [1 AS one, 2] SELECT [one]"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printSelect(c.text), c.tree) << c.text;
+    expectPrinted(printSelect, cases);
 }
 
 TEST(SelectQuery, SettingsAndSubqueries)
@@ -101,8 +86,7 @@ TEST(SelectQuery, SettingsAndSubqueries)
         {"SELECT * FROM (EXPLAIN AST SELECT 1)",
          "SELECT [*] FROM ({SELECT [*] FROM viewExplain('EXPLAIN AST', '', ({SELECT [1]}))})"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printSelect(c.text), c.tree) << c.text;
+    expectPrinted(printSelect, cases);
 }
 
 TEST(SelectQuery, StopsBeforeWhatItDoesNotRead)
@@ -115,8 +99,7 @@ TEST(SelectQuery, StopsBeforeWhatItDoesNotRead)
         {"SELECT a FROM t LIMIT 5 OFFSET 2 FETCH FIRST 1 ROWS ONLY", "<stopped at: FETCH FIRST 1 ROWS ONLY>"},
         {"SELECT 1 UNION SELECT 2", "<stopped at: UNION SELECT 2>"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printSelect(c.text), c.tree) << c.text;
+    expectPrinted(printSelect, cases);
 }
 
 TEST(SelectQuery, Mismatches)
@@ -163,8 +146,7 @@ TEST(SelectQuery, ContradictoryClausesThrow)
         {"SELECT TOP (5) WITH TIES a FROM t", "Can not use WITH TIES without ORDER BY"},
         {"SELECT a FROM t LIMIT 1 BY a LIMIT 2 WITH TIES", "Can not use WITH TIES without ORDER BY"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(selectError(c.text), c.tree) << c.text;
+    expectPrinted(selectError, cases);
 }
 
 TEST(SelectQuery, DistinctOnBecomesLimitOneBy)

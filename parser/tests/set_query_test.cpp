@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/exception.h"
+#include "common/tests/internal_error.h"
 #include "parser/ast_set_query.h"
 #include "parser/parser_set_query.h"
 #include "parser/tests/query_parse_helper.h"
@@ -11,12 +11,6 @@ using namespace vexo::sql::testing;
 
 namespace
 {
-
-struct PrintCase
-{
-    const char * text;
-    const char * tree;
-};
 
 std::string printSet(const char * text, bool only_internals = false)
 {
@@ -41,8 +35,7 @@ TEST(SetQuery, ChangesDefaultsAndParameters)
         {"SET a = 1 b = 2", "<stopped at: b = 2>"},
         {"set a = now()", "SET a = NULL"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printSet(c.text), c.tree) << c.text;
+    expectPrinted([](const char * text) { return printSet(text); }, cases);
 }
 
 TEST(SetQuery, QueryParametersKeepTheirTextForm)
@@ -59,8 +52,7 @@ TEST(SetQuery, QueryParametersKeepTheirTextForm)
         {"SET param_n = [[1, 2], [3]]", "SET {n} = '[[1, 2], [3]]'"},
         {"SET param_a = 1, b = 2, param_c = 'z'", "SET b = 2, {a} = '1', {c} = 'z'"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printSet(c.text), c.tree) << c.text;
+    expectPrinted([](const char * text) { return printSet(text); }, cases);
 }
 
 TEST(SetQuery, Mismatches)
@@ -84,16 +76,7 @@ TEST(SetQuery, Mismatches)
 
 TEST(SetQuery, EmptyParameterNameThrows)
 {
-    std::string message;
-    try
-    {
-        printSet("SET param_ = 1");
-    }
-    catch (const InternalException & e)
-    {
-        message = e.raw_message;
-    }
-    EXPECT_EQ(message, "Parameter name cannot be empty");
+    EXPECT_EQ(test_support::internalErrorOf([] { printSet("SET param_ = 1"); }).value_or(""), "Parameter name cannot be empty");
 }
 
 TEST(SetQuery, SettingsListWithoutTheKeyword)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/exception.h"
+#include "common/tests/internal_error.h"
 #include "parser/ast_expression_list.h"
 #include "parser/ast_table_reference.h"
 #include "parser/parser_table_reference.h"
@@ -14,12 +14,6 @@ using namespace vexo::sql::testing;
 
 namespace
 {
-
-struct PrintCase
-{
-    const char * text;
-    const char * tree;
-};
 
 std::string printReferences(std::string_view text)
 {
@@ -53,8 +47,7 @@ TEST(TableReferences, SingleTables)
         /// Hints follow one another only after a comma, and a comma continues the index names.
         {"t1 IGNORE INDEX FOR JOIN a USE KEY FOR ORDER BY b", "[t1 IGNORE INDEX FOR JOIN (a)] | USE KEY FOR ORDER BY b"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printReferences(c.text), c.tree) << c.text;
+    expectPrinted(printReferences, cases);
 }
 
 TEST(TableReferences, AllEighteenHints)
@@ -104,8 +97,7 @@ TEST(TableReferences, JoinsNestToTheLeft)
         {"t1 NATURAL", "[t1] | NATURAL"},
         {"(t1 JOIN t2 ON x", "[] | (t1 JOIN t2 ON x"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printReferences(c.text), c.tree) << c.text;
+    expectPrinted(printReferences, cases);
 }
 
 /// Deep nesting ends in a clean error or a tree; the stack is never exhausted.
@@ -125,16 +117,7 @@ TEST(TableReferences, DeepNestingIsBounded)
                                      std::string(depth, '(')})
     {
         ParserTableReferencesQuery rule;
-        std::string message;
-        try
-        {
-            parseWithRule(rule, text);
-        }
-        catch (const InternalException & e)
-        {
-            message = e.raw_message;
-        }
-        EXPECT_EQ(message, "Query is nested too deeply");
+        EXPECT_EQ(test_support::internalErrorOf([&] { parseWithRule(rule, text); }).value_or(""), "Query is nested too deeply");
     }
 }
 

@@ -17,12 +17,6 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-struct PrintCase
-{
-    const char * text;
-    const char * tree;
-};
-
 std::string printUnion(const char * text)
 {
     ParserSelectWithUnionQuery rule;
@@ -49,8 +43,7 @@ TEST(Union, PartsAndModesAsWritten)
         {"UNION SELECT 1", "<failed>"},
         {"(SELECT 1", "<failed>"},
     };
-    for (const auto & c : cases)
-        EXPECT_EQ(printUnion(c.text), c.tree) << c.text;
+    expectPrinted(printUnion, cases);
 }
 
 TEST(Union, ModeNumbers)
@@ -109,11 +102,13 @@ TEST(Explain, KindsAndSettings)
         {"EXPLAIN QUERY", "<stopped at: QUERY>"},
         {"EXPLAN AST", "<failed>"},
     };
-    for (const auto & c : cases)
-    {
-        ParserExplainQuery rule(nullptr, false, true);
-        EXPECT_EQ(parseAndPrint(rule, c.text), c.tree) << c.text;
-    }
+    expectPrinted(
+        [](const char * text)
+        {
+            ParserExplainQuery rule(nullptr, false, true);
+            return parseAndPrint(rule, text);
+        },
+        cases);
 }
 
 TEST(Explain, SettingsNodeOfTheExplain)
@@ -145,11 +140,13 @@ TEST(Explain, InsideASubqueryBecomesAViewExplainQuery)
          "({SELECT [*] FROM viewExplain('EXPLAIN SYNTAX', '', ({SELECT [x] FROM t}))})"},
         {"(EXPLAIN AST", "<failed>"},
     };
-    for (const auto & c : cases)
-    {
-        ParserSubquery rule;
-        EXPECT_EQ(parseAndPrint(rule, c.text), c.tree) << c.text;
-    }
+    expectPrinted(
+        [](const char * text)
+        {
+            ParserSubquery rule;
+            return parseAndPrint(rule, text);
+        },
+        cases);
 }
 
 }

@@ -13,11 +13,7 @@ namespace
 
 TEST(WithElement, NamedSubqueryOrExpression)
 {
-    struct
-    {
-        const char * text;
-        const char * tree;
-    } const cases[] = {
+    const PrintCase cases[] = {
         {"x AS (SELECT 1)", "x AS ({SELECT [1]})"},
         {"`my x` AS (SELECT a FROM t UNION ALL SELECT b FROM u)", "my x AS ({SELECT [a] FROM t UNION ALL SELECT [b] FROM u})"},
         {"1", "1"},
@@ -28,11 +24,13 @@ TEST(WithElement, NamedSubqueryOrExpression)
         {"x AS (SELECT 1", "<stopped at: AS (SELECT 1>"},
         {"", "<failed>"},
     };
-    for (const auto & c : cases)
-    {
-        ParserWithElement rule;
-        EXPECT_EQ(parseAndPrint(rule, c.text), c.tree) << c.text;
-    }
+    expectPrinted(
+        [](const char * text)
+        {
+            ParserWithElement rule;
+            return parseAndPrint(rule, text);
+        },
+        cases);
 }
 
 TEST(WithElement, NodeAndClone)
