@@ -82,7 +82,7 @@ start)
   mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
     --tmpdir="$dir/tmp" \
     --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 || {
-      cat "$dir/install.log" >&2; exit 1; }
+      cat "$dir/install.log" >&2; rm -rf "$dir"; exit 1; }
   # The port is picked free just before the server binds it; another process
   # may take it in between, so a server that dies at start-up is retried on
   # a new port.
