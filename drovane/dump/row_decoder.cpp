@@ -153,24 +153,23 @@ bool readFraction(ByteReader& r, uint32_t fsp, int64_t& usec) {
   }
 }
 
-std::string dateText(uint64_t year, uint64_t month, uint64_t day) {
+// "a<sep>bb<sep>cc" with `a` padded to `first_width` digits: dates and clock times.
+std::string threePartText(uint64_t a, unsigned first_width, char sep, uint64_t b, uint64_t c) {
   std::string out;
-  appendPadded(out, year, 4);
-  out += '-';
-  appendPadded(out, month, 2);
-  out += '-';
-  appendPadded(out, day, 2);
+  appendPadded(out, a, first_width);
+  out += sep;
+  appendPadded(out, b, 2);
+  out += sep;
+  appendPadded(out, c, 2);
   return out;
 }
 
+std::string dateText(uint64_t year, uint64_t month, uint64_t day) {
+  return threePartText(year, 4, '-', month, day);
+}
+
 std::string clockText(uint64_t hour, uint64_t minute, uint64_t second) {
-  std::string out;
-  appendPadded(out, hour, 2);
-  out += ':';
-  appendPadded(out, minute, 2);
-  out += ':';
-  appendPadded(out, second, 2);
-  return out;
+  return threePartText(hour, 2, ':', minute, second);
 }
 
 Status decodeDate(ByteReader& r, RowValue& v) {
