@@ -273,11 +273,11 @@ void BinlogMessages::flushRows(MessageSink& sink) {
   if (!pending_.active) return;
   rowEventType_ = pending_.kind;
   RowMsgHeader header{rowNum_, gtid_, binlogFile_, pending_.kind, pending_.schema, pending_.table};
-  EncodeRowMsg(evBuf_, header, pending_.layout, rowBuf_);
+  EncodeRowMsgHead(evBuf_, header, pending_.layout);
+  sink.SendRowMsg(evBuf_, rowBuf_);
   rowBuf_.clear();
   rowNum_ = 0;
   pending_.active = false;
-  sink.SendRowMsg(evBuf_);
 }
 
 }  // namespace dump

@@ -21,38 +21,54 @@ void AckRendezvous::BeginWait(AckKind kind) {
   std::lock_guard<std::mutex> lock(mu_);
   waiting_ = true;
   kind_ = kind;
-  handed_ = false;
+  handed_.store(false, std::memory_order_relaxed);
 }
 
 bool AckRendezvous::Wait() {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  while (!over() && std::chrono::steady_clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
   std::unique_lock<std::mutex> lock(mu_);
-  cv_.wait(lock, [&] { return handed_ || closed_; });
-  bool released = handed_;
+  if (!over()) {
+    sleeping_ = true;
+    cv_.wait(lock, [&] { return over(); });
+    sleeping_ = false;
+  }
+  bool released = handed_.load(std::memory_order_relaxed);
   waiting_ = false;
-  handed_ = false;
+  handed_.store(false, std::memory_order_relaxed);
   return released;
 }
 
 void AckRendezvous::AbandonWait() {
   std::lock_guard<std::mutex> lock(mu_);
   waiting_ = false;
-  handed_ = false;
+  handed_.store(false, std::memory_order_relaxed);
 }
 
 bool AckRendezvous::Offer(AckKind kind) {
+  bool wake;
   {
     std::lock_guard<std::mutex> lock(mu_);
-    if (!waiting_ || kind_ != kind || handed_ || closed_) return false;
-    handed_ = true;
+    if (!waiting_ || kind_ != kind || handed_.load(std::memory_order_relaxed) || closed_.load(std::memory_order_relaxed))
+      return false;
+    handed_.store(true, std::memory_order_release);
+    wake = sleeping_;
   }
-  // Notified after unlocking, so the woken job does not block on the mutex.
-  cv_.notify_all();
+  // Notified after unlocking, so the woken job does not block on the mutex;
+  // a job still looking for the hand-over needs no notification.
+  if (wake) cv_.notify_all();
   return true;
 }
 
 void AckRendezvous::Close() {
-  std::lock_guard<std::mutex> lock(mu_);
-  closed_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    closed_.store(true, std::memory_order_release);
+  }
   cv_.notify_all();
 }
 
@@ -96,6 +112,9 @@ void DumpManager::Shutdown() {
 void DumpManager::Run() {
   std::string body;
   InFrameReader frames(conn_.get());
+  // Acknowledgements follow the job's messages closely: look for the next
+  // frame as long as the job would before either of them sleeps.
+  frames.SetSpin(AckRendezvous::kSpin);
   while (!stop_) {
     Status read = frames.Next(body);
     if (!read.ok()) {
@@ -323,30 +342,43 @@ void DumpManager::reportLoop() {
 // ---- sends ------------------------------------------------------------------
 
 bool DumpManager::SendQueryMsg(std::string_view payload) {
-  if (dumpState_ == 1) return false;
-  return sendAndWait(Req_QueryMsg, AckKind::QueryAnswer, payload);
+  if (!awaitOutstanding() || dumpState_ == 1) return false;
+  return deliver(Req_QueryMsg, AckKind::QueryAnswer, payload) && awaitOutstanding();
 }
 
-bool DumpManager::SendRowMsg(std::string_view payload) {
-  if (dumpState_ == 1) return false;
-  return sendAndWait(Req_RowMsg, AckKind::Binary, payload);
+bool DumpManager::SendRowMsg(std::string_view head, std::string_view values) {
+  if (!awaitOutstanding() || dumpState_ == 1) return false;
+  return deliver(Req_RowMsg, AckKind::Binary, head, values);
 }
 
+// Commit and GTID messages are written even once delivery has stopped.
 bool DumpManager::SendXidMsg(std::string_view payload) {
-  return sendAndWait(Req_XidMsg, AckKind::Binary, payload);
+  awaitOutstanding();
+  return deliver(Req_XidMsg, AckKind::Binary, payload) && dumpState_ == 0;
 }
 
 bool DumpManager::SendGtidMsg(std::string_view payload) {
-  return sendAndWait(Req_GtidMsg, AckKind::Binary, payload);
+  awaitOutstanding();
+  return deliver(Req_GtidMsg, AckKind::Binary, payload) && dumpState_ == 0;
 }
 
-bool DumpManager::sendAndWait(MessageType type, AckKind kind, std::string_view payload) {
+// The message before has been released (or delivery has stopped): writes
+// this one. Its acknowledgement is awaited by the next send, so the job
+// reads and encodes the next event while the controller answers.
+bool DumpManager::deliver(MessageType type, AckKind kind, std::string_view head, std::string_view tail) {
   rspCh_.BeginWait(kind);
-  if (!sendWrapMsg(type, payload)) {
+  if (!sendWrapMsg(type, head, tail)) {
     rspCh_.AbandonWait();
     dumpState_ = 1;
     return false;
   }
+  outstanding_ = true;
+  return true;
+}
+
+bool DumpManager::awaitOutstanding() {
+  if (!outstanding_) return true;
+  outstanding_ = false;
   if (rspCh_.Wait()) return true;
   dumpState_ = 1;
   return false;
@@ -362,21 +394,21 @@ void DumpManager::sendStateMsg() {
   sendWrapMsg(Rsp_StateMsg, RspStateMsgPayload(dumpJob_ ? dumpJob_->Br.load() : 0));
 }
 
-bool DumpManager::sendWrapMsg(MessageType type, std::string_view payload) {
+bool DumpManager::sendWrapMsg(MessageType type, std::string_view head, std::string_view tail) {
   std::lock_guard<std::mutex> lock(writeMu_);
   if (broken_) return false;
-  if (!BuildOutFrame(dataBuf_, type, payload)) {
-    DLOG_ERROR("send msg failed payload of {} bytes is too long for a frame", payload.size());
+  if (!BuildOutFrame(dataBuf_, type, head, tail.size())) {
+    DLOG_ERROR("send msg failed payload of {} bytes is too long for a frame", head.size() + tail.size());
     return false;
   }
-  IoResult written = WriteFull(conn_.get(), dataBuf_.data(), dataBuf_.size());
+  IoResult written = WriteFull2(conn_.get(), dataBuf_, tail);
   if (written.err != 0) {
     DLOG_ERROR("send msg failed {}", ErrnoText(written.err));
     failConnection();
     return false;
   }
-  if (written.done != dataBuf_.size()) {
-    DLOG_ERROR("send msg len: {} is not equal to {}", written.done, dataBuf_.size());
+  if (written.done != dataBuf_.size() + tail.size()) {
+    DLOG_ERROR("send msg len: {} is not equal to {}", written.done, dataBuf_.size() + tail.size());
     failConnection();
     return false;
   }

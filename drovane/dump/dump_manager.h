@@ -82,6 +82,11 @@ enum class AckKind { Binary, QueryAnswer };
 
 class AckRendezvous {
 public:
+  // How long Wait looks for the hand-over before it sleeps. An instant
+  // controller answers well within it, and a wake-up through the scheduler
+  // costs more than the whole round trip.
+  static constexpr std::chrono::microseconds kSpin{50};
+
   // The job task is about to write a message that wants `kind`; from now on
   // it waits.
   void BeginWait(AckKind kind);
@@ -96,12 +101,17 @@ public:
   void Close();
 
 private:
+  // Whether the wait is over; the flags are written under mu_ and may be
+  // read without it.
+  bool over() const { return handed_.load(std::memory_order_acquire) || closed_.load(std::memory_order_acquire); }
+
   std::mutex mu_;
   std::condition_variable cv_;
   bool waiting_ = false;
+  bool sleeping_ = false;  // the job sleeps on cv_ and must be notified
   AckKind kind_ = AckKind::Binary;
-  bool handed_ = false;
-  bool closed_ = false;
+  std::atomic<bool> handed_{false};
+  std::atomic<bool> closed_{false};
 };
 
 // The job handle of a connection.
@@ -135,7 +145,7 @@ public:
   // MessageSink, used by the job task. Row and query messages are skipped
   // once delivery has stopped; commit and GTID messages are always written.
   bool SendQueryMsg(std::string_view payload) override;
-  bool SendRowMsg(std::string_view payload) override;
+  bool SendRowMsg(std::string_view head, std::string_view values) override;
   bool SendXidMsg(std::string_view payload) override;
   bool SendGtidMsg(std::string_view payload) override;
 
@@ -157,11 +167,15 @@ private:
   void stopReportJob();
   void reportLoop();
 
-  bool sendAndWait(MessageType type, AckKind kind, std::string_view payload);
+  // Writes a message once the one before it is acknowledged; a query
+  // message also waits for its own answer.
+  bool deliver(MessageType type, AckKind kind, std::string_view head, std::string_view tail = {});
+  // Waits for the acknowledgement of the message written last, if any.
+  bool awaitOutstanding();
   void sendRspInitCfg();
   void SendRspDumpJobMsg(const Status& result);
   void sendStateMsg();
-  bool sendWrapMsg(MessageType type, std::string_view payload);
+  bool sendWrapMsg(MessageType type, std::string_view head, std::string_view tail = {});
   void failConnection();
 
   std::shared_ptr<DumpJobFactory> jobs_;
@@ -182,6 +196,7 @@ private:
   bool tickStop_ = false;
 
   AckRendezvous rspCh_;
+  bool outstanding_ = false;            // job task: a written message awaits its acknowledgement
   std::atomic<uint32_t> dumpState_{0};  // 0 delivering, 1 stopped
 
   std::mutex writeMu_;  // serialises building and writing out-frames

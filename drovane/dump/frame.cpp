@@ -1,6 +1,7 @@
 #include "dump/frame.h"
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +63,38 @@ IoResult WriteFull(int fd, const char* buf, size_t n) {
   return r;
 }
 
+IoResult WriteFull2(int fd, std::string_view head, std::string_view tail) {
+  IoResult r;
+  iovec parts[2] = {{const_cast<char*>(head.data()), head.size()}, {const_cast<char*>(tail.data()), tail.size()}};
+  msghdr msg{};
+  msg.msg_iov = parts;
+  msg.msg_iovlen = tail.empty() ? 1 : 2;
+  ssize_t put;
+  do put = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+  while (put < 0 && errno == EINTR);
+  if (put < 0) {
+    r.err = errno;
+    return r;
+  }
+  // When the socket took only part of it, the rest goes out piece by piece.
+  r.done = static_cast<size_t>(put);
+  size_t sent = r.done;
+  for (std::string_view piece : {head, tail}) {
+    if (sent >= piece.size()) {
+      sent -= piece.size();
+      continue;
+    }
+    IoResult rest = WriteFull(fd, piece.data() + sent, piece.size() - sent);
+    r.done += rest.done;
+    sent = 0;
+    if (rest.err != 0) {
+      r.err = rest.err;
+      return r;
+    }
+  }
+  return r;
+}
+
 Status ReadInFrame(int fd, std::string& body) {
   char lenBuf[4];
   IoResult r = ReadFull(fd, lenBuf, sizeof lenBuf);
@@ -103,8 +136,9 @@ IoResult InFrameReader::readMore(size_t want) {
   const size_t target = std::max(kReadAhead, std::min(want, end_ + kInFrameChunk));
   if (buf_.size() < target) buf_.resize(target);
   IoResult r;
+  ssize_t got = spin_.count() > 0 ? spinRead(buf_.data() + end_, buf_.size() - end_) : -1;
   for (;;) {
-    ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+    if (got < 0) got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
     if (got >= 0) {
       r.done = static_cast<size_t>(got);
       end_ += r.done;
@@ -114,6 +148,18 @@ IoResult InFrameReader::readMore(size_t want) {
       r.err = errno;
       return r;
     }
+    got = -1;
+  }
+}
+
+ssize_t InFrameReader::spinRead(char* into, size_t room) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + spin_;
+  for (;;) {
+    ssize_t got = ::recv(fd_, into, room, MSG_DONTWAIT);
+    // Errors other than "nothing yet" are left to the blocking read.
+    if (got >= 0) return got;
+    if ((errno != EAGAIN && errno != EWOULDBLOCK) || Clock::now() >= until) return -1;
   }
 }
 
@@ -163,11 +209,15 @@ uint32_t LoadU32(const char* p) {
 }
 
 bool BuildOutFrame(std::string& out, MessageType type, std::string_view payload) {
+  return BuildOutFrame(out, type, payload, 0);
+}
+
+bool BuildOutFrame(std::string& out, MessageType type, std::string_view head, size_t tailSize) {
   out.clear();
-  if (payload.size() >= UINT32_MAX) return false;
-  AppendU32(out, static_cast<uint32_t>(payload.size() + 1));
+  if (tailSize >= UINT32_MAX || head.size() >= UINT32_MAX - tailSize) return false;
+  AppendU32(out, static_cast<uint32_t>(head.size() + tailSize + 1));
   out.push_back(static_cast<char>(type));
-  out.append(payload);
+  out.append(head);
   return true;
 }
 

@@ -6,6 +6,7 @@
 // is a JSON request. Out-frames (agent to controller): u32 length L, a message
 // type byte and the payload, where L counts the type byte and the payload.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,6 +72,9 @@ IoResult ReadFull(int fd, char* buf, size_t n);
 // Writes all n bytes unless the socket fails; retries on EINTR. Uses
 // MSG_NOSIGNAL, so a vanished peer gives EPIPE instead of a signal.
 IoResult WriteFull(int fd, const char* buf, size_t n);
+// Writes `head` and then `tail` as one stream of bytes, in one call when the
+// socket takes them at once; otherwise as WriteFull.
+IoResult WriteFull2(int fd, std::string_view head, std::string_view tail);
 
 // Reads one in-frame into body. On failure the status carries the line to
 // log: the read error's text, "EOF" for a stream that ended between frames,
@@ -84,13 +88,23 @@ public:
   explicit InFrameReader(int fd) : fd_(fd) {}
   Status Next(std::string& body);
 
+  // Before blocking for more bytes, look for them without sleeping for up to
+  // `spin`. A peer that answers within that time is then read without the
+  // wake-up of a sleeping thread, which costs more than the answer itself
+  // on a busy stream of acknowledgements. Zero (the default) never spins.
+  void SetSpin(std::chrono::nanoseconds spin) { spin_ = spin; }
+
 private:
   size_t buffered() const { return end_ - pos_; }
   // Reads once, into room that grows toward `want` buffered bytes as they
   // arrive.
   IoResult readMore(size_t want);
+  // A read that does not block, repeated for up to spin_; -1 (errno EAGAIN)
+  // when nothing arrived in that time.
+  ssize_t spinRead(char* into, size_t room);
 
   int fd_;
+  std::chrono::nanoseconds spin_{0};
   std::string buf_;
   size_t pos_ = 0, end_ = 0;
 };
@@ -103,6 +117,9 @@ uint32_t LoadU32(const char* p);
 // Empties out and builds an out-frame: u32 payload length + 1, type, payload.
 // False when the payload does not fit the length word.
 bool BuildOutFrame(std::string& out, MessageType type, std::string_view payload);
+// The same for a payload whose last `tailSize` bytes the caller writes
+// after `out` itself (WriteFull2), so a large payload is not copied.
+bool BuildOutFrame(std::string& out, MessageType type, std::string_view head, size_t tailSize);
 
 // An acknowledgement: the packed record (u8 Typ, u32 Res).
 struct AckMsg {

@@ -23,8 +23,7 @@ void packColumnStats(std::string& out, const std::vector<ColumnParam>& layout) {
   for (const auto& column : layout) AppendU32(out, column.Type);
 }
 
-void EncodeRowMsg(std::string& out, const RowMsgHeader& header, const std::vector<ColumnParam>& layout,
-                  std::string_view values) {
+void EncodeRowMsgHead(std::string& out, const RowMsgHeader& header, const std::vector<ColumnParam>& layout) {
   out.clear();
   AppendU32(out, header.rowNum);
   AppendText(out, header.gtid);
@@ -36,6 +35,11 @@ void EncodeRowMsg(std::string& out, const RowMsgHeader& header, const std::vecto
   AppendU32(out, 0);
   packColumnStats(out, layout);
   AppendU32(out, header.rowNum);
+}
+
+void EncodeRowMsg(std::string& out, const RowMsgHeader& header, const std::vector<ColumnParam>& layout,
+                  std::string_view values) {
+  EncodeRowMsgHead(out, header, layout);
   out.append(values);
 }
 

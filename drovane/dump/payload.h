@@ -36,8 +36,11 @@ struct RowMsgHeader {
   std::string_view table;
 };
 
-// Row message: header, layout, row count again, then `values` (the images'
-// values, each already a text field).
+// The head of a row message: header, layout and the row count again; the
+// images' values (each already a text field) follow it.
+void EncodeRowMsgHead(std::string& out, const RowMsgHeader& header, const std::vector<ColumnParam>& layout);
+
+// A whole row message: its head, then `values`.
 void EncodeRowMsg(std::string& out, const RowMsgHeader& header, const std::vector<ColumnParam>& layout,
                   std::string_view values);
 

@@ -411,19 +411,19 @@ TEST_F(ConnectionTest, DeleteStopsTheJobAnswersOkAndCloses) {
     jobs->script = {{Req_RowMsg, "r1"}, {Req_RowMsg, "r2"}, {Req_XidMsg, ""}};
     Start();
     ASSERT_EQ(Job(JobRequest{}).code, 0u);
-    ExpectMessage(Req_RowMsg, "r1");  // the job waits for its acknowledgement
+    ExpectMessage(Req_RowMsg, "r1");  // r2 waits for r1's acknowledgement
     JobRequest del;
     del.jobType = jobType;
     auto answer = Job(del, /*skipEvents=*/true);
     EXPECT_EQ(answer.code, 0u);
     EXPECT_EQ(answer.text, "ok");
-    // The waiting row is released with failure, the next row is skipped, and
-    // the commit may still be written before the connection closes; its wait
-    // ends at once.
+    // r1 was written; the waiting r2 is released with failure and skipped,
+    // and the commit may still be written before the connection closes but
+    // reports that delivery has stopped.
     EXPECT_TRUE(ctl->WaitClosed());
     reader.join();
     std::lock_guard<std::mutex> lock(jobs->log.mu);
-    EXPECT_EQ(jobs->log.sendResults, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(jobs->log.sendResults, (std::vector<bool>{true, false, false}));
     EXPECT_TRUE(jobs->log.stopSeen);
     EXPECT_EQ(jobs->log.runsEnded, 1);
     EXPECT_EQ(jobs->log.closes, 1);
@@ -458,14 +458,16 @@ TEST_F(ConnectionTest, QueryAnswerWithoutJobIsHarmless) {
 }
 
 TEST_F(ConnectionTest, ControllerThatGoesAwayStopsTheJob) {
-  jobs->script = {{Req_RowMsg, "r1"}};
+  // The first row is written; the second waits for the first's
+  // acknowledgement, which never comes.
+  jobs->script = {{Req_RowMsg, "r1"}, {Req_RowMsg, "r2"}};
   Start();
   ASSERT_EQ(Job(JobRequest{}).code, 0u);
   ExpectMessage(Req_RowMsg, "r1");
   ctl->Close();
   reader.join();
   std::lock_guard<std::mutex> lock(jobs->log.mu);
-  EXPECT_EQ(jobs->log.sendResults, (std::vector<bool>{false}));
+  EXPECT_EQ(jobs->log.sendResults, (std::vector<bool>{true, false}));
   EXPECT_TRUE(jobs->log.stopSeen);
   EXPECT_EQ(jobs->log.closes, 1);
 }

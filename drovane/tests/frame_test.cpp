@@ -146,5 +146,65 @@ TEST(Frame, LargeWriteCompletesAcrossManySends) {
   EXPECT_EQ(got, data);
 }
 
+TEST(Frame, TwoPieceFrameArrivesWholeAcrossManySends) {
+  SocketPair p;
+  const std::string head = "head-bytes";
+  std::string tail(3 * (1 << 20) + 7, 'v');
+  tail.back() = '!';
+  std::string frame;
+  ASSERT_TRUE(BuildOutFrame(frame, Req_RowMsg, head, tail.size()));
+  std::string received;
+  std::thread reader([&] {
+    char buf[65536];
+    while (received.size() < frame.size() + tail.size()) {
+      ssize_t got = ::read(p.a.get(), buf, sizeof buf);
+      if (got <= 0) break;
+      received.append(buf, size_t(got));
+    }
+  });
+  IoResult r = WriteFull2(p.b.get(), frame, tail);
+  reader.join();
+  EXPECT_EQ(r.err, 0);
+  EXPECT_EQ(r.done, frame.size() + tail.size());
+  EXPECT_EQ(received, le32(uint32_t(1 + head.size() + tail.size())) + char(Req_RowMsg) + head + tail);
+}
+
+// A spinning reader gets frames that arrive while it spins and after it has
+// gone to sleep, on sockets and on descriptors that are not sockets.
+TEST(Frame, SpinningReaderGetsEarlyAndLateFrames) {
+  for (bool pipeEnds : {false, true}) {
+    SCOPED_TRACE(pipeEnds ? "pipe" : "socket");
+    UniqueFd in, out;
+    int fds[2];
+    if (pipeEnds) {
+      ASSERT_EQ(::pipe(fds), 0);
+      in.reset(fds[0]);
+      out.reset(fds[1]);
+    } else {
+      SocketPair p;
+      in = std::move(p.a);
+      out = std::move(p.b);
+    }
+    InFrameReader frames(in.get());
+    frames.SetSpin(std::chrono::microseconds(200));
+    std::thread writer([&] {
+      for (auto pause : {std::chrono::microseconds(0), std::chrono::microseconds(20000)}) {
+        std::this_thread::sleep_for(pause);
+        std::string frame = le32(2) + "{}";
+        EXPECT_EQ(::write(out.get(), frame.data(), frame.size()), ssize_t(frame.size()));
+      }
+      out.reset();
+    });
+    std::string body;
+    for (int i = 0; i < 2; ++i) {
+      Status st = frames.Next(body);
+      EXPECT_TRUE(st.ok()) << st.message();
+      EXPECT_EQ(body, "{}");
+    }
+    EXPECT_EQ(frames.Next(body).message(), "EOF");
+    writer.join();
+  }
+}
+
 }  // namespace
 }  // namespace dump

@@ -35,7 +35,9 @@ struct Message {
 class RecordingSink : public MessageSink {
 public:
   bool SendQueryMsg(std::string_view p) override { return add('Q', p); }
-  bool SendRowMsg(std::string_view p) override { return add('R', p); }
+  bool SendRowMsg(std::string_view head, std::string_view values) override {
+    return add('R', std::string(head).append(values));
+  }
   bool SendXidMsg(std::string_view p) override { return add('X', p); }
   bool SendGtidMsg(std::string_view p) override { return add('G', p); }
 
