@@ -27,7 +27,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
+#include <vector>
 #include <map>
 #include <string>
 #include <string_view>
@@ -87,6 +92,30 @@ long statusKiB(long pid, std::string_view field) {
       return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
   }
   return 0;
+}
+
+// CPU seconds (user + system) of each thread of a process, busiest first.
+std::vector<double> threadCpuSeconds(long pid) {
+  std::vector<double> seconds;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(tasks, ec)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command name, which ends at the last ')'.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) utime = std::stoull(field);
+      if (i == 15) stime = std::stoull(field);
+    }
+    seconds.push_back(double(utime + stime) / double(::sysconf(_SC_CLK_TCK)));
+  }
+  std::sort(seconds.begin(), seconds.end(), std::greater<>());
+  return seconds;
 }
 
 dump::UniqueFd connectTo(const std::string& path) {
@@ -296,13 +325,18 @@ int main(int argc, char** argv) {
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const long peakKiB = statusKiB(o.agentPid, "VmHWM");
+  // The agent's threads' CPU over its life, which is this stream: the busiest
+  // is the job, the next the connection's reader.
+  const std::vector<double> cpu = threadCpuSeconds(o.agentPid);
+  std::string cpuText;
+  for (size_t i = 0; i < cpu.size() && i < 3; ++i) cpuText += (i ? "," : "") + std::to_string(cpu[i]);
 
   std::printf("messages=%llu\nrow_messages=%llu\nrow_images=%llu\nquery_messages=%llu\ncommit_messages=%llu\n"
               "gtid_messages=%llu\nseconds=%.3f\nmessages_per_second=%.0f\nrow_images_per_second=%.0f\n"
-              "agent_peak_rss_kib=%ld\nagent_max_sampled_rss_kib=%ld\n",
+              "agent_peak_rss_kib=%ld\nagent_max_sampled_rss_kib=%ld\nagent_thread_cpu_seconds=%s\n",
               static_cast<unsigned long long>(c.messages), static_cast<unsigned long long>(c.rowMessages),
               static_cast<unsigned long long>(c.rowImages), static_cast<unsigned long long>(c.queries),
               static_cast<unsigned long long>(c.commits), static_cast<unsigned long long>(c.gtids), seconds,
-              c.messages / seconds, c.rowImages / seconds, peakKiB, maxSampledKiB);
+              c.messages / seconds, c.rowImages / seconds, peakKiB, maxSampledKiB, cpuText.c_str());
   return 0;
 }

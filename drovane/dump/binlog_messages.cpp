@@ -5,9 +5,14 @@
 #include <mariadb_rpl.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
 #include "dump/ascii_text.h"
 #include "dump/dump_log.h"
 #include "dump/payload.h"
+#include "dump/row_workers.h"
 #include "dump/value_text.h"
 
 namespace dump {
@@ -34,6 +39,13 @@ constexpr size_t kMaxMappedTables = 1 << 16;
 // zlib never expands more than about a thousand times.
 constexpr uint64_t kMaxInflation = 1032;
 constexpr uint64_t kMaxStatementBytes = 1u << 30;
+
+// Workers for the rows of large statements, and what they may hold at once.
+constexpr size_t kMaxRowWorkers = 3;
+constexpr size_t kMaxWorkerEvents = 16;
+constexpr size_t kMaxWorkerBytes = size_t(4) << 20;
+// A larger event is decoded on the job task rather than copied.
+constexpr size_t kMaxWorkerEventBytes = size_t(1) << 20;
 
 }  // namespace
 
@@ -65,6 +77,8 @@ Status DecompressQuery(std::string_view compressed, std::string& out) {
 BinlogMessages::BinlogMessages(MessageSettings settings, LayoutMap& layouts)
     : settings_(std::move(settings)), layouts_(layouts), filter_(settings_.dumpTables) {}
 
+BinlogMessages::~BinlogMessages() = default;
+
 Status BinlogMessages::dumpToSql(const st_mariadb_rpl_event& event, std::string_view gtid,
                                  std::string_view binlogFile, MessageSink& sink) {
   gtid_.assign(gtid);
@@ -84,7 +98,8 @@ Status BinlogMessages::dumpToSql(const st_mariadb_rpl_event& event, std::string_
 }
 
 Status BinlogMessages::dealQueryEvent(const st_mariadb_rpl_event& event, MessageSink& sink) {
-  flushRows(sink);
+  Status flushed = flushRows(sink);
+  if (!flushed.ok()) return flushed;
   std::string_view statement = view(event.event.query.statement);
   if (!EqualsIgnoreCase(statement, "BEGIN") && !EqualsIgnoreCase(statement, "COMMIT"))
     catalog_.clear();  // DDL may have changed any table
@@ -101,7 +116,8 @@ Status BinlogMessages::dealQueryEvent(const st_mariadb_rpl_event& event, Message
 }
 
 Status BinlogMessages::dealXidEvent(MessageSink& sink) {
-  flushRows(sink);
+  Status flushed = flushRows(sink);
+  if (!flushed.ok()) return flushed;
   tables_.clear();
   evBuf_.clear();
   sink.SendXidMsg(evBuf_);
@@ -137,13 +153,15 @@ Status BinlogMessages::dealTableMapEvent(const st_mariadb_rpl_event& event) {
   const MappedTable& stored = tables_[tm.table_id] = std::move(mapped);
   if (stored.skip) return Status::Ok();
 
-  std::optional<std::vector<ColumnParam>> layout = layouts_.Get(stored.key);
+  LayoutPtr layout = layouts_.Get(stored.key);
   if (!layout) return fetchColumnName(stored);
   if (layout->size() != stored.typeCodes.size())
     return layoutError(fmt::format("get row type len {} is not equal ColumnType len {}",
                                    stored.typeCodes.size(), layout->size()));
-  ApplyTypeCodes(*layout, stored.typeCodes);
-  layouts_.Set(stored.key, std::move(*layout));
+  if (HasTypeCodes(*layout, stored.typeCodes)) return Status::Ok();  // nothing to refresh
+  std::vector<ColumnParam> refreshed = *layout;
+  ApplyTypeCodes(refreshed, stored.typeCodes);
+  layouts_.Set(stored.key, std::move(refreshed));
   return Status::Ok();
 }
 
@@ -216,64 +234,129 @@ Status BinlogMessages::dealRowsEvent(const st_mariadb_rpl_event& event, uint8_t 
   auto it = tables_.find(rows.table_id);
   if (it == tables_.end())
     return Status::Error(fmt::format("rows event for table id {} without a table map", rows.table_id));
-  const MappedTable& mapped = it->second;
-  if (pending_.active && (pending_.key != mapped.key || pending_.kind != kind)) flushRows(sink);
-
+  MappedTable& mapped = it->second;
   Status s;
-  if (mapped.skip) {
-    if (kind == kRowKindWrite) sendGtid(sink);
-  } else {
-    s = gatherRows(event, mapped, kind, sink);
+  if (hasPendingRows() && (pending_.key != mapped.key || pending_.kind != kind)) s = flushRows(sink);
+
+  if (s.ok()) {
+    if (!mapped.skip) {
+      s = gatherRows(event, mapped, kind, sink);
+    } else if (kind == kRowKindWrite) {
+      sendGtid(sink);
+    }
   }
   if (s.ok() && (rows.flags & STMT_END_F)) {
-    flushRows(sink);
+    s = flushRows(sink);
     tables_.clear();
   }
   return s;
 }
 
-Status BinlogMessages::gatherRows(const st_mariadb_rpl_event& event, const MappedTable& mapped,
-                                  uint8_t kind, MessageSink& sink) {
+Status BinlogMessages::gatherRows(const st_mariadb_rpl_event& event, MappedTable& mapped, uint8_t kind,
+                                  MessageSink& sink) {
   const auto& rows = event.event.rows;
-  std::vector<ColumnParam> layout = layouts_.Get(mapped.key).value_or(std::vector<ColumnParam>{});
-  if (layout.size() != rows.column_count)
+  LayoutPtr layout = layouts_.Get(mapped.key);
+  const size_t layoutSize = layout ? layout->size() : 0;
+  if (layoutSize != rows.column_count)
     return layoutError(fmt::format("get {} columnCount {} is not equal row event columnCount {}",
-                                   kind == kRowKindUpdate ? "update" : "rows event", layout.size(),
+                                   kind == kRowKindUpdate ? "update" : "rows event", layoutSize,
                                    rows.column_count));
-  TableColumns columns = mapped.columns;
-  for (size_t j = 0; j < columns.columns.size() && j < layout.size(); ++j)
-    columns.columns[j].padBinary = (layout[j].Type & ColumnBinaryFlag) != 0;
-  Status s = completeColumns(mapped, columns);
+  Status s = decodeColumns(mapped, layout);
   if (!s.ok()) return s;
-
   RowsEventData data;
   s = RowsEventFromEvent(event, data);
-  if (s.ok()) s = DecodeRows(columns, data, images_);
   if (!s.ok()) return s.Wrap(fmt::format("rows event of {}", mapped.key));
 
-  for (const RowImage& image : images_) {
-    for (size_t j = 0; j < image.size(); ++j) {
-      tmpBuf_.clear();
-      AppendValueText(image[j], layout[j].Type & ColumnTypeMask, settings_.hexBlob, tmpBuf_);
-      AppendText(rowBuf_, tmpBuf_);
-    }
-  }
-  rowNum_ += static_cast<uint32_t>(images_.size());
-  pending_.active = true;
   pending_.key = mapped.key;
   pending_.schema = mapped.schema;
   pending_.table = mapped.table;
   pending_.kind = kind;
-  pending_.layout = std::move(layout);
-  if (rowBuf_.size() >= settings_.maxGatheredBytes) flushRows(sink);
+  pending_.layout = layout;
+
+  // A statement of many events goes through the workers; a statement of one
+  // event, and a very large event, is done here at once.
+  const bool statementEnd = rows.flags & STMT_END_F;
+  const size_t bytes = data.rows.size();
+  const bool inFlight = workers_ && workers_->InFlight() > 0;
+  if ((inFlight || !statementEnd) && bytes <= kMaxWorkerEventBytes && startWorkers()) {
+    while (workers_->InFlight() > 0 &&
+           (workers_->InFlight() >= kMaxWorkerEvents || workers_->InFlightBytes() + bytes > kMaxWorkerBytes)) {
+      s = takeOldestRows(sink);
+      if (!s.ok()) return s;
+    }
+    workers_->Submit(mapped.decodeColumns, std::move(layout), settings_.hexBlob, data);
+    return Status::Ok();
+  }
+  s = drainWorkers(sink);
+  if (!s.ok()) return s;
+  uint32_t images = 0;
+  s = AppendRowsText(*mapped.decodeColumns, data, *layout, settings_.hexBlob, images_, rowBuf_, images);
+  if (!s.ok()) return s.Wrap(fmt::format("rows event of {}", mapped.key));
+  addRows(images, sink);
   return Status::Ok();
 }
 
-void BinlogMessages::flushRows(MessageSink& sink) {
+Status BinlogMessages::decodeColumns(MappedTable& mapped, const LayoutPtr& layout) {
+  if (mapped.decodeColumns && mapped.decodeLayout == layout) return Status::Ok();
+  TableColumns columns = mapped.columns;
+  for (size_t j = 0; j < columns.columns.size() && j < layout->size(); ++j)
+    columns.columns[j].padBinary = ((*layout)[j].Type & ColumnBinaryFlag) != 0;
+  Status s = completeColumns(mapped, columns);
+  if (!s.ok()) return s;
+  mapped.decodeColumns = std::make_shared<const TableColumns>(std::move(columns));
+  mapped.decodeLayout = layout;
+  return Status::Ok();
+}
+
+bool BinlogMessages::startWorkers() {
+  if (workers_) return true;
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores < 2) return false;  // one core: the job does its rows itself
+  try {
+    workers_ = std::make_unique<RowTextWorkers>(std::min<size_t>(kMaxRowWorkers, cores - 1));
+  } catch (const std::system_error& e) {
+    DLOG_ERROR("cannot start row workers, rows are decoded on the job task: {}", e.what());
+    return false;
+  }
+  return true;
+}
+
+Status BinlogMessages::takeOldestRows(MessageSink& sink) {
+  RowsText done = workers_->TakeOldest();
+  if (!done.status.ok()) return done.status.Wrap(fmt::format("rows event of {}", pending_.key));
+  rowBuf_ += done.text;
+  addRows(done.images, sink);
+  return Status::Ok();
+}
+
+Status BinlogMessages::drainWorkers(MessageSink& sink) {
+  while (workers_ && workers_->InFlight() > 0) {
+    Status s = takeOldestRows(sink);
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+void BinlogMessages::addRows(uint32_t images, MessageSink& sink) {
+  rowNum_ += images;
+  pending_.active = true;
+  if (rowBuf_.size() >= settings_.maxGatheredBytes) sendRows(sink);
+}
+
+bool BinlogMessages::hasPendingRows() const { return pending_.active || (workers_ && workers_->InFlight() > 0); }
+
+Status BinlogMessages::flushRows(MessageSink& sink) {
+  Status s = drainWorkers(sink);
+  if (!s.ok()) return s;
+  sendRows(sink);
+  return Status::Ok();
+}
+
+void BinlogMessages::sendRows(MessageSink& sink) {
   if (!pending_.active) return;
   rowEventType_ = pending_.kind;
   RowMsgHeader header{rowNum_, gtid_, binlogFile_, pending_.kind, pending_.schema, pending_.table};
-  EncodeRowMsgHead(evBuf_, header, pending_.layout);
+  EncodeRowMsgHead(evBuf_, header, *pending_.layout);
   sink.SendRowMsg(evBuf_, rowBuf_);
   rowBuf_.clear();
   rowNum_ = 0;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@
 struct st_mariadb_rpl_event;
 
 namespace dump {
+
+class RowTextWorkers;
 
 struct MessageSettings {
   ServerAddress server;  // for the column catalogue query
@@ -45,6 +48,7 @@ Status DecompressQuery(std::string_view compressed, std::string& out);
 class BinlogMessages {
 public:
   BinlogMessages(MessageSettings settings, LayoutMap& layouts);
+  ~BinlogMessages();
 
   // Handles one event; `gtid` and `binlogFile` are the texts the messages
   // carry. An error ends the job (a malformed event, a layout that does not
@@ -60,13 +64,18 @@ private:
     TableColumns columns;
     bool hasSignedness = false;
     std::vector<uint8_t> typeCodes;
+    // The columns as the decoder reads them under `decodeLayout`: what the
+    // layout and the catalogue add to the table map. Worked out once per
+    // statement and layout, not per rows event.
+    LayoutPtr decodeLayout;
+    std::shared_ptr<const TableColumns> decodeColumns;
   };
   // The rows gathered for one table and kind of row.
   struct PendingRows {
     bool active = false;
     std::string key, schema, table;
     uint8_t kind = 0;
-    std::vector<ColumnParam> layout;
+    LayoutPtr layout;
   };
 
   Status dealQueryEvent(const st_mariadb_rpl_event& event, MessageSink& sink);
@@ -79,10 +88,24 @@ private:
   // zero bytes the binlog drops), which the table map does not carry.
   Status completeColumns(const MappedTable& mapped, TableColumns& columns);
   Status dealRowsEvent(const st_mariadb_rpl_event& event, uint8_t kind, MessageSink& sink);
-  Status gatherRows(const st_mariadb_rpl_event& event, const MappedTable& mapped, uint8_t kind,
+  Status gatherRows(const st_mariadb_rpl_event& event, MappedTable& mapped, uint8_t kind,
                     MessageSink& sink);
+  // The columns the decoder reads `mapped`'s rows with under `layout`.
+  Status decodeColumns(MappedTable& mapped, const LayoutPtr& layout);
   void sendGtid(MessageSink& sink);
-  void flushRows(MessageSink& sink);
+
+  // Gathered rows: the texts of the statement's rows events, some of them
+  // still with the workers, taken back in order.
+  bool startWorkers();
+  Status takeOldestRows(MessageSink& sink);
+  Status drainWorkers(MessageSink& sink);
+  // Counts rows just appended; past the size bound they go out at once.
+  void addRows(uint32_t images, MessageSink& sink);
+  bool hasPendingRows() const;
+  // Takes back every event from the workers and sends the gathered rows.
+  Status flushRows(MessageSink& sink);
+  // Sends the rows gathered so far as one row message.
+  void sendRows(MessageSink& sink);
   Status layoutError(std::string message);
 
   MessageSettings settings_;
@@ -99,6 +122,7 @@ private:
   uint32_t rowNum_ = 0;
   uint8_t rowEventType_ = 0;
   std::vector<RowImage> images_;
+  std::unique_ptr<RowTextWorkers> workers_;  // started with the first large statement
   std::string tmpBuf_;
   std::string evBuf_;
   std::string gtid_, binlogFile_;  // of the event being handled

@@ -144,6 +144,12 @@ void ApplyTypeCodes(std::vector<ColumnParam>& layout, const std::vector<uint8_t>
     layout[j].Type = (layout[j].Type & ~ColumnTypeMask) | typeCodes[j];
 }
 
+bool HasTypeCodes(const std::vector<ColumnParam>& layout, const std::vector<uint8_t>& typeCodes) {
+  for (size_t j = 0; j < layout.size() && j < typeCodes.size(); ++j)
+    if ((layout[j].Type & ColumnTypeMask) != typeCodes[j]) return false;
+  return true;
+}
+
 void LayoutMap::dealRspQuery(const std::vector<ColumnStatMsg>& changes) {
   std::lock_guard lock(mu_);
   for (const auto& change : changes) {
@@ -152,16 +158,17 @@ void LayoutMap::dealRspQuery(const std::vector<ColumnStatMsg>& changes) {
         tbColumnParamMap_.erase(change.TableName);
         break;
       case ModSet:
-        tbColumnParamMap_[change.TableName] = change.ColumnStat;
+        tbColumnParamMap_[change.TableName] = std::make_shared<const std::vector<ColumnParam>>(change.ColumnStat);
         break;
       case ModRename: {
         if (change.OldName == change.TableName) break;
         auto old = tbColumnParamMap_.find(change.OldName);
-        std::vector<ColumnParam> layout;
+        LayoutPtr layout;
         if (old != tbColumnParamMap_.end()) {
           layout = std::move(old->second);
           tbColumnParamMap_.erase(old);
         }
+        if (!layout) layout = std::make_shared<const std::vector<ColumnParam>>();
         tbColumnParamMap_[change.TableName] = std::move(layout);
         break;
       }
@@ -171,16 +178,16 @@ void LayoutMap::dealRspQuery(const std::vector<ColumnStatMsg>& changes) {
   }
 }
 
-std::optional<std::vector<ColumnParam>> LayoutMap::Get(const std::string& key) const {
+LayoutPtr LayoutMap::Get(const std::string& key) const {
   std::lock_guard lock(mu_);
   auto it = tbColumnParamMap_.find(key);
-  if (it == tbColumnParamMap_.end()) return std::nullopt;
-  return it->second;
+  return it == tbColumnParamMap_.end() ? nullptr : it->second;
 }
 
 void LayoutMap::Set(const std::string& key, std::vector<ColumnParam> layout) {
+  auto stored = std::make_shared<const std::vector<ColumnParam>>(std::move(layout));
   std::lock_guard lock(mu_);
-  tbColumnParamMap_[key] = std::move(layout);
+  tbColumnParamMap_[key] = std::move(stored);
 }
 
 Status fetchColumnRows(MYSQL* conn, const std::string& schema, const std::string& table,

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +71,12 @@ bool IsOnUpdateCurrentTimestamp(std::string_view extra);
 // Sets the type code part of each column's type word to the table map's
 // code, keeping the flag bits.
 void ApplyTypeCodes(std::vector<ColumnParam>& layout, const std::vector<uint8_t>& typeCodes);
+// Whether every column's type word already holds the table map's code.
+bool HasTypeCodes(const std::vector<ColumnParam>& layout, const std::vector<uint8_t>& typeCodes);
+
+// A layout as the map hands it out: never changed once stored, so a holder
+// may keep reading it while the map replaces it.
+using LayoutPtr = std::shared_ptr<const std::vector<ColumnParam>>;
 
 // The layouts of one job, shared between the parser task and the connection
 // reader (which applies the controller's changes while the parser waits).
@@ -80,13 +86,13 @@ public:
   // name leaves the layout in place).
   void dealRspQuery(const std::vector<ColumnStatMsg>& changes);
 
-  // A copy of one layout, or nothing when the table has none.
-  std::optional<std::vector<ColumnParam>> Get(const std::string& key) const;
+  // One layout, or null when the table has none. Costs no copy of the layout.
+  LayoutPtr Get(const std::string& key) const;
   void Set(const std::string& key, std::vector<ColumnParam> layout);
 
 private:
   mutable std::mutex mu_;
-  std::map<std::string, std::vector<ColumnParam>> tbColumnParamMap_;
+  std::map<std::string, LayoutPtr> tbColumnParamMap_;
 };
 
 // Reads the catalogue rows of one table, ordered by position, with schema and

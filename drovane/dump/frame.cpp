@@ -192,9 +192,16 @@ Status InFrameReader::Next(std::string& body) {
   return Status::Ok();
 }
 
+void StoreU32(char* p, uint32_t v) {
+  p[0] = static_cast<char>(v);
+  p[1] = static_cast<char>(v >> 8);
+  p[2] = static_cast<char>(v >> 16);
+  p[3] = static_cast<char>(v >> 24);
+}
+
 void AppendU32(std::string& out, uint32_t v) {
-  char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-               static_cast<char>(v >> 24)};
+  char b[4];
+  StoreU32(b, v);
   out.append(b, sizeof b);
 }
 

@@ -113,6 +113,7 @@ private:
 void AppendU32(std::string& out, uint32_t v);
 void AppendText(std::string& out, std::string_view text);
 uint32_t LoadU32(const char* p);
+void StoreU32(char* p, uint32_t v);
 
 // Empties out and builds an out-frame: u32 payload length + 1, type, payload.
 // False when the payload does not fit the length word.

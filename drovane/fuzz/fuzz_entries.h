@@ -62,7 +62,8 @@ public:
     std::string payload;
     dump::EncodeQueryMsg(payload, "db", "CREATE TABLE t (a INT)", "0-1-1", cfg_.Binlogfile);
     if (sink->SendQueryMsg(payload)) {
-      std::vector<dump::ColumnParam> layout = layouts_.Get("db.t").value_or(std::vector<dump::ColumnParam>{});
+      dump::LayoutPtr stored = layouts_.Get("db.t");
+      std::vector<dump::ColumnParam> layout = stored ? *stored : std::vector<dump::ColumnParam>{};
       std::string values;
       for (size_t j = 0; j < layout.size(); ++j) dump::AppendText(values, "1");
       dump::RowMsgHeader header{1, "0-1-1", cfg_.Binlogfile, dump::kRowKindWrite, "db", "t"};

@@ -189,6 +189,37 @@ TEST_F(BinlogMessagesTest, LargeStatementsGoOutInPieces) {
   EXPECT_EQ(described(), (std::vector<std::string>{"R d.b 13 2 b1 b2 | 1 1 2 2", "R d.b 13 1 b1 b2 | 3 3"}));
 }
 
+// A statement of many rows events is decoded on workers; its rows arrive in
+// event order, and a malformed event among them still ends the job with
+// nothing of that statement sent.
+TEST_F(BinlogMessagesTest, ManyEventStatementsKeepTheirOrder) {
+  BinlogMessages m(settings(), layouts_);
+  ASSERT_TRUE(feed(m, ev_.tableMap(1, "d", "b", 2)).ok());
+  std::string expected = "R d.b 13 900 b1 b2 |";
+  for (int e = 0; e < 300; ++e) {
+    std::vector<int32_t> values;
+    for (int k = 0; k < 6; ++k) {
+      values.push_back(e * 6 + k);
+      expected += " " + std::to_string(e * 6 + k);
+    }
+    ASSERT_TRUE(feed(m, ev_.rows(23, WRITE_ROWS, 1, 2, values, e == 299)).ok());
+  }
+  ASSERT_TRUE(feed(m, ev_.xid()).ok());
+  EXPECT_EQ(described(), (std::vector<std::string>{expected, "X"}));
+
+  sink_.sent.clear();
+  ASSERT_TRUE(feed(m, ev_.tableMap(1, "d", "b", 2)).ok());
+  Status s;
+  for (int e = 0; e < 40 && s.ok(); ++e) {
+    st_mariadb_rpl_event rows = ev_.rows(23, WRITE_ROWS, 1, 2, {e, e}, e == 39);
+    if (e == 20) rows.event.rows.row_data_size -= 1;  // truncated row image
+    s = feed(m, rows);
+  }
+  EXPECT_FALSE(s.ok());
+  EXPECT_NE(s.message().find("rows event of d.b"), std::string::npos) << s.message();
+  EXPECT_TRUE(sink_.sent.empty());
+}
+
 TEST_F(BinlogMessagesTest, BadInputEndsTheJob) {
   {
     BinlogMessages m(settings(), layouts_);
