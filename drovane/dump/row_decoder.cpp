@@ -126,21 +126,56 @@ Status parseColumnMeta(ColumnDef& col, std::span<const uint8_t> m) {
   }
 }
 
-// Appends `value` in decimal with leading zeros up to `width` digits.
-void appendPadded(std::string& out, uint64_t value, unsigned width) {
-  char digits[24];
-  const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
-  if (n < width) out.append(width - n, '0');
-  out.append(digits, n);
-}
+constexpr uint64_t kPow10[20] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                 10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                 100000000000000000ULL, 1000000000000000000ULL,
+                                 10000000000000000000ULL};
 
-void appendFraction(std::string& out, uint32_t usec, uint32_t digits) {
-  if (digits == 0) return;
-  std::string six;
-  appendPadded(six, usec, 6);
-  out += '.';
-  out.append(six, 0, digits);
-}
+// The text of a date, time or decimal, built on the stack and then copied
+// once into the value's string (whose capacity a reused value keeps).
+class ValueText {
+public:
+  void put(char c) { *end_++ = c; }
+  // `value` in decimal with leading zeros up to `width` digits (at most 19).
+  void padded(uint64_t value, unsigned width) {
+    if (width == 0 || value >= kPow10[width]) {
+      end_ = std::to_chars(end_, buf_ + sizeof buf_, value).ptr;
+      return;
+    }
+    for (unsigned k = width; k-- > 0; value /= 10) end_[k] = static_cast<char>('0' + value % 10);
+    end_ += width;
+  }
+  // "a<sep>bb<sep>cc" with `a` padded to `firstWidth` digits: dates and clock times.
+  void threeParts(uint64_t a, unsigned firstWidth, char sep, uint64_t b, uint64_t c) {
+    padded(a, firstWidth);
+    put(sep);
+    padded(b, 2);
+    put(sep);
+    padded(c, 2);
+  }
+  void date(uint64_t year, uint64_t month, uint64_t day) { threeParts(year, 4, '-', month, day); }
+  void clock(uint64_t hour, uint64_t minute, uint64_t second) { threeParts(hour, 2, ':', minute, second); }
+  // The first `digits` of the six-digit microseconds after a point.
+  void fraction(uint32_t usec, uint32_t digits) {
+    if (digits == 0) return;
+    put('.');
+    char* start = end_;
+    padded(usec, 6);
+    end_ = start + digits;
+  }
+  void storeIn(RowValue& v) const {
+    v.kind = ValueKind::Text;
+    v.text.assign(buf_, static_cast<size_t>(end_ - buf_));
+  }
+
+private:
+  // Room for the longest text: a DECIMAL of 65 digits with sign and point,
+  // or a date and time whose fields are all twenty digits long.
+  char buf_[128];
+  char* end_ = buf_;
+};
 
 // Reads the fractional part of the new temporal types; returns microseconds.
 bool readFraction(ByteReader& r, uint32_t fsp, int64_t& usec) {
@@ -153,31 +188,34 @@ bool readFraction(ByteReader& r, uint32_t fsp, int64_t& usec) {
   }
 }
 
-// "a<sep>bb<sep>cc" with `a` padded to `first_width` digits: dates and clock times.
-std::string threePartText(uint64_t a, unsigned first_width, char sep, uint64_t b, uint64_t c) {
-  std::string out;
-  appendPadded(out, a, first_width);
-  out += sep;
-  appendPadded(out, b, 2);
-  out += sep;
-  appendPadded(out, c, 2);
-  return out;
-}
-
-std::string dateText(uint64_t year, uint64_t month, uint64_t day) {
-  return threePartText(year, 4, '-', month, day);
-}
-
-std::string clockText(uint64_t hour, uint64_t minute, uint64_t second) {
-  return threePartText(hour, 2, ':', minute, second);
-}
-
 Status decodeDate(ByteReader& r, RowValue& v) {
   uint64_t raw;
   if (!r.littleEndian(3, raw)) return truncated("DATE");
-  v.kind = ValueKind::Text;
-  v.text = dateText(raw >> 9, (raw >> 5) & 15, raw & 31);
+  ValueText t;
+  t.date(raw >> 9, (raw >> 5) & 15, raw & 31);
+  t.storeIn(v);
   return Status::Ok();
+}
+
+// A clock time with its sign: "[-]hh:mm:ss[.fff]".
+void storeClock(bool negative, uint64_t hour, uint64_t minute, uint64_t second, uint32_t usec,
+                uint32_t digits, RowValue& v) {
+  ValueText t;
+  if (negative) t.put('-');
+  t.clock(hour, minute, second);
+  t.fraction(usec, digits);
+  t.storeIn(v);
+}
+
+// A date and a clock time: "yyyy-mm-dd hh:mm:ss[.fff]".
+void storeDatetime(uint64_t year, uint64_t month, uint64_t day, uint64_t hour, uint64_t minute,
+                   uint64_t second, uint32_t usec, uint32_t digits, RowValue& v) {
+  ValueText t;
+  t.date(year, month, day);
+  t.put(' ');
+  t.clock(hour, minute, second);
+  t.fraction(usec, digits);
+  t.storeIn(v);
 }
 
 Status decodeOldTime(ByteReader& r, RowValue& v) {
@@ -185,8 +223,7 @@ Status decodeOldTime(ByteReader& r, RowValue& v) {
   if (!r.littleEndian(3, raw)) return truncated("TIME");
   int64_t packed = signExtend(raw, 3);
   uint64_t magnitude = packed < 0 ? uint64_t(-packed) : uint64_t(packed);
-  v.kind = ValueKind::Text;
-  v.text = (packed < 0 ? "-" : "") + clockText(magnitude / 10000, magnitude / 100 % 100, magnitude % 100);
+  storeClock(packed < 0, magnitude / 10000, magnitude / 100 % 100, magnitude % 100, 0, 0, v);
   return Status::Ok();
 }
 
@@ -226,30 +263,20 @@ Status decodeTime2(ByteReader& r, uint32_t fsp, RowValue& v) {
   uint64_t hms = magnitude >> 24;
   uint32_t usec = uint32_t(magnitude % (uint64_t(1) << 24));
   if (usec > 999999) return Status::Error("bad TIME fraction");
-  v.kind = ValueKind::Text;
-  v.text = (negative ? "-" : "") + clockText((hms >> 12) % 1024, (hms >> 6) % 64, hms % 64);
-  appendFraction(v.text, usec, fsp);
+  storeClock(negative, (hms >> 12) % 1024, (hms >> 6) % 64, hms % 64, usec, fsp, v);
   return Status::Ok();
 }
 
-std::string zeroDatetime(uint32_t fsp) {
-  std::string text = "0000-00-00 00:00:00";
-  appendFraction(text, 0, fsp);
-  return text;
-}
-
 Status timestampText(int64_t seconds, uint32_t usec, uint32_t fsp, RowValue& v) {
-  v.kind = ValueKind::Text;
   if (seconds == 0 && usec == 0) {
-    v.text = zeroDatetime(fsp);
+    storeDatetime(0, 0, 0, 0, 0, 0, 0, fsp, v);
     return Status::Ok();
   }
   time_t t = static_cast<time_t>(seconds);
   struct tm local {};
   if (!localtime_r(&t, &local)) return Status::Error("TIMESTAMP out of range");
-  v.text = dateText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + " " +
-           clockText(local.tm_hour, local.tm_min, local.tm_sec);
-  appendFraction(v.text, usec, fsp);
+  storeDatetime(uint64_t(local.tm_year + 1900), uint64_t(local.tm_mon + 1), uint64_t(local.tm_mday),
+                uint64_t(local.tm_hour), uint64_t(local.tm_min), uint64_t(local.tm_sec), usec, fsp, v);
   return Status::Ok();
 }
 
@@ -270,9 +297,7 @@ Status decodeDatetime2(ByteReader& r, uint32_t fsp, RowValue& v) {
   if (packed < 0) return Status::Error("negative DATETIME");
   uint64_t ymdhms = uint64_t(packed);
   uint64_t ymd = ymdhms >> 17, ym = ymd >> 5, hms = ymdhms % (1 << 17);
-  v.kind = ValueKind::Text;
-  v.text = dateText(ym / 13, ym % 13, ymd % 32) + " " + clockText(hms >> 12, (hms >> 6) % 64, hms % 64);
-  appendFraction(v.text, uint32_t(usec), fsp);
+  storeDatetime(ym / 13, ym % 13, ymd % 32, hms >> 12, (hms >> 6) % 64, hms % 64, uint32_t(usec), fsp, v);
   return Status::Ok();
 }
 
@@ -297,9 +322,7 @@ Status decodeHiresDatetime(ByteReader& r, uint32_t digits, RowValue& v) {
   uint64_t usec = packed % 1000000, t = packed / 1000000;
   uint64_t second = t % 60, minute = t / 60 % 60, hour = t / 3600 % 24, days = t / 86400;
   uint64_t day = days % 32, month = days / 32 % 13, year = days / 32 / 13;
-  v.kind = ValueKind::Text;
-  v.text = dateText(year, month, day) + " " + clockText(hour, minute, second);
-  appendFraction(v.text, uint32_t(usec), digits);
+  storeDatetime(year, month, day, hour, minute, second, uint32_t(usec), digits, v);
   return Status::Ok();
 }
 
@@ -311,9 +334,7 @@ Status decodeHiresTime(ByteReader& r, uint32_t digits, RowValue& v) {
   bool negative = packed < 0;
   uint64_t magnitude = negative ? uint64_t(-packed) : uint64_t(packed);
   uint64_t t = magnitude / 1000000;
-  v.kind = ValueKind::Text;
-  v.text = (negative ? "-" : "") + clockText(t / 3600, t / 60 % 60, t % 60);
-  appendFraction(v.text, uint32_t(magnitude % 1000000), digits);
+  storeClock(negative, t / 3600, t / 60 % 60, t % 60, uint32_t(magnitude % 1000000), digits, v);
   return Status::Ok();
 }
 
@@ -321,9 +342,8 @@ Status decodeOldDatetime(ByteReader& r, RowValue& v) {
   uint64_t raw;
   if (!r.littleEndian(8, raw)) return truncated("DATETIME");
   uint64_t date = raw / 1000000, time = raw % 1000000;
-  v.kind = ValueKind::Text;
-  v.text = dateText(date / 10000, date / 100 % 100, date % 100) + " " +
-           clockText(time / 10000, time / 100 % 100, time % 100);
+  storeDatetime(date / 10000, date / 100 % 100, date % 100, time / 10000, time / 100 % 100, time % 100, 0, 0,
+                v);
   return Status::Ok();
 }
 
@@ -332,41 +352,47 @@ Status decodeOldDatetime(ByteReader& r, RowValue& v) {
 // negative value has every byte inverted.
 Status decodeDecimal(ByteReader& r, uint32_t meta, RowValue& v) {
   static constexpr int kDigitBytes[10] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
-  static constexpr uint64_t kPow10[10] = {1, 10, 100, 1000, 10000, 100000, 1000000,
-                                          10000000, 100000000, 1000000000};
   const uint32_t precision = meta >> 8, scale = meta & 0xff;
+  if (precision == 0 || precision > 65 || scale > precision) return Status::Error("bad DECIMAL digits");
   const uint32_t intg = precision - scale;
   const uint32_t intg0 = intg / 9, intg0x = intg % 9, frac0 = scale / 9, frac0x = scale % 9;
   const size_t size = intg0 * 4 + kDigitBytes[intg0x] + frac0 * 4 + kDigitBytes[frac0x];
   std::span<const uint8_t> raw;
   if (!r.take(size, raw)) return truncated("DECIMAL");
-  std::vector<uint8_t> bytes(raw.begin(), raw.end());
+  uint8_t bytes[40];  // 65 digits take at most 30 bytes
+  std::memcpy(bytes, raw.data(), size);
   const bool negative = (bytes[0] & 0x80) == 0;
   bytes[0] ^= 0x80;
   if (negative)
-    for (auto& b : bytes) b ^= 0xff;
+    for (size_t k = 0; k < size; ++k) bytes[k] ^= 0xff;
 
-  ByteReader br(bytes);
-  uint64_t group = 0;
-  std::string intText, fracText;
-  auto readGroup = [&](uint32_t digits, std::string& out, bool pad) -> bool {
-    size_t n = digits == 9 ? 4 : kDigitBytes[digits];
-    if (!br.bigEndian(n, group) || group >= kPow10[digits]) return false;
-    appendPadded(out, group, pad ? digits : 0);
+  // The integer digits lose their leading zeros (all of them: "0"); the
+  // fraction keeps every digit.
+  ByteReader br(std::span<const uint8_t>(bytes, size));
+  ValueText t;
+  if (negative) t.put('-');
+  bool leading = true;
+  auto group = [&](uint32_t digits) -> bool {
+    uint64_t value = 0;
+    if (!br.bigEndian(digits == 9 ? 4 : kDigitBytes[digits], value) || value >= kPow10[digits]) return false;
+    if (!leading) {
+      t.padded(value, digits);
+    } else if (value != 0) {
+      t.padded(value, 0);
+      leading = false;
+    }
     return true;
   };
-  if (intg0x > 0 && !readGroup(intg0x, intText, true)) return Status::Error("bad DECIMAL digits");
+  if (intg0x > 0 && !group(intg0x)) return Status::Error("bad DECIMAL digits");
   for (uint32_t k = 0; k < intg0; ++k)
-    if (!readGroup(9, intText, true)) return Status::Error("bad DECIMAL digits");
+    if (!group(9)) return Status::Error("bad DECIMAL digits");
+  if (leading) t.put('0');
+  if (scale > 0) t.put('.');
+  leading = false;
   for (uint32_t k = 0; k < frac0; ++k)
-    if (!readGroup(9, fracText, true)) return Status::Error("bad DECIMAL digits");
-  if (frac0x > 0 && !readGroup(frac0x, fracText, true)) return Status::Error("bad DECIMAL digits");
-
-  size_t firstDigit = intText.find_first_not_of('0');
-  intText = firstDigit == std::string::npos ? "0" : intText.substr(firstDigit);
-  v.kind = ValueKind::Text;
-  v.text = (negative ? "-" : "") + intText;
-  if (scale > 0) v.text += "." + fracText;
+    if (!group(9)) return Status::Error("bad DECIMAL digits");
+  if (frac0x > 0 && !group(frac0x)) return Status::Error("bad DECIMAL digits");
+  t.storeIn(v);
   return Status::Ok();
 }
 
@@ -470,22 +496,42 @@ Status decodeOne(const ColumnDef& col, ByteReader& r, RowValue& v) {
 
 size_t bitmapBytes(uint32_t columns) { return (size_t(columns) + 7) / 8; }
 
+// Makes `v` a null as a fresh value is, keeping the capacity of its text.
+void clearValue(RowValue& v) {
+  v.kind = ValueKind::Null;
+  v.i = 0;
+  v.u = 0;
+  v.d = 0;
+  v.text.clear();
+}
+
+size_t presentColumns(std::span<const uint8_t> present, uint32_t columnCount) {
+  size_t count = 0;
+  for (uint32_t j = 0; j < columnCount; ++j) count += bitSet(present, j);
+  return count;
+}
+
+// Decodes one image into `image`, overwriting whatever values it held.
 Status decodeImage(const TableColumns& table, uint32_t columnCount, std::span<const uint8_t> present,
-                   ByteReader& r, RowImage& image) {
-  size_t presentCount = 0;
-  for (uint32_t j = 0; j < columnCount; ++j) presentCount += bitSet(present, j);
+                   size_t presentCount, ByteReader& r, RowImage& image) {
   std::span<const uint8_t> nulls;
   if (!r.take(bitmapBytes(uint32_t(presentCount)), nulls)) return truncated("the null bitmap");
-  image.assign(columnCount, RowValue{});
+  if (image.size() != columnCount) image.resize(columnCount);
   size_t k = 0;
   for (uint32_t j = 0; j < columnCount; ++j) {
-    if (!bitSet(present, j)) continue;
-    if (!bitSet(nulls, k++)) {
-      Status s = decodeOne(table.columns[j], r, image[j]);
-      if (!s.ok()) return s.Wrap(fmt::format("column {}", j + 1));
-    }
+    RowValue& v = image[j];
+    clearValue(v);
+    if (!bitSet(present, j) || bitSet(nulls, k++)) continue;
+    Status s = decodeOne(table.columns[j], r, v);
+    if (!s.ok()) return s.Wrap(fmt::format("column {}", j + 1));
   }
   return Status::Ok();
+}
+
+// The image at `index`, added when `images` has none there yet.
+RowImage& imageAt(std::vector<RowImage>& images, size_t index) {
+  if (index == images.size()) images.emplace_back();
+  return images[index];
 }
 
 bool inside(const st_mariadb_rpl_event& ev, const void* p, size_t n) {
@@ -546,34 +592,44 @@ Status ApplySignedness(std::span<const uint8_t> bitmap, TableColumns& table) {
 Status DecodeValue(const ColumnDef& column, std::span<const uint8_t> data, RowValue& value,
                    size_t& used) {
   ByteReader r(data);
-  value = RowValue{};
+  clearValue(value);
   Status s = decodeOne(column, r, value);
   used = r.offset();
   return s;
 }
 
-Status DecodeRows(const TableColumns& table, const RowsEventData& event, std::vector<RowImage>& out) {
-  out.clear();
+Status DecodeRows(const TableColumns& table, const RowsEventData& event, std::vector<RowImage>& out,
+                  size_t& count) {
+  count = 0;
   const uint32_t n = event.columnCount;
   if (n != table.columns.size())
     return Status::Error(fmt::format("rows event has {} columns, its table map {}", n, table.columns.size()));
   if (event.presentBitmap.size() < bitmapBytes(n) || (event.isUpdate && event.afterBitmap.size() < bitmapBytes(n)))
     return Status::Error("rows event column bitmap truncated");
+  const size_t presentCount = presentColumns(event.presentBitmap, n);
+  const size_t afterCount = event.isUpdate ? presentColumns(event.afterBitmap, n) : 0;
   ByteReader r(event.rows);
+  size_t decoded = 0;
   while (r.remaining() > 0) {
     // An image without a column takes no bytes: it would repeat for ever.
     size_t start = r.offset();
-    out.emplace_back();
-    Status s = decodeImage(table, n, event.presentBitmap, r, out.back());
+    Status s = decodeImage(table, n, event.presentBitmap, presentCount, r, imageAt(out, decoded++));
     if (!s.ok()) return s;
     if (event.isUpdate) {
-      out.emplace_back();
-      s = decodeImage(table, n, event.afterBitmap, r, out.back());
+      s = decodeImage(table, n, event.afterBitmap, afterCount, r, imageAt(out, decoded++));
       if (!s.ok()) return s;
     }
     if (r.offset() == start) return Status::Error("rows event image without any column");
   }
+  count = decoded;
   return Status::Ok();
+}
+
+Status DecodeRows(const TableColumns& table, const RowsEventData& event, std::vector<RowImage>& out) {
+  size_t count = 0;
+  Status s = DecodeRows(table, event, out, count);
+  out.resize(count);
+  return s;
 }
 
 Status TableColumnsFromEvent(const st_mariadb_rpl_event& ev, TableColumns& out) {

@@ -108,9 +108,18 @@ struct RowsEventData {
   std::span<const uint8_t> rows;
 };
 
-// Decodes every image of a rows event. An update row gives two images, the
-// before image then the after image. A column that an image does not carry
-// is a null. TIMESTAMP values are shown in the local time zone.
+// Decodes every image of a rows event into out[0, count). An update row
+// gives two images, the before image then the after image. A column that an
+// image does not carry is a null. TIMESTAMP values are shown in the local
+// time zone.
+//
+// The images and value strings of `out` are reused: a caller that keeps `out`
+// from one event to the next decodes without allocating once it has seen its
+// largest event. Images from `count` on are left-overs of earlier events,
+// kept only for their storage. On an error `count` is 0.
+Status DecodeRows(const TableColumns& table, const RowsEventData& event, std::vector<RowImage>& out,
+                  size_t& count);
+// The same with `out` holding exactly the decoded images.
 Status DecodeRows(const TableColumns& table, const RowsEventData& event, std::vector<RowImage>& out);
 
 // Decodes one value of `column` at the front of `data`; `used` is the number

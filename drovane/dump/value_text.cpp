@@ -1,7 +1,9 @@
 #include "dump/value_text.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <fmt/format.h>
 #include <utf8proc.h>
@@ -44,6 +46,33 @@ void appendEscaped(utf8proc_int32_t cp, uint8_t firstByte, std::string& out) {
   }
 }
 
+// Whether an ASCII byte is written as it is (printable, not a quote or a
+// backslash).
+bool isPlainAscii(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }
+
+// Whether all eight bytes of `word` are plain ASCII. Each test sets the top
+// bit of some byte when any byte of the word matches.
+bool allPlainAscii(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kTops = 0x8080808080808080ULL;
+  const uint64_t quotes = word ^ (kOnes * '"'), backslashes = word ^ (kOnes * '\\');
+  const uint64_t control = (word - kOnes * 0x20) & ~word;  // below 0x20
+  const uint64_t high = (word + kOnes) | word;              // 0x7f and above
+  const uint64_t quote = (quotes - kOnes) & ~quotes;
+  const uint64_t backslash = (backslashes - kOnes) & ~backslashes;
+  return ((control | high | quote | backslash) & kTops) == 0;
+}
+
+// The number of plain ASCII bytes at the front of p[0, size).
+size_t plainRun(const unsigned char* p, size_t size) {
+  size_t n = 0;
+  for (uint64_t word; n + 8 <= size; n += 8) {
+    std::memcpy(&word, p + n, 8);
+    if (!allPlainAscii(word)) break;
+  }
+  while (n < size && isPlainAscii(p[n])) ++n;
+  return n;
+}
+
 template <typename Int>
 void appendDecimal(Int value, std::string& out) {
   char buf[24];
@@ -53,43 +82,60 @@ void appendDecimal(Int value, std::string& out) {
 
 }  // namespace
 
-std::string FloatText(double value, int bits) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-  char buf[64];
-  std::to_chars_result res = bits == 32
-      ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value), std::chars_format::scientific)
-      : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string_view sci(buf, res.ptr - buf);  // [-]d[.ddd]e[+-]xx
-  bool negative = !sci.empty() && sci[0] == '-';
-  if (negative) sci.remove_prefix(1);
-  size_t e = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e))
-    if (c != '.') digits += c;
-  int exponent = 0;
-  std::string_view expText = sci.substr(e + 1);
-  if (!expText.empty() && expText[0] == '+') expText.remove_prefix(1);
-  std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
-
-  std::string out = negative ? "-" : "";
-  if (exponent < -4 || exponent >= 6) {
-    out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    out += fmt::format("e{}{:02d}", exponent < 0 ? '-' : '+', std::abs(exponent));
-  } else if (exponent < 0) {
-    out += "0." + std::string(size_t(-exponent - 1), '0') + digits;
-  } else if (size_t(exponent) + 1 >= digits.size()) {
-    out += digits + std::string(size_t(exponent) + 1 - digits.size(), '0');
-  } else {
-    out += digits.substr(0, size_t(exponent) + 1) + "." + digits.substr(size_t(exponent) + 1);
+void AppendFloatText(double value, int bits, std::string& out) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
   }
-  return out;
+  if (std::isinf(value)) {
+    out += value > 0 ? "+Inf" : "-Inf";
+    return;
+  }
+  char sci[64];  // [-]d[.ddd]e[+-]xx, the exponent at least two digits
+  char* const sciEnd = bits == 32
+      ? std::to_chars(sci, sci + sizeof sci, static_cast<float>(value), std::chars_format::scientific).ptr
+      : std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+  const char* p = sci;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  char digits[24];
+  size_t count = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits[count++] = *p;
+  const bool negativeExponent = p[1] == '-';
+  int exponent = 0;
+  for (const char* q = p + 2; q < sciEnd; ++q) exponent = exponent * 10 + (*q - '0');
+  if (negativeExponent) exponent = -exponent;
+
+  if (exponent < -4 || exponent >= 6) {  // the scientific form is the text
+    out.append(sci, sciEnd);
+    return;
+  }
+  char text[32];
+  char* t = text;
+  if (negative) *t++ = '-';
+  const size_t point = size_t(exponent + 1);  // digits before the point
+  if (exponent < 0) {
+    *t++ = '0';
+    *t++ = '.';
+    for (int k = exponent + 1; k < 0; ++k) *t++ = '0';
+    t = std::copy(digits, digits + count, t);
+  } else if (point >= count) {
+    t = std::copy(digits, digits + count, t);
+    t = std::fill_n(t, point - count, '0');
+  } else {
+    t = std::copy(digits, digits + point, t);
+    *t++ = '.';
+    t = std::copy(digits + point, digits + count, t);
+  }
+  out.append(text, t);
 }
 
-// Whether an ASCII byte is written as it is (printable, not a quote or a
-// backslash).
-bool isPlainAscii(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }
+std::string FloatText(double value, int bits) {
+  std::string out;
+  AppendFloatText(value, bits, out);
+  return out;
+}
 
 void AppendQuoted(std::string_view bytes, std::string& out) {
   out += '"';
@@ -97,13 +143,12 @@ void AppendQuoted(std::string_view bytes, std::string& out) {
   size_t left = bytes.size();
   while (left > 0) {
     // Runs of plain ASCII, the common case, are copied at once.
-    size_t plain = 0;
-    while (plain < left && isPlainAscii(p[plain])) ++plain;
+    const size_t plain = plainRun(p, left);
     if (plain > 0) {
       out.append(reinterpret_cast<const char*>(p), plain);
       p += plain;
       left -= plain;
-      continue;
+      if (left == 0) break;
     }
     utf8proc_int32_t cp = -1;
     utf8proc_ssize_t width = utf8proc_iterate(p, static_cast<utf8proc_ssize_t>(left), &cp);
@@ -136,15 +181,19 @@ void AppendValueText(const RowValue& value, uint32_t typeCode, bool hexBlob, std
     case ValueKind::Null: out += "<nil>"; return;
     case ValueKind::Signed: appendDecimal(value.i, out); return;
     case ValueKind::Unsigned: appendDecimal(value.u, out); return;
-    case ValueKind::Float: out += FloatText(value.d, 32); return;
-    case ValueKind::Double: out += FloatText(value.d, 64); return;
+    case ValueKind::Float: AppendFloatText(value.d, 32, out); return;
+    case ValueKind::Double: AppendFloatText(value.d, 64, out); return;
     case ValueKind::Text: break;
   }
   if (hexBlob && IsBlobType(typeCode)) {
-    out += "0x";
+    const size_t at = out.size();
+    out.resize(at + 2 + 2 * value.text.size());
+    char* p = out.data() + at;
+    *p++ = '0';
+    *p++ = 'x';
     for (unsigned char c : value.text) {
-      out += kHexDigits[c >> 4];
-      out += kHexDigits[c & 15];
+      *p++ = kHexDigits[c >> 4];
+      *p++ = kHexDigits[c & 15];
     }
     return;
   }

@@ -15,6 +15,8 @@ namespace dump {
 // "1.5e-07") when the decimal exponent is below -4 or at least 6. `bits` is
 // 32 for FLOAT and 64 for DOUBLE.
 std::string FloatText(double value, int bits);
+// The same text appended to `out`.
+void AppendFloatText(double value, int bits, std::string& out);
 
 // Appends `bytes` between double quotes: printable Unicode as it is, quote and
 // backslash escaped, control characters as \a \b \f \n \r \t \v or \xHH,

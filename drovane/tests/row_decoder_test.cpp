@@ -4,6 +4,7 @@
 #include <ctime>
 #include <random>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "dump/row_decoder.h"
@@ -204,9 +205,10 @@ TableColumns threeColumns() {
   return table;
 }
 
-std::vector<std::string> texts(const std::vector<RowImage>& images) {
+std::vector<std::string> texts(const std::vector<RowImage>& images,
+                               const std::vector<uint8_t>& types = {kTypeLong, kTypeVarchar, kTypeTiny}) {
   std::vector<std::string> out;
-  for (const auto& image : images) out.push_back(RowImageText(image, {kTypeLong, kTypeVarchar, kTypeTiny}, {}, false));
+  for (const auto& image : images) out.push_back(RowImageText(image, types, {}, false));
   return out;
 }
 
@@ -270,6 +272,110 @@ TEST_F(RowDecoderTest, RandomBytesNeverOverRead) {
     RowsEventData ev{static_cast<uint32_t>(types.size()), bitmap, bitmap, (round & 1) != 0, rows};
     (void)DecodeRows(table, ev, images);
   }
+}
+
+// Row bytes of the mixed table below, built value by value.
+struct RowBytes {
+  std::vector<uint8_t> bytes;
+  RowBytes& raw(std::string_view hexText) {
+    std::vector<uint8_t> b = hex(hexText);
+    bytes.insert(bytes.end(), b.begin(), b.end());
+    return *this;
+  }
+  RowBytes& lengthPrefixed(std::string_view text, size_t prefixBytes) {
+    for (size_t k = 0; k < prefixBytes; ++k) bytes.push_back(static_cast<uint8_t>(text.size() >> (8 * k)));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return *this;
+  }
+};
+
+// INT, VARCHAR(64), DATETIME(6), DECIMAL(10,2), BLOB, DOUBLE.
+TableColumns mixedColumns() {
+  TableColumns table;
+  std::vector<uint8_t> types{kTypeLong, kTypeVarchar, kTypeDatetime2, kTypeNewDecimal, kTypeBlob, kTypeDouble};
+  std::vector<uint8_t> meta = hex("4000" "06" "0a02" "02" "08");
+  EXPECT_TRUE(ParseTableColumns(types, meta, table).ok());
+  return table;
+}
+
+// One full image; `nulls` is its null bitmap, the values it marks null are left out.
+void mixedImage(RowBytes& row, uint8_t nulls, uint32_t id, std::string_view name, std::string_view blob) {
+  row.bytes.push_back(nulls);
+  if (!(nulls & 1)) row.raw(fmt::format("{:02x}000000", id));
+  if (!(nulls & 2)) row.lengthPrefixed(name, 1);
+  if (!(nulls & 4)) row.raw("99b244310501e240");      // 2024-01-02 03:04:05.123456
+  if (!(nulls & 8)) row.raw("7ffffb2dc7");            // -1234.56
+  if (!(nulls & 16)) row.lengthPrefixed(blob, 2);
+  if (!(nulls & 32)) row.raw("000000000000f83f");     // 1.5
+}
+
+void expectSameImages(const std::vector<RowImage>& reused, size_t count, const std::vector<RowImage>& fresh) {
+  ASSERT_EQ(count, fresh.size());
+  for (size_t i = 0; i < count; ++i) {
+    ASSERT_EQ(reused[i].size(), fresh[i].size()) << "image " << i;
+    for (size_t j = 0; j < fresh[i].size(); ++j) {
+      SCOPED_TRACE(testing::Message() << "image " << i << " column " << j);
+      const RowValue &a = reused[i][j], &b = fresh[i][j];
+      EXPECT_EQ(a.kind, b.kind);
+      EXPECT_EQ(a.i, b.i);
+      EXPECT_EQ(a.u, b.u);
+      EXPECT_EQ(a.d, b.d);
+      EXPECT_EQ(a.text, b.text);
+    }
+  }
+}
+
+TEST_F(RowDecoderTest, ReusedImagesHoldExactlyTheValuesOfAFreshDecode) {
+  TableColumns table = mixedColumns();
+  std::vector<uint8_t> all{0x3f}, idOnly{0x01};
+  const std::string longName(40, 'n'), longBlob(300, 'b');
+
+  RowBytes big, small, update, truncatedRow;
+  for (uint32_t id = 1; id <= 4; ++id) mixedImage(big, 0, id, longName, longBlob);
+  mixedImage(small, 0x16, 5, "", "");                 // name, time and blob null
+  mixedImage(small, 0x29, 6, "x", std::string(1, '\0'));  // id, decimal and double null
+  small.raw("3f");                                     // every column null
+  update.raw("00" "07000000");                         // before: the id only
+  mixedImage(update, 0x02, 7, "", "after");            // after: name null
+  mixedImage(truncatedRow, 0, 8, longName, longBlob);
+  truncatedRow.bytes.pop_back();
+
+  struct Step {
+    const char* name;
+    std::vector<uint8_t>& rows;
+    std::span<const uint8_t> present, after;
+    bool isUpdate, ok;
+  } steps[] = {
+      {"big insert", big.bytes, all, {}, false, true},
+      {"smaller insert with nulls and shorter texts", small.bytes, all, {}, false, true},
+      {"truncated", truncatedRow.bytes, all, {}, false, false},
+      {"update with a partial before image", update.bytes, idOnly, all, true, true},
+      {"big insert again", big.bytes, all, {}, false, true},
+      {"smaller insert again", small.bytes, all, {}, false, true},
+  };
+  std::vector<RowImage> reused;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    RowsEventData ev{6, step.present, step.after, step.isUpdate, step.rows};
+    std::vector<RowImage> fresh;
+    size_t count = 99;
+    Status s = DecodeRows(table, ev, reused, count);
+    ASSERT_EQ(s.ok(), step.ok) << s.message();
+    ASSERT_EQ(DecodeRows(table, ev, fresh).ok(), step.ok);
+    if (!step.ok) {
+      EXPECT_EQ(count, 0u);
+      EXPECT_TRUE(fresh.empty());
+      continue;
+    }
+    expectSameImages(reused, count, fresh);
+    EXPECT_GE(reused.size(), count);
+  }
+  // The texts of the last step, as the row message carries them.
+  EXPECT_EQ(texts(std::vector<RowImage>(reused.begin(), reused.begin() + 3), {}),
+            (std::vector<std::string>{
+                "5, <nil>, <nil>, \"-1234.56\", <nil>, 1.5",
+                "<nil>, \"x\", \"2024-01-02 03:04:05.123456\", <nil>, \"\\x00\", <nil>",
+                "<nil>, <nil>, <nil>, <nil>, <nil>, <nil>"}));
 }
 
 }  // namespace

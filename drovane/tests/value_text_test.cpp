@@ -19,7 +19,37 @@ TEST(ValueTextTest, ShortestFloatText) {
       {0.1f, 32, "0.1"},        {3.4028234663852886e38, 32, "3.4028235e+38"},
       {16777216, 32, "1.6777216e+07"}, {999999, 32, "999999"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FloatText(c.value, c.bits), c.expected) << c.expected;
+  for (const auto& c : cases) {
+    EXPECT_EQ(FloatText(c.value, c.bits), c.expected) << c.expected;
+    std::string out = "x";
+    AppendFloatText(c.value, c.bits, out);
+    EXPECT_EQ(out, std::string("x") + c.expected);
+  }
+  struct { double value; const char* expected; } specials[] = {
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {std::numeric_limits<double>::infinity(), "+Inf"},
+      {-std::numeric_limits<double>::infinity(), "-Inf"},
+  };
+  for (const auto& c : specials) EXPECT_EQ(FloatText(c.value, 64), c.expected);
+}
+
+// Plain ASCII is copied eight bytes at a time; a byte that needs escaping
+// must be found at every position of a word and of the tail after the words.
+TEST(ValueTextTest, EscapesAnywhereInLongPlainRuns) {
+  struct { std::string byte; const char* escaped; } cases[] = {
+      {std::string(1, '\0'), "\\x00"}, {"\x1f", "\\x1f"}, {"\"", "\\\""}, {"\\", "\\\\"},
+      {"\x7f", "\\x7f"}, {"\xff", "\\xff"}, {"\n", "\\n"}, {"\xc3\xa9", "\xc3\xa9"},
+      {" ", " "}, {"~", "~"}, {"!", "!"}, {"#", "#"}, {"[", "["}, {"]", "]"},
+  };
+  const std::string plain = "abcdefghijklmnopqrstuvwxyz0123";
+  for (const auto& c : cases) {
+    for (size_t at = 0; at <= plain.size(); ++at) {
+      std::string in = plain.substr(0, at) + c.byte + plain.substr(at);
+      std::string out;
+      AppendQuoted(in, out);
+      EXPECT_EQ(out, "\"" + plain.substr(0, at) + c.escaped + plain.substr(at) + "\"") << c.escaped << " at " << at;
+    }
+  }
 }
 
 TEST(ValueTextTest, QuotesLikeTheControllerExpects) {
@@ -49,8 +79,8 @@ TEST(ValueTextTest, QuotesLikeTheControllerExpects) {
 TEST(ValueTextTest, NumbersAndNull) {
   std::string out;
   AppendValueText(RowValue{}, 3, false, out);
-  AppendValueText(RowValue{ValueKind::Signed, -5}, 3, false, out);
-  AppendValueText(RowValue{ValueKind::Unsigned, 0, std::numeric_limits<uint64_t>::max()}, 8, false, out);
+  AppendValueText(RowValue{ValueKind::Signed, -5, 0, 0, ""}, 3, false, out);
+  AppendValueText(RowValue{ValueKind::Unsigned, 0, std::numeric_limits<uint64_t>::max(), 0, ""}, 8, false, out);
   EXPECT_EQ(out, "<nil>-518446744073709551615");
 }
 
