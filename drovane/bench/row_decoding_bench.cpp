@@ -5,8 +5,9 @@
 //   bulk (id INT PRIMARY KEY, k INT NOT NULL, amount DECIMAL(12,2),
 //         name VARCHAR(64), note VARCHAR(255), created DATETIME(6),
 //         flag TINYINT, big BIGINT UNSIGNED, ratio DOUBLE)
-// with the same values: an insert event of 1,000 rows and an update event of
-// 1,000 before and after images. Items are row images.
+// with the same values: an insert event and an update event (before and
+// after images) of 1,000 rows each, and of 100 rows, about what one rows event
+// of the default 8 KiB holds. Items are row images.
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kRows = 1000;
 constexpr uint32_t kColumns = 9;
 
 void putLittle(std::vector<uint8_t>& out, uint64_t value, int bytes) {
@@ -78,7 +78,7 @@ struct BulkTable {
   std::vector<uint8_t> bitmap{0xff, 0x01};
   std::vector<uint8_t> inserted, updated;
 
-  BulkTable() {
+  explicit BulkTable(uint32_t rows) {
     const std::vector<uint8_t> types{dump::kTypeLong,     dump::kTypeLong,     dump::kTypeNewDecimal,
                                      dump::kTypeVarchar,  dump::kTypeVarchar,  dump::kTypeDatetime2,
                                      dump::kTypeTiny,     dump::kTypeLongLong, dump::kTypeDouble};
@@ -86,7 +86,7 @@ struct BulkTable {
     if (!dump::ParseTableColumns(types, meta, table).ok()) std::abort();
     table.columns[7].isUnsigned = true;
     typeCodes.assign(types.begin(), types.end());
-    for (uint32_t seq = 1; seq <= kRows; ++seq) {
+    for (uint32_t seq = 1; seq <= rows; ++seq) {
       putImage(inserted, seq, false);
       putImage(updated, seq, false);
       putImage(updated, seq, true);
@@ -114,7 +114,8 @@ void appendValues(const std::vector<dump::RowImage>& images, size_t count,
 }
 
 void runEvent(benchmark::State& state, bool update) {
-  const BulkTable bulk;
+  const uint32_t rows = static_cast<uint32_t>(state.range(0));
+  const BulkTable bulk(rows);
   const dump::RowsEventData event{kColumns, bulk.bitmap, update ? bulk.bitmap : std::span<const uint8_t>{},
                                   update, update ? bulk.updated : bulk.inserted};
   std::vector<dump::RowImage> images;
@@ -126,7 +127,7 @@ void runEvent(benchmark::State& state, bool update) {
     appendValues(images, count, bulk.typeCodes, body);
     benchmark::DoNotOptimize(body.data());
   }
-  if (count != (update ? 2 : 1) * kRows) state.SkipWithError("wrong number of images");
+  if (count != (update ? 2 : 1) * rows) state.SkipWithError("wrong number of images");
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
   state.counters["ns_per_image"] = benchmark::Counter(static_cast<double>(state.iterations() * count),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -135,8 +136,8 @@ void runEvent(benchmark::State& state, bool update) {
 
 void BM_BulkInsertEvent(benchmark::State& state) { runEvent(state, false); }
 void BM_BulkUpdateEvent(benchmark::State& state) { runEvent(state, true); }
-BENCHMARK(BM_BulkInsertEvent);
-BENCHMARK(BM_BulkUpdateEvent);
+BENCHMARK(BM_BulkInsertEvent)->Arg(1000)->Arg(100)->ArgName("rows");
+BENCHMARK(BM_BulkUpdateEvent)->Arg(1000)->Arg(100)->ArgName("rows");
 
 }  // namespace
 

@@ -27,29 +27,51 @@ public:
     pos_ += n;
     return true;
   }
+  // An unsigned number of n <= 8 bytes, least significant first.
   bool littleEndian(size_t n, uint64_t& out) {
-    std::span<const uint8_t> bytes;
-    if (!take(n, bytes)) return false;
-    out = 0;
-    for (size_t k = 0; k < n; ++k) out |= uint64_t(bytes[k]) << (8 * k);
+    if (n > remaining()) return false;
+    if (uint64_t word; n > 0 && wordAt(word)) {
+      out = n == 8 ? word : word & ((uint64_t(1) << (8 * n)) - 1);
+    } else {
+      out = 0;
+      for (size_t k = 0; k < n; ++k) out |= uint64_t(data_[pos_ + k]) << (8 * k);
+    }
+    pos_ += n;
     return true;
   }
+  // An unsigned number of n <= 8 bytes, most significant first.
   bool bigEndian(size_t n, uint64_t& out) {
-    std::span<const uint8_t> bytes;
-    if (!take(n, bytes)) return false;
-    out = 0;
-    for (size_t k = 0; k < n; ++k) out = (out << 8) | bytes[k];
+    if (n > remaining()) return false;
+    if (uint64_t word; n > 0 && wordAt(word)) {
+      out = __builtin_bswap64(word) >> (64 - 8 * n);
+    } else {
+      out = 0;
+      for (size_t k = 0; k < n; ++k) out = (out << 8) | data_[pos_ + k];
+    }
+    pos_ += n;
     return true;
   }
 
 private:
+  // The next eight bytes as a little-endian word, when there are eight: one
+  // load in place of a loop over the bytes.
+  bool wordAt(uint64_t& word) const {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    if (remaining() < 8) return false;
+    std::memcpy(&word, data_.data() + pos_, 8);
+    return true;
+  }
+
   std::span<const uint8_t> data_;
   size_t pos_ = 0;
 };
 
-Status truncated(const char* what) {
-  return Status::Error(fmt::format("row image truncated while reading {}", what));
-}
+// The outcome of decoding one value: null when it was decoded, else the
+// text of the error. (A Status per value would cost more than most values
+// take to decode.)
+using DecodeError = const char*;
+constexpr DecodeError kDecoded = nullptr;
+constexpr DecodeError kUnsupportedType = "unsupported column type";
 
 bool bitSet(std::span<const uint8_t> bitmap, size_t index) {
   return (bitmap[index / 8] >> (index % 8)) & 1;
@@ -167,7 +189,8 @@ public:
   }
   void storeIn(RowValue& v) const {
     v.kind = ValueKind::Text;
-    v.text.assign(buf_, static_cast<size_t>(end_ - buf_));
+    v.text.clear();
+    v.text.append(buf_, static_cast<size_t>(end_ - buf_));
   }
 
 private:
@@ -188,13 +211,13 @@ bool readFraction(ByteReader& r, uint32_t fsp, int64_t& usec) {
   }
 }
 
-Status decodeDate(ByteReader& r, RowValue& v) {
+DecodeError decodeDate(ByteReader& r, RowValue& v) {
   uint64_t raw;
-  if (!r.littleEndian(3, raw)) return truncated("DATE");
+  if (!r.littleEndian(3, raw)) return "row image truncated while reading DATE";
   ValueText t;
   t.date(raw >> 9, (raw >> 5) & 15, raw & 31);
   t.storeIn(v);
-  return Status::Ok();
+  return kDecoded;
 }
 
 // A clock time with its sign: "[-]hh:mm:ss[.fff]".
@@ -218,18 +241,18 @@ void storeDatetime(uint64_t year, uint64_t month, uint64_t day, uint64_t hour, u
   t.storeIn(v);
 }
 
-Status decodeOldTime(ByteReader& r, RowValue& v) {
+DecodeError decodeOldTime(ByteReader& r, RowValue& v) {
   uint64_t raw;
-  if (!r.littleEndian(3, raw)) return truncated("TIME");
+  if (!r.littleEndian(3, raw)) return "row image truncated while reading TIME";
   int64_t packed = signExtend(raw, 3);
   uint64_t magnitude = packed < 0 ? uint64_t(-packed) : uint64_t(packed);
   storeClock(packed < 0, magnitude / 10000, magnitude / 100 % 100, magnitude % 100, 0, 0, v);
-  return Status::Ok();
+  return kDecoded;
 }
 
-Status decodeTime2(ByteReader& r, uint32_t fsp, RowValue& v) {
+DecodeError decodeTime2(ByteReader& r, uint32_t fsp, RowValue& v) {
   uint64_t raw;
-  if (!r.bigEndian(3, raw)) return truncated("TIME");
+  if (!r.bigEndian(3, raw)) return "row image truncated while reading TIME";
   int64_t intPart = int64_t(raw) - 0x800000;
   int64_t frac = 0;
   uint64_t fracRaw = 0;
@@ -237,19 +260,19 @@ Status decodeTime2(ByteReader& r, uint32_t fsp, RowValue& v) {
   switch (fsp) {
     case 0: break;
     case 1: case 2:
-      if (!r.bigEndian(1, fracRaw)) return truncated("TIME");
+      if (!r.bigEndian(1, fracRaw)) return "row image truncated while reading TIME";
       frac = int64_t(fracRaw);
       if (intPart < 0 && frac != 0) { intPart++; frac -= 0x100; }
       frac *= 10000;
       break;
     case 3: case 4:
-      if (!r.bigEndian(2, fracRaw)) return truncated("TIME");
+      if (!r.bigEndian(2, fracRaw)) return "row image truncated while reading TIME";
       frac = int64_t(fracRaw);
       if (intPart < 0 && frac != 0) { intPart++; frac -= 0x10000; }
       frac *= 100;
       break;
     default: {
-      if (!r.bigEndian(3, fracRaw)) return truncated("TIME");
+      if (!r.bigEndian(3, fracRaw)) return "row image truncated while reading TIME";
       int64_t whole = (int64_t(raw) << 24 | int64_t(fracRaw)) - 0x800000000000LL;
       intPart = whole >> 24;  // arithmetic: floor
       frac = whole - (intPart << 24);
@@ -262,43 +285,43 @@ Status decodeTime2(ByteReader& r, uint32_t fsp, RowValue& v) {
   uint64_t magnitude = negative ? uint64_t(-packed) : uint64_t(packed);
   uint64_t hms = magnitude >> 24;
   uint32_t usec = uint32_t(magnitude % (uint64_t(1) << 24));
-  if (usec > 999999) return Status::Error("bad TIME fraction");
+  if (usec > 999999) return "bad TIME fraction";
   storeClock(negative, (hms >> 12) % 1024, (hms >> 6) % 64, hms % 64, usec, fsp, v);
-  return Status::Ok();
+  return kDecoded;
 }
 
-Status timestampText(int64_t seconds, uint32_t usec, uint32_t fsp, RowValue& v) {
+DecodeError timestampText(int64_t seconds, uint32_t usec, uint32_t fsp, RowValue& v) {
   if (seconds == 0 && usec == 0) {
     storeDatetime(0, 0, 0, 0, 0, 0, 0, fsp, v);
-    return Status::Ok();
+    return kDecoded;
   }
   time_t t = static_cast<time_t>(seconds);
   struct tm local {};
-  if (!localtime_r(&t, &local)) return Status::Error("TIMESTAMP out of range");
+  if (!localtime_r(&t, &local)) return "TIMESTAMP out of range";
   storeDatetime(uint64_t(local.tm_year + 1900), uint64_t(local.tm_mon + 1), uint64_t(local.tm_mday),
                 uint64_t(local.tm_hour), uint64_t(local.tm_min), uint64_t(local.tm_sec), usec, fsp, v);
-  return Status::Ok();
+  return kDecoded;
 }
 
-Status decodeTimestamp2(ByteReader& r, uint32_t fsp, RowValue& v) {
+DecodeError decodeTimestamp2(ByteReader& r, uint32_t fsp, RowValue& v) {
   uint64_t seconds;
   int64_t usec;
-  if (!r.bigEndian(4, seconds) || !readFraction(r, fsp, usec)) return truncated("TIMESTAMP");
-  if (usec > 999999) return Status::Error("bad TIMESTAMP fraction");
+  if (!r.bigEndian(4, seconds) || !readFraction(r, fsp, usec)) return "row image truncated while reading TIMESTAMP";
+  if (usec > 999999) return "bad TIMESTAMP fraction";
   return timestampText(int64_t(seconds), uint32_t(usec), fsp, v);
 }
 
-Status decodeDatetime2(ByteReader& r, uint32_t fsp, RowValue& v) {
+DecodeError decodeDatetime2(ByteReader& r, uint32_t fsp, RowValue& v) {
   uint64_t raw;
   int64_t usec;
-  if (!r.bigEndian(5, raw) || !readFraction(r, fsp, usec)) return truncated("DATETIME");
-  if (usec > 999999) return Status::Error("bad DATETIME fraction");
+  if (!r.bigEndian(5, raw) || !readFraction(r, fsp, usec)) return "row image truncated while reading DATETIME";
+  if (usec > 999999) return "bad DATETIME fraction";
   int64_t packed = int64_t(raw) - 0x8000000000LL;
-  if (packed < 0) return Status::Error("negative DATETIME");
+  if (packed < 0) return "negative DATETIME";
   uint64_t ymdhms = uint64_t(packed);
   uint64_t ymd = ymdhms >> 17, ym = ymd >> 5, hms = ymdhms % (1 << 17);
   storeDatetime(ym / 13, ym % 13, ymd % 32, hms >> 12, (hms >> 6) % 64, hms % 64, uint32_t(usec), fsp, v);
-  return Status::Ok();
+  return kDecoded;
 }
 
 // The old forms with fractions keep one big-endian number: the value in
@@ -307,58 +330,58 @@ constexpr size_t kSecPartBytes[7] = {0, 1, 1, 2, 2, 3, 3};
 constexpr size_t kTimeHiresBytes[7] = {3, 4, 4, 5, 5, 5, 6};
 constexpr uint64_t kTimePow10[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 
-Status decodeHiresTimestamp(ByteReader& r, uint32_t digits, RowValue& v) {
+DecodeError decodeHiresTimestamp(ByteReader& r, uint32_t digits, RowValue& v) {
   uint64_t seconds, frac;
-  if (!r.bigEndian(4, seconds) || !r.bigEndian(kSecPartBytes[digits], frac)) return truncated("TIMESTAMP");
+  if (!r.bigEndian(4, seconds) || !r.bigEndian(kSecPartBytes[digits], frac)) return "row image truncated while reading TIMESTAMP";
   uint64_t usec = frac * kTimePow10[6 - digits];
-  if (usec > 999999) return Status::Error("bad TIMESTAMP fraction");
+  if (usec > 999999) return "bad TIMESTAMP fraction";
   return timestampText(int64_t(seconds), uint32_t(usec), digits, v);
 }
 
-Status decodeHiresDatetime(ByteReader& r, uint32_t digits, RowValue& v) {
+DecodeError decodeHiresDatetime(ByteReader& r, uint32_t digits, RowValue& v) {
   uint64_t packed;
-  if (!r.bigEndian(5 + kSecPartBytes[digits], packed)) return truncated("DATETIME");
+  if (!r.bigEndian(5 + kSecPartBytes[digits], packed)) return "row image truncated while reading DATETIME";
   packed *= kTimePow10[6 - digits];
   uint64_t usec = packed % 1000000, t = packed / 1000000;
   uint64_t second = t % 60, minute = t / 60 % 60, hour = t / 3600 % 24, days = t / 86400;
   uint64_t day = days % 32, month = days / 32 % 13, year = days / 32 / 13;
   storeDatetime(year, month, day, hour, minute, second, uint32_t(usec), digits, v);
-  return Status::Ok();
+  return kDecoded;
 }
 
-Status decodeHiresTime(ByteReader& r, uint32_t digits, RowValue& v) {
+DecodeError decodeHiresTime(ByteReader& r, uint32_t digits, RowValue& v) {
   uint64_t raw;
-  if (!r.bigEndian(kTimeHiresBytes[digits], raw)) return truncated("TIME");
+  if (!r.bigEndian(kTimeHiresBytes[digits], raw)) return "row image truncated while reading TIME";
   const int64_t zero = int64_t((838 * 3600 + 59 * 60 + 59 + 1) * 1000000LL / kTimePow10[6 - digits]);
   int64_t packed = (int64_t(raw) - zero) * int64_t(kTimePow10[6 - digits]);
   bool negative = packed < 0;
   uint64_t magnitude = negative ? uint64_t(-packed) : uint64_t(packed);
   uint64_t t = magnitude / 1000000;
   storeClock(negative, t / 3600, t / 60 % 60, t % 60, uint32_t(magnitude % 1000000), digits, v);
-  return Status::Ok();
+  return kDecoded;
 }
 
-Status decodeOldDatetime(ByteReader& r, RowValue& v) {
+DecodeError decodeOldDatetime(ByteReader& r, RowValue& v) {
   uint64_t raw;
-  if (!r.littleEndian(8, raw)) return truncated("DATETIME");
+  if (!r.littleEndian(8, raw)) return "row image truncated while reading DATETIME";
   uint64_t date = raw / 1000000, time = raw % 1000000;
   storeDatetime(date / 10000, date / 100 % 100, date % 100, time / 10000, time / 100 % 100, time % 100, 0, 0,
                 v);
-  return Status::Ok();
+  return kDecoded;
 }
 
 // The binary form of DECIMAL: groups of nine digits in four big-endian
 // bytes, shorter groups at both ends; the sign is the inverted top bit and a
 // negative value has every byte inverted.
-Status decodeDecimal(ByteReader& r, uint32_t meta, RowValue& v) {
+DecodeError decodeDecimal(ByteReader& r, uint32_t meta, RowValue& v) {
   static constexpr int kDigitBytes[10] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
   const uint32_t precision = meta >> 8, scale = meta & 0xff;
-  if (precision == 0 || precision > 65 || scale > precision) return Status::Error("bad DECIMAL digits");
+  if (precision == 0 || precision > 65 || scale > precision) return "bad DECIMAL digits";
   const uint32_t intg = precision - scale;
   const uint32_t intg0 = intg / 9, intg0x = intg % 9, frac0 = scale / 9, frac0x = scale % 9;
   const size_t size = intg0 * 4 + kDigitBytes[intg0x] + frac0 * 4 + kDigitBytes[frac0x];
   std::span<const uint8_t> raw;
-  if (!r.take(size, raw)) return truncated("DECIMAL");
+  if (!r.take(size, raw)) return "row image truncated while reading DECIMAL";
   uint8_t bytes[40];  // 65 digits take at most 30 bytes
   std::memcpy(bytes, raw.data(), size);
   const bool negative = (bytes[0] & 0x80) == 0;
@@ -383,32 +406,33 @@ Status decodeDecimal(ByteReader& r, uint32_t meta, RowValue& v) {
     }
     return true;
   };
-  if (intg0x > 0 && !group(intg0x)) return Status::Error("bad DECIMAL digits");
+  if (intg0x > 0 && !group(intg0x)) return "bad DECIMAL digits";
   for (uint32_t k = 0; k < intg0; ++k)
-    if (!group(9)) return Status::Error("bad DECIMAL digits");
+    if (!group(9)) return "bad DECIMAL digits";
   if (leading) t.put('0');
   if (scale > 0) t.put('.');
   leading = false;
   for (uint32_t k = 0; k < frac0; ++k)
-    if (!group(9)) return Status::Error("bad DECIMAL digits");
-  if (frac0x > 0 && !group(frac0x)) return Status::Error("bad DECIMAL digits");
+    if (!group(9)) return "bad DECIMAL digits";
+  if (frac0x > 0 && !group(frac0x)) return "bad DECIMAL digits";
   t.storeIn(v);
-  return Status::Ok();
+  return kDecoded;
 }
 
-Status decodeLengthPrefixed(ByteReader& r, size_t prefixBytes, RowValue& v) {
+DecodeError decodeLengthPrefixed(ByteReader& r, size_t prefixBytes, RowValue& v) {
   uint64_t length;
   std::span<const uint8_t> bytes;
-  if (!r.littleEndian(prefixBytes, length)) return truncated("a length");
-  if (!r.take(length, bytes)) return truncated("string bytes");
+  if (!r.littleEndian(prefixBytes, length)) return "row image truncated while reading a length";
+  if (!r.take(length, bytes)) return "row image truncated while reading string bytes";
   v.kind = ValueKind::Text;
-  v.text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return Status::Ok();
+  v.text.clear();
+  v.text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return kDecoded;
 }
 
-Status decodeInteger(ByteReader& r, size_t bytes, bool isUnsigned, RowValue& v) {
+DecodeError decodeInteger(ByteReader& r, size_t bytes, bool isUnsigned, RowValue& v) {
   uint64_t raw;
-  if (!r.littleEndian(bytes, raw)) return truncated("an integer");
+  if (!r.littleEndian(bytes, raw)) return "row image truncated while reading an integer";
   if (isUnsigned) {
     v.kind = ValueKind::Unsigned;
     v.u = raw;
@@ -416,12 +440,12 @@ Status decodeInteger(ByteReader& r, size_t bytes, bool isUnsigned, RowValue& v) 
     v.kind = ValueKind::Signed;
     v.i = signExtend(raw, bytes);
   }
-  return Status::Ok();
+  return kDecoded;
 }
 
-Status decodeFloating(ByteReader& r, bool isDouble, RowValue& v) {
+DecodeError decodeFloating(ByteReader& r, bool isDouble, RowValue& v) {
   uint64_t raw;
-  if (!r.littleEndian(isDouble ? 8 : 4, raw)) return truncated("a float");
+  if (!r.littleEndian(isDouble ? 8 : 4, raw)) return "row image truncated while reading a float";
   if (isDouble) {
     v.kind = ValueKind::Double;
     v.d = std::bit_cast<double>(raw);
@@ -429,11 +453,11 @@ Status decodeFloating(ByteReader& r, bool isDouble, RowValue& v) {
     v.kind = ValueKind::Float;
     v.d = std::bit_cast<float>(static_cast<uint32_t>(raw));
   }
-  return Status::Ok();
+  return kDecoded;
 }
 
-Status decodeOne(const ColumnDef& col, ByteReader& r, RowValue& v) {
-  if (col.hiresDecimals > 6) return Status::Error("bad fractional seconds precision");
+DecodeError decodeOne(const ColumnDef& col, ByteReader& r, RowValue& v) {
+  if (col.hiresDecimals > 6) return "bad fractional seconds precision";
   switch (col.realType) {
     case kTypeTiny: return decodeInteger(r, 1, col.isUnsigned, v);
     case kTypeShort: return decodeInteger(r, 2, col.isUnsigned, v);
@@ -442,13 +466,13 @@ Status decodeOne(const ColumnDef& col, ByteReader& r, RowValue& v) {
     case kTypeLongLong: return decodeInteger(r, 8, col.isUnsigned, v);
     case kTypeFloat: return decodeFloating(r, false, v);
     case kTypeDouble: return decodeFloating(r, true, v);
-    case kTypeNull: v.kind = ValueKind::Null; return Status::Ok();
+    case kTypeNull: v.kind = ValueKind::Null; return kDecoded;
     case kTypeYear: {
       uint64_t raw;
-      if (!r.littleEndian(1, raw)) return truncated("YEAR");
+      if (!r.littleEndian(1, raw)) return "row image truncated while reading YEAR";
       v.kind = ValueKind::Signed;
       v.i = raw == 0 ? 0 : int64_t(raw) + 1900;
-      return Status::Ok();
+      return kDecoded;
     }
     case kTypeNewDecimal: return decodeDecimal(r, col.meta, v);
     case kTypeDate: case kTypeNewDate: return decodeDate(r, v);
@@ -458,7 +482,7 @@ Status decodeOne(const ColumnDef& col, ByteReader& r, RowValue& v) {
     case kTypeTimestamp: {
       if (col.hiresDecimals) return decodeHiresTimestamp(r, col.hiresDecimals, v);
       uint64_t seconds;
-      if (!r.littleEndian(4, seconds)) return truncated("TIMESTAMP");
+      if (!r.littleEndian(4, seconds)) return "row image truncated while reading TIMESTAMP";
       return timestampText(int64_t(seconds), 0, 0, v);
     }
     case kTypeTimestamp2: return decodeTimestamp2(r, col.meta, v);
@@ -468,30 +492,35 @@ Status decodeOne(const ColumnDef& col, ByteReader& r, RowValue& v) {
     case kTypeVarchar: case kTypeVarString:
       return decodeLengthPrefixed(r, col.meta < 256 ? 1 : 2, v);
     case kTypeString: {
-      Status s = decodeLengthPrefixed(r, col.meta < 256 ? 1 : 2, v);
-      if (s.ok() && col.padBinary && v.text.size() < col.meta) v.text.resize(col.meta, '\0');
-      return s;
+      DecodeError e = decodeLengthPrefixed(r, col.meta < 256 ? 1 : 2, v);
+      if (!e && col.padBinary && v.text.size() < col.meta) v.text.resize(col.meta, '\0');
+      return e;
     }
     case kTypeEnum:
-      if (col.meta != 1 && col.meta != 2) return Status::Error("bad ENUM size");
+      if (col.meta != 1 && col.meta != 2) return "bad ENUM size";
       return decodeInteger(r, col.meta, true, v);
     case kTypeSet:
-      if (col.meta < 1 || col.meta > 8) return Status::Error("bad SET size");
+      if (col.meta < 1 || col.meta > 8) return "bad SET size";
       return decodeInteger(r, col.meta, true, v);
     case kTypeBit: {
       size_t bytes = (col.meta >> 8) + ((col.meta & 0xff) ? 1 : 0);
       uint64_t raw;
-      if (!r.bigEndian(bytes, raw)) return truncated("BIT");
+      if (!r.bigEndian(bytes, raw)) return "row image truncated while reading BIT";
       v.kind = ValueKind::Unsigned;
       v.u = raw;
-      return Status::Ok();
+      return kDecoded;
     }
     case kTypeBlob: case kTypeTinyBlob: case kTypeMediumBlob: case kTypeLongBlob:
     case kTypeGeometry: case kTypeJson:
       return decodeLengthPrefixed(r, col.meta, v);
     default:
-      return Status::Error(fmt::format("unsupported column type {}", col.realType));
+      return kUnsupportedType;
   }
+}
+
+Status errorStatus(DecodeError e, const ColumnDef& col) {
+  if (e == kUnsupportedType) return Status::Error(fmt::format("unsupported column type {}", col.realType));
+  return Status::Error(e);
 }
 
 size_t bitmapBytes(uint32_t columns) { return (size_t(columns) + 7) / 8; }
@@ -515,15 +544,16 @@ size_t presentColumns(std::span<const uint8_t> present, uint32_t columnCount) {
 Status decodeImage(const TableColumns& table, uint32_t columnCount, std::span<const uint8_t> present,
                    size_t presentCount, ByteReader& r, RowImage& image) {
   std::span<const uint8_t> nulls;
-  if (!r.take(bitmapBytes(uint32_t(presentCount)), nulls)) return truncated("the null bitmap");
+  if (!r.take(bitmapBytes(uint32_t(presentCount)), nulls))
+    return Status::Error("row image truncated while reading the null bitmap");
   if (image.size() != columnCount) image.resize(columnCount);
   size_t k = 0;
   for (uint32_t j = 0; j < columnCount; ++j) {
     RowValue& v = image[j];
     clearValue(v);
     if (!bitSet(present, j) || bitSet(nulls, k++)) continue;
-    Status s = decodeOne(table.columns[j], r, v);
-    if (!s.ok()) return s.Wrap(fmt::format("column {}", j + 1));
+    DecodeError e = decodeOne(table.columns[j], r, v);
+    if (e) return errorStatus(e, table.columns[j]).Wrap(fmt::format("column {}", j + 1));
   }
   return Status::Ok();
 }
@@ -593,9 +623,9 @@ Status DecodeValue(const ColumnDef& column, std::span<const uint8_t> data, RowVa
                    size_t& used) {
   ByteReader r(data);
   clearValue(value);
-  Status s = decodeOne(column, r, value);
+  DecodeError e = decodeOne(column, r, value);
   used = r.offset();
-  return s;
+  return e ? errorStatus(e, column) : Status::Ok();
 }
 
 Status DecodeRows(const TableColumns& table, const RowsEventData& event, std::vector<RowImage>& out,

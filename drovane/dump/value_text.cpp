@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -65,9 +66,16 @@ bool allPlainAscii(uint64_t word) {
 // The number of plain ASCII bytes at the front of p[0, size).
 size_t plainRun(const unsigned char* p, size_t size) {
   size_t n = 0;
-  for (uint64_t word; n + 8 <= size; n += 8) {
+  uint64_t word;
+  for (; n + 8 <= size; n += 8) {
     std::memcpy(&word, p + n, 8);
     if (!allPlainAscii(word)) break;
+  }
+  // A tail shorter than a word: the last eight bytes, overlapping the words
+  // already seen, tell at once whether it is plain.
+  if (n + 8 > size && n < size && size >= 8) {
+    std::memcpy(&word, p + size - 8, 8);
+    if (allPlainAscii(word)) return size;
   }
   while (n < size && isPlainAscii(p[n])) ++n;
   return n;
@@ -77,7 +85,128 @@ template <typename Int>
 void appendDecimal(Int value, std::string& out) {
   char buf[24];
   std::to_chars_result res = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, res.ptr);
+  out.append(buf, static_cast<size_t>(res.ptr - buf));  // (pointer, length): the plain copy
+}
+
+}  // namespace
+
+namespace {
+
+// The shortest digits that read back to a finite value, and the power of
+// ten of the first digit.
+struct FloatDigits {
+  bool negative = false;
+  char digits[24];
+  size_t count = 0;
+  int exponent = 0;
+};
+
+// Every power of ten up to 1e22 is exact in a double.
+constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// 10^k for k in [-5, 15] at kPow10From1eMinus5[k + 5] (the negative ones rounded).
+constexpr double kPow10From1eMinus5[21] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4, 1e5,
+                                           1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// Takes the trailing zeros off m (not zero) and returns how many there were:
+// eight, four, two and one at a time, each a division by a constant.
+int stripTrailingZeros(uint64_t& m) {
+  int zeros = 0;
+  while (m % 100000000 == 0) {
+    m /= 100000000;
+    zeros += 8;
+  }
+  if (m % 10000 == 0) {
+    m /= 10000;
+    zeros += 4;
+  }
+  if (m % 100 == 0) {
+    m /= 100;
+    zeros += 2;
+  }
+  if (m % 10 == 0) {
+    m /= 10;
+    zeros += 1;
+  }
+  return zeros;
+}
+
+// The quick way for the usual double: the nearest double to a decimal of at
+// most 15 significant digits. No other decimal of at most 15 digits reads
+// back to the same double (15 digits always survive the round trip), so that
+// decimal is the shortest text. Its digits come from scaling the value to 15
+// digits; one exactly rounded division or product checks them. False when
+// the value is not such a double or lies outside [1e-5, 1e15).
+bool shortDecimalDigits(double magnitude, FloatDigits& out) {
+  if (!(magnitude >= 1e-5 && magnitude < 1e15)) return false;
+  // The power of ten of the first digit: from the binary exponent times
+  // log10(2), one too small or right. A miss by one at a boundary (the
+  // negative powers are rounded) only makes the check below fail.
+  const int binaryExponent = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+  int first = (binaryExponent * 78913) >> 18;  // floor(binaryExponent * log10(2))
+  if (first < 14 && magnitude >= kPow10From1eMinus5[first + 6]) ++first;
+  int scale = 14 - first;  // value * 10^scale has 15 digits before the point
+  uint64_t m = static_cast<uint64_t>(magnitude * kExactPow10[scale] + 0.5);
+  if (m == 0) return false;
+  scale -= stripTrailingZeros(m);
+  if (m >= 1000000000000000ULL) return false;
+  const double back = scale >= 0 ? static_cast<double>(m) / kExactPow10[scale]
+                                  : static_cast<double>(m) * kExactPow10[-scale];
+  if (back != magnitude) return false;
+  out.count = static_cast<size_t>(std::to_chars(out.digits, out.digits + sizeof out.digits, m).ptr - out.digits);
+  out.exponent = static_cast<int>(out.count) - 1 - scale;
+  return true;
+}
+
+// The digits from the standard shortest scientific form, [-]d[.ddd]e[+-]xx.
+void scientificDigits(double value, int bits, FloatDigits& out) {
+  char sci[64];
+  char* const end = bits == 32
+      ? std::to_chars(sci, sci + sizeof sci, static_cast<float>(value), std::chars_format::scientific).ptr
+      : std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+  const char* p = sci;
+  if (*p == '-') ++p;
+  out.count = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') out.digits[out.count++] = *p;
+  const bool negativeExponent = p[1] == '-';
+  out.exponent = 0;
+  for (const char* q = p + 2; q < end; ++q) out.exponent = out.exponent * 10 + (*q - '0');
+  if (negativeExponent) out.exponent = -out.exponent;
+}
+
+// Exponent form ("1.5e-07", at least two exponent digits) when the exponent
+// is below -4 or at least 6, else plain decimals.
+void appendFloatDigits(const FloatDigits& f, std::string& out) {
+  char text[48];
+  char* t = text;
+  if (f.negative) *t++ = '-';
+  const char* digits = f.digits;
+  if (f.exponent < -4 || f.exponent >= 6) {
+    *t++ = digits[0];
+    if (f.count > 1) {
+      *t++ = '.';
+      t = std::copy(digits + 1, digits + f.count, t);
+    }
+    *t++ = 'e';
+    *t++ = f.exponent < 0 ? '-' : '+';
+    const int magnitude = std::abs(f.exponent);
+    if (magnitude < 10) *t++ = '0';
+    t = std::to_chars(t, text + sizeof text, magnitude).ptr;
+  } else if (f.exponent < 0) {
+    *t++ = '0';
+    *t++ = '.';
+    t = std::fill_n(t, -f.exponent - 1, '0');
+    t = std::copy(digits, digits + f.count, t);
+  } else if (const size_t point = size_t(f.exponent) + 1; point >= f.count) {
+    t = std::copy(digits, digits + f.count, t);
+    t = std::fill_n(t, point - f.count, '0');
+  } else {
+    t = std::copy(digits, digits + point, t);
+    *t++ = '.';
+    t = std::copy(digits + point, digits + f.count, t);
+  }
+  out.append(text, static_cast<size_t>(t - text));
 }
 
 }  // namespace
@@ -91,44 +220,15 @@ void AppendFloatText(double value, int bits, std::string& out) {
     out += value > 0 ? "+Inf" : "-Inf";
     return;
   }
-  char sci[64];  // [-]d[.ddd]e[+-]xx, the exponent at least two digits
-  char* const sciEnd = bits == 32
-      ? std::to_chars(sci, sci + sizeof sci, static_cast<float>(value), std::chars_format::scientific).ptr
-      : std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
-  const char* p = sci;
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  char digits[24];
-  size_t count = 0;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') digits[count++] = *p;
-  const bool negativeExponent = p[1] == '-';
-  int exponent = 0;
-  for (const char* q = p + 2; q < sciEnd; ++q) exponent = exponent * 10 + (*q - '0');
-  if (negativeExponent) exponent = -exponent;
-
-  if (exponent < -4 || exponent >= 6) {  // the scientific form is the text
-    out.append(sci, sciEnd);
-    return;
+  FloatDigits f;
+  f.negative = std::signbit(bits == 32 ? static_cast<float>(value) : value);
+  if (value == 0) {
+    f.digits[0] = '0';
+    f.count = 1;
+  } else if (bits == 32 || !shortDecimalDigits(std::fabs(value), f)) {
+    scientificDigits(value, bits, f);
   }
-  char text[32];
-  char* t = text;
-  if (negative) *t++ = '-';
-  const size_t point = size_t(exponent + 1);  // digits before the point
-  if (exponent < 0) {
-    *t++ = '0';
-    *t++ = '.';
-    for (int k = exponent + 1; k < 0; ++k) *t++ = '0';
-    t = std::copy(digits, digits + count, t);
-  } else if (point >= count) {
-    t = std::copy(digits, digits + count, t);
-    t = std::fill_n(t, point - count, '0');
-  } else {
-    t = std::copy(digits, digits + point, t);
-    *t++ = '.';
-    t = std::copy(digits + point, digits + count, t);
-  }
-  out.append(text, t);
+  appendFloatDigits(f, out);
 }
 
 std::string FloatText(double value, int bits) {

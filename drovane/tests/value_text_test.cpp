@@ -1,6 +1,10 @@
 // Value text: float forms and the quoting of strings and bytes.
 
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,9 @@ TEST(ValueTextTest, ShortestFloatText) {
       {5e-324, 64, "5e-324"},   {100, 64, "100"},        {0.00012, 64, "0.00012"},
       {0.1f, 32, "0.1"},        {3.4028234663852886e38, 32, "3.4028235e+38"},
       {16777216, 32, "1.6777216e+07"}, {999999, 32, "999999"},
+      {1e-5, 64, "1e-05"},      {0.1429, 64, "0.1429"},  {1e15, 64, "1e+15"},
+      {999999999999999, 64, "9.99999999999999e+14"},     {0.1 + 0.2, 64, "0.30000000000000004"},
+      {-0.0, 64, "-0"},         {9007199254740993.0, 64, "9.007199254740992e+15"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FloatText(c.value, c.bits), c.expected) << c.expected;
@@ -31,6 +38,36 @@ TEST(ValueTextTest, ShortestFloatText) {
       {-std::numeric_limits<double>::infinity(), "-Inf"},
   };
   for (const auto& c : specials) EXPECT_EQ(FloatText(c.value, 64), c.expected);
+}
+
+// The significant digits of a number's text: no sign, point, exponent or
+// leading and trailing zeros.
+std::string significantDigits(std::string_view text) {
+  std::string digits;
+  for (char c : text.substr(0, text.find('e')))
+    if (c >= '0' && c <= '9') digits += c;
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return digits;
+}
+
+// No two decimals of at most 15 significant digits read back to the same
+// double, so such a decimal must come back digit for digit; a longer one
+// must still read back to its double.
+TEST(ValueTextTest, FloatTextReadsBackWithTheFewestDigits) {
+  std::mt19937_64 rng(3);
+  for (int round = 0; round < 100000; ++round) {
+    const int length = 1 + static_cast<int>(rng() % 17);
+    std::string mantissa;
+    for (int k = 0; k < length; ++k) mantissa += static_cast<char>('0' + rng() % 10);
+    const std::string decimal = (rng() % 2 ? "-" : "") + mantissa + "e" + std::to_string(int(rng() % 44) - 30);
+    const double value = std::strtod(decimal.c_str(), nullptr);
+    const std::string text = FloatText(value, 64);
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), value) << decimal << " gave " << text;
+    if (significantDigits(mantissa).size() <= 15) {
+      ASSERT_EQ(significantDigits(text), significantDigits(mantissa)) << decimal << " gave " << text;
+    }
+  }
 }
 
 // Plain ASCII is copied eight bytes at a time; a byte that needs escaping
