@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dump/frame.h"
 #include "dump/row_decoder.h"
 #include "dump/value_text.h"
 
@@ -94,10 +95,6 @@ struct BulkTable {
   }
 };
 
-void storeLength(char* at, size_t length) {
-  for (int k = 0; k < 4; ++k) at[k] = static_cast<char>(length >> (8 * k));
-}
-
 // What the job does with the images of one event: each value's text with
 // its length word in front, written straight into the message body.
 void appendValues(const std::vector<dump::RowImage>& images, size_t count,
@@ -108,7 +105,7 @@ void appendValues(const std::vector<dump::RowImage>& images, size_t count,
       const size_t at = body.size();
       body.append(4, '\0');
       dump::AppendValueText(image[j], typeCodes[j], false, body);
-      storeLength(body.data() + at, body.size() - at - 4);
+      dump::StoreU32(body.data() + at, static_cast<uint32_t>(body.size() - at - 4));
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "dump/row_decoder.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -155,6 +156,17 @@ constexpr uint64_t kPow10[20] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000U
                                  100000000000000000ULL, 1000000000000000000ULL,
                                  10000000000000000000ULL};
 
+// "00", "01" .. "99" back to back.
+constexpr auto kDigitPairsArray = [] {
+  std::array<char, 200> pairs{};
+  for (int k = 0; k < 100; ++k) {
+    pairs[2 * k] = static_cast<char>('0' + k / 10);
+    pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
+  }
+  return pairs;
+}();
+constexpr const char* kDigitPairs = kDigitPairsArray.data();
+
 // The text of a date, time or decimal, built on the stack and then copied
 // once into the value's string (whose capacity a reused value keeps).
 class ValueText {
@@ -166,7 +178,13 @@ public:
       end_ = std::to_chars(end_, buf_ + sizeof buf_, value).ptr;
       return;
     }
-    for (unsigned k = width; k-- > 0; value /= 10) end_[k] = static_cast<char>('0' + value % 10);
+    // Two digits at a time from the right, then the odd one.
+    char* p = end_ + width;
+    for (; p - end_ >= 2; value /= 100) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (value % 100), 2);
+    }
+    if (p > end_) *--p = static_cast<char>('0' + value);
     end_ += width;
   }
   // "a<sep>bb<sep>cc" with `a` padded to `firstWidth` digits: dates and clock times.

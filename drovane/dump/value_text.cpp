@@ -53,7 +53,7 @@ bool isPlainAscii(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' &&
 
 // Whether all eight bytes of `word` are plain ASCII. Each test sets the top
 // bit of some byte when any byte of the word matches.
-bool allPlainAscii(uint64_t word) {
+[[gnu::always_inline]] inline bool allPlainAscii(uint64_t word) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL, kTops = 0x8080808080808080ULL;
   const uint64_t quotes = word ^ (kOnes * '"'), backslashes = word ^ (kOnes * '\\');
   const uint64_t control = (word - kOnes * 0x20) & ~word;  // below 0x20
@@ -63,19 +63,37 @@ bool allPlainAscii(uint64_t word) {
   return ((control | high | quote | backslash) & kTops) == 0;
 }
 
+// The bytes of p[0, size), 0 < size < 8, in one word filled up with plain
+// bytes: two overlapping four-byte loads, or for fewer than four bytes the
+// first, middle and last byte.
+uint64_t shortWord(const unsigned char* p, size_t size) {
+  constexpr uint64_t kPlainFill = 0x6161616161616161ULL;  // "aaaaaaaa"
+  if (size >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + size - 4, 4);
+    return low | uint64_t(high) << 32;
+  }
+  return (kPlainFill << 24) | uint64_t(p[0]) | uint64_t(p[size / 2]) << 8 | uint64_t(p[size - 1]) << 16;
+}
+
 // The number of plain ASCII bytes at the front of p[0, size).
 size_t plainRun(const unsigned char* p, size_t size) {
   size_t n = 0;
   uint64_t word;
-  for (; n + 8 <= size; n += 8) {
-    std::memcpy(&word, p + n, 8);
-    if (!allPlainAscii(word)) break;
-  }
-  // A tail shorter than a word: the last eight bytes, overlapping the words
-  // already seen, tell at once whether it is plain.
-  if (n + 8 > size && n < size && size >= 8) {
-    std::memcpy(&word, p + size - 8, 8);
-    if (allPlainAscii(word)) return size;
+  if (size < 8) {
+    if (size > 0 && allPlainAscii(shortWord(p, size))) return size;
+  } else {
+    for (; n + 8 <= size; n += 8) {
+      std::memcpy(&word, p + n, 8);
+      if (!allPlainAscii(word)) break;
+    }
+    // A tail shorter than a word: the last eight bytes, overlapping the
+    // words already seen, tell at once whether it is plain.
+    if (n + 8 > size && n < size) {
+      std::memcpy(&word, p + size - 8, 8);
+      if (allPlainAscii(word)) return size;
+    }
   }
   while (n < size && isPlainAscii(p[n])) ++n;
   return n;

@@ -70,8 +70,9 @@ TEST(ValueTextTest, FloatTextReadsBackWithTheFewestDigits) {
   }
 }
 
-// Plain ASCII is copied eight bytes at a time; a byte that needs escaping
-// must be found at every position of a word and of the tail after the words.
+// Plain ASCII is tested eight bytes at a time (a short text as one padded
+// word); a byte that needs escaping must be found at every position of a
+// text of every length around a word's.
 TEST(ValueTextTest, EscapesAnywhereInLongPlainRuns) {
   struct { std::string byte; const char* escaped; } cases[] = {
       {std::string(1, '\0'), "\\x00"}, {"\x1f", "\\x1f"}, {"\"", "\\\""}, {"\\", "\\\\"},
@@ -80,11 +81,13 @@ TEST(ValueTextTest, EscapesAnywhereInLongPlainRuns) {
   };
   const std::string plain = "abcdefghijklmnopqrstuvwxyz0123";
   for (const auto& c : cases) {
-    for (size_t at = 0; at <= plain.size(); ++at) {
-      std::string in = plain.substr(0, at) + c.byte + plain.substr(at);
-      std::string out;
-      AppendQuoted(in, out);
-      EXPECT_EQ(out, "\"" + plain.substr(0, at) + c.escaped + plain.substr(at) + "\"") << c.escaped << " at " << at;
+    for (size_t length = 0; length <= plain.size(); ++length) {
+      for (size_t at = 0; at <= length; ++at) {
+        const std::string before = plain.substr(0, at), after = plain.substr(at, length - at);
+        std::string out;
+        AppendQuoted(before + c.byte + after, out);
+        EXPECT_EQ(out, "\"" + before + c.escaped + after + "\"") << c.escaped << " at " << at << " of " << length;
+      }
     }
   }
 }
