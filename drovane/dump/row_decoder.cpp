@@ -30,7 +30,7 @@ public:
   }
   // An unsigned number of n <= 8 bytes, least significant first.
   bool littleEndian(size_t n, uint64_t& out) {
-    if (n > remaining()) return false;
+    if (n > 8 || n > remaining()) return false;
     if (uint64_t word; n > 0 && wordAt(word)) {
       out = n == 8 ? word : word & ((uint64_t(1) << (8 * n)) - 1);
     } else {
@@ -42,7 +42,7 @@ public:
   }
   // An unsigned number of n <= 8 bytes, most significant first.
   bool bigEndian(size_t n, uint64_t& out) {
-    if (n > remaining()) return false;
+    if (n > 8 || n > remaining()) return false;
     if (uint64_t word; n > 0 && wordAt(word)) {
       out = __builtin_bswap64(word) >> (64 - 8 * n);
     } else {
@@ -73,6 +73,8 @@ private:
 using DecodeError = const char*;
 constexpr DecodeError kDecoded = nullptr;
 constexpr DecodeError kUnsupportedType = "unsupported column type";
+// The error of a value cut short while reading `what` (a string literal).
+#define TRUNCATED(what) ("row image truncated while reading " what)
 
 bool bitSet(std::span<const uint8_t> bitmap, size_t index) {
   return (bitmap[index / 8] >> (index % 8)) & 1;
@@ -231,7 +233,7 @@ bool readFraction(ByteReader& r, uint32_t fsp, int64_t& usec) {
 
 DecodeError decodeDate(ByteReader& r, RowValue& v) {
   uint64_t raw;
-  if (!r.littleEndian(3, raw)) return "row image truncated while reading DATE";
+  if (!r.littleEndian(3, raw)) return TRUNCATED("DATE");
   ValueText t;
   t.date(raw >> 9, (raw >> 5) & 15, raw & 31);
   t.storeIn(v);
@@ -261,7 +263,7 @@ void storeDatetime(uint64_t year, uint64_t month, uint64_t day, uint64_t hour, u
 
 DecodeError decodeOldTime(ByteReader& r, RowValue& v) {
   uint64_t raw;
-  if (!r.littleEndian(3, raw)) return "row image truncated while reading TIME";
+  if (!r.littleEndian(3, raw)) return TRUNCATED("TIME");
   int64_t packed = signExtend(raw, 3);
   uint64_t magnitude = packed < 0 ? uint64_t(-packed) : uint64_t(packed);
   storeClock(packed < 0, magnitude / 10000, magnitude / 100 % 100, magnitude % 100, 0, 0, v);
@@ -270,7 +272,7 @@ DecodeError decodeOldTime(ByteReader& r, RowValue& v) {
 
 DecodeError decodeTime2(ByteReader& r, uint32_t fsp, RowValue& v) {
   uint64_t raw;
-  if (!r.bigEndian(3, raw)) return "row image truncated while reading TIME";
+  if (!r.bigEndian(3, raw)) return TRUNCATED("TIME");
   int64_t intPart = int64_t(raw) - 0x800000;
   int64_t frac = 0;
   uint64_t fracRaw = 0;
@@ -278,19 +280,19 @@ DecodeError decodeTime2(ByteReader& r, uint32_t fsp, RowValue& v) {
   switch (fsp) {
     case 0: break;
     case 1: case 2:
-      if (!r.bigEndian(1, fracRaw)) return "row image truncated while reading TIME";
+      if (!r.bigEndian(1, fracRaw)) return TRUNCATED("TIME");
       frac = int64_t(fracRaw);
       if (intPart < 0 && frac != 0) { intPart++; frac -= 0x100; }
       frac *= 10000;
       break;
     case 3: case 4:
-      if (!r.bigEndian(2, fracRaw)) return "row image truncated while reading TIME";
+      if (!r.bigEndian(2, fracRaw)) return TRUNCATED("TIME");
       frac = int64_t(fracRaw);
       if (intPart < 0 && frac != 0) { intPart++; frac -= 0x10000; }
       frac *= 100;
       break;
     default: {
-      if (!r.bigEndian(3, fracRaw)) return "row image truncated while reading TIME";
+      if (!r.bigEndian(3, fracRaw)) return TRUNCATED("TIME");
       int64_t whole = (int64_t(raw) << 24 | int64_t(fracRaw)) - 0x800000000000LL;
       intPart = whole >> 24;  // arithmetic: floor
       frac = whole - (intPart << 24);
@@ -324,7 +326,7 @@ DecodeError timestampText(int64_t seconds, uint32_t usec, uint32_t fsp, RowValue
 DecodeError decodeTimestamp2(ByteReader& r, uint32_t fsp, RowValue& v) {
   uint64_t seconds;
   int64_t usec;
-  if (!r.bigEndian(4, seconds) || !readFraction(r, fsp, usec)) return "row image truncated while reading TIMESTAMP";
+  if (!r.bigEndian(4, seconds) || !readFraction(r, fsp, usec)) return TRUNCATED("TIMESTAMP");
   if (usec > 999999) return "bad TIMESTAMP fraction";
   return timestampText(int64_t(seconds), uint32_t(usec), fsp, v);
 }
@@ -332,7 +334,7 @@ DecodeError decodeTimestamp2(ByteReader& r, uint32_t fsp, RowValue& v) {
 DecodeError decodeDatetime2(ByteReader& r, uint32_t fsp, RowValue& v) {
   uint64_t raw;
   int64_t usec;
-  if (!r.bigEndian(5, raw) || !readFraction(r, fsp, usec)) return "row image truncated while reading DATETIME";
+  if (!r.bigEndian(5, raw) || !readFraction(r, fsp, usec)) return TRUNCATED("DATETIME");
   if (usec > 999999) return "bad DATETIME fraction";
   int64_t packed = int64_t(raw) - 0x8000000000LL;
   if (packed < 0) return "negative DATETIME";
@@ -350,7 +352,7 @@ constexpr uint64_t kTimePow10[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 
 DecodeError decodeHiresTimestamp(ByteReader& r, uint32_t digits, RowValue& v) {
   uint64_t seconds, frac;
-  if (!r.bigEndian(4, seconds) || !r.bigEndian(kSecPartBytes[digits], frac)) return "row image truncated while reading TIMESTAMP";
+  if (!r.bigEndian(4, seconds) || !r.bigEndian(kSecPartBytes[digits], frac)) return TRUNCATED("TIMESTAMP");
   uint64_t usec = frac * kTimePow10[6 - digits];
   if (usec > 999999) return "bad TIMESTAMP fraction";
   return timestampText(int64_t(seconds), uint32_t(usec), digits, v);
@@ -358,7 +360,7 @@ DecodeError decodeHiresTimestamp(ByteReader& r, uint32_t digits, RowValue& v) {
 
 DecodeError decodeHiresDatetime(ByteReader& r, uint32_t digits, RowValue& v) {
   uint64_t packed;
-  if (!r.bigEndian(5 + kSecPartBytes[digits], packed)) return "row image truncated while reading DATETIME";
+  if (!r.bigEndian(5 + kSecPartBytes[digits], packed)) return TRUNCATED("DATETIME");
   packed *= kTimePow10[6 - digits];
   uint64_t usec = packed % 1000000, t = packed / 1000000;
   uint64_t second = t % 60, minute = t / 60 % 60, hour = t / 3600 % 24, days = t / 86400;
@@ -369,7 +371,7 @@ DecodeError decodeHiresDatetime(ByteReader& r, uint32_t digits, RowValue& v) {
 
 DecodeError decodeHiresTime(ByteReader& r, uint32_t digits, RowValue& v) {
   uint64_t raw;
-  if (!r.bigEndian(kTimeHiresBytes[digits], raw)) return "row image truncated while reading TIME";
+  if (!r.bigEndian(kTimeHiresBytes[digits], raw)) return TRUNCATED("TIME");
   const int64_t zero = int64_t((838 * 3600 + 59 * 60 + 59 + 1) * 1000000LL / kTimePow10[6 - digits]);
   int64_t packed = (int64_t(raw) - zero) * int64_t(kTimePow10[6 - digits]);
   bool negative = packed < 0;
@@ -381,7 +383,7 @@ DecodeError decodeHiresTime(ByteReader& r, uint32_t digits, RowValue& v) {
 
 DecodeError decodeOldDatetime(ByteReader& r, RowValue& v) {
   uint64_t raw;
-  if (!r.littleEndian(8, raw)) return "row image truncated while reading DATETIME";
+  if (!r.littleEndian(8, raw)) return TRUNCATED("DATETIME");
   uint64_t date = raw / 1000000, time = raw % 1000000;
   storeDatetime(date / 10000, date / 100 % 100, date % 100, time / 10000, time / 100 % 100, time % 100, 0, 0,
                 v);
@@ -399,7 +401,7 @@ DecodeError decodeDecimal(ByteReader& r, uint32_t meta, RowValue& v) {
   const uint32_t intg0 = intg / 9, intg0x = intg % 9, frac0 = scale / 9, frac0x = scale % 9;
   const size_t size = intg0 * 4 + kDigitBytes[intg0x] + frac0 * 4 + kDigitBytes[frac0x];
   std::span<const uint8_t> raw;
-  if (!r.take(size, raw)) return "row image truncated while reading DECIMAL";
+  if (!r.take(size, raw)) return TRUNCATED("DECIMAL");
   uint8_t bytes[40];  // 65 digits take at most 30 bytes
   std::memcpy(bytes, raw.data(), size);
   const bool negative = (bytes[0] & 0x80) == 0;
@@ -440,8 +442,8 @@ DecodeError decodeDecimal(ByteReader& r, uint32_t meta, RowValue& v) {
 DecodeError decodeLengthPrefixed(ByteReader& r, size_t prefixBytes, RowValue& v) {
   uint64_t length;
   std::span<const uint8_t> bytes;
-  if (!r.littleEndian(prefixBytes, length)) return "row image truncated while reading a length";
-  if (!r.take(length, bytes)) return "row image truncated while reading string bytes";
+  if (!r.littleEndian(prefixBytes, length)) return TRUNCATED("a length");
+  if (!r.take(length, bytes)) return TRUNCATED("string bytes");
   v.kind = ValueKind::Text;
   v.text.clear();
   v.text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -450,7 +452,7 @@ DecodeError decodeLengthPrefixed(ByteReader& r, size_t prefixBytes, RowValue& v)
 
 DecodeError decodeInteger(ByteReader& r, size_t bytes, bool isUnsigned, RowValue& v) {
   uint64_t raw;
-  if (!r.littleEndian(bytes, raw)) return "row image truncated while reading an integer";
+  if (!r.littleEndian(bytes, raw)) return TRUNCATED("an integer");
   if (isUnsigned) {
     v.kind = ValueKind::Unsigned;
     v.u = raw;
@@ -463,7 +465,7 @@ DecodeError decodeInteger(ByteReader& r, size_t bytes, bool isUnsigned, RowValue
 
 DecodeError decodeFloating(ByteReader& r, bool isDouble, RowValue& v) {
   uint64_t raw;
-  if (!r.littleEndian(isDouble ? 8 : 4, raw)) return "row image truncated while reading a float";
+  if (!r.littleEndian(isDouble ? 8 : 4, raw)) return TRUNCATED("a float");
   if (isDouble) {
     v.kind = ValueKind::Double;
     v.d = std::bit_cast<double>(raw);
@@ -487,7 +489,7 @@ DecodeError decodeOne(const ColumnDef& col, ByteReader& r, RowValue& v) {
     case kTypeNull: v.kind = ValueKind::Null; return kDecoded;
     case kTypeYear: {
       uint64_t raw;
-      if (!r.littleEndian(1, raw)) return "row image truncated while reading YEAR";
+      if (!r.littleEndian(1, raw)) return TRUNCATED("YEAR");
       v.kind = ValueKind::Signed;
       v.i = raw == 0 ? 0 : int64_t(raw) + 1900;
       return kDecoded;
@@ -500,7 +502,7 @@ DecodeError decodeOne(const ColumnDef& col, ByteReader& r, RowValue& v) {
     case kTypeTimestamp: {
       if (col.hiresDecimals) return decodeHiresTimestamp(r, col.hiresDecimals, v);
       uint64_t seconds;
-      if (!r.littleEndian(4, seconds)) return "row image truncated while reading TIMESTAMP";
+      if (!r.littleEndian(4, seconds)) return TRUNCATED("TIMESTAMP");
       return timestampText(int64_t(seconds), 0, 0, v);
     }
     case kTypeTimestamp2: return decodeTimestamp2(r, col.meta, v);
@@ -523,7 +525,7 @@ DecodeError decodeOne(const ColumnDef& col, ByteReader& r, RowValue& v) {
     case kTypeBit: {
       size_t bytes = (col.meta >> 8) + ((col.meta & 0xff) ? 1 : 0);
       uint64_t raw;
-      if (!r.bigEndian(bytes, raw)) return "row image truncated while reading BIT";
+      if (!r.bigEndian(bytes, raw)) return TRUNCATED("BIT");
       v.kind = ValueKind::Unsigned;
       v.u = raw;
       return kDecoded;
@@ -543,13 +545,21 @@ Status errorStatus(DecodeError e, const ColumnDef& col) {
 
 size_t bitmapBytes(uint32_t columns) { return (size_t(columns) + 7) / 8; }
 
-// Makes `v` a null as a fresh value is, keeping the capacity of its text.
+// Texts up to this size keep their buffers for the next event; a larger one
+// is let go, so that one huge value does not stay allocated for good.
+constexpr size_t kKeptTextCapacity = 64 * 1024;
+
+// Makes `v` a null as a fresh value is, keeping the buffer of its text.
 void clearValue(RowValue& v) {
   v.kind = ValueKind::Null;
   v.i = 0;
   v.u = 0;
   v.d = 0;
-  v.text.clear();
+  if (v.text.capacity() > kKeptTextCapacity) {
+    std::string().swap(v.text);
+  } else {
+    v.text.clear();
+  }
 }
 
 size_t presentColumns(std::span<const uint8_t> present, uint32_t columnCount) {

@@ -115,8 +115,10 @@ struct RowsEventData {
 //
 // The images and value strings of `out` are reused: a caller that keeps `out`
 // from one event to the next decodes without allocating once it has seen its
-// largest event. Images from `count` on are left-overs of earlier events,
-// kept only for their storage. On an error `count` is 0.
+// largest event (a text buffer above 64 KiB is freed when its value is
+// reused, not kept). Images from `count` on are left-overs of earlier events,
+// kept only for their storage; `out.clear()` frees them. On an error `count`
+// is 0.
 Status DecodeRows(const TableColumns& table, const RowsEventData& event, std::vector<RowImage>& out,
                   size_t& count);
 // The same with `out` holding exactly the decoded images.

@@ -289,11 +289,11 @@ struct RowBytes {
   }
 };
 
-// INT, VARCHAR(64), DATETIME(6), DECIMAL(10,2), BLOB, DOUBLE.
+// INT, VARCHAR(64), DATETIME(6), DECIMAL(10,2), MEDIUMBLOB, DOUBLE.
 TableColumns mixedColumns() {
   TableColumns table;
   std::vector<uint8_t> types{kTypeLong, kTypeVarchar, kTypeDatetime2, kTypeNewDecimal, kTypeBlob, kTypeDouble};
-  std::vector<uint8_t> meta = hex("4000" "06" "0a02" "02" "08");
+  std::vector<uint8_t> meta = hex("4000" "06" "0a02" "03" "08");
   EXPECT_TRUE(ParseTableColumns(types, meta, table).ok());
   return table;
 }
@@ -305,7 +305,7 @@ void mixedImage(RowBytes& row, uint8_t nulls, uint32_t id, std::string_view name
   if (!(nulls & 2)) row.lengthPrefixed(name, 1);
   if (!(nulls & 4)) row.raw("99b244310501e240");      // 2024-01-02 03:04:05.123456
   if (!(nulls & 8)) row.raw("7ffffb2dc7");            // -1234.56
-  if (!(nulls & 16)) row.lengthPrefixed(blob, 2);
+  if (!(nulls & 16)) row.lengthPrefixed(blob, 3);
   if (!(nulls & 32)) row.raw("000000000000f83f");     // 1.5
 }
 
@@ -370,6 +370,18 @@ TEST_F(RowDecoderTest, ReusedImagesHoldExactlyTheValuesOfAFreshDecode) {
     expectSameImages(reused, count, fresh);
     EXPECT_GE(reused.size(), count);
   }
+  // A huge text does not keep its buffer once its value is reused.
+  RowBytes huge;
+  mixedImage(huge, 0, 9, "", std::string(200000, 'h'));
+  RowsEventData hugeEvent{6, all, {}, false, huge.bytes};
+  std::vector<RowImage> images;
+  size_t count = 0;
+  ASSERT_TRUE(DecodeRows(table, hugeEvent, images, count).ok());
+  ASSERT_EQ(images[0][4].text.size(), 200000u);
+  RowsEventData smallEvent{6, all, {}, false, small.bytes};
+  ASSERT_TRUE(DecodeRows(table, smallEvent, images, count).ok());
+  EXPECT_LT(images[0][4].text.capacity(), 200000u);
+
   // The texts of the last step, as the row message carries them.
   EXPECT_EQ(texts(std::vector<RowImage>(reused.begin(), reused.begin() + 3), {}),
             (std::vector<std::string>{
