@@ -1,8 +1,8 @@
 #include "dump/value_text.h"
 
-#include <charconv>
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -105,10 +105,6 @@ void appendDecimal(Int value, std::string& out) {
   std::to_chars_result res = std::to_chars(buf, buf + sizeof buf, value);
   out.append(buf, static_cast<size_t>(res.ptr - buf));  // (pointer, length): the plain copy
 }
-
-}  // namespace
-
-namespace {
 
 // The shortest digits that read back to a finite value, and the power of
 // ten of the first digit.
