@@ -8,9 +8,11 @@ namespace dump {
 Status AppendRowsText(const TableColumns& columns, const RowsEventData& data,
                       const std::vector<ColumnParam>& layout, bool hexBlob, std::vector<RowImage>& scratch,
                       std::string& out, uint32_t& images) {
-  Status s = DecodeRows(columns, data, scratch);
+  size_t count = 0;
+  Status s = DecodeRows(columns, data, scratch, count);
   if (!s.ok()) return s;
-  for (const RowImage& image : scratch) {
+  for (size_t i = 0; i < count; ++i) {
+    const RowImage& image = scratch[i];
     for (size_t j = 0; j < image.size() && j < layout.size(); ++j) {
       // The text goes straight into place; its length word is filled after.
       const size_t at = out.size();
@@ -19,7 +21,7 @@ Status AppendRowsText(const TableColumns& columns, const RowsEventData& data,
       StoreU32(out.data() + at, static_cast<uint32_t>(out.size() - at - 4));
     }
   }
-  images = static_cast<uint32_t>(scratch.size());
+  images = static_cast<uint32_t>(count);
   return Status::Ok();
 }
 

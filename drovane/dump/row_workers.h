@@ -24,7 +24,8 @@
 namespace dump {
 
 // Appends the values of every image of one rows event to `out`, each as a
-// text field (u32 length, then the text), and counts the images.
+// text field (u32 length, then the text), and counts the images. `scratch`
+// keeps decoded images between calls so that their storage is reused.
 Status AppendRowsText(const TableColumns& columns, const RowsEventData& data,
                       const std::vector<ColumnParam>& layout, bool hexBlob, std::vector<RowImage>& scratch,
                       std::string& out, uint32_t& images);
