@@ -25,7 +25,8 @@ void AckRendezvous::BeginWait(AckKind kind) {
 }
 
 bool AckRendezvous::Wait() {
-  const auto until = std::chrono::steady_clock::now() + kSpin;
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + spin_.Next();
   while (!over() && std::chrono::steady_clock::now() < until) {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -37,6 +38,7 @@ bool AckRendezvous::Wait() {
     cv_.wait(lock, [&] { return over(); });
     sleeping_ = false;
   }
+  spin_.Record(std::chrono::steady_clock::now() - start);
   bool released = handed_.load(std::memory_order_relaxed);
   waiting_ = false;
   handed_.store(false, std::memory_order_relaxed);

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "dump/adaptive_spin.h"
 #include "dump/binlog_parser.h"
 #include "dump/column_layout.h"
 #include "dump/frame.h"
@@ -82,16 +83,17 @@ enum class AckKind { Binary, QueryAnswer };
 
 class AckRendezvous {
 public:
-  // How long Wait looks for the hand-over before it sleeps. An instant
-  // controller answers well within it, and a wake-up through the scheduler
-  // costs more than the whole round trip.
+  // How long Wait looks for the hand-over before it sleeps, while answers
+  // come that fast (AdaptiveSpin). An instant controller answers well within
+  // it, and a wake-up through the scheduler costs more than the whole round
+  // trip.
   static constexpr std::chrono::microseconds kSpin{50};
 
   // The job task is about to write a message that wants `kind`; from now on
   // it waits.
   void BeginWait(AckKind kind);
   // Blocks until the reader hands over a success (true) or the hand-over is
-  // closed (false; later waits end at once).
+  // closed (false; later waits end at once). Called by the job task only.
   bool Wait();
   // The job task gives up waiting (its frame could not be written).
   void AbandonWait();
@@ -112,6 +114,7 @@ private:
   AckKind kind_ = AckKind::Binary;
   std::atomic<bool> handed_{false};
   std::atomic<bool> closed_{false};
+  AdaptiveSpin spin_{kSpin};  // the job task's
 };
 
 // The job handle of a connection.

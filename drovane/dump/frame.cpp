@@ -136,12 +136,16 @@ IoResult InFrameReader::readMore(size_t want) {
   const size_t target = std::max(kReadAhead, std::min(want, end_ + kInFrameChunk));
   if (buf_.size() < target) buf_.resize(target);
   IoResult r;
-  ssize_t got = spin_.count() > 0 ? spinRead(buf_.data() + end_, buf_.size() - end_) : -1;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const std::chrono::nanoseconds spin = spin_.Next();
+  ssize_t got = spin.count() > 0 ? spinRead(buf_.data() + end_, buf_.size() - end_, spin) : -1;
   for (;;) {
     if (got < 0) got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
     if (got >= 0) {
       r.done = static_cast<size_t>(got);
       end_ += r.done;
+      spin_.Record(Clock::now() - start);
       return r;
     }
     if (errno != EINTR) {
@@ -152,9 +156,9 @@ IoResult InFrameReader::readMore(size_t want) {
   }
 }
 
-ssize_t InFrameReader::spinRead(char* into, size_t room) {
+ssize_t InFrameReader::spinRead(char* into, size_t room, std::chrono::nanoseconds spin) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point until = Clock::now() + spin_;
+  const Clock::time_point until = Clock::now() + spin;
   for (;;) {
     ssize_t got = ::recv(fd_, into, room, MSG_DONTWAIT);
     // Errors other than "nothing yet" are left to the blocking read.

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "dump/adaptive_spin.h"
 #include "dump/status.h"
 
 namespace dump {
@@ -89,22 +90,21 @@ public:
   Status Next(std::string& body);
 
   // Before blocking for more bytes, look for them without sleeping for up to
-  // `spin`. A peer that answers within that time is then read without the
-  // wake-up of a sleeping thread, which costs more than the answer itself
-  // on a busy stream of acknowledgements. Zero (the default) never spins.
-  void SetSpin(std::chrono::nanoseconds spin) { spin_ = spin; }
+  // `spin` while the peer answers about that fast (AdaptiveSpin). Zero (the
+  // default) never spins.
+  void SetSpin(std::chrono::nanoseconds spin) { spin_ = AdaptiveSpin(spin); }
 
 private:
   size_t buffered() const { return end_ - pos_; }
   // Reads once, into room that grows toward `want` buffered bytes as they
   // arrive.
   IoResult readMore(size_t want);
-  // A read that does not block, repeated for up to spin_; -1 (errno EAGAIN)
-  // when nothing arrived in that time.
-  ssize_t spinRead(char* into, size_t room);
+  // A read that does not block, repeated for up to `spin`; -1 when nothing
+  // arrived in that time.
+  ssize_t spinRead(char* into, size_t room, std::chrono::nanoseconds spin);
 
   int fd_;
-  std::chrono::nanoseconds spin_{0};
+  AdaptiveSpin spin_;
   std::string buf_;
   size_t pos_ = 0, end_ = 0;
 };
