@@ -213,6 +213,25 @@ inline void RowImages(std::span<const uint8_t> input) {
       (void)dump::RowImageText(image, typeCodes, {}, hexBlob);
     }
   }
+  // Storage reuse: the images of a later event, decoded into the vector that
+  // held this one's, are exactly those of a fresh decode.
+  dump::RowsEventData later = event;
+  later.rows = event.rows.subspan(event.rows.size() / 2);
+  size_t count = 0;
+  std::vector<dump::RowImage> fresh;
+  const bool reusedOk = dump::DecodeRows(table, later, images, count).ok();
+  if (reusedOk != dump::DecodeRows(table, later, fresh).ok()) __builtin_trap();
+  if (reusedOk) {
+    if (count != fresh.size()) __builtin_trap();
+    for (size_t i = 0; i < count; ++i) {
+      if (images[i].size() != fresh[i].size()) __builtin_trap();
+      for (size_t j = 0; j < fresh[i].size(); ++j) {
+        const dump::RowValue &a = images[i][j], &b = fresh[i][j];
+        const bool sameDouble = a.d == b.d || (a.d != a.d && b.d != b.d);
+        if (a.kind != b.kind || a.i != b.i || a.u != b.u || !sameDouble || a.text != b.text) __builtin_trap();
+      }
+    }
+  }
   // Each column type alone at the front of the image bytes.
   for (const auto& column : table.columns) {
     dump::RowValue value;
