@@ -11,7 +11,7 @@
 namespace dump {
 
 namespace {
-// In-frame bodies are read in pieces of this size.
+// The buffer grows by at most this much beyond the bytes that arrived.
 constexpr size_t kInFrameChunk = 1 << 20;
 // What InFrameReader reads at once when frames are small.
 constexpr size_t kReadAhead = 64 * 1024;
@@ -93,36 +93,6 @@ IoResult WriteFull2(int fd, std::string_view head, std::string_view tail) {
     }
   }
   return r;
-}
-
-Status ReadInFrame(int fd, std::string& body) {
-  char lenBuf[4];
-  IoResult r = ReadFull(fd, lenBuf, sizeof lenBuf);
-  if (r.err != 0) return Status::Error(ErrnoText(r.err));
-  if (r.done == 0) return Status::Error("EOF");
-  if (r.done != sizeof lenBuf) return Status::Error("recv msg len != 4, so skip");
-
-  uint32_t n = LoadU32(lenBuf);
-  if (n > kMaxInFrameLen) {
-    return Status::Error("recv msg len " + std::to_string(n) + " exceeds limit " +
-                         std::to_string(kMaxInFrameLen) + ", so close");
-  }
-  // The buffer grows with the bytes that arrive, not with the length the
-  // peer claims, so a frame cut short costs no more than it delivered.
-  body.clear();
-  size_t got = 0;
-  while (got < n) {
-    size_t chunk = std::min<size_t>(n - got, kInFrameChunk);
-    body.resize(got + chunk);
-    r = ReadFull(fd, body.data() + got, chunk);
-    got += r.done;
-    if (r.err != 0) return Status::Error("read msg failed " + ErrnoText(r.err));
-    if (r.done != chunk) {
-      body.resize(got);
-      return Status::Error("read msg len " + std::to_string(got) + " isn't equal to " + std::to_string(n));
-    }
-  }
-  return Status::Ok();
 }
 
 IoResult InFrameReader::readMore(size_t want) {

@@ -77,17 +77,19 @@ IoResult WriteFull(int fd, const char* buf, size_t n);
 // socket takes them at once; otherwise as WriteFull.
 IoResult WriteFull2(int fd, std::string_view head, std::string_view tail);
 
-// Reads one in-frame into body. On failure the status carries the line to
-// log: the read error's text, "EOF" for a stream that ended between frames,
-// or one of the fixed messages for a frame cut short or too long.
-Status ReadInFrame(int fd, std::string& body);
-
 // Reads in-frames through one buffer, so that a frame that arrives whole
-// costs one read call. Same outcomes and messages as ReadInFrame.
+// costs one read call.
 class InFrameReader {
 public:
   explicit InFrameReader(int fd) : fd_(fd) {}
+  // Reads the next in-frame into body. On failure the status carries the
+  // line to log: the read error's text, "EOF" for a stream that ended between
+  // frames, or one of the fixed messages for a frame cut short or too long.
+  // The buffer grows with the bytes that arrive, not with the length the
+  // peer claims, so a frame cut short costs no more than it delivered.
   Status Next(std::string& body);
+  // The room the buffer holds now.
+  size_t BufferCapacity() const { return buf_.capacity(); }
 
   // Before blocking for more bytes, look for them without sleeping for up to
   // `spin` while the peer answers about that fast (AdaptiveSpin). Zero (the

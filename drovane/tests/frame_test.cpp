@@ -57,10 +57,11 @@ TEST(Frame, ReadsWholeFrame) {
   SocketPair p;
   std::string frame = le32(3) + "abc" + le32(0);
   ASSERT_EQ(WriteFull(p.b.get(), frame.data(), frame.size()).err, 0);
+  InFrameReader frames(p.a.get());
   std::string body;
-  ASSERT_TRUE(ReadInFrame(p.a.get(), body).ok());
+  ASSERT_TRUE(frames.Next(body).ok());
   EXPECT_EQ(body, "abc");
-  ASSERT_TRUE(ReadInFrame(p.a.get(), body).ok());
+  ASSERT_TRUE(frames.Next(body).ok());
   EXPECT_EQ(body, "");
 }
 
@@ -73,10 +74,11 @@ TEST(Frame, ReadsFrameArrivingOneByteAtATime) {
       std::this_thread::yield();
     }
   });
+  InFrameReader frames(p.a.get());
   std::string body;
-  ASSERT_TRUE(ReadInFrame(p.a.get(), body).ok());
+  ASSERT_TRUE(frames.Next(body).ok());
   EXPECT_EQ(body, "\x0d\0\0\0\0"s);
-  ASSERT_TRUE(ReadInFrame(p.a.get(), body).ok());
+  ASSERT_TRUE(frames.Next(body).ok());
   EXPECT_EQ(body, "{}");
   writer.join();
 }
@@ -88,7 +90,7 @@ TEST(Frame, ReadsFrameOfManyPieces) {
   std::string frame = le32(static_cast<uint32_t>(payload.size())) + payload;
   std::thread writer([&] { EXPECT_EQ(WriteFull(p.b.get(), frame.data(), frame.size()).err, 0); });
   std::string body;
-  Status st = ReadInFrame(p.a.get(), body);
+  Status st = InFrameReader(p.a.get()).Next(body);
   writer.join();
   ASSERT_TRUE(st.ok()) << st.message();
   EXPECT_EQ(body, payload);
@@ -98,7 +100,7 @@ TEST(Frame, ReportsEachWayAFrameCanFail) {
   struct Case {
     std::string sent;
     std::string message;
-    size_t maxCapacity = 1024;  // what a failed read may have allocated
+    size_t maxCapacity = 64 * 1024;  // what a failed read may have allocated: its read-ahead room
   } cases[] = {
       {"", "EOF"},
       {"\x05\0"s, "recv msg len != 4, so skip"},
@@ -112,17 +114,18 @@ TEST(Frame, ReportsEachWayAFrameCanFail) {
     SocketPair p;
     ASSERT_EQ(WriteFull(p.b.get(), c.sent.data(), c.sent.size()).err, 0);
     p.b.reset();
+    InFrameReader frames(p.a.get());
     std::string body;
-    Status st = ReadInFrame(p.a.get(), body);
+    Status st = frames.Next(body);
     EXPECT_FALSE(st.ok());
     EXPECT_EQ(st.message(), c.message);
-    EXPECT_LE(body.capacity(), c.maxCapacity) << c.message;
+    EXPECT_LE(frames.BufferCapacity(), c.maxCapacity) << c.message;
   }
 }
 
 TEST(Frame, ReadErrorGivesSystemText) {
   std::string body;
-  Status st = ReadInFrame(-1, body);
+  Status st = InFrameReader(-1).Next(body);
   EXPECT_EQ(st.message(), "Bad file descriptor");
 }
 
