@@ -15,17 +15,16 @@ namespace impl
 {
 
 /// "00", "01", ... "99": two bytes per value below 100.
-inline constexpr char digits[201] =
-    "00010203040506070809"
-    "10111213141516171819"
-    "20212223242526272829"
-    "30313233343536373839"
-    "40414243444546474849"
-    "50515253545556575859"
-    "60616263646566676869"
-    "70717273747576777879"
-    "80818283848586878889"
-    "90919293949596979899";
+inline constexpr char digits[201] = "00010203040506070809"
+                                    "10111213141516171819"
+                                    "20212223242526272829"
+                                    "30313233343536373839"
+                                    "40414243444546474849"
+                                    "50515253545556575859"
+                                    "60616263646566676869"
+                                    "70717273747576777879"
+                                    "80818283848586878889"
+                                    "90919293949596979899";
 
 /// Decimal text of a byte value without leading zeros, with its length.
 struct OneByteText
@@ -34,8 +33,7 @@ struct OneByteText
     uint8_t length;
 };
 
-inline constexpr auto one_byte_to_string_lookup_table = []
-{
+inline constexpr auto one_byte_to_string_lookup_table = [] {
     struct Table
     {
         OneByteText entries[256];
@@ -57,65 +55,68 @@ inline constexpr auto one_byte_to_string_lookup_table = []
 
 namespace convert
 {
-    /// v / 100 for v below 10000, without a division.
-    inline uint32_t div100(uint32_t v) { return ((v + 1) * 41943) >> 22; }
+/// v / 100 for v below 10000, without a division.
+inline uint32_t div100(uint32_t v)
+{
+    return ((v + 1) * 41943) >> 22;
+}
 
-    inline char * outTwoDigits(char * p, uint32_t v)
+inline char * outTwoDigits(char * p, uint32_t v)
+{
+    std::memcpy(p, &digits[v * 2], 2);
+    return p + 2;
+}
+
+inline char * outOneOrTwoDigits(char * p, uint32_t v)
+{
+    if (v < 10)
     {
-        std::memcpy(p, &digits[v * 2], 2);
-        return p + 2;
+        *p = static_cast<char>('0' + v);
+        return p + 1;
     }
+    return outTwoDigits(p, v);
+}
 
-    inline char * outOneOrTwoDigits(char * p, uint32_t v)
+/// v below 10000 as exactly four digits.
+inline char * outFourDigits(char * p, uint32_t v)
+{
+    const uint32_t hi = div100(v);
+    p = outTwoDigits(p, hi);
+    return outTwoDigits(p, v - hi * 100);
+}
+
+/// v below 10^8 as exactly eight digits.
+inline char * outEightDigits(char * p, uint32_t v)
+{
+    p = outFourDigits(p, v / 10000);
+    return outFourDigits(p, v % 10000);
+}
+
+/// y below 10^8 without leading zeros.
+inline char * head(char * p, uint32_t y)
+{
+    if (y > 9999)
     {
-        if (v < 10)
+        const uint32_t hi = y / 10000;
+        const uint32_t lo = y % 10000;
+        if (hi > 99)
         {
-            *p = static_cast<char>('0' + v);
-            return p + 1;
+            const uint32_t hh = div100(hi);
+            p = outOneOrTwoDigits(p, hh);
+            p = outTwoDigits(p, hi - hh * 100);
         }
-        return outTwoDigits(p, v);
-    }
-
-    /// v below 10000 as exactly four digits.
-    inline char * outFourDigits(char * p, uint32_t v)
-    {
-        const uint32_t hi = div100(v);
-        p = outTwoDigits(p, hi);
-        return outTwoDigits(p, v - hi * 100);
-    }
-
-    /// v below 10^8 as exactly eight digits.
-    inline char * outEightDigits(char * p, uint32_t v)
-    {
-        p = outFourDigits(p, v / 10000);
-        return outFourDigits(p, v % 10000);
-    }
-
-    /// y below 10^8 without leading zeros.
-    inline char * head(char * p, uint32_t y)
-    {
-        if (y > 9999)
-        {
-            const uint32_t hi = y / 10000;
-            const uint32_t lo = y % 10000;
-            if (hi > 99)
-            {
-                const uint32_t hh = div100(hi);
-                p = outOneOrTwoDigits(p, hh);
-                p = outTwoDigits(p, hi - hh * 100);
-            }
-            else
-                p = outOneOrTwoDigits(p, hi);
-            return outFourDigits(p, lo);
-        }
-        if (y > 99)
-        {
-            const uint32_t hi = div100(y);
+        else
             p = outOneOrTwoDigits(p, hi);
-            return outTwoDigits(p, y - hi * 100);
-        }
-        return outOneOrTwoDigits(p, y);
+        return outFourDigits(p, lo);
     }
+    if (y > 99)
+    {
+        const uint32_t hi = div100(y);
+        p = outOneOrTwoDigits(p, hi);
+        return outTwoDigits(p, y - hi * 100);
+    }
+    return outOneOrTwoDigits(p, y);
+}
 }
 
 /// Unsigned 64-bit value; returns the position after the last digit.

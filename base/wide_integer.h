@@ -143,7 +143,8 @@ public:
             unsigned __int128 carry = 0;
             for (size_t j = 0; i + j < limbs; ++j)
             {
-                unsigned __int128 cur = static_cast<unsigned __int128>(a.items[i]) * b.items[j] + r.items[i + j] + carry;
+                unsigned __int128 cur
+                    = static_cast<unsigned __int128>(a.items[i]) * b.items[j] + r.items[i + j] + carry;
                 r.items[i + j] = static_cast<limb_type>(cur);
                 carry = cur >> 64;
             }
@@ -252,8 +253,18 @@ public:
     constexpr integer & operator>>=(int n) noexcept { return *this = *this >> n; }
     constexpr integer & operator++() noexcept { return *this += 1; }
     constexpr integer & operator--() noexcept { return *this -= 1; }
-    constexpr integer operator++(int) noexcept { integer old = *this; ++*this; return old; }
-    constexpr integer operator--(int) noexcept { integer old = *this; --*this; return old; }
+    constexpr integer operator++(int) noexcept
+    {
+        integer old = *this;
+        ++*this;
+        return old;
+    }
+    constexpr integer operator--(int) noexcept
+    {
+        integer old = *this;
+        --*this;
+        return old;
+    }
 
     /// Comparison.
 
@@ -293,7 +304,8 @@ private:
         return -1;
     }
 
-    static constexpr void divModUnsigned(const unsigned_type & a, const unsigned_type & b, unsigned_type & q, unsigned_type & r)
+    static constexpr void divModUnsigned(const unsigned_type & a, const unsigned_type & b, unsigned_type & q,
+                                         unsigned_type & r)
     {
         if (b.isZero())
             throw std::runtime_error("Division by zero");

@@ -50,9 +50,10 @@ const ExceptionEntry EXCEPTION_MAP[41] = {
 };
 
 Exception::Exception(ExceptionType exception_type, const String & message)
-    : std::runtime_error(ToJSON(exception_type, message)), type(exception_type), raw_message(message)
-{
-}
+    : std::runtime_error(ToJSON(exception_type, message))
+    , type(exception_type)
+    , raw_message(message)
+{ }
 
 String Exception::ExceptionTypeToString(ExceptionType type)
 {
@@ -83,11 +84,9 @@ void Exception::ThrowNullStringArgument(const String & format)
 }
 
 InternalException::InternalException(const String & msg) : Exception(ExceptionType::INTERNAL, msg)
-{
-}
+{ }
 
 InterruptException::InterruptException() : Exception(ExceptionType::INTERRUPT, "Interrupted")
-{
-}
+{ }
 
 }

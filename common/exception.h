@@ -91,8 +91,8 @@ public:
     static String ConstructMessageRecursive(const String & msg, std::vector<ExceptionFormatValue> & values);
 
     template <typename T, typename... ARGS>
-    static String ConstructMessageRecursive(const String & msg, std::vector<ExceptionFormatValue> & values,
-                                            T param, ARGS... params)
+    static String ConstructMessageRecursive(const String & msg, std::vector<ExceptionFormatValue> & values, T param,
+                                            ARGS... params)
     {
         using U = std::decay_t<T>;
         if constexpr (std::is_same_v<U, const char *> || std::is_same_v<U, char *>)
@@ -116,10 +116,8 @@ public:
     explicit InternalException(const String & msg);
 
     template <typename... ARGS>
-    explicit InternalException(const String & msg, ARGS... params)
-        : InternalException(ConstructMessage(msg, params...))
-    {
-    }
+    explicit InternalException(const String & msg, ARGS... params) : InternalException(ConstructMessage(msg, params...))
+    { }
 };
 
 class InterruptException : public Exception

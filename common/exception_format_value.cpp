@@ -9,19 +9,19 @@ namespace vexo::sql
 {
 
 ExceptionFormatValue::ExceptionFormatValue(double dbl_val)
-    : _type(ExceptionFormatValueType::FORMAT_VALUE_TYPE_DOUBLE), _dbl_val(dbl_val)
-{
-}
+    : _type(ExceptionFormatValueType::FORMAT_VALUE_TYPE_DOUBLE)
+    , _dbl_val(dbl_val)
+{ }
 
 ExceptionFormatValue::ExceptionFormatValue(Int64 int_val)
-    : _type(ExceptionFormatValueType::FORMAT_VALUE_TYPE_INTEGER), _int_val(int_val)
-{
-}
+    : _type(ExceptionFormatValueType::FORMAT_VALUE_TYPE_INTEGER)
+    , _int_val(int_val)
+{ }
 
 ExceptionFormatValue::ExceptionFormatValue(String str_val)
-    : _type(ExceptionFormatValueType::FORMAT_VALUE_TYPE_STRING), _str_val(std::move(str_val))
-{
-}
+    : _type(ExceptionFormatValueType::FORMAT_VALUE_TYPE_STRING)
+    , _str_val(std::move(str_val))
+{ }
 
 String ExceptionFormatValue::Format(const String & format, const std::vector<ExceptionFormatValue> & values)
 {

@@ -6,17 +6,16 @@ namespace vexo::sql
 {
 
 ExtraTypeInfo::ExtraTypeInfo(ExtraTypeInfoType type) : _type(type)
-{
-}
+{ }
 
 ExtraTypeInfo::ExtraTypeInfo(ExtraTypeInfoType type, bool is_unsigned, bool is_zerofill)
-    : _type(type), _is_unsigned(is_unsigned), _is_zerofill(is_zerofill)
-{
-}
+    : _type(type)
+    , _is_unsigned(is_unsigned)
+    , _is_zerofill(is_zerofill)
+{ }
 
 ExtraTypeInfo::ExtraTypeInfo(ExtraTypeInfoType type, String alias) : _type(type), _alias(std::move(alias))
-{
-}
+{ }
 
 bool ExtraTypeInfo::Equals(const ExtraTypeInfo * other) const
 {
@@ -38,9 +37,10 @@ bool ExtraTypeInfo::EqualsInternal(const ExtraTypeInfo *) const
 }
 
 DecimalTypeInfo::DecimalTypeInfo(UInt8 width, UInt8 scale, bool is_unsigned, bool is_zerofill)
-    : ExtraTypeInfo(ExtraTypeInfoType::DECIMAL_TYPE_INFO, is_unsigned, is_zerofill), _width(width), _scale(scale)
-{
-}
+    : ExtraTypeInfo(ExtraTypeInfoType::DECIMAL_TYPE_INFO, is_unsigned, is_zerofill)
+    , _width(width)
+    , _scale(scale)
+{ }
 
 bool DecimalTypeInfo::EqualsInternal(const ExtraTypeInfo * other) const
 {
@@ -49,8 +49,7 @@ bool DecimalTypeInfo::EqualsInternal(const ExtraTypeInfo * other) const
 }
 
 BitTypeInfo::BitTypeInfo(UInt8 width) : ExtraTypeInfo(ExtraTypeInfoType::BIT_TYPE_INFO), _width(width)
-{
-}
+{ }
 
 bool BitTypeInfo::EqualsInternal(const ExtraTypeInfo * other) const
 {
@@ -58,9 +57,9 @@ bool BitTypeInfo::EqualsInternal(const ExtraTypeInfo * other) const
 }
 
 IntegerTypeInfo::IntegerTypeInfo(UInt8 width, bool is_unsigned, bool is_zerofill)
-    : ExtraTypeInfo(ExtraTypeInfoType::INTEGER_TYPE_INFO, is_unsigned, is_zerofill), _width(width)
-{
-}
+    : ExtraTypeInfo(ExtraTypeInfoType::INTEGER_TYPE_INFO, is_unsigned, is_zerofill)
+    , _width(width)
+{ }
 
 bool IntegerTypeInfo::EqualsInternal(const ExtraTypeInfo * other) const
 {
@@ -73,8 +72,7 @@ StringTypeInfo::StringTypeInfo(UInt16 width, String charset, String collate, boo
     , _collate(std::move(collate))
     , _width(width)
     , _is_binary(is_binary)
-{
-}
+{ }
 
 bool StringTypeInfo::EqualsInternal(const ExtraTypeInfo * other) const
 {
@@ -101,9 +99,10 @@ Kind sizeClassFromWord(const String & word, Kind tiny, Kind normal, Kind medium,
 }
 
 BlobTypeInfo::BlobTypeInfo(BlobType btype, UInt8 width)
-    : ExtraTypeInfo(ExtraTypeInfoType::BLOB_TYPE_INFO), _btype(btype), _width(width)
-{
-}
+    : ExtraTypeInfo(ExtraTypeInfoType::BLOB_TYPE_INFO)
+    , _btype(btype)
+    , _width(width)
+{ }
 
 BlobTypeInfo::BlobType BlobTypeInfo::ConvertFromString(const String & word)
 {
@@ -122,8 +121,7 @@ TextTypeInfo::TextTypeInfo(TextType ttype, UInt8 width, String charset, String c
     , _width(width)
     , _charset(std::move(charset))
     , _collate(std::move(collate))
-{
-}
+{ }
 
 TextTypeInfo::TextType TextTypeInfo::ConvertFromString(const String & word)
 {
@@ -141,8 +139,7 @@ EnumTypeInfo::EnumTypeInfo(std::vector<String> values, String charset, String co
     , _values(std::move(values))
     , _charset(std::move(charset))
     , _collate(std::move(collate))
-{
-}
+{ }
 
 bool EnumTypeInfo::EqualsInternal(const ExtraTypeInfo * other) const
 {
@@ -156,18 +153,14 @@ bool EnumTypeInfo::EqualsInternal(const ExtraTypeInfo * other) const
 }
 
 SpatialTypeInfo::SpatialTypeInfo(SpatialType stype) : ExtraTypeInfo(ExtraTypeInfoType::SPATIAL_TYPE_INFO), _stype(stype)
-{
-}
+{ }
 
 SpatialTypeInfo::SpatialType SpatialTypeInfo::ConvertFromString(const String & name)
 {
     static constexpr std::pair<const char *, SpatialType> words[] = {
-        {"GEOMETRY", S_Geometry},
-        {"GEOMETRYCOLLECTION", S_GeometryCollection},
-        {"POINT", S_Point},
-        {"MULTIPOINT", S_MultiPoint},
-        {"LINESTRING", S_LineString},
-        {"MULTILINESTRING", S_MultiLineString},
+        {"GEOMETRY", S_Geometry},     {"GEOMETRYCOLLECTION", S_GeometryCollection},
+        {"POINT", S_Point},           {"MULTIPOINT", S_MultiPoint},
+        {"LINESTRING", S_LineString}, {"MULTILINESTRING", S_MultiLineString},
         {"POLYGON", S_Polygon},
     };
     for (const auto & [word, kind] : words)

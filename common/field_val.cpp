@@ -7,22 +7,38 @@ std::string_view fieldTypeToString(FieldVal::Types::Which type)
 {
     switch (type)
     {
-        case FieldVal::Types::Null: return "Null";
-        case FieldVal::Types::UInt64: return "UInt64";
-        case FieldVal::Types::Int64: return "Int64";
-        case FieldVal::Types::Float64: return "Float64";
-        case FieldVal::Types::UInt128: return "UInt128";
-        case FieldVal::Types::Int128: return "Int128";
-        case FieldVal::Types::String: return "String";
-        case FieldVal::Types::Array: return "Array";
-        case FieldVal::Types::Tuple: return "Tuple";
-        case FieldVal::Types::UInt256: return "UInt256";
-        case FieldVal::Types::Int256: return "Int256";
-        case FieldVal::Types::Map: return "Map";
-        case FieldVal::Types::Bool: return "Bool";
-        case FieldVal::Types::Object: return "Object";
-        case FieldVal::Types::IPv4: return "IPv4";
-        case FieldVal::Types::IPv6: return "IPv6";
+        case FieldVal::Types::Null:
+            return "Null";
+        case FieldVal::Types::UInt64:
+            return "UInt64";
+        case FieldVal::Types::Int64:
+            return "Int64";
+        case FieldVal::Types::Float64:
+            return "Float64";
+        case FieldVal::Types::UInt128:
+            return "UInt128";
+        case FieldVal::Types::Int128:
+            return "Int128";
+        case FieldVal::Types::String:
+            return "String";
+        case FieldVal::Types::Array:
+            return "Array";
+        case FieldVal::Types::Tuple:
+            return "Tuple";
+        case FieldVal::Types::UInt256:
+            return "UInt256";
+        case FieldVal::Types::Int256:
+            return "Int256";
+        case FieldVal::Types::Map:
+            return "Map";
+        case FieldVal::Types::Bool:
+            return "Bool";
+        case FieldVal::Types::Object:
+            return "Object";
+        case FieldVal::Types::IPv4:
+            return "IPv4";
+        case FieldVal::Types::IPv6:
+            return "IPv6";
     }
     return "Unknown";
 }
@@ -42,22 +58,38 @@ void withPayloadType(FieldVal::Types::Which which, F && f)
 {
     switch (which)
     {
-        case FieldVal::Types::Null: return f(static_cast<Null *>(nullptr));
-        case FieldVal::Types::UInt64: return f(static_cast<UInt64 *>(nullptr));
-        case FieldVal::Types::Int64: return f(static_cast<Int64 *>(nullptr));
-        case FieldVal::Types::Float64: return f(static_cast<Float64 *>(nullptr));
-        case FieldVal::Types::UInt128: return f(static_cast<UInt128 *>(nullptr));
-        case FieldVal::Types::Int128: return f(static_cast<Int128 *>(nullptr));
-        case FieldVal::Types::String: return f(static_cast<String *>(nullptr));
-        case FieldVal::Types::Array: return f(static_cast<Array *>(nullptr));
-        case FieldVal::Types::Tuple: return f(static_cast<Tuple *>(nullptr));
-        case FieldVal::Types::UInt256: return f(static_cast<UInt256 *>(nullptr));
-        case FieldVal::Types::Int256: return f(static_cast<Int256 *>(nullptr));
-        case FieldVal::Types::Map: return f(static_cast<Map *>(nullptr));
-        case FieldVal::Types::Bool: return f(static_cast<UInt64 *>(nullptr));
-        case FieldVal::Types::Object: return f(static_cast<Object *>(nullptr));
-        case FieldVal::Types::IPv4: return f(static_cast<IPv4 *>(nullptr));
-        case FieldVal::Types::IPv6: return f(static_cast<IPv6 *>(nullptr));
+        case FieldVal::Types::Null:
+            return f(static_cast<Null *>(nullptr));
+        case FieldVal::Types::UInt64:
+            return f(static_cast<UInt64 *>(nullptr));
+        case FieldVal::Types::Int64:
+            return f(static_cast<Int64 *>(nullptr));
+        case FieldVal::Types::Float64:
+            return f(static_cast<Float64 *>(nullptr));
+        case FieldVal::Types::UInt128:
+            return f(static_cast<UInt128 *>(nullptr));
+        case FieldVal::Types::Int128:
+            return f(static_cast<Int128 *>(nullptr));
+        case FieldVal::Types::String:
+            return f(static_cast<String *>(nullptr));
+        case FieldVal::Types::Array:
+            return f(static_cast<Array *>(nullptr));
+        case FieldVal::Types::Tuple:
+            return f(static_cast<Tuple *>(nullptr));
+        case FieldVal::Types::UInt256:
+            return f(static_cast<UInt256 *>(nullptr));
+        case FieldVal::Types::Int256:
+            return f(static_cast<Int256 *>(nullptr));
+        case FieldVal::Types::Map:
+            return f(static_cast<Map *>(nullptr));
+        case FieldVal::Types::Bool:
+            return f(static_cast<UInt64 *>(nullptr));
+        case FieldVal::Types::Object:
+            return f(static_cast<Object *>(nullptr));
+        case FieldVal::Types::IPv4:
+            return f(static_cast<IPv4 *>(nullptr));
+        case FieldVal::Types::IPv6:
+            return f(static_cast<IPv6 *>(nullptr));
     }
 }
 

@@ -44,13 +44,13 @@ struct Null
 /// types so that each keeps its own tag. A Map holds keys and values alternately.
 using FieldValVector = std::vector<FieldVal>;
 
-#define VEXO_FIELD_SEQUENCE(NAME) \
-    class NAME : public FieldValVector \
-    { \
-    public: \
-        using FieldValVector::FieldValVector; \
-        NAME() = default; \
-        explicit NAME(FieldValVector values); /* defined once FieldVal is complete */ \
+#define VEXO_FIELD_SEQUENCE(NAME)                                                                                      \
+    class NAME : public FieldValVector                                                                                 \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        using FieldValVector::FieldValVector;                                                                          \
+        NAME() = default;                                                                                              \
+        explicit NAME(FieldValVector values); /* defined once FieldVal is complete */                                  \
     }
 
 VEXO_FIELD_SEQUENCE(Array);
@@ -112,24 +112,30 @@ public:
     }
 
     template <std::floating_point T>
-    FieldVal(T value) { createConcrete<vexo::sql::Float64>(Types::Float64, static_cast<double>(value)); } /// NOLINT
+    FieldVal(T value)
+    {
+        createConcrete<vexo::sql::Float64>(Types::Float64, static_cast<double>(value));
+    } /// NOLINT
 
-    FieldVal(const char * value) : FieldVal(std::string_view(value)) { } /// NOLINT
-    FieldVal(std::string_view value) { createConcrete<vexo::sql::String>(Types::String, value); } /// NOLINT
+    FieldVal(const char * value) : FieldVal(std::string_view(value)) { }                                   /// NOLINT
+    FieldVal(std::string_view value) { createConcrete<vexo::sql::String>(Types::String, value); }          /// NOLINT
     FieldVal(const vexo::sql::String & value) { createConcrete<vexo::sql::String>(Types::String, value); } /// NOLINT
-    FieldVal(vexo::sql::String && value) { createConcrete<vexo::sql::String>(Types::String, std::move(value)); } /// NOLINT
+    FieldVal(vexo::sql::String && value)
+    {
+        createConcrete<vexo::sql::String>(Types::String, std::move(value));
+    } /// NOLINT
 
-    FieldVal(const vexo::sql::Null & value) { createConcrete<vexo::sql::Null>(Types::Null, value); } /// NOLINT
-    FieldVal(vexo::sql::Array value) { createConcrete<vexo::sql::Array>(Types::Array, std::move(value)); } /// NOLINT
-    FieldVal(vexo::sql::Tuple value) { createConcrete<vexo::sql::Tuple>(Types::Tuple, std::move(value)); } /// NOLINT
-    FieldVal(vexo::sql::Map value) { createConcrete<vexo::sql::Map>(Types::Map, std::move(value)); } /// NOLINT
+    FieldVal(const vexo::sql::Null & value) { createConcrete<vexo::sql::Null>(Types::Null, value); }          /// NOLINT
+    FieldVal(vexo::sql::Array value) { createConcrete<vexo::sql::Array>(Types::Array, std::move(value)); }    /// NOLINT
+    FieldVal(vexo::sql::Tuple value) { createConcrete<vexo::sql::Tuple>(Types::Tuple, std::move(value)); }    /// NOLINT
+    FieldVal(vexo::sql::Map value) { createConcrete<vexo::sql::Map>(Types::Map, std::move(value)); }          /// NOLINT
     FieldVal(vexo::sql::Object value) { createConcrete<vexo::sql::Object>(Types::Object, std::move(value)); } /// NOLINT
     FieldVal(const vexo::sql::UInt128 & value) { createConcrete<vexo::sql::UInt128>(Types::UInt128, value); } /// NOLINT
-    FieldVal(const vexo::sql::Int128 & value) { createConcrete<vexo::sql::Int128>(Types::Int128, value); } /// NOLINT
+    FieldVal(const vexo::sql::Int128 & value) { createConcrete<vexo::sql::Int128>(Types::Int128, value); }    /// NOLINT
     FieldVal(const vexo::sql::UInt256 & value) { createConcrete<vexo::sql::UInt256>(Types::UInt256, value); } /// NOLINT
-    FieldVal(const vexo::sql::Int256 & value) { createConcrete<vexo::sql::Int256>(Types::Int256, value); } /// NOLINT
-    FieldVal(const vexo::sql::IPv4 & value) { createConcrete<vexo::sql::IPv4>(Types::IPv4, value); } /// NOLINT
-    FieldVal(const vexo::sql::IPv6 & value) { createConcrete<vexo::sql::IPv6>(Types::IPv6, value); } /// NOLINT
+    FieldVal(const vexo::sql::Int256 & value) { createConcrete<vexo::sql::Int256>(Types::Int256, value); }    /// NOLINT
+    FieldVal(const vexo::sql::IPv4 & value) { createConcrete<vexo::sql::IPv4>(Types::IPv4, value); }          /// NOLINT
+    FieldVal(const vexo::sql::IPv6 & value) { createConcrete<vexo::sql::IPv6>(Types::IPv6, value); }          /// NOLINT
 
     ~FieldVal() { destroy(); }
 
@@ -138,8 +144,8 @@ public:
 
     /// Assignment of a plain value: the target takes the new tag and payload.
     template <typename T>
-        requires(!std::is_same_v<std::decay_t<T>, FieldVal> && std::is_constructible_v<FieldVal, T &&>)
-    FieldVal & operator=(T && value)
+    requires(!std::is_same_v<std::decay_t<T>, FieldVal> && std::is_constructible_v<FieldVal, T &&>) FieldVal &
+    operator=(T && value)
     {
         return *this = FieldVal(std::forward<T>(value));
     }
@@ -202,10 +208,12 @@ private:
     void assignSameType(const FieldVal & rhs);
     void assignSameType(FieldVal && rhs);
 
-    static constexpr size_t storage_size = std::max({sizeof(vexo::sql::String), sizeof(vexo::sql::Array),
-        sizeof(vexo::sql::Object), sizeof(vexo::sql::UInt256), sizeof(vexo::sql::IPv6)});
-    static constexpr size_t storage_align = std::max({alignof(vexo::sql::String), alignof(vexo::sql::Array),
-        alignof(vexo::sql::Object), alignof(vexo::sql::UInt256), alignof(vexo::sql::IPv6), alignof(double)});
+    static constexpr size_t storage_size
+        = std::max({sizeof(vexo::sql::String), sizeof(vexo::sql::Array), sizeof(vexo::sql::Object),
+                    sizeof(vexo::sql::UInt256), sizeof(vexo::sql::IPv6)});
+    static constexpr size_t storage_align
+        = std::max({alignof(vexo::sql::String), alignof(vexo::sql::Array), alignof(vexo::sql::Object),
+                    alignof(vexo::sql::UInt256), alignof(vexo::sql::IPv6), alignof(double)});
 
     alignas(storage_align) std::byte _storage[storage_size];
     Types::Which _which = Types::Null;
@@ -214,25 +222,88 @@ private:
 /// The tag's enumerator name ("Null", "UInt64", ... "IPv6").
 std::string_view fieldTypeToString(FieldVal::Types::Which type);
 
-inline Array::Array(FieldValVector values) : FieldValVector(std::move(values)) { }
-inline Tuple::Tuple(FieldValVector values) : FieldValVector(std::move(values)) { }
-inline Map::Map(FieldValVector values) : FieldValVector(std::move(values)) { }
+inline Array::Array(FieldValVector values) : FieldValVector(std::move(values))
+{ }
+inline Tuple::Tuple(FieldValVector values) : FieldValVector(std::move(values))
+{ }
+inline Map::Map(FieldValVector values) : FieldValVector(std::move(values))
+{ }
 
-template <> struct FieldVal::TypeToEnum<Null> { static constexpr Types::Which value = Types::Null; };
-template <> struct FieldVal::TypeToEnum<UInt64> { static constexpr Types::Which value = Types::UInt64; };
-template <> struct FieldVal::TypeToEnum<Int64> { static constexpr Types::Which value = Types::Int64; };
-template <> struct FieldVal::TypeToEnum<Float64> { static constexpr Types::Which value = Types::Float64; };
-template <> struct FieldVal::TypeToEnum<UInt128> { static constexpr Types::Which value = Types::UInt128; };
-template <> struct FieldVal::TypeToEnum<Int128> { static constexpr Types::Which value = Types::Int128; };
-template <> struct FieldVal::TypeToEnum<String> { static constexpr Types::Which value = Types::String; };
-template <> struct FieldVal::TypeToEnum<Array> { static constexpr Types::Which value = Types::Array; };
-template <> struct FieldVal::TypeToEnum<Tuple> { static constexpr Types::Which value = Types::Tuple; };
-template <> struct FieldVal::TypeToEnum<UInt256> { static constexpr Types::Which value = Types::UInt256; };
-template <> struct FieldVal::TypeToEnum<Int256> { static constexpr Types::Which value = Types::Int256; };
-template <> struct FieldVal::TypeToEnum<Map> { static constexpr Types::Which value = Types::Map; };
-template <> struct FieldVal::TypeToEnum<Object> { static constexpr Types::Which value = Types::Object; };
-template <> struct FieldVal::TypeToEnum<IPv4> { static constexpr Types::Which value = Types::IPv4; };
-template <> struct FieldVal::TypeToEnum<IPv6> { static constexpr Types::Which value = Types::IPv6; };
+template <>
+struct FieldVal::TypeToEnum<Null>
+{
+    static constexpr Types::Which value = Types::Null;
+};
+template <>
+struct FieldVal::TypeToEnum<UInt64>
+{
+    static constexpr Types::Which value = Types::UInt64;
+};
+template <>
+struct FieldVal::TypeToEnum<Int64>
+{
+    static constexpr Types::Which value = Types::Int64;
+};
+template <>
+struct FieldVal::TypeToEnum<Float64>
+{
+    static constexpr Types::Which value = Types::Float64;
+};
+template <>
+struct FieldVal::TypeToEnum<UInt128>
+{
+    static constexpr Types::Which value = Types::UInt128;
+};
+template <>
+struct FieldVal::TypeToEnum<Int128>
+{
+    static constexpr Types::Which value = Types::Int128;
+};
+template <>
+struct FieldVal::TypeToEnum<String>
+{
+    static constexpr Types::Which value = Types::String;
+};
+template <>
+struct FieldVal::TypeToEnum<Array>
+{
+    static constexpr Types::Which value = Types::Array;
+};
+template <>
+struct FieldVal::TypeToEnum<Tuple>
+{
+    static constexpr Types::Which value = Types::Tuple;
+};
+template <>
+struct FieldVal::TypeToEnum<UInt256>
+{
+    static constexpr Types::Which value = Types::UInt256;
+};
+template <>
+struct FieldVal::TypeToEnum<Int256>
+{
+    static constexpr Types::Which value = Types::Int256;
+};
+template <>
+struct FieldVal::TypeToEnum<Map>
+{
+    static constexpr Types::Which value = Types::Map;
+};
+template <>
+struct FieldVal::TypeToEnum<Object>
+{
+    static constexpr Types::Which value = Types::Object;
+};
+template <>
+struct FieldVal::TypeToEnum<IPv4>
+{
+    static constexpr Types::Which value = Types::IPv4;
+};
+template <>
+struct FieldVal::TypeToEnum<IPv6>
+{
+    static constexpr Types::Which value = Types::IPv6;
+};
 
 template <typename T>
 T & FieldVal::safeGet()
@@ -248,26 +319,41 @@ auto FieldVal::dispatch(F && f, FieldRef && field)
 {
     switch (field._which)
     {
-        case Types::Null: return f(field.template get<vexo::sql::Null>());
-        case Types::UInt64: return f(field.template get<vexo::sql::UInt64>());
-        case Types::Int64: return f(field.template get<vexo::sql::Int64>());
-        case Types::Float64: return f(field.template get<vexo::sql::Float64>());
-        case Types::UInt128: return f(field.template get<vexo::sql::UInt128>());
-        case Types::Int128: return f(field.template get<vexo::sql::Int128>());
-        case Types::String: return f(field.template get<vexo::sql::String>());
-        case Types::Array: return f(field.template get<vexo::sql::Array>());
-        case Types::Tuple: return f(field.template get<vexo::sql::Tuple>());
-        case Types::UInt256: return f(field.template get<vexo::sql::UInt256>());
-        case Types::Int256: return f(field.template get<vexo::sql::Int256>());
-        case Types::Map: return f(field.template get<vexo::sql::Map>());
+        case Types::Null:
+            return f(field.template get<vexo::sql::Null>());
+        case Types::UInt64:
+            return f(field.template get<vexo::sql::UInt64>());
+        case Types::Int64:
+            return f(field.template get<vexo::sql::Int64>());
+        case Types::Float64:
+            return f(field.template get<vexo::sql::Float64>());
+        case Types::UInt128:
+            return f(field.template get<vexo::sql::UInt128>());
+        case Types::Int128:
+            return f(field.template get<vexo::sql::Int128>());
+        case Types::String:
+            return f(field.template get<vexo::sql::String>());
+        case Types::Array:
+            return f(field.template get<vexo::sql::Array>());
+        case Types::Tuple:
+            return f(field.template get<vexo::sql::Tuple>());
+        case Types::UInt256:
+            return f(field.template get<vexo::sql::UInt256>());
+        case Types::Int256:
+            return f(field.template get<vexo::sql::Int256>());
+        case Types::Map:
+            return f(field.template get<vexo::sql::Map>());
         case Types::Bool:
         {
             bool value = field.getBool();
             return f(value);
         }
-        case Types::Object: return f(field.template get<vexo::sql::Object>());
-        case Types::IPv4: return f(field.template get<vexo::sql::IPv4>());
-        case Types::IPv6: return f(field.template get<vexo::sql::IPv6>());
+        case Types::Object:
+            return f(field.template get<vexo::sql::Object>());
+        case Types::IPv4:
+            return f(field.template get<vexo::sql::IPv4>());
+        case Types::IPv6:
+            return f(field.template get<vexo::sql::IPv6>());
     }
     throw InternalException("Bad type of FieldVal: %d", static_cast<UInt32>(field._which));
 }

@@ -72,18 +72,36 @@ String FieldVisitorToString::operator()(const Null & x) const
     return "NULL";
 }
 
-String FieldVisitorToString::operator()(const UInt64 & x) const { return intText(x); }
-String FieldVisitorToString::operator()(const Int64 & x) const { return intText(x); }
+String FieldVisitorToString::operator()(const UInt64 & x) const
+{
+    return intText(x);
+}
+String FieldVisitorToString::operator()(const Int64 & x) const
+{
+    return intText(x);
+}
 
 String FieldVisitorToString::operator()(const Float64 & x) const
 {
     return formatFloat(x);
 }
 
-String FieldVisitorToString::operator()(const UInt128 & x) const { return quotedIntText(x); }
-String FieldVisitorToString::operator()(const Int128 & x) const { return quotedIntText(x); }
-String FieldVisitorToString::operator()(const UInt256 & x) const { return quotedIntText(x); }
-String FieldVisitorToString::operator()(const Int256 & x) const { return quotedIntText(x); }
+String FieldVisitorToString::operator()(const UInt128 & x) const
+{
+    return quotedIntText(x);
+}
+String FieldVisitorToString::operator()(const Int128 & x) const
+{
+    return quotedIntText(x);
+}
+String FieldVisitorToString::operator()(const UInt256 & x) const
+{
+    return quotedIntText(x);
+}
+String FieldVisitorToString::operator()(const Int256 & x) const
+{
+    return quotedIntText(x);
+}
 
 String FieldVisitorToString::operator()(const String & x) const
 {

@@ -29,7 +29,8 @@ inline const char * find_first_symbols(const char * begin, const char * end)
 template <char... symbols>
 inline char * find_first_symbols(char * begin, char * end)
 {
-    return const_cast<char *>(find_first_symbols<symbols...>(const_cast<const char *>(begin), const_cast<const char *>(end)));
+    return const_cast<char *>(
+        find_first_symbols<symbols...>(const_cast<const char *>(begin), const_cast<const char *>(end)));
 }
 
 }

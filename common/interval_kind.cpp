@@ -76,10 +76,14 @@ Int64 IntervalKind::toAvgNanoseconds() const
 {
     switch (_kind)
     {
-        case Kind::Nanosecond: return 1;
-        case Kind::Microsecond: return 1000;
-        case Kind::Millisecond: return 1000000;
-        default: return static_cast<Int64>(toAvgSeconds()) * 1000000000;
+        case Kind::Nanosecond:
+            return 1;
+        case Kind::Microsecond:
+            return 1000;
+        case Kind::Millisecond:
+            return 1000000;
+        default:
+            return static_cast<Int64>(toAvgSeconds()) * 1000000000;
     }
 }
 
@@ -87,14 +91,18 @@ Float64 IntervalKind::toSeconds() const
 {
     switch (_kind)
     {
-        case Kind::Nanosecond: return 1e-9;
-        case Kind::Microsecond: return 1e-6;
-        case Kind::Millisecond: return 0.001;
+        case Kind::Nanosecond:
+            return 1e-9;
+        case Kind::Microsecond:
+            return 1e-6;
+        case Kind::Millisecond:
+            return 0.001;
         case Kind::Month:
         case Kind::Quarter:
         case Kind::Year:
             throw InternalException("Not possible to get precise number of seconds in non-precise interval");
-        default: return toAvgSeconds();
+        default:
+            return toAvgSeconds();
     }
 }
 

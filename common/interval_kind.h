@@ -29,7 +29,7 @@ struct IntervalKind
     Kind _kind = Kind::Second;
 
     constexpr IntervalKind(Kind kind = Kind::Second) : _kind(kind) { } /// NOLINT
-    constexpr operator Kind() const { return _kind; } /// NOLINT
+    constexpr operator Kind() const { return _kind; }                  /// NOLINT
 
     /// "NANOSECOND" ... "YEAR".
     const char * toKeyword() const;

@@ -11,16 +11,26 @@ char parseEscapeSequence(char c)
 {
     switch (c)
     {
-        case '0': return '\0';
-        case 'a': return '\a';
-        case 'b': return '\b';
-        case 'e': return '\x1B';
-        case 'f': return '\f';
-        case 'n': return '\n';
-        case 'r': return '\r';
-        case 't': return '\t';
-        case 'v': return '\v';
-        default: return c;
+        case '0':
+            return '\0';
+        case 'a':
+            return '\a';
+        case 'b':
+            return '\b';
+        case 'e':
+            return '\x1B';
+        case 'f':
+            return '\f';
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        case 'v':
+            return '\v';
+        default:
+            return c;
     }
 }
 

@@ -11,7 +11,8 @@ namespace
 template <typename Changes>
 auto findByName(Changes & changes, std::string_view name)
 {
-    return std::find_if(changes.begin(), changes.end(), [&](const SettingChange & change) { return change._name == name; });
+    return std::find_if(changes.begin(), changes.end(),
+                        [&](const SettingChange & change) { return change._name == name; });
 }
 
 }

@@ -4,17 +4,15 @@ namespace vexo::sql
 {
 
 LogicalType::LogicalType() : LogicalType(LogicalTypeId::INVALID)
-{
-}
+{ }
 
 LogicalType::LogicalType(LogicalTypeId id) : _id(id)
-{
-}
+{ }
 
 LogicalType::LogicalType(LogicalTypeId id, std::shared_ptr<ExtraTypeInfo> type_info)
-    : _id(id), _type_info(std::move(type_info))
-{
-}
+    : _id(id)
+    , _type_info(std::move(type_info))
+{ }
 
 bool LogicalType::EqualTypeInfo(const LogicalType & rhs) const
 {
@@ -123,7 +121,8 @@ LogicalType LogicalType::BLOB(UInt8 width, const String & type_word)
 
 LogicalType LogicalType::TEXT(UInt8 width, const String & type_word, const String & charset, const String & collate)
 {
-    return makeType<TextTypeInfo>(LogicalTypeId::TEXT, TextTypeInfo::ConvertFromString(type_word), width, charset, collate);
+    return makeType<TextTypeInfo>(LogicalTypeId::TEXT, TextTypeInfo::ConvertFromString(type_word), width, charset,
+                                  collate);
 }
 
 LogicalType LogicalType::ENUM(const std::vector<String> & values, const String & charset, const String & collate)

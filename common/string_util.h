@@ -13,8 +13,14 @@ namespace vexo::sql
 String ToUpper(std::string_view text);
 String toLower(std::string_view text);
 
-inline bool isAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
-inline bool isAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
+inline bool isAsciiLower(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+inline bool isAsciiUpper(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
 
 class StringUtil
 {

@@ -53,20 +53,56 @@ constexpr auto write_wide_signed = [](const auto & x, char * p) { return impl::w
 
 namespace detail
 {
-    void writeUIntTextFallback(UInt64 x, WriteBuffer & buf) { writeFallback(x, buf, write_u64); }
-    void writeUIntTextFallback(Int64 x, WriteBuffer & buf) { writeFallback(x, buf, write_s64); }
-    void writeUIntTextFallback(const UInt128 & x, WriteBuffer & buf) { writeFallback(x, buf, write_wide_unsigned); }
-    void writeUIntTextFallback(const Int128 & x, WriteBuffer & buf) { writeFallback(x, buf, write_wide_signed); }
-    void writeUIntTextFallback(const UInt256 & x, WriteBuffer & buf) { writeFallback(x, buf, write_wide_unsigned); }
-    void writeUIntTextFallback(const Int256 & x, WriteBuffer & buf) { writeFallback(x, buf, write_wide_signed); }
+void writeUIntTextFallback(UInt64 x, WriteBuffer & buf)
+{
+    writeFallback(x, buf, write_u64);
+}
+void writeUIntTextFallback(Int64 x, WriteBuffer & buf)
+{
+    writeFallback(x, buf, write_s64);
+}
+void writeUIntTextFallback(const UInt128 & x, WriteBuffer & buf)
+{
+    writeFallback(x, buf, write_wide_unsigned);
+}
+void writeUIntTextFallback(const Int128 & x, WriteBuffer & buf)
+{
+    writeFallback(x, buf, write_wide_signed);
+}
+void writeUIntTextFallback(const UInt256 & x, WriteBuffer & buf)
+{
+    writeFallback(x, buf, write_wide_unsigned);
+}
+void writeUIntTextFallback(const Int256 & x, WriteBuffer & buf)
+{
+    writeFallback(x, buf, write_wide_signed);
+}
 }
 
-void writeIntText(UInt64 x, WriteBuffer & buf) { writeIntTextImpl(x, buf, write_u64); }
-void writeIntText(Int64 x, WriteBuffer & buf) { writeIntTextImpl(x, buf, write_s64); }
-void writeIntText(const UInt128 & x, WriteBuffer & buf) { writeIntTextImpl(x, buf, write_wide_unsigned); }
-void writeIntText(const Int128 & x, WriteBuffer & buf) { writeIntTextImpl(x, buf, write_wide_signed); }
-void writeIntText(const UInt256 & x, WriteBuffer & buf) { writeIntTextImpl(x, buf, write_wide_unsigned); }
-void writeIntText(const Int256 & x, WriteBuffer & buf) { writeIntTextImpl(x, buf, write_wide_signed); }
+void writeIntText(UInt64 x, WriteBuffer & buf)
+{
+    writeIntTextImpl(x, buf, write_u64);
+}
+void writeIntText(Int64 x, WriteBuffer & buf)
+{
+    writeIntTextImpl(x, buf, write_s64);
+}
+void writeIntText(const UInt128 & x, WriteBuffer & buf)
+{
+    writeIntTextImpl(x, buf, write_wide_unsigned);
+}
+void writeIntText(const Int128 & x, WriteBuffer & buf)
+{
+    writeIntTextImpl(x, buf, write_wide_signed);
+}
+void writeIntText(const UInt256 & x, WriteBuffer & buf)
+{
+    writeIntTextImpl(x, buf, write_wide_unsigned);
+}
+void writeIntText(const Int256 & x, WriteBuffer & buf)
+{
+    writeIntTextImpl(x, buf, write_wide_signed);
+}
 
 String formatFloat(double x)
 {
@@ -121,12 +157,24 @@ void writeAnyEscapedString(const char * begin, const char * end, WriteBuffer & b
             return;
         switch (*next)
         {
-            case '\0': writeString("\\0", buf); break;
-            case '\b': writeString("\\b", buf); break;
-            case '\t': writeString("\\t", buf); break;
-            case '\n': writeString("\\n", buf); break;
-            case '\f': writeString("\\f", buf); break;
-            case '\r': writeString("\\r", buf); break;
+            case '\0':
+                writeString("\\0", buf);
+                break;
+            case '\b':
+                writeString("\\b", buf);
+                break;
+            case '\t':
+                writeString("\\t", buf);
+                break;
+            case '\n':
+                writeString("\\n", buf);
+                break;
+            case '\f':
+                writeString("\\f", buf);
+                break;
+            case '\r':
+                writeString("\\r", buf);
+                break;
             case '\\':
                 writeString(escape_backslash_with_backslash ? "\\\\" : "\\", buf);
                 break;

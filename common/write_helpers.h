@@ -29,13 +29,13 @@ inline void writeCString(const char * s, WriteBuffer & buf)
 
 namespace detail
 {
-    /// Formats into a local array and appends it with the buffer's write.
-    void writeUIntTextFallback(UInt64 x, WriteBuffer & buf);
-    void writeUIntTextFallback(Int64 x, WriteBuffer & buf);
-    void writeUIntTextFallback(const UInt128 & x, WriteBuffer & buf);
-    void writeUIntTextFallback(const Int128 & x, WriteBuffer & buf);
-    void writeUIntTextFallback(const UInt256 & x, WriteBuffer & buf);
-    void writeUIntTextFallback(const Int256 & x, WriteBuffer & buf);
+/// Formats into a local array and appends it with the buffer's write.
+void writeUIntTextFallback(UInt64 x, WriteBuffer & buf);
+void writeUIntTextFallback(Int64 x, WriteBuffer & buf);
+void writeUIntTextFallback(const UInt128 & x, WriteBuffer & buf);
+void writeUIntTextFallback(const Int128 & x, WriteBuffer & buf);
+void writeUIntTextFallback(const UInt256 & x, WriteBuffer & buf);
+void writeUIntTextFallback(const Int256 & x, WriteBuffer & buf);
 }
 
 /// Decimal text of an integer of any width (a "-" for negative values).
@@ -47,8 +47,7 @@ void writeIntText(const UInt256 & x, WriteBuffer & buf);
 void writeIntText(const Int256 & x, WriteBuffer & buf);
 
 template <std::integral T>
-    requires(!std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-void writeIntText(T x, WriteBuffer & buf)
+requires(!std::is_same_v<T, bool> && !std::is_same_v<T, char>) void writeIntText(T x, WriteBuffer & buf)
 {
     if constexpr (std::is_signed_v<T>)
         writeIntText(static_cast<Int64>(x), buf);
@@ -107,22 +106,46 @@ inline void writeBackQuotedString(std::string_view s, WriteBuffer & buf)
 }
 
 /// Text of common values, for building messages with operator<<.
-inline void writeText(std::string_view s, WriteBuffer & buf) { writeString(s, buf); }
-inline void writeText(const char * s, WriteBuffer & buf) { writeCString(s, buf); }
-inline void writeText(const String & s, WriteBuffer & buf) { writeString(s, buf); }
-inline void writeText(char c, WriteBuffer & buf) { writeChar(c, buf); }
-inline void writeText(bool b, WriteBuffer & buf) { writeString(b ? "true" : "false", buf); }
-inline void writeText(double x, WriteBuffer & buf) { writeFloatText(x, buf); }
+inline void writeText(std::string_view s, WriteBuffer & buf)
+{
+    writeString(s, buf);
+}
+inline void writeText(const char * s, WriteBuffer & buf)
+{
+    writeCString(s, buf);
+}
+inline void writeText(const String & s, WriteBuffer & buf)
+{
+    writeString(s, buf);
+}
+inline void writeText(char c, WriteBuffer & buf)
+{
+    writeChar(c, buf);
+}
+inline void writeText(bool b, WriteBuffer & buf)
+{
+    writeString(b ? "true" : "false", buf);
+}
+inline void writeText(double x, WriteBuffer & buf)
+{
+    writeFloatText(x, buf);
+}
 
 template <typename T>
-    requires requires(const T & x, WriteBuffer & b) { writeIntText(x, b); }
+requires requires(const T & x, WriteBuffer & b)
+{
+    writeIntText(x, b);
+}
 void writeText(const T & x, WriteBuffer & buf)
 {
     writeIntText(x, buf);
 }
 
 template <typename T>
-    requires requires(const T & x, WriteBuffer & b) { writeText(x, b); }
+requires requires(const T & x, WriteBuffer & b)
+{
+    writeText(x, b);
+}
 WriteBuffer & operator<<(WriteBuffer & buf, const T & x)
 {
     writeText(x, buf);

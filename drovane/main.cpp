@@ -23,153 +23,183 @@
 #include "dump/dump_log.h"
 #include "dump/unix_server.h"
 
-namespace {
+namespace
+{
 
 // Turns SIGINT and SIGTERM into a stop request. The signals are blocked in
 // every thread and taken here with sigtimedwait, so no handler runs.
-class SignalWatcher {
+class SignalWatcher
+{
 public:
-  explicit SignalWatcher(std::stop_source stopper) {
-    sigemptyset(&signals_);
-    sigaddset(&signals_, SIGINT);
-    sigaddset(&signals_, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
-    thread_ = std::jthread([this, stopper](std::stop_token done) mutable {
-      const timespec tick{0, 200 * 1000 * 1000};
-      while (!done.stop_requested()) {
-        if (sigtimedwait(&signals_, nullptr, &tick) > 0) {
-          stopper.request_stop();
-          return;
-        }
-      }
-    });
-  }
+    explicit SignalWatcher(std::stop_source stopper)
+    {
+        sigemptyset(&signals_);
+        sigaddset(&signals_, SIGINT);
+        sigaddset(&signals_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+        thread_ = std::jthread([this, stopper](std::stop_token done) mutable {
+            const timespec tick{0, 200 * 1000 * 1000};
+            while (!done.stop_requested())
+            {
+                if (sigtimedwait(&signals_, nullptr, &tick) > 0)
+                {
+                    stopper.request_stop();
+                    return;
+                }
+            }
+        });
+    }
 
 private:
-  sigset_t signals_{};
-  std::jthread thread_;
+    sigset_t signals_{};
+    std::jthread thread_;
 };
 
 // Overwrites the password in the process's argument list so that it does not
 // show in process listings once the flags are read.
-void hidePassword(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    char* arg = argv[i];
-    if (arg[0] != '-') continue;
-    char* name = arg + (arg[1] == '-' ? 2 : 1);
-    if (std::strncmp(name, "password", 8) != 0) continue;
-    if (name[8] == '=') {
-      std::memset(name + 9, 'x', std::strlen(name + 9));
-    } else if (name[8] == '\0' && i + 1 < argc) {
-      ++i;
-      std::memset(argv[i], 'x', std::strlen(argv[i]));
+void hidePassword(int argc, char ** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        char * arg = argv[i];
+        if (arg[0] != '-')
+            continue;
+        char * name = arg + (arg[1] == '-' ? 2 : 1);
+        if (std::strncmp(name, "password", 8) != 0)
+            continue;
+        if (name[8] == '=')
+        {
+            std::memset(name + 9, 'x', std::strlen(name + 9));
+        }
+        else if (name[8] == '\0' && i + 1 < argc)
+        {
+            ++i;
+            std::memset(argv[i], 'x', std::strlen(argv[i]));
+        }
     }
-  }
 }
 
 // Standalone output is written in large blocks; this flushes it every
 // 50 ms, so a quiet stream still shows its last events at once.
-class OutputFlusher {
+class OutputFlusher
+{
 public:
-  explicit OutputFlusher(std::FILE* out) : out_(out) {
-    std::setvbuf(out_, nullptr, _IOFBF, 1 << 16);
-    try {
-      thread_ = std::jthread([this](std::stop_token done) {
-        std::mutex mu;
-        std::condition_variable_any tick;
-        std::unique_lock<std::mutex> lock(mu);
-        while (!done.stop_requested()) {
-          tick.wait_for(lock, done, std::chrono::milliseconds(50), [] { return false; });
-          std::fflush(out_);
+    explicit OutputFlusher(std::FILE * out) : out_(out)
+    {
+        std::setvbuf(out_, nullptr, _IOFBF, 1 << 16);
+        try
+        {
+            thread_ = std::jthread([this](std::stop_token done) {
+                std::mutex mu;
+                std::condition_variable_any tick;
+                std::unique_lock<std::mutex> lock(mu);
+                while (!done.stop_requested())
+                {
+                    tick.wait_for(lock, done, std::chrono::milliseconds(50), [] { return false; });
+                    std::fflush(out_);
+                }
+            });
         }
-      });
-    } catch (const std::system_error&) {
-      std::setvbuf(out_, nullptr, _IOLBF, 1 << 16);  // no flusher: every line goes out at once
+        catch (const std::system_error &)
+        {
+            std::setvbuf(out_, nullptr, _IOLBF, 1 << 16); // no flusher: every line goes out at once
+        }
     }
-  }
-  ~OutputFlusher() {
-    if (thread_.joinable()) {
-      thread_.request_stop();
-      thread_.join();
+    ~OutputFlusher()
+    {
+        if (thread_.joinable())
+        {
+            thread_.request_stop();
+            thread_.join();
+        }
+        std::fflush(out_);
     }
-    std::fflush(out_);
-  }
 
 private:
-  std::FILE* out_;
-  std::jthread thread_;
+    std::FILE * out_;
+    std::jthread thread_;
 };
 
-void printFailure(const char* what, const dump::Status& status) {
-  std::printf("Failed to %s error: %s\n", what, status.message().c_str());
-  std::fflush(stdout);
+void printFailure(const char * what, const dump::Status & status)
+{
+    std::printf("Failed to %s error: %s\n", what, status.message().c_str());
+    std::fflush(stdout);
 }
 
-int runStandalone(const dump::CommandLine& flags) {
-  dump::BinlogParserConfig cfg;
-  cfg.Host = flags.host;
-  cfg.Port = flags.port;
-  cfg.User = flags.user;
-  cfg.Password = flags.password;
-  cfg.Serverid = flags.serverid;
-  cfg.Binlogfile = flags.file;
-  cfg.BinlogPos = flags.pos;
-  cfg.BinlogGtid = flags.gtid;
-  cfg.DumpStdout = true;
-  cfg.HexBlob = false;
+int runStandalone(const dump::CommandLine & flags)
+{
+    dump::BinlogParserConfig cfg;
+    cfg.Host = flags.host;
+    cfg.Port = flags.port;
+    cfg.User = flags.user;
+    cfg.Password = flags.password;
+    cfg.Serverid = flags.serverid;
+    cfg.Binlogfile = flags.file;
+    cfg.BinlogPos = flags.pos;
+    cfg.BinlogGtid = flags.gtid;
+    cfg.DumpStdout = true;
+    cfg.HexBlob = false;
 
-  std::stop_source stopper;
-  SignalWatcher watcher(stopper);
-  OutputFlusher flusher(stdout);
-  std::unique_ptr<dump::BinlogParser> parser = dump::NewBinlogParser(cfg);
-  dump::Status init = parser->Init({});
-  if (!init.ok()) {
-    printFailure("init binlog parser", init);
+    std::stop_source stopper;
+    SignalWatcher watcher(stopper);
+    OutputFlusher flusher(stdout);
+    std::unique_ptr<dump::BinlogParser> parser = dump::NewBinlogParser(cfg);
+    dump::Status init = parser->Init({});
+    if (!init.ok())
+    {
+        printFailure("init binlog parser", init);
+        return 1;
+    }
+    dump::Status run = parser->Run(stopper.get_token(), nullptr);
+    if (stopper.stop_requested())
+        return 0; // interrupted: a clean end
+    printFailure("run binlog parser", run);
     return 1;
-  }
-  dump::Status run = parser->Run(stopper.get_token(), nullptr);
-  if (stopper.stop_requested()) return 0;  // interrupted: a clean end
-  printFailure("run binlog parser", run);
-  return 1;
 }
 
-int runSocketServer(const dump::CommandLine& flags) {
-  dump::Status logged = dump::SetUpLogger(flags.log_file_path, flags.log_file_size);
-  if (!logged.ok()) {
-    printFailure("set up log files", logged);
+int runSocketServer(const dump::CommandLine & flags)
+{
+    dump::Status logged = dump::SetUpLogger(flags.log_file_path, flags.log_file_size);
+    if (!logged.ok())
+    {
+        printFailure("set up log files", logged);
+        return 1;
+    }
+    std::stop_source stopper;
+    SignalWatcher watcher(stopper); // before any other thread starts
+    dump::UnixServer server(flags.socket_file);
+    dump::Status served = server.Listen();
+    if (served.ok())
+    {
+        std::stop_callback stopServing(stopper.get_token(), [&server] { server.Stop(); });
+        served = server.Serve();
+    }
+    if (served.ok() && stopper.stop_requested())
+        return 0; // interrupted: a clean end
+    printFailure("run unix server", served);
     return 1;
-  }
-  std::stop_source stopper;
-  SignalWatcher watcher(stopper);  // before any other thread starts
-  dump::UnixServer server(flags.socket_file);
-  dump::Status served = server.Listen();
-  if (served.ok()) {
-    std::stop_callback stopServing(stopper.get_token(), [&server] { server.Stop(); });
-    served = server.Serve();
-  }
-  if (served.ok() && stopper.stop_requested()) return 0;  // interrupted: a clean end
-  printFailure("run unix server", served);
-  return 1;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-  const char* program = argc > 0 ? argv[0] : "drovane";
-  dump::InitLogging(program);
-  std::signal(SIGPIPE, SIG_IGN);  // a closed peer shows as a write error
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  dump::ParsedCommandLine parsed = dump::ParseCommandLine(args);
-  hidePassword(argc, argv);
-  switch (parsed.outcome) {
-    case dump::ParsedCommandLine::Outcome::Help:
-      std::fputs(dump::CommandLineUsage(program).c_str(), stdout);
-      return 0;
-    case dump::ParsedCommandLine::Outcome::Bad:
-      std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), dump::CommandLineUsage(program).c_str());
-      return 2;
-    case dump::ParsedCommandLine::Outcome::Run:
-      break;
-  }
-  return parsed.flags.socket_file.empty() ? runStandalone(parsed.flags) : runSocketServer(parsed.flags);
+int main(int argc, char ** argv)
+{
+    const char * program = argc > 0 ? argv[0] : "drovane";
+    dump::InitLogging(program);
+    std::signal(SIGPIPE, SIG_IGN); // a closed peer shows as a write error
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    dump::ParsedCommandLine parsed = dump::ParseCommandLine(args);
+    hidePassword(argc, argv);
+    switch (parsed.outcome)
+    {
+        case dump::ParsedCommandLine::Outcome::Help:
+            std::fputs(dump::CommandLineUsage(program).c_str(), stdout);
+            return 0;
+        case dump::ParsedCommandLine::Outcome::Bad:
+            std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), dump::CommandLineUsage(program).c_str());
+            return 2;
+        case dump::ParsedCommandLine::Outcome::Run:
+            break;
+    }
+    return parsed.flags.socket_file.empty() ? runStandalone(parsed.flags) : runSocketServer(parsed.flags);
 }

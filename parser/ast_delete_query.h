@@ -32,12 +32,12 @@ public:
 
     DeleteType _delete_type = D_Normal;
     ASTPtr _with_expr;
-    ASTPtr _tbl_name;           /// ASTIdentifier, or ASTExpressionList of ASTQualifiedAsterisk
+    ASTPtr _tbl_name; /// ASTIdentifier, or ASTExpressionList of ASTQualifiedAsterisk
     std::vector<std::string> _partition_names;
     ASTPtr _order_by_stmt;
     OrderByType _order_by_type = O_Not_Relevant;
     std::string _alias;
-    ASTPtr _table_references;   /// ASTExpressionList of ASTTableReference
+    ASTPtr _table_references; /// ASTExpressionList of ASTTableReference
     ASTPtr _where_stmt;
     uint32_t _limit_row_count = 0;
 

@@ -59,9 +59,9 @@ public:
     static constexpr FunctionKind KIND = F_None;
 
     FunctionKind _kind;
-    ASTPtr _arguments;          /// ASTExpressionList of the arguments, separator ','.
-    ASTPtr _parameters;         /// name(parameters)(arguments); empty otherwise.
-    ASTPtr _filter_expr;        /// FILTER (WHERE condition).
+    ASTPtr _arguments;   /// ASTExpressionList of the arguments, separator ','.
+    ASTPtr _parameters;  /// name(parameters)(arguments); empty otherwise.
+    ASTPtr _filter_expr; /// FILTER (WHERE condition).
     bool _is_window_function = false;
     String _window_name;
     ASTPtr _window_definition;
@@ -115,9 +115,9 @@ public:
 class GeneralFunctionInfo : public FunctionInfoOf<GeneralFunctionInfo, F_General>
 {
 public:
-    bool _is_distinct = false;       /// DISTINCT before the arguments.
-    String _func_name;               /// The name given to makeASTFunction.
-    bool _is_compound_name = false;  /// The name was written with dots.
+    bool _is_distinct = false;      /// DISTINCT before the arguments.
+    String _func_name;              /// The name given to makeASTFunction.
+    bool _is_compound_name = false; /// The name was written with dots.
 
     explicit GeneralFunctionInfo(const String & func_name) : _func_name(func_name) { }
 };
@@ -186,17 +186,27 @@ public:
     TrimType _type = T_Left;
 };
 
-class CastFunctionInfo : public FunctionInfoOf<CastFunctionInfo, F_Cast> { };
-class TupleFunctionInfo : public FunctionInfoOf<TupleFunctionInfo, F_Tuple> { };
-class ExtractFunctionInfo : public FunctionInfoOf<ExtractFunctionInfo, F_Extract> { };
-class SubstringFunctionInfo : public FunctionInfoOf<SubstringFunctionInfo, F_SubString> { };
-class PositionFunctionInfo : public FunctionInfoOf<PositionFunctionInfo, F_Position> { };
-class ExistsFunctionInfo : public FunctionInfoOf<ExistsFunctionInfo, F_Exists> { };
-class ConcatFunctionInfo : public FunctionInfoOf<ConcatFunctionInfo, F_Concat> { };
-class LeftFunctionInfo : public FunctionInfoOf<LeftFunctionInfo, F_Left> { };
+class CastFunctionInfo : public FunctionInfoOf<CastFunctionInfo, F_Cast>
+{ };
+class TupleFunctionInfo : public FunctionInfoOf<TupleFunctionInfo, F_Tuple>
+{ };
+class ExtractFunctionInfo : public FunctionInfoOf<ExtractFunctionInfo, F_Extract>
+{ };
+class SubstringFunctionInfo : public FunctionInfoOf<SubstringFunctionInfo, F_SubString>
+{ };
+class PositionFunctionInfo : public FunctionInfoOf<PositionFunctionInfo, F_Position>
+{ };
+class ExistsFunctionInfo : public FunctionInfoOf<ExistsFunctionInfo, F_Exists>
+{ };
+class ConcatFunctionInfo : public FunctionInfoOf<ConcatFunctionInfo, F_Concat>
+{ };
+class LeftFunctionInfo : public FunctionInfoOf<LeftFunctionInfo, F_Left>
+{ };
 /// Never made by makeASTFunction: interval and lambda nodes carry GeneralFunctionInfo.
-class IntervalFunctionInfo : public FunctionInfoOf<IntervalFunctionInfo, F_Interval> { };
-class LambdaFunctionInfo : public FunctionInfoOf<LambdaFunctionInfo, F_Lambda> { };
+class IntervalFunctionInfo : public FunctionInfoOf<IntervalFunctionInfo, F_Interval>
+{ };
+class LambdaFunctionInfo : public FunctionInfoOf<LambdaFunctionInfo, F_Lambda>
+{ };
 
 /// A function call or operator application.
 class ASTFunction : public IAST

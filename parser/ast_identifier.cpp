@@ -6,14 +6,17 @@ namespace vexo::sql
 {
 
 ASTIdentifier::ASTIdentifier(const String & short_name, ASTPtr && name_param)
-    : IAST(KIND), _full_name(short_name), _name_parts{short_name}
+    : IAST(KIND)
+    , _full_name(short_name)
+    , _name_parts{short_name}
 {
     if (name_param)
         _name_params.push_back(std::move(name_param));
 }
 
 ASTIdentifier::ASTIdentifier(std::vector<String> && name_parts, bool /*special*/, ASTPtrs && name_params)
-    : IAST(KIND), _name_parts(std::move(name_parts))
+    : IAST(KIND)
+    , _name_parts(std::move(name_parts))
 {
     if (name_params.empty())
         resetFullName();

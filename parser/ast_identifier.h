@@ -39,14 +39,23 @@ public:
 
 /// The name of an identifier node. Null throws "AST node is nullptr"; another kind throws the cast error.
 String getIdentifierName(const IAST * ast);
-inline String getIdentifierName(const ASTPtr & ast) { return getIdentifierName(ast.get()); }
+inline String getIdentifierName(const ASTPtr & ast)
+{
+    return getIdentifierName(ast.get());
+}
 
 /// Empty for null; the name of an identifier; another kind throws the cast error.
 std::optional<String> tryGetIdentifierName(const IAST * ast);
-inline std::optional<String> tryGetIdentifierName(const ASTPtr & ast) { return tryGetIdentifierName(ast.get()); }
+inline std::optional<String> tryGetIdentifierName(const ASTPtr & ast)
+{
+    return tryGetIdentifierName(ast.get());
+}
 
 /// False for null (`name` untouched); true with the name for an identifier; another kind throws the cast error.
 bool tryGetIdentifierNameInto(const IAST * ast, String & name);
-inline bool tryGetIdentifierNameInto(const ASTPtr & ast, String & name) { return tryGetIdentifierNameInto(ast.get(), name); }
+inline bool tryGetIdentifierNameInto(const ASTPtr & ast, String & name)
+{
+    return tryGetIdentifierNameInto(ast.get(), name);
+}
 
 }

@@ -28,14 +28,14 @@ public:
     bool _is_ignore = false;
     std::vector<std::string> _col_names;
     std::vector<std::string> _partition_names;
-    ASTPtr _value_list;        /// ASTExpressionList of rows, each an ASTExpressionList
-    ASTPtr _tbl_name;          /// ASTIdentifier
-    ASTPtr _update_list;       /// ON DUPLICATE KEY UPDATE: ASTExpressionList of ASTAssignValue
-    ASTPtr _set_stmt;          /// SET: ASTExpressionList of ASTAssignValue
-    ASTPtr _select_stmt;       /// ASTSelectWithUnionQuery
+    ASTPtr _value_list;  /// ASTExpressionList of rows, each an ASTExpressionList
+    ASTPtr _tbl_name;    /// ASTIdentifier
+    ASTPtr _update_list; /// ON DUPLICATE KEY UPDATE: ASTExpressionList of ASTAssignValue
+    ASTPtr _set_stmt;    /// SET: ASTExpressionList of ASTAssignValue
+    ASTPtr _select_stmt; /// ASTSelectWithUnionQuery
     std::string _alias;
     std::vector<std::string> _col_alias;
-    ASTPtr _insert_tbl_name;   /// TABLE form: ASTIdentifier
+    ASTPtr _insert_tbl_name; /// TABLE form: ASTIdentifier
 
     ASTInsert() : IAST(KIND) { }
     ASTPtr clone() const override;

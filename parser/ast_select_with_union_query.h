@@ -32,7 +32,7 @@ class ASTSelectWithUnionQuery : public IAST
 public:
     static constexpr QueryKind KIND = QueryKind::T_SelectWithUnion;
 
-    ASTPtr _list_selects;             /// ASTExpressionList of ASTSelectQuery / ASTSelectWithUnionQuery
+    ASTPtr _list_selects; /// ASTExpressionList of ASTSelectQuery / ASTSelectWithUnionQuery
     SelectUnionModes _list_of_modes;
 
     ASTSelectWithUnionQuery() : IAST(KIND) { }

@@ -21,7 +21,7 @@ public:
     bool _is_standalone = true;
     SettingsChanges _changes;
     std::vector<std::string> _default_settings;
-    NameToNameVector _query_parameters;   /// (name without "param_", value text)
+    NameToNameVector _query_parameters; /// (name without "param_", value text)
 
     ASTSetQuery() : IAST(KIND) { }
     ASTPtr clone() const override;

@@ -15,8 +15,8 @@ class ASTTableReference : public IAST
 public:
     static constexpr QueryKind KIND = QueryKind::T_TableReference;
 
-    ASTPtr _table_factor;   /// ASTTableFactor
-    ASTPtr _joined_table;   /// ASTJoinedTable
+    ASTPtr _table_factor; /// ASTTableFactor
+    ASTPtr _joined_table; /// ASTJoinedTable
 
     ASTTableReference() : IAST(KIND) { }
     ~ASTTableReference() override;
@@ -29,8 +29,8 @@ class ASTTableFactor : public IAST
 public:
     static constexpr QueryKind KIND = QueryKind::T_TableFactor;
 
-    ASTPtr _references;    /// bracket form: ASTExpressionList of ASTTableReference
-    ASTPtr _table_ident;   /// ASTTableFactorTableIdent
+    ASTPtr _references;  /// bracket form: ASTExpressionList of ASTTableReference
+    ASTPtr _table_ident; /// ASTTableFactorTableIdent
 
     ASTTableFactor() : IAST(KIND) { }
     ASTPtr clone() const override;
@@ -45,7 +45,7 @@ public:
     ASTPtr _tbl_name;
     std::vector<std::string> _partition_names;
     std::string _alias;
-    ASTPtr _index_hint_list;   /// ASTExpressionList of ASTTableFactorIndexHint
+    ASTPtr _index_hint_list; /// ASTExpressionList of ASTTableFactorIndexHint
 
     ASTTableFactorTableIdent() : IAST(KIND) { }
     ASTPtr clone() const override;
@@ -105,12 +105,12 @@ public:
         J_Straight_Inner = 7,
     };
 
-    ASTPtr _left_reference;       /// ASTTableReference
+    ASTPtr _left_reference; /// ASTTableReference
     JoinedType _joined_type = J_Natural_Inner;
-    ASTPtr _right_reference;      /// ASTTableReference (not NATURAL)
-    ASTPtr _right_table_factor;   /// ASTTableFactor (NATURAL)
+    ASTPtr _right_reference;    /// ASTTableReference (not NATURAL)
+    ASTPtr _right_table_factor; /// ASTTableFactor (NATURAL)
     ASTPtr _on_expr;
-    ASTPtr _using_list;           /// ASTExpressionList of ASTIdentifier
+    ASTPtr _using_list; /// ASTExpressionList of ASTIdentifier
 
     ASTJoinedTable() : IAST(KIND) { }
     ~ASTJoinedTable() override;

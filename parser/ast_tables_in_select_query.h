@@ -46,9 +46,9 @@ class ASTTablesInSelectQueryElement : public IAST
 public:
     static constexpr QueryKind KIND = QueryKind::T_TablesInSelectQueryElement;
 
-    ASTPtr _table_join;        /// ASTTableJoin; empty for the first element and ARRAY JOIN
-    ASTPtr _table_expression;  /// ASTTableExpression; empty for ARRAY JOIN
-    ASTPtr _array_join;        /// ASTArrayJoin; set only for ARRAY JOIN
+    ASTPtr _table_join;       /// ASTTableJoin; empty for the first element and ARRAY JOIN
+    ASTPtr _table_expression; /// ASTTableExpression; empty for ARRAY JOIN
+    ASTPtr _array_join;       /// ASTArrayJoin; set only for ARRAY JOIN
 
     ASTTablesInSelectQueryElement() : IAST(KIND) { }
     ASTPtr clone() const override;

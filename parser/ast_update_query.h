@@ -29,10 +29,10 @@ public:
     UpdateType _update_type = U_Normal;
     bool _is_ignore = false;
     ASTPtr _with_expr;
-    ASTPtr _tbl_references;   /// ASTExpressionList of ASTTableReference
+    ASTPtr _tbl_references; /// ASTExpressionList of ASTTableReference
     ASTPtr _order_by_stmt;
     OrderByType _order_by_type = O_Not_Relevant;
-    ASTPtr _set_stmt;         /// ASTExpressionList of ASTAssignValue
+    ASTPtr _set_stmt; /// ASTExpressionList of ASTAssignValue
     ASTPtr _where_stmt;
     uint32_t _limit_row_count = 0;
 

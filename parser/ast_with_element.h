@@ -14,7 +14,7 @@ public:
     static constexpr QueryKind KIND = QueryKind::T_WithElement;
 
     std::string _name;
-    ASTPtr _subquery;   /// ASTSubquery
+    ASTPtr _subquery; /// ASTSubquery
 
     ASTWithElement() : IAST(KIND) { }
     ASTPtr clone() const override;

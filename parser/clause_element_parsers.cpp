@@ -90,7 +90,8 @@ bool parseFrame(IParser::Pos & pos, ASTWindowDefinition & window, Expected & exp
 
     const bool has_between = ParserKeyword("BETWEEN").ignore(pos, expected);
 
-    if (!parseFrameBoundary(pos, expected, window._frame_begin_type, window._frame_begin_offset, window._frame_begin_preceding))
+    if (!parseFrameBoundary(pos, expected, window._frame_begin_type, window._frame_begin_offset,
+                            window._frame_begin_preceding))
         return false;
     if (window._frame_begin_type == BoundaryType::Unbounded && !window._frame_begin_preceding)
         throw InternalException("Frame start cannot be UNBOUNDED FOLLOWING");
@@ -100,7 +101,8 @@ bool parseFrame(IParser::Pos & pos, ASTWindowDefinition & window, Expected & exp
 
     if (!ParserKeyword("AND").ignore(pos, expected))
         return false;
-    if (!parseFrameBoundary(pos, expected, window._frame_end_type, window._frame_end_offset, window._frame_end_preceding))
+    if (!parseFrameBoundary(pos, expected, window._frame_end_type, window._frame_end_offset,
+                            window._frame_end_preceding))
         return false;
     if (window._frame_end_type == BoundaryType::Unbounded && window._frame_end_preceding)
         throw InternalException("Frame end cannot be UNBOUNDED PRECEDING");
@@ -114,7 +116,8 @@ bool parseWindowDefinitionParts(IParser::Pos & pos, ASTWindowDefinition & window
         && !ParserNotEmptyExpressionList(false).parse(pos, window._partition_by, expected))
         return false;
 
-    if (ParserKeyword("ORDER BY").ignore(pos, expected) && !ParserOrderByExpressionList().parse(pos, window._order_by, expected))
+    if (ParserKeyword("ORDER BY").ignore(pos, expected)
+        && !ParserOrderByExpressionList().parse(pos, window._order_by, expected))
         return false;
 
     return parseFrame(pos, window, expected);
@@ -187,7 +190,8 @@ bool ParserFilterClause::parseImpl(Pos & pos, ASTPtr & node, Expected & expected
     auto & info = *node->Cast<ASTFunction>()._func_info;
 
     ASTPtr condition;
-    if (!ParserToken(TokenType::OpeningRoundBracket).ignore(pos, expected) || !ParserKeyword("WHERE").ignore(pos, expected)
+    if (!ParserToken(TokenType::OpeningRoundBracket).ignore(pos, expected)
+        || !ParserKeyword("WHERE").ignore(pos, expected)
         || !ParserExpressionList(false, false, false).parse(pos, condition, expected)
         || condition->Cast<ASTExpressionList>()._children.size() != 1
         || !ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected))
@@ -212,7 +216,8 @@ bool ParserWindowDefinition::parseImpl(Pos & pos, ASTPtr & node, Expected & expe
     if (!ParserToken(TokenType::OpeningRoundBracket).ignore(pos, expected))
         return false;
 
-    if (parseWindowDefinitionParts(pos, *window, expected) && ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected))
+    if (parseWindowDefinitionParts(pos, *window, expected)
+        && ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected))
     {
         node = window;
         return true;
@@ -224,7 +229,8 @@ bool ParserWindowDefinition::parseImpl(Pos & pos, ASTPtr & node, Expected & expe
         return false;
     window->_parent_window_name = parent->Cast<ASTIdentifier>().name();
 
-    if (!parseWindowDefinitionParts(pos, *window, expected) || !ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected))
+    if (!parseWindowDefinitionParts(pos, *window, expected)
+        || !ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected))
         return false;
 
     node = window;

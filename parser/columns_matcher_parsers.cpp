@@ -18,8 +18,8 @@ namespace vexo::sql
 
 using ColumnTransformer = ParserColumnsTransformers::ColumnTransformer;
 
-const ColumnTransformers ParserColumnsTransformers::AllTransformers{
-    ColumnTransformer::APPLY, ColumnTransformer::EXCEPT, ColumnTransformer::REPLACE};
+const ColumnTransformers ParserColumnsTransformers::AllTransformers{ColumnTransformer::APPLY, ColumnTransformer::EXCEPT,
+                                                                    ColumnTransformer::REPLACE};
 
 namespace
 {
@@ -59,7 +59,8 @@ bool parseColumnsMatcherBody(IParser::Pos & pos, ASTPtr & node, Expected & expec
 
     ASTPtr column_list;
     String pattern;
-    ParserList columns_parser(std::make_unique<ParserCompoundIdentifier>(true), std::make_unique<ParserToken>(TokenType::Comma), false);
+    ParserList columns_parser(std::make_unique<ParserCompoundIdentifier>(true),
+                              std::make_unique<ParserToken>(TokenType::Comma), false);
     if (!columns_parser.parse(pos, column_list, expected) && !parseStringLiteralValue(pos, pattern, expected))
         return false;
 
@@ -287,8 +288,7 @@ bool ParserColumnsTransformers::parseExcept(Pos & pos, ASTPtr & node, Expected &
     String pattern;
     bool with_pattern = false;
 
-    auto parse_first = [&]
-    {
+    auto parse_first = [&] {
         ASTPtr column;
         if (identifier_parser.parse(pos, column, expected))
         {

@@ -136,8 +136,8 @@ bool ParserIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     ASTPtr list;
-    ParserList parts_parser(
-        std::make_unique<ParserIdentifier>(false, _allow_query_parameter), std::make_unique<ParserToken>(TokenType::Dot), false, '.');
+    ParserList parts_parser(std::make_unique<ParserIdentifier>(false, _allow_query_parameter),
+                            std::make_unique<ParserToken>(TokenType::Dot), false, '.');
     if (!parts_parser.parse(pos, list, expected))
         return false;
 
@@ -166,12 +166,10 @@ bool ParserSqlCommonName(IParser::Pos & pos, Expected & expected, String & name,
 }
 
 const char * const ParserAlias::_restricted_keywords[] = {
-    "ALL",   "ANTI",    "ANY",   "ARRAY",  "ASOF",   "BETWEEN",  "CROSS",     "PASTE",
-    "FINAL", "FORMAT",  "FROM",  "FULL",   "GLOBAL", "GROUP",    "HAVING",    "ILIKE",
-    "INNER", "INTO",    "JOIN",  "LEFT",   "LIKE",   "LIMIT",    "NOT",       "OFFSET",
-    "ON",    "ONLY",    "ORDER", "PREWHERE", "RIGHT", "SAMPLE",  "SEMI",      "SETTINGS",
-    "UNION", "USING",   "WHERE", "WINDOW", "WITH",   "INTERSECT", "EXCEPT",   "ELSE",
-    nullptr,
+    "ALL",   "ANTI",   "ANY",    "ARRAY",  "ASOF",      "BETWEEN",  "CROSS", "PASTE",  "FINAL", "FORMAT",   "FROM",
+    "FULL",  "GLOBAL", "GROUP",  "HAVING", "ILIKE",     "INNER",    "INTO",  "JOIN",   "LEFT",  "LIKE",     "LIMIT",
+    "NOT",   "OFFSET", "ON",     "ONLY",   "ORDER",     "PREWHERE", "RIGHT", "SAMPLE", "SEMI",  "SETTINGS", "UNION",
+    "USING", "WHERE",  "WINDOW", "WITH",   "INTERSECT", "EXCEPT",   "ELSE",  nullptr,
 };
 
 // AS identifier | identifier (not a restricted word unless quoted)
@@ -186,7 +184,8 @@ bool ParserAlias::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
         return false;
 
     /// Without AS a bare clause word belongs to the clause, not to the element.
-    if (!has_as_word && alias_token != TokenType::QuotedIdentifier && isRestrictedAlias(node->Cast<ASTIdentifier>().name()))
+    if (!has_as_word && alias_token != TokenType::QuotedIdentifier
+        && isRestrictedAlias(node->Cast<ASTIdentifier>().name()))
         return false;
     return true;
 }

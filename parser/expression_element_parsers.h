@@ -22,9 +22,9 @@ class ParserIdentifier : public IParserBase
 {
 public:
     explicit ParserIdentifier(bool allow_empty_identifier = false, bool allow_query_parameter = false)
-        : _allow_query_parameter(allow_query_parameter), _allow_empty_identifier(allow_empty_identifier)
-    {
-    }
+        : _allow_query_parameter(allow_query_parameter)
+        , _allow_empty_identifier(allow_empty_identifier)
+    { }
 
     const char * getName() const override { return "identifier"; }
 
@@ -40,7 +40,9 @@ private:
 class ParserCompoundIdentifier : public IParserBase
 {
 public:
-    explicit ParserCompoundIdentifier(bool allow_query_parameter = false) : _allow_query_parameter(allow_query_parameter) { }
+    explicit ParserCompoundIdentifier(bool allow_query_parameter = false)
+        : _allow_query_parameter(allow_query_parameter)
+    { }
 
     const char * getName() const override { return "compound identifier"; }
 
@@ -58,7 +60,9 @@ bool ParserSqlCommonName(IParser::Pos & pos, Expected & expected, String & name,
 class ParserAlias : public IParserBase
 {
 public:
-    explicit ParserAlias(bool allow_alias_without_as_keyword) : _allow_alias_without_as_keyword(allow_alias_without_as_keyword) { }
+    explicit ParserAlias(bool allow_alias_without_as_keyword)
+        : _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
+    { }
 
     // The words that may follow an element without being its alias; ends with a null entry.
     static const char * const _restricted_keywords[];
@@ -77,9 +81,9 @@ class ParserWithOptionalAlias : public IParserBase
 {
 public:
     ParserWithOptionalAlias(ParserPtr && elem_parser, bool allow_alias_without_as_keyword)
-        : _elem_parser(std::move(elem_parser)), _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
-    {
-    }
+        : _elem_parser(std::move(elem_parser))
+        , _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
+    { }
 
     const char * getName() const override { return "element of expression with optional alias"; }
 
@@ -235,10 +239,11 @@ public:
 
     static const ColumnTransformers AllTransformers;
 
-    explicit ParserColumnsTransformers(ColumnTransformers allowed_transformers = AllTransformers, bool is_strict = false)
-        : _allowed_transformers(allowed_transformers), _is_strict(is_strict)
-    {
-    }
+    explicit ParserColumnsTransformers(ColumnTransformers allowed_transformers = AllTransformers,
+                                       bool is_strict = false)
+        : _allowed_transformers(allowed_transformers)
+        , _is_strict(is_strict)
+    { }
 
     const char * getName() const override { return "columns transformers"; }
 
@@ -262,8 +267,7 @@ class ParserAsterisk : public IParserBase
 public:
     explicit ParserAsterisk(ColumnTransformers allowed_transformers = ParserColumnsTransformers::AllTransformers)
         : _allowed_transformers(allowed_transformers)
-    {
-    }
+    { }
 
     const char * getName() const override { return "asterisk"; }
 
@@ -290,8 +294,7 @@ class ParserColumnsMatcher : public IParserBase
 public:
     explicit ParserColumnsMatcher(ColumnTransformers allowed_transformers = ParserColumnsTransformers::AllTransformers)
         : _allowed_transformers(allowed_transformers)
-    {
-    }
+    { }
 
     const char * getName() const override { return "columns matcher"; }
 
@@ -306,10 +309,10 @@ private:
 class ParserQualifiedColumnsMatcher : public IParserBase
 {
 public:
-    explicit ParserQualifiedColumnsMatcher(ColumnTransformers allowed_transformers = ParserColumnsTransformers::AllTransformers)
+    explicit ParserQualifiedColumnsMatcher(ColumnTransformers allowed_transformers
+                                           = ParserColumnsTransformers::AllTransformers)
         : _allowed_transformers(allowed_transformers)
-    {
-    }
+    { }
 
     const char * getName() const override { return "qualified columns matcher"; }
 

@@ -119,8 +119,8 @@ bool parseOperator(IParser::Pos & pos, StaticText text, Expected & expected)
 
 void throwDepthExceeded(const IParser::Pos & pos)
 {
-    throw InternalException(
-        "Maximum parse depth (%d) exceeded. Consider rising max_parser_depth parameter.", static_cast<int>(pos._max_depth));
+    throw InternalException("Maximum parse depth (%d) exceeded. Consider rising max_parser_depth parameter.",
+                            static_cast<int>(pos._max_depth));
 }
 
 }
@@ -234,9 +234,10 @@ ASTPtr makeBetweenOperator(bool negative, ASTPtrs arguments)
 {
     ASTPtr & x = arguments[0];
     if (negative)
-        return makeASTFunction("or", makeASTFunction("less", x, arguments[1]), makeASTFunction("greater", x, arguments[2]));
-    return makeASTFunction(
-        "and", makeASTFunction("greaterOrEquals", x, arguments[1]), makeASTFunction("lessOrEquals", x, arguments[2]));
+        return makeASTFunction("or", makeASTFunction("less", x, arguments[1]),
+                               makeASTFunction("greater", x, arguments[2]));
+    return makeASTFunction("and", makeASTFunction("greaterOrEquals", x, arguments[1]),
+                           makeASTFunction("lessOrEquals", x, arguments[2]));
 }
 
 /// Pops the partner of a FinishBetween and builds the BETWEEN node of the last three operands.
@@ -279,7 +280,8 @@ bool Layer::mergeElement(bool push_to_elements)
             case OperatorType::StartNotBetween:
             case OperatorType::StartIf:
                 return false;
-            case OperatorType::FinishIf: {
+            case OperatorType::FinishIf:
+            {
                 Operator partner;
                 if (!popOperator(partner) || partner._type != OperatorType::StartIf)
                     return false;
@@ -333,7 +335,8 @@ bool Layer::parseLambda()
         _elements.clear();
     }
 
-    const auto & params = _operands.back()->Cast<ASTFunction>()._func_info->_arguments->Cast<ASTExpressionList>()._children;
+    const auto & params
+        = _operands.back()->Cast<ASTFunction>()._func_info->_arguments->Cast<ASTExpressionList>()._children;
     for (const auto & param : params)
         if (!param || param->_kind != QueryKind::T_Identifier)
             return false;
@@ -345,7 +348,8 @@ bool Layer::parseLambda()
 /// ---------------------------------------------------------------------------
 
 ExpressionLayer::ExpressionLayer(bool is_table_function, bool allow_trailing_commas)
-    : Layer(false, false), _allow_trailing_commas(allow_trailing_commas)
+    : Layer(false, false)
+    , _allow_trailing_commas(allow_trailing_commas)
 {
     _is_table_function = is_table_function;
 }
@@ -420,7 +424,8 @@ bool RoundBracketsLayer::parse(IParser::Pos & pos, Expected & /*expected*/, Acti
         if (!_is_tuple && _elements.size() == 1)
         {
             const ASTPtr & only = _elements[0];
-            if (only->_kind == QueryKind::T_Literal && only->Cast<ASTLiteral>()._value.getType() == FieldVal::Types::Tuple)
+            if (only->_kind == QueryKind::T_Literal
+                && only->Cast<ASTLiteral>()._value.getType() == FieldVal::Types::Tuple)
                 _is_tuple = true;
             else if (pos->_type == TokenType::Arrow)
                 _is_tuple = true;
@@ -554,8 +559,8 @@ ASTPtr qualifyColumnsListMatcher(const ASTPtr & matcher, ASTPtr qualifier)
 }
 
 /// keyword 'string' into function(string); nothing read when no string follows the word.
-bool parseKeywordWithString(
-    IParser::Pos & pos, ASTPtr & node, Expected & expected, StaticText keyword, const char * function_name)
+bool parseKeywordWithString(IParser::Pos & pos, ASTPtr & node, Expected & expected, StaticText keyword,
+                            const char * function_name)
 {
     IParser::Pos begin = pos;
     if (!ParserKeyword(keyword).ignore(pos, expected))
@@ -607,7 +612,8 @@ bool ParserExpressionImpl::parse(LayerPtr start, IParser::Pos & pos, ASTPtr & no
             if (++steps > steps_per_token * (furthest_index - start_index + 1) + steps_reserve)
                 throw InternalException("Expression is too complex to parse: back-tracking limit exceeded");
 
-            next = next == Action::OPERAND ? tryParseOperand(layers, pos, expected) : tryParseOperator(layers, pos, expected);
+            next = next == Action::OPERAND ? tryParseOperand(layers, pos, expected)
+                                           : tryParseOperator(layers, pos, expected);
             if (next != Action::NONE)
                 continue;
             try_result = true;
@@ -646,7 +652,8 @@ bool ParserExpressionImpl::parse(LayerPtr start, IParser::Pos & pos, ASTPtr & no
 }
 
 /// The table-function forms of the operand step; true when one of them decided the step.
-bool ParserExpressionImpl::parseTableFunctionOperand(Layers & layers, IParser::Pos & pos, Expected & expected, Action & result)
+bool ParserExpressionImpl::parseTableFunctionOperand(Layers & layers, IParser::Pos & pos, Expected & expected,
+                                                     Action & result)
 {
     Layer & layer = *layers.back();
     const bool is_table_function = layers.front()->_is_table_function;
@@ -692,7 +699,8 @@ bool ParserExpressionImpl::parseSimpleOperand(IParser::Pos & pos, ASTPtr & node,
         || _tuple_literal_parser.parse(pos, node, expected) || _array_literal_parser.parse(pos, node, expected)
         || _number_parser.parse(pos, node, expected) || _literal_parser.parse(pos, node, expected)
         || _asterisk_parser.parse(pos, node, expected) || _qualified_asterisk_parser.parse(pos, node, expected)
-        || _columns_matcher_parser.parse(pos, node, expected) || _qualified_columns_matcher_parser.parse(pos, node, expected);
+        || _columns_matcher_parser.parse(pos, node, expected)
+        || _qualified_columns_matcher_parser.parse(pos, node, expected);
 }
 
 Action ParserExpressionImpl::tryParseOperand(Layers & layers, IParser::Pos & pos, Expected & expected)
@@ -955,7 +963,8 @@ bool parseExpressionWithLayer(LayerPtr start, IParser::Pos & pos, ASTPtr & node,
 
 bool ParserExpression::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseExpressionWithLayer(std::make_unique<ExpressionLayer>(false, _allow_trailing_commas), pos, node, expected);
+    return parseExpressionWithLayer(std::make_unique<ExpressionLayer>(false, _allow_trailing_commas), pos, node,
+                                    expected);
 }
 
 bool ParserTableFunctionExpression::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)

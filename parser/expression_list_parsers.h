@@ -48,9 +48,11 @@ struct Operator
 {
     Operator() = default;
     Operator(String function_name, int priority, int arity, OperatorType type)
-        : _type(type), _priority(priority), _arity(arity), _function_name(std::move(function_name))
-    {
-    }
+        : _type(type)
+        , _priority(priority)
+        , _arity(arity)
+        , _function_name(std::move(function_name))
+    { }
 
     OperatorType _type = OperatorType::None;
     int _priority = 0;
@@ -83,9 +85,9 @@ class Layer
 {
 public:
     Layer(bool allow_alias, bool allow_alias_without_as_keyword)
-        : _allow_alias(allow_alias), _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
-    {
-    }
+        : _allow_alias(allow_alias)
+        , _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
+    { }
     virtual ~Layer() = default;
 
     /// The node this layer stands for; asked once the layer is finished.
@@ -165,8 +167,7 @@ class LayerWithSeparator : public Layer
 public:
     explicit LayerWithSeparator(bool allow_alias = true, bool allow_alias_without_as_keyword = false)
         : Layer(allow_alias, allow_alias_without_as_keyword)
-    {
-    }
+    { }
 
     bool parse(IParser::Pos & pos, Expected & expected, Action & action) override;
 };
@@ -239,9 +240,9 @@ class ParserFunction : public IParserBase
 {
 public:
     explicit ParserFunction(bool allow_function_parameters = true, bool is_table_function = false)
-        : _allow_function_parameters(allow_function_parameters), _is_table_function(is_table_function)
-    {
-    }
+        : _allow_function_parameters(allow_function_parameters)
+        , _is_table_function(is_table_function)
+    { }
 
 protected:
     const char * getName() const override { return "function"; }
@@ -272,8 +273,7 @@ public:
         , _separator_parser(std::move(separator_parser))
         , _allow_empty(allow_empty)
         , _result_character(result_charactor)
-    {
-    }
+    { }
 
 protected:
     const char * getName() const override { return "list of elements"; }
@@ -290,8 +290,8 @@ private:
 class ParserExpressionWithOptionalAlias : public IParserBase
 {
 public:
-    explicit ParserExpressionWithOptionalAlias(
-        bool allow_alias_without_as_keyword, bool is_table_function = false, bool allow_trailing_commas = false);
+    explicit ParserExpressionWithOptionalAlias(bool allow_alias_without_as_keyword, bool is_table_function = false,
+                                               bool allow_trailing_commas = false);
 
 protected:
     const char * getName() const override { return "expression with optional alias"; }
@@ -305,13 +305,12 @@ private:
 class ParserExpressionList : public IParserBase
 {
 public:
-    explicit ParserExpressionList(
-        bool allow_alias_without_as_keyword, bool is_table_function = false, bool allow_trailing_commas = false)
+    explicit ParserExpressionList(bool allow_alias_without_as_keyword, bool is_table_function = false,
+                                  bool allow_trailing_commas = false)
         : _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
         , _is_table_function(is_table_function)
         , _allow_trailing_commas(allow_trailing_commas)
-    {
-    }
+    { }
 
 protected:
     const char * getName() const override { return "list of expressions"; }
@@ -327,11 +326,10 @@ private:
 class ParserNotEmptyExpressionList : public IParserBase
 {
 public:
-    explicit ParserNotEmptyExpressionList(
-        bool allow_alias_without_as_keyword, bool is_table_function = false, bool allow_trailing_commas = false)
+    explicit ParserNotEmptyExpressionList(bool allow_alias_without_as_keyword, bool is_table_function = false,
+                                          bool allow_trailing_commas = false)
         : _nested_parser(allow_alias_without_as_keyword, is_table_function, allow_trailing_commas)
-    {
-    }
+    { }
 
 protected:
     const char * getName() const override { return "not empty list of expressions"; }
@@ -397,9 +395,9 @@ class ParserCollectionOfLiterals : public IParserBase
 {
 public:
     ParserCollectionOfLiterals(TokenType opening_bracket, TokenType closing_bracket)
-        : _opening_bracket(opening_bracket), _closing_bracket(closing_bracket)
-    {
-    }
+        : _opening_bracket(opening_bracket)
+        , _closing_bracket(closing_bracket)
+    { }
 
 protected:
     const char * getName() const override { return "collection of literals"; }

@@ -22,11 +22,8 @@ ASTPtr makeList(ASTPtrs children)
 /// expression [[AS] alias], ... without any of the list options.
 ParserList plainExpressionList()
 {
-    return ParserList(
-        std::make_unique<ParserExpressionWithOptionalAlias>(false, false, false),
-        std::make_unique<ParserToken>(TokenType::Comma),
-        true,
-        ',');
+    return ParserList(std::make_unique<ParserExpressionWithOptionalAlias>(false, false, false),
+                      std::make_unique<ParserToken>(TokenType::Comma), true, ',');
 }
 
 }
@@ -64,8 +61,8 @@ bool ParserList::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
     return true;
 }
 
-ParserExpressionWithOptionalAlias::ParserExpressionWithOptionalAlias(
-    bool allow_alias_without_as_keyword, bool is_table_function, bool allow_trailing_commas)
+ParserExpressionWithOptionalAlias::ParserExpressionWithOptionalAlias(bool allow_alias_without_as_keyword,
+                                                                     bool is_table_function, bool allow_trailing_commas)
 {
     ParserPtr element;
     if (is_table_function)
@@ -84,12 +81,9 @@ bool ParserExpressionWithOptionalAlias::parseImpl(Pos & pos, ASTPtr & node, Expe
 /// expression [[AS] alias] (, expression [[AS] alias])*, possibly empty
 bool ParserExpressionList::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return ParserList(
-               std::make_unique<ParserExpressionWithOptionalAlias>(
-                   _allow_alias_without_as_keyword, _is_table_function, _allow_trailing_commas),
-               std::make_unique<ParserToken>(TokenType::Comma),
-               true,
-               ',')
+    return ParserList(std::make_unique<ParserExpressionWithOptionalAlias>(_allow_alias_without_as_keyword,
+                                                                          _is_table_function, _allow_trailing_commas),
+                      std::make_unique<ParserToken>(TokenType::Comma), true, ',')
         .parse(pos, node, expected);
 }
 
@@ -104,14 +98,16 @@ bool ParserNotEmptyExpressionList::parseImpl(Pos & pos, ASTPtr & node, Expected 
 /// order_by_element (, order_by_element)*
 bool ParserOrderByExpressionList::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return ParserList(std::make_unique<ParserOrderByElement>(), std::make_unique<ParserToken>(TokenType::Comma), false, ',')
+    return ParserList(std::make_unique<ParserOrderByElement>(), std::make_unique<ParserToken>(TokenType::Comma), false,
+                      ',')
         .parse(pos, node, expected);
 }
 
 /// interpolate_element (, interpolate_element)*, possibly empty
 bool ParserInterpolateExpressionList::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return ParserList(std::make_unique<ParserInterpolateElement>(), std::make_unique<ParserToken>(TokenType::Comma), true, ',')
+    return ParserList(std::make_unique<ParserInterpolateElement>(), std::make_unique<ParserToken>(TokenType::Comma),
+                      true, ',')
         .parse(pos, node, expected);
 }
 

@@ -79,8 +79,7 @@ public:
         , _function_name(std::move(function_name))
         , _allow_function_parameters(allow_function_parameters)
         , _is_compound_name(is_compound_name)
-    {
-    }
+    { }
 
     bool parse(IParser::Pos & pos, Expected & expected, Action & action) override
     {
@@ -144,7 +143,8 @@ private:
             read_all = _has_all = true;
         if (_has_all && _has_distinct)
             return false;
-        if ((read_all || read_distinct) && (isToken(pos, TokenType::Comma) || isToken(pos, TokenType::ClosingRoundBracket)))
+        if ((read_all || read_distinct)
+            && (isToken(pos, TokenType::Comma) || isToken(pos, TokenType::ClosingRoundBracket)))
         {
             pos = begin;
             expected = saved;
@@ -166,7 +166,8 @@ private:
             && digit(s[6]) && s[7] == '-' && digit(s[8]) && digit(s[9]))
         {
             String text(s, 10);
-            throw InternalException("Argument of function toDate is unquoted: toDate(%s), must be: toDate('%s')", text, text);
+            throw InternalException("Argument of function toDate is unquoted: toDate(%s), must be: toDate('%s')", text,
+                                    text);
         }
     }
 

@@ -30,8 +30,8 @@ void IParser::Pos::increaseDepth()
 {
     ++_depth;
     if (_max_depth > 0 && _depth > _max_depth)
-        throw InternalException(
-            "Maximum parse depth (%d) exceeded. Consider rising max_parser_depth parameter.", _max_depth);
+        throw InternalException("Maximum parse depth (%d) exceeded. Consider rising max_parser_depth parameter.",
+                                _max_depth);
 }
 
 void IParser::Pos::decreaseDepth()
@@ -74,8 +74,7 @@ bool IParser::checkWithoutMoving(Pos pos, Expected & expected)
 bool IParserBase::parse(Pos & pos, ASTPtr & node, Expected & expected)
 {
     expected.add(pos, StaticText::fromStaticStorage(getName()));
-    return wrapParseImpl(pos, IncreaseDepthTag{}, [&]
-    {
+    return wrapParseImpl(pos, IncreaseDepthTag{}, [&] {
         bool res = parseImpl(pos, node, expected);
         if (!res)
             node = nullptr;

@@ -99,8 +99,7 @@ class IParserBase : public IParser
 {
 public:
     struct IncreaseDepthTag
-    {
-    };
+    { };
 
     /// Runs `func` (returning bool); on failure puts the position back.
     template <typename F>

@@ -11,10 +11,22 @@ namespace vexo::sql
 namespace
 {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isWordChar(char c) { return isAlpha(c) || isDigit(c) || c == '_'; }
-bool isAsciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isWordChar(char c)
+{
+    return isAlpha(c) || isDigit(c) || c == '_';
+}
+bool isAsciiBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 bool startsWith(const char * pos, const char * end, const char * text, size_t n)
 {
@@ -115,25 +127,42 @@ Token Lexer::nextTokenImpl()
         const bool has_next = next < _end;
         switch (*_pos)
         {
-            case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+            case ' ':
+            case '\t':
+            case '\n':
+            case '\v':
+            case '\f':
+            case '\r':
             {
                 const char * p = _pos;
                 while (p < _end && isAsciiBlank(*p))
                     ++p;
                 return make(TokenType::Whitespace, token_begin, p);
             }
-            case '(': return make(TokenType::OpeningRoundBracket, token_begin, next);
-            case ')': return make(TokenType::ClosingRoundBracket, token_begin, next);
-            case '[': return make(TokenType::OpeningSquareBracket, token_begin, next);
-            case ']': return make(TokenType::ClosingSquareBracket, token_begin, next);
-            case '{': return make(TokenType::OpeningCurlyBrace, token_begin, next);
-            case '}': return make(TokenType::ClosingCurlyBrace, token_begin, next);
-            case ',': return make(TokenType::Comma, token_begin, next);
-            case ';': return make(TokenType::Semicolon, token_begin, next);
-            case '*': return make(TokenType::Asterisk, token_begin, next);
-            case '+': return make(TokenType::Plus, token_begin, next);
-            case '%': return make(TokenType::Percent, token_begin, next);
-            case '?': return make(TokenType::QuestionMark, token_begin, next);
+            case '(':
+                return make(TokenType::OpeningRoundBracket, token_begin, next);
+            case ')':
+                return make(TokenType::ClosingRoundBracket, token_begin, next);
+            case '[':
+                return make(TokenType::OpeningSquareBracket, token_begin, next);
+            case ']':
+                return make(TokenType::ClosingSquareBracket, token_begin, next);
+            case '{':
+                return make(TokenType::OpeningCurlyBrace, token_begin, next);
+            case '}':
+                return make(TokenType::ClosingCurlyBrace, token_begin, next);
+            case ',':
+                return make(TokenType::Comma, token_begin, next);
+            case ';':
+                return make(TokenType::Semicolon, token_begin, next);
+            case '*':
+                return make(TokenType::Asterisk, token_begin, next);
+            case '+':
+                return make(TokenType::Plus, token_begin, next);
+            case '%':
+                return make(TokenType::Percent, token_begin, next);
+            case '?':
+                return make(TokenType::QuestionMark, token_begin, next);
             case '-':
                 if (has_next && *next == '>')
                     return make(TokenType::Arrow, token_begin, next + 1);
@@ -192,22 +221,35 @@ Token Lexer::nextTokenImpl()
                 if (has_next && *next == 'G')
                     return make(TokenType::VerticalDelimiter, token_begin, next + 1);
                 return make(TokenType::Error, token_begin, next);
-            case '\'': return lexQuoted(token_begin, '\'', TokenType::ErrorSingleQuoteIsNotClosed);
-            case '"': return lexQuoted(token_begin, '"', TokenType::ErrorDoubleQuoteIsNotClosed);
-            case '`': return lexQuoted(token_begin, '`', TokenType::ErrorBackQuoteIsNotClosed);
-            case 'x': case 'X':
+            case '\'':
+                return lexQuoted(token_begin, '\'', TokenType::ErrorSingleQuoteIsNotClosed);
+            case '"':
+                return lexQuoted(token_begin, '"', TokenType::ErrorDoubleQuoteIsNotClosed);
+            case '`':
+                return lexQuoted(token_begin, '`', TokenType::ErrorBackQuoteIsNotClosed);
+            case 'x':
+            case 'X':
                 if (_end - token_begin >= 3 && *next == '\'')
                     return lexBitOrHexString(token_begin, true);
                 return lexOther(token_begin);
-            case 'b': case 'B':
+            case 'b':
+            case 'B':
                 if (_end - token_begin >= 3 && *next == '\'')
                     return lexBitOrHexString(token_begin, false);
                 return lexOther(token_begin);
             case '$':
                 return lexHereDocOrDollar(token_begin);
             case '.':
-            case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
                 return lexNumber(token_begin);
             default:
                 return lexOther(token_begin);
@@ -340,8 +382,7 @@ Token Lexer::lexNumber(const char * token_begin)
 
     if (*p == '.')
     {
-        if (p != _begin
-            && (p + 1 == _end || !isDigit(p[1]) || endsDotAccess(_prev_significant_token_type)))
+        if (p != _begin && (p + 1 == _end || !isDigit(p[1]) || endsDotAccess(_prev_significant_token_type)))
             return make(TokenType::Dot, token_begin, p + 1);
         /// A number that starts with its fraction: ".5".
         p = skipDigitGroup(p + 1, _end, false);
@@ -495,7 +536,9 @@ const char * getTokenName(TokenType type)
 {
     switch (type)
     {
-#define VEXO_TOKEN_NAME(NAME) case TokenType::NAME: return #NAME;
+#define VEXO_TOKEN_NAME(NAME)                                                                                          \
+    case TokenType::NAME:                                                                                              \
+        return #NAME;
         VEXO_TOKEN_NAME(Whitespace)
         VEXO_TOKEN_NAME(Comment)
         VEXO_TOKEN_NAME(BareWord)

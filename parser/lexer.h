@@ -118,9 +118,12 @@ public:
     /// max_query_size 0 means no limit. `here_docs`, when given, must cover a
     /// text that ends at `end` and outlive the lexer.
     Lexer(const char * begin, const char * end, size_t max_query_size = 0, HereDocIndex * here_docs = nullptr)
-        : _begin(begin), _pos(begin), _end(end), _max_query_size(max_query_size), _here_docs(here_docs)
-    {
-    }
+        : _begin(begin)
+        , _pos(begin)
+        , _end(end)
+        , _max_query_size(max_query_size)
+        , _here_docs(here_docs)
+    { }
 
     /// The next token; after the end of the text, EndOfStream tokens for ever.
     Token nextToken();

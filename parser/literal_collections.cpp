@@ -127,7 +127,8 @@ class ICollection
 public:
     virtual ~ICollection() = default;
     virtual bool parse(IParser::Pos & pos, std::vector<std::unique_ptr<ICollection>> & collections, ASTPtr & node,
-                       Expected & expected, bool allow_map) = 0;
+                       Expected & expected, bool allow_map)
+        = 0;
 };
 
 using Collections = std::vector<std::unique_ptr<ICollection>>;
@@ -151,7 +152,8 @@ class CommonCollection : public ICollection
 public:
     explicit CommonCollection(const IParser::Pos & pos) : _begin(pos) { }
 
-    bool parse(IParser::Pos & pos, Collections & collections, ASTPtr & node, Expected & expected, bool allow_map) override
+    bool parse(IParser::Pos & pos, Collections & collections, ASTPtr & node, Expected & expected,
+               bool allow_map) override
     {
         takeFinishedInner(node, _container);
         while (true)
@@ -180,7 +182,8 @@ class MapCollection : public ICollection
 public:
     explicit MapCollection(const IParser::Pos & pos) : _begin(pos) { }
 
-    bool parse(IParser::Pos & pos, Collections & collections, ASTPtr & node, Expected & expected, bool allow_map) override
+    bool parse(IParser::Pos & pos, Collections & collections, ASTPtr & node, Expected & expected,
+               bool allow_map) override
     {
         takeFinishedInner(node, _container);
         while (true)
@@ -240,8 +243,7 @@ bool scanBracketedLiterals(IParser::Pos & pos, const char *& end)
 {
     std::vector<TokenType> open;
     TokenType last = TokenType::OpeningSquareBracket;
-    auto after = [&last](std::initializer_list<TokenType> types)
-    {
+    auto after = [&last](std::initializer_list<TokenType> types) {
         for (TokenType type : types)
             if (last == type)
                 return true;
@@ -259,10 +261,10 @@ bool scanBracketedLiterals(IParser::Pos & pos, const char *& end)
         }
         else if (type == TokenType::ClosingSquareBracket || type == TokenType::ClosingRoundBracket)
         {
-            const TokenType partner
-                = type == TokenType::ClosingSquareBracket ? TokenType::OpeningSquareBracket : TokenType::OpeningRoundBracket;
-            const TokenType other
-                = type == TokenType::ClosingSquareBracket ? TokenType::OpeningRoundBracket : TokenType::OpeningSquareBracket;
+            const TokenType partner = type == TokenType::ClosingSquareBracket ? TokenType::OpeningSquareBracket
+                                                                              : TokenType::OpeningRoundBracket;
+            const TokenType other = type == TokenType::ClosingSquareBracket ? TokenType::OpeningRoundBracket
+                                                                            : TokenType::OpeningSquareBracket;
             if (after({TokenType::Comma, other, TokenType::Minus}) || open.empty() || open.back() != partner)
                 return false;
             open.pop_back();

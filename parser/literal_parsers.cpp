@@ -102,8 +102,7 @@ String hexStringDecode(const char * digits, size_t n)
 // only when it is not zero or when nothing follows it.
 String binStringDecode(const char * digits, size_t n)
 {
-    auto bits = [&](size_t from, size_t count)
-    {
+    auto bits = [&](size_t from, size_t count) {
         unsigned char byte = 0;
         for (size_t i = 0; i < count; ++i)
             byte = static_cast<unsigned char>((byte << 1) | (digits[from + i] != '0' ? 1 : 0));
@@ -273,7 +272,8 @@ bool ParserUnsignedInteger::parseImpl(Pos & pos, ASTPtr & node, Expected & expec
     {
         if (*c < '0' || *c > '9')
             ok = false;
-        else if (__builtin_mul_overflow(value, UInt64(10), &value) || __builtin_add_overflow(value, UInt64(*c - '0'), &value))
+        else if (__builtin_mul_overflow(value, UInt64(10), &value)
+                 || __builtin_add_overflow(value, UInt64(*c - '0'), &value))
             ok = false;
     }
     if (!ok)

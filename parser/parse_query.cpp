@@ -31,21 +31,15 @@ void writeText(WriteBuffer & out, std::string_view text)
 
 /// tryParseQuery with an optional here-document index shared by the
 /// statements of one request.
-ASTPtr tryParseQueryImpl(
-    IParser & parser,
-    const char *& out_query_end,
-    const char * all_queries_end,
-    String & out_error_message,
-    const String & query_description,
-    bool allow_multi_statements,
-    size_t max_query_size,
-    size_t max_parser_depth,
-    bool skip_insignificant,
-    HereDocIndex * here_docs)
+ASTPtr tryParseQueryImpl(IParser & parser, const char *& out_query_end, const char * all_queries_end,
+                         String & out_error_message, const String & query_description, bool allow_multi_statements,
+                         size_t max_query_size, size_t max_parser_depth, bool skip_insignificant,
+                         HereDocIndex * here_docs)
 {
     const char * query_begin = out_query_end;
     Tokens tokens(query_begin, all_queries_end, max_query_size, skip_insignificant, here_docs);
-    const auto depth_limit = static_cast<uint32_t>(std::min<size_t>(max_parser_depth, std::numeric_limits<uint32_t>::max()));
+    const auto depth_limit
+        = static_cast<uint32_t>(std::min<size_t>(max_parser_depth, std::numeric_limits<uint32_t>::max()));
     IParser::Pos pos(tokens, depth_limit);
 
     if (endsStatement(*pos))
@@ -65,27 +59,23 @@ ASTPtr tryParseQueryImpl(
 
     if (!parsed)
     {
-        out_error_message = getSyntaxErrorMessage(query_begin, all_queries_end, last_token, expected, query_description);
+        out_error_message
+            = getSyntaxErrorMessage(query_begin, all_queries_end, last_token, expected, query_description);
         return nullptr;
     }
 
     if (!allow_multi_statements && !endsStatement(*pos))
     {
-        out_error_message = getSyntaxErrorMessage(query_begin, all_queries_end, last_token, expected, query_description);
+        out_error_message
+            = getSyntaxErrorMessage(query_begin, all_queries_end, last_token, expected, query_description);
         return nullptr;
     }
     return res;
 }
 
-ASTPtr parseQueryAndMovePositionImpl(
-    IParser & parser,
-    const char *& pos,
-    const char * end,
-    const String & query_description,
-    bool allow_multi_statements,
-    size_t max_query_size,
-    size_t max_parser_depth,
-    HereDocIndex * here_docs)
+ASTPtr parseQueryAndMovePositionImpl(IParser & parser, const char *& pos, const char * end,
+                                     const String & query_description, bool allow_multi_statements,
+                                     size_t max_query_size, size_t max_parser_depth, HereDocIndex * here_docs)
 {
     String error_message;
     ASTPtr res = tryParseQueryImpl(parser, pos, end, error_message, query_description, allow_multi_statements,
@@ -121,8 +111,7 @@ void runWithLargeStack(const std::function<void()> & job)
         std::exception_ptr error;
     } call{&job, nullptr};
 
-    auto trampoline = [](void * arg) -> void *
-    {
+    auto trampoline = [](void * arg) -> void * {
         auto * c = static_cast<Call *>(arg);
         try
         {
@@ -174,8 +163,8 @@ bool parseStatements(IParser & parser, const String & query, size_t query_len, s
             /// Multi-statement mode off: the statement must stop at ';' or
             /// the end of the request, never before other text.
             const char * pos = statement_begin;
-            ASTPtr ast = parseQueryAndMovePositionImpl(
-                parser, pos, end, query_description, false, 0, MAX_PARSER_DEPTH, &here_docs);
+            ASTPtr ast = parseQueryAndMovePositionImpl(parser, pos, end, query_description, false, 0, MAX_PARSER_DEPTH,
+                                                       &here_docs);
             res.emplace_back(std::move(ast), query.substr(statement_begin - begin, pos - statement_begin), true);
             parsed_any = true;
 
@@ -195,35 +184,24 @@ bool parseStatements(IParser & parser, const String & query, size_t query_len, s
 
 }
 
-ASTPtr tryParseQuery(
-    IParser & parser,
-    const char *& out_query_end,
-    const char * all_queries_end,
-    String & out_error_message,
-    const String & query_description,
-    bool allow_multi_statements,
-    size_t max_query_size,
-    size_t max_parser_depth,
-    bool skip_insignificant)
+ASTPtr tryParseQuery(IParser & parser, const char *& out_query_end, const char * all_queries_end,
+                     String & out_error_message, const String & query_description, bool allow_multi_statements,
+                     size_t max_query_size, size_t max_parser_depth, bool skip_insignificant)
 {
     return tryParseQueryImpl(parser, out_query_end, all_queries_end, out_error_message, query_description,
                              allow_multi_statements, max_query_size, max_parser_depth, skip_insignificant, nullptr);
 }
 
-ASTPtr parseQueryAndMovePosition(
-    IParser & parser,
-    const char *& pos,
-    const char * end,
-    const String & query_description,
-    bool allow_multi_statements,
-    size_t max_query_size,
-    size_t max_parser_depth)
+ASTPtr parseQueryAndMovePosition(IParser & parser, const char *& pos, const char * end,
+                                 const String & query_description, bool allow_multi_statements, size_t max_query_size,
+                                 size_t max_parser_depth)
 {
     return parseQueryAndMovePositionImpl(parser, pos, end, query_description, allow_multi_statements, max_query_size,
                                          max_parser_depth, nullptr);
 }
 
-bool parseMultiQueryForCorvane(IParser & parser, const String & query, size_t query_len, std::vector<ParserResType> & res)
+bool parseMultiQueryForCorvane(IParser & parser, const String & query, size_t query_len,
+                               std::vector<ParserResType> & res)
 {
     query_len = std::min(query_len, query.size());
     if (query_len == 0)
@@ -244,8 +222,8 @@ bool parseMultiQueryForCorvane(IParser & parser, const String & query, size_t qu
     return ok;
 }
 
-void writeCommonErrorMessage(
-    WriteBuffer & out, const char * begin, const char * /*end*/, const Token & last_token, const String & query_description)
+void writeCommonErrorMessage(WriteBuffer & out, const char * begin, const char * /*end*/, const Token & last_token,
+                             const String & query_description)
 {
     writeText(out, "Syntax Error");
     if (!query_description.empty())
@@ -295,8 +273,8 @@ WriteBuffer & operator<<(WriteBuffer & out, const Expected & expected)
     return out;
 }
 
-String getSyntaxErrorMessage(
-    const char * begin, const char * end, const Token & last_token, const Expected & expected, const String & query_description)
+String getSyntaxErrorMessage(const char * begin, const char * end, const Token & last_token, const Expected & expected,
+                             const String & query_description)
 {
     WriteBufferFromOwnString out;
     writeCommonErrorMessage(out, begin, end, last_token, query_description);

@@ -34,26 +34,14 @@ constexpr size_t PARSE_THREAD_STACK_SIZE = 64ULL << 20;
 /// an empty pointer with `out_error_message` set. On return `out_query_end`
 /// points after the furthest token the parse examined. Without
 /// `allow_multi_statements` the statement must be followed by ';' or the end.
-ASTPtr tryParseQuery(
-    IParser & parser,
-    const char *& out_query_end,
-    const char * all_queries_end,
-    String & out_error_message,
-    const String & query_description,
-    bool allow_multi_statements,
-    size_t max_query_size,
-    size_t max_parser_depth,
-    bool skip_insignificant = true);
+ASTPtr tryParseQuery(IParser & parser, const char *& out_query_end, const char * all_queries_end,
+                     String & out_error_message, const String & query_description, bool allow_multi_statements,
+                     size_t max_query_size, size_t max_parser_depth, bool skip_insignificant = true);
 
 /// tryParseQuery that throws InternalException with the error text on failure.
-ASTPtr parseQueryAndMovePosition(
-    IParser & parser,
-    const char *& pos,
-    const char * end,
-    const String & query_description,
-    bool allow_multi_statements,
-    size_t max_query_size,
-    size_t max_parser_depth);
+ASTPtr parseQueryAndMovePosition(IParser & parser, const char *& pos, const char * end,
+                                 const String & query_description, bool allow_multi_statements, size_t max_query_size,
+                                 size_t max_parser_depth);
 
 /// Parses the first `query_len` bytes of `query` statement after statement,
 /// appending one entry per statement to `res`. A statement must end at ';'
@@ -62,15 +50,16 @@ ASTPtr parseQueryAndMovePosition(
 /// request becomes the last entry, without a tree, and the result is false.
 /// Blanks and comments after the last statement add nothing. Never throws
 /// parse errors.
-bool parseMultiQueryForCorvane(IParser & parser, const String & query, size_t query_len, std::vector<ParserResType> & res);
+bool parseMultiQueryForCorvane(IParser & parser, const String & query, size_t query_len,
+                               std::vector<ParserResType> & res);
 
 /// "Syntax Error (description): failed at position N ('token'): text. Expected ..."
-String getSyntaxErrorMessage(
-    const char * begin, const char * end, const Token & last_token, const Expected & expected, const String & query_description);
+String getSyntaxErrorMessage(const char * begin, const char * end, const Token & last_token, const Expected & expected,
+                             const String & query_description);
 
 /// "Syntax Error (description): failed at position N ('token')"
-void writeCommonErrorMessage(
-    WriteBuffer & out, const char * begin, const char * end, const Token & last_token, const String & query_description);
+void writeCommonErrorMessage(WriteBuffer & out, const char * begin, const char * end, const Token & last_token,
+                             const String & query_description);
 
 /// ": " and up to 160 bytes of text from the token, then ". "
 void writeQueryAroundTheError(WriteBuffer & out, const char * begin, const char * end, const Token & last_token);

@@ -53,7 +53,8 @@ bool ParserCharactorFieldOption(IParser::Pos & pos, Expected & expected, String 
 // n [, n ...] ), after the opening bracket
 bool ParserFieldLength(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
-    ParserList numbers(std::make_unique<ParserUnsignedInteger>(), std::make_unique<ParserToken>(TokenType::Comma), false, ',');
+    ParserList numbers(std::make_unique<ParserUnsignedInteger>(), std::make_unique<ParserToken>(TokenType::Comma),
+                       false, ',');
     return numbers.parse(pos, node, expected) && ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected);
 }
 
@@ -82,7 +83,8 @@ bool parseOptionalLengths(IParser::Pos & pos, Expected & expected, Numbers & num
 }
 
 // [( n )] [CHARACTER SET name] [COLLATE name]
-bool ParserCharDataType(IParser::Pos & pos, Expected & expected, bool is_char, const std::shared_ptr<ASTDataType> & data_type, bool is_binary)
+bool ParserCharDataType(IParser::Pos & pos, Expected & expected, bool is_char,
+                        const std::shared_ptr<ASTDataType> & data_type, bool is_binary)
 {
     Numbers numbers;
     if (!parseOptionalLengths(pos, expected, numbers))
@@ -96,19 +98,21 @@ bool ParserCharDataType(IParser::Pos & pos, Expected & expected, bool is_char, c
     if (!ParserCharactorFieldOption(pos, expected, charset, collate))
         return false;
 
-    data_type->_field_type
-        = is_char ? LogicalType::CHAR(width, charset, collate, is_binary) : LogicalType::VARCHAR(width, charset, collate, is_binary);
+    data_type->_field_type = is_char ? LogicalType::CHAR(width, charset, collate, is_binary)
+                                     : LogicalType::VARCHAR(width, charset, collate, is_binary);
     return true;
 }
 
 // ( 'a', 'b', ... ) | ( a, b, ... ), then [CHARACTER SET name] [COLLATE name]
-bool parseEnumValues(IParser::Pos & pos, Expected & expected, std::vector<String> & values, String & charset, String & collate)
+bool parseEnumValues(IParser::Pos & pos, Expected & expected, std::vector<String> & values, String & charset,
+                     String & collate)
 {
     if (!ParserToken(TokenType::OpeningRoundBracket).ignore(pos, expected))
         return false;
 
     ASTPtr list;
-    ParserList strings(std::make_unique<ParserStringLiteral>(), std::make_unique<ParserToken>(TokenType::Comma), false, ',');
+    ParserList strings(std::make_unique<ParserStringLiteral>(), std::make_unique<ParserToken>(TokenType::Comma), false,
+                       ',');
     ParserList names(std::make_unique<ParserIdentifier>(), std::make_unique<ParserToken>(TokenType::Comma), false, ',');
     if (strings.parse(pos, list, expected))
     {
@@ -123,7 +127,8 @@ bool parseEnumValues(IParser::Pos & pos, Expected & expected, std::vector<String
     else
         return false;
 
-    return ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected) && ParserCharactorFieldOption(pos, expected, charset, collate);
+    return ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected)
+        && ParserCharactorFieldOption(pos, expected, charset, collate);
 }
 
 /// The numbers of a length list and the numeric options after it.
@@ -225,7 +230,8 @@ bool yearType(IParser::Pos & pos, Expected & expected, ASTDataType & type, const
 template <bool is_char, bool is_binary>
 bool charType(IParser::Pos & pos, Expected & expected, ASTDataType & type, const String &)
 {
-    return ParserCharDataType(pos, expected, is_char, std::static_pointer_cast<ASTDataType>(type.shared_from_this()), is_binary);
+    return ParserCharDataType(pos, expected, is_char, std::static_pointer_cast<ASTDataType>(type.shared_from_this()),
+                              is_binary);
 }
 
 // NATIONAL (CHAR | CHARACTER) [VARYING | VARCHAR] ... | NATIONAL VARCHAR ...
@@ -238,19 +244,21 @@ bool nationalType(IParser::Pos & pos, Expected & expected, ASTDataType & type, c
         is_varying = true;
     else
         return false;
-    return ParserCharDataType(pos, expected, !is_varying, std::static_pointer_cast<ASTDataType>(type.shared_from_this()), false);
+    return ParserCharDataType(pos, expected, !is_varying,
+                              std::static_pointer_cast<ASTDataType>(type.shared_from_this()), false);
 }
 
 // CHARACTER [VARYING] ...
 bool characterType(IParser::Pos & pos, Expected & expected, ASTDataType & type, const String &)
 {
     const bool is_varying = ParserKeyword("VARYING").ignore(pos, expected);
-    return ParserCharDataType(pos, expected, !is_varying, std::static_pointer_cast<ASTDataType>(type.shared_from_this()), true);
+    return ParserCharDataType(pos, expected, !is_varying,
+                              std::static_pointer_cast<ASTDataType>(type.shared_from_this()), true);
 }
 
 /// The size classes of BLOB and TEXT, smallest first, with the most bytes each holds.
-constexpr std::pair<std::string_view, UInt64> size_classes[] = {
-    {"TINY", 255}, {"", 65535}, {"MEDIUM", 16777215}, {"LONG", UINT64_MAX}};
+constexpr std::pair<std::string_view, UInt64> size_classes[]
+    = {{"TINY", 255}, {"", 65535}, {"MEDIUM", 16777215}, {"LONG", UINT64_MAX}};
 
 size_t sizeClassIndex(std::string_view word)
 {

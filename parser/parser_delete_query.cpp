@@ -54,8 +54,7 @@ bool parseSingleTableForm(IParser::Pos & pos, Expected & expected, ASTDelete & d
 /// t1.*, t2.* FROM table_references [WHERE e]
 bool parseMultiTableForm(IParser::Pos & pos, Expected & expected, ASTDelete & del)
 {
-    return parseQualifiedAsterisks(pos, del._tbl_name, expected)
-        && keyword("FROM", pos, expected)
+    return parseQualifiedAsterisks(pos, del._tbl_name, expected) && keyword("FROM", pos, expected)
         && ParserTableReferencesQuery().parse(pos, del._table_references, expected)
         && parseOptionalWhere(pos, del._where_stmt, expected);
 }

@@ -16,9 +16,10 @@ public:
     bool _select_only = false;
 
     ParserExplainQuery(const char * end, bool allow_settings_after_format_in_insert, bool select_only)
-        : _end(end), _allow_settings_after_format_in_insert(allow_settings_after_format_in_insert), _select_only(select_only)
-    {
-    }
+        : _end(end)
+        , _allow_settings_after_format_in_insert(allow_settings_after_format_in_insert)
+        , _select_only(select_only)
+    { }
 
     const char * getName() const override;
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;

@@ -76,11 +76,26 @@ size_t readExponent(const char * begin, const char * end, int64_t & exponent)
 /// 10^n, exact for n up to 19; larger powers saturate to 2^64 - 1.
 uint64_t powerOfTen(int64_t n)
 {
-    static constexpr uint64_t powers[20] = {
-        1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL,
-        10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
-        1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
-        10000000000000000000ULL};
+    static constexpr uint64_t powers[20] = {1ULL,
+                                            10ULL,
+                                            100ULL,
+                                            1000ULL,
+                                            10000ULL,
+                                            100000ULL,
+                                            1000000ULL,
+                                            10000000ULL,
+                                            100000000ULL,
+                                            1000000000ULL,
+                                            10000000000ULL,
+                                            100000000000ULL,
+                                            1000000000000ULL,
+                                            10000000000000ULL,
+                                            100000000000000ULL,
+                                            1000000000000000ULL,
+                                            10000000000000000ULL,
+                                            100000000000000000ULL,
+                                            1000000000000000000ULL,
+                                            10000000000000000000ULL};
     if (n >= 0 && n < 20)
         return powers[n];
     return std::numeric_limits<uint64_t>::max();
@@ -118,7 +133,7 @@ bool parseDecimal(const char * begin, const char * end, Rational & result)
     }
 
     const uint64_t scale = powerOfTen(static_cast<int64_t>(fraction_digits));
-    const uint64_t numerator = integer_part * scale + fraction;   /// modulo 2^64, as specified
+    const uint64_t numerator = integer_part * scale + fraction; /// modulo 2^64, as specified
     result.numerator = numerator;
     result.denominator = scale;
 

@@ -139,7 +139,8 @@ bool parseGroupBy(IParser::Pos & pos, Expected & expected, ASTSelectQuery & sele
         else if (keyword("ALL", pos, expected))
             select._group_by_all = true;
 
-        const bool bracketed = select._group_by_with_rollup || select._group_by_with_cube || select._group_by_with_grouping_sets;
+        const bool bracketed
+            = select._group_by_with_rollup || select._group_by_with_cube || select._group_by_with_grouping_sets;
         if (bracketed && !token(TokenType::OpeningRoundBracket, pos, expected))
             return false;
 
@@ -219,13 +220,14 @@ bool parseOrderBy(IParser::Pos & pos, Expected & expected, ASTSelectQuery & sele
 /// How the first LIMIT clause ended; decides whether FETCH may follow.
 enum class LimitForm
 {
-    None,          /// no LIMIT clause
-    Plain,         /// LIMIT n, LIMIT m, n, LIMIT n BY ...
-    WithOffset,    /// LIMIT n OFFSET m: FETCH is not tried
+    None,       /// no LIMIT clause
+    Plain,      /// LIMIT n, LIMIT m, n, LIMIT n BY ...
+    WithOffset, /// LIMIT n OFFSET m: FETCH is not tried
 };
 
 /// LIMIT n | LIMIT m, n | LIMIT n OFFSET m, [WITH TIES], [BY list]
-bool parseFirstLimit(IParser::Pos & pos, Expected & expected, ASTSelectQuery & select, SelectClauses & clauses, LimitForm & form)
+bool parseFirstLimit(IParser::Pos & pos, Expected & expected, ASTSelectQuery & select, SelectClauses & clauses,
+                     LimitForm & form)
 {
     form = LimitForm::None;
     if (!keyword("LIMIT", pos, expected))
@@ -441,7 +443,8 @@ bool ParserSelectQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
     if (!ParserNotEmptyExpressionList(true, false, true).parse(pos, clauses.select_list, expected))
         return false;
 
-    if (!clauses.tables && keyword("FROM", pos, expected) && !ParserTablesInSelectQuery(true).parse(pos, clauses.tables, expected))
+    if (!clauses.tables && keyword("FROM", pos, expected)
+        && !ParserTablesInSelectQuery(true).parse(pos, clauses.tables, expected))
         return false;
 
     if (!parseOptionalExpressionClause("PREWHERE", pos, clauses.prewhere, expected))

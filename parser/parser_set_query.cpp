@@ -138,8 +138,9 @@ const char * ParserSetQuery::getName() const
 }
 
 /// name = param_value | name = DEFAULT | name = TRUE|FALSE | name = function(...) | name = literal_or_map
-bool ParserSetQuery::parseNameValuePairWithParameterOrDefault(
-    SettingChange & change, String & default_setting, std::pair<String, String> & parameter, Pos & pos, Expected & expected)
+bool ParserSetQuery::parseNameValuePairWithParameterOrDefault(SettingChange & change, String & default_setting,
+                                                              std::pair<String, String> & parameter, Pos & pos,
+                                                              Expected & expected)
 {
     ASTPtr name_node;
     if (!ParserCompoundIdentifier(false).parse(pos, name_node, expected))

@@ -23,9 +23,9 @@ public:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
     /// One assignment; fills exactly one of change, default_setting and parameter.
-    static bool parseNameValuePairWithParameterOrDefault(
-        SettingChange & change, std::string & default_setting, std::pair<std::string, std::string> & parameter,
-        Pos & pos, Expected & expected);
+    static bool parseNameValuePairWithParameterOrDefault(SettingChange & change, std::string & default_setting,
+                                                         std::pair<std::string, std::string> & parameter, Pos & pos,
+                                                         Expected & expected);
 };
 
 /// A setting value: a literal, or a map of string literals { 'k': 'v', ... }.

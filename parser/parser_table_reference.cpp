@@ -58,7 +58,8 @@ constexpr IndexHintWords other_hint_words[] = {
 };
 
 template <size_t N>
-void readHintWords(const IndexHintWords (&words)[N], IParser::Pos & pos, Expected & expected, ASTTableFactorIndexHint & hint)
+void readHintWords(const IndexHintWords (&words)[N], IParser::Pos & pos, Expected & expected,
+                   ASTTableFactorIndexHint & hint)
 {
     for (const auto & word : words)
         if (keyword(word.keyword, pos, expected))
@@ -84,8 +85,7 @@ bool parseJoinedType(IParser::Pos & pos, Expected & expected, ASTJoinedTable & j
     }
 
     bool any = false;
-    auto take = [&](bool matched, ASTJoinedTable::JoinedType type)
-    {
+    auto take = [&](bool matched, ASTJoinedTable::JoinedType type) {
         if (matched)
         {
             join._joined_type = type;
@@ -210,7 +210,8 @@ bool ParserSingleTableQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expe
     if (keyword("AS", pos, expected) && !ParserSqlCommonName(pos, expected, table->_alias, false))
         return false;
 
-    parseCommaSeparatedList(std::make_unique<ParserTableFactorIndexHintQuery>(), pos, table->_index_hint_list, expected);
+    parseCommaSeparatedList(std::make_unique<ParserTableFactorIndexHintQuery>(), pos, table->_index_hint_list,
+                            expected);
 
     node = std::move(table);
     return true;
@@ -279,7 +280,8 @@ bool ParserJoinedTableQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expe
     if (keyword("USING", pos, expected))
     {
         if (!token(TokenType::OpeningRoundBracket, pos, expected)
-            || !parseCommaSeparatedList(std::make_unique<ParserCompoundIdentifier>(false), pos, join->_using_list, expected)
+            || !parseCommaSeparatedList(std::make_unique<ParserCompoundIdentifier>(false), pos, join->_using_list,
+                                        expected)
             || !token(TokenType::ClosingRoundBracket, pos, expected))
             return false;
     }

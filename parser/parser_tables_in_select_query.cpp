@@ -25,7 +25,8 @@ bool silentKeyword(StaticText text, IParser::Pos & pos)
 }
 
 /// One alternative of a table expression, with its optional alias.
-bool parseWithAlias(ParserPtr element, bool allow_alias_without_as_keyword, IParser::Pos & pos, ASTPtr & node, Expected & expected)
+bool parseWithAlias(ParserPtr element, bool allow_alias_without_as_keyword, IParser::Pos & pos, ASTPtr & node,
+                    Expected & expected)
 {
     return ParserWithOptionalAlias(std::move(element), allow_alias_without_as_keyword).parse(pos, node, expected);
 }
@@ -37,12 +38,8 @@ struct JoinKindWord
 };
 
 constexpr JoinKindWord join_kind_words[] = {
-    {"INNER", JoinKind::Inner},
-    {"LEFT", JoinKind::Left},
-    {"RIGHT", JoinKind::Right},
-    {"FULL", JoinKind::Full},
-    {"CROSS", JoinKind::Cross},
-    {"PASTE", JoinKind::Paste},
+    {"INNER", JoinKind::Inner}, {"LEFT", JoinKind::Left},   {"RIGHT", JoinKind::Right},
+    {"FULL", JoinKind::Full},   {"CROSS", JoinKind::Cross}, {"PASTE", JoinKind::Paste},
 };
 
 /// [GLOBAL | LOCAL] [strictness] [kind] [strictness] [OUTER], all read silently.
@@ -143,12 +140,8 @@ void ParserTablesInSelectQueryElement::parseJoinStrictness(Pos & pos, ASTTableJo
         JoinStrictness strictness;
     };
     static constexpr StrictnessWord words[] = {
-        {"ANY", JoinStrictness::Any},
-        {"ALL", JoinStrictness::All},
-        {"ASOF", JoinStrictness::Asof},
-        {"SEMI", JoinStrictness::Semi},
-        {"ANTI", JoinStrictness::Anti},
-        {"ONLY", JoinStrictness::Anti},
+        {"ANY", JoinStrictness::Any},   {"ALL", JoinStrictness::All},   {"ASOF", JoinStrictness::Asof},
+        {"SEMI", JoinStrictness::Semi}, {"ANTI", JoinStrictness::Anti}, {"ONLY", JoinStrictness::Anti},
     };
     for (const auto & word : words)
     {
@@ -197,7 +190,8 @@ bool ParserTablesInSelectQueryElement::parseImpl(Pos & pos, ASTPtr & node, Expec
     if (!ParserTableExpression(_allow_alias_without_as_keyword).parse(pos, element->_table_expression, expected))
         return false;
 
-    const bool needs_condition = join->_kind != JoinKind::Cross && join->_kind != JoinKind::Comma && join->_kind != JoinKind::Paste;
+    const bool needs_condition
+        = join->_kind != JoinKind::Cross && join->_kind != JoinKind::Comma && join->_kind != JoinKind::Paste;
     if (needs_condition && !parseJoinCondition(pos, *join, expected))
         return false;
 
@@ -218,10 +212,12 @@ bool ParserTableExpression::parseImpl(Pos & pos, ASTPtr & node, Expected & expec
     const bool alias_flag = _allow_alias_without_as_keyword;
 
     if (!parseWithAlias(std::make_unique<ParserSubquery>(), alias_flag, pos, table->_subquery, expected)
-        && !parseWithAlias(std::make_unique<ParserFunction>(false, true), alias_flag, pos, table->_table_function, expected)
-        && !parseWithAlias(std::make_unique<ParserCompoundIdentifier>(true), alias_flag, pos, table->_database_and_table_name, expected)
-        && !parseWithAlias(
-            std::make_unique<ParserTableAsStringLiteralIdentifier>(), alias_flag, pos, table->_database_and_table_name, expected))
+        && !parseWithAlias(std::make_unique<ParserFunction>(false, true), alias_flag, pos, table->_table_function,
+                           expected)
+        && !parseWithAlias(std::make_unique<ParserCompoundIdentifier>(true), alias_flag, pos,
+                           table->_database_and_table_name, expected)
+        && !parseWithAlias(std::make_unique<ParserTableAsStringLiteralIdentifier>(), alias_flag, pos,
+                           table->_database_and_table_name, expected))
         return false;
 
     if (keyword("FINAL", pos, expected))

@@ -15,8 +15,7 @@ public:
 
     explicit ParserTablesInSelectQuery(bool allow_alias_without_as_keyword = true)
         : _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
-    {
-    }
+    { }
 
     const char * getName() const override;
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
@@ -30,9 +29,9 @@ public:
     bool _allow_alias_without_as_keyword = true;
 
     ParserTablesInSelectQueryElement(bool is_first, bool allow_alias_without_as_keyword = true)
-        : _is_first(is_first), _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
-    {
-    }
+        : _is_first(is_first)
+        , _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
+    { }
 
     const char * getName() const override;
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
@@ -49,8 +48,7 @@ public:
 
     explicit ParserTableExpression(bool allow_alias_without_as_keyword = true)
         : _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
-    {
-    }
+    { }
 
     const char * getName() const override;
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;

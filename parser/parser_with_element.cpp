@@ -21,8 +21,7 @@ bool ParserWithElement::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 
     ASTPtr name;
     ASTPtr subquery;
-    if (ParserIdentifier(false, false).parse(pos, name, expected)
-        && ParserKeyword("AS").ignore(pos, expected)
+    if (ParserIdentifier(false, false).parse(pos, name, expected) && ParserKeyword("AS").ignore(pos, expected)
         && ParserSubquery().parse(pos, subquery, expected))
     {
         auto element = std::make_shared<ASTWithElement>();

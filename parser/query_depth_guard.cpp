@@ -20,7 +20,7 @@ constexpr size_t max_stack_reserve = 1024 * 1024;
 
 struct StackBounds
 {
-    uintptr_t low = 0;       /// lowest usable address; 0 when unknown
+    uintptr_t low = 0; /// lowest usable address; 0 when unknown
     size_t reserve = 0;
 };
 

@@ -16,7 +16,8 @@ namespace vexo::sql
 
 bool parseCommaSeparatedList(ParserPtr element, IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return ParserList(std::move(element), std::make_unique<ParserToken>(TokenType::Comma), true, ',').parse(pos, node, expected);
+    return ParserList(std::move(element), std::make_unique<ParserToken>(TokenType::Comma), true, ',')
+        .parse(pos, node, expected);
 }
 
 void appendIdentifierNames(const ASTPtr & list, std::vector<std::string> & names)

@@ -25,14 +25,8 @@ namespace
 
 /// Indexed by ASTExplainQuery::ExplainKind.
 const char * const explain_kind_texts[] = {
-    "EXPLAIN AST",
-    "EXPLAIN SYNTAX",
-    "EXPLAIN QUERY TREE",
-    "EXPLAIN",
-    "EXPLAIN PIPELINE",
-    "EXPLAIN ESTIMATE",
-    "EXPLAIN TABLE OVERRIDE",
-    "EXPLAIN CURRENT TRANSACTION",
+    "EXPLAIN AST",      "EXPLAIN SYNTAX",   "EXPLAIN QUERY TREE",     "EXPLAIN",
+    "EXPLAIN PIPELINE", "EXPLAIN ESTIMATE", "EXPLAIN TABLE OVERRIDE", "EXPLAIN CURRENT TRANSACTION",
 };
 
 ASTPtr makeSubquery(ASTPtr query)

@@ -5,9 +5,9 @@ namespace vexo::sql
 
 Tokens::Tokens(const char * begin, const char * end, size_t max_query_size, bool skip_insignificant,
                HereDocIndex * here_docs)
-    : _lexer(begin, end, max_query_size, here_docs), _skip_insignificant(skip_insignificant)
-{
-}
+    : _lexer(begin, end, max_query_size, here_docs)
+    , _skip_insignificant(skip_insignificant)
+{ }
 
 bool Tokens::fetch(size_t index)
 {

@@ -29,9 +29,10 @@ public:
     };
 
     BufferBase(Position ptr, size_t size, size_t offset)
-        : _pos(ptr + offset), _working_buffer(ptr, ptr + size), _internal_buffer(ptr, ptr + size)
-    {
-    }
+        : _pos(ptr + offset)
+        , _working_buffer(ptr, ptr + size)
+        , _internal_buffer(ptr, ptr + size)
+    { }
 
     /// New internal and working buffer [ptr, ptr + size), cursor at ptr + offset.
     void set(Position ptr, size_t size, size_t offset)

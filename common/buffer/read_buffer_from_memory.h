@@ -13,10 +13,7 @@ namespace vexo::sql
 class ReadBufferFromMemory : public SeekableReadBuffer
 {
 public:
-    ReadBufferFromMemory(const char * buf, size_t size)
-        : SeekableReadBuffer(const_cast<char *>(buf), size, 0)
-    {
-    }
+    ReadBufferFromMemory(const char * buf, size_t size) : SeekableReadBuffer(const_cast<char *>(buf), size, 0) { }
 
     explicit ReadBufferFromMemory(std::string_view text) : ReadBufferFromMemory(text.data(), text.size()) { }
 
@@ -33,13 +30,15 @@ public:
 };
 
 /// Reads its own copy of a string.
-class ReadBufferFromOwnString : private detail::StringHolder, public ReadBufferFromString
+class ReadBufferFromOwnString
+    : private detail::StringHolder
+    , public ReadBufferFromString
 {
 public:
     explicit ReadBufferFromOwnString(std::string_view text)
-        : detail::StringHolder(String(text)), ReadBufferFromString(_value)
-    {
-    }
+        : detail::StringHolder(String(text))
+        , ReadBufferFromString(_value)
+    { }
 };
 
 }

@@ -69,8 +69,7 @@ public:
                 finalize();
             }
             catch (...) /// NOLINT: a destructor must not throw; shrinking a string does not fail.
-            {
-            }
+            { }
         }
     }
 
@@ -85,7 +84,9 @@ private:
 };
 
 /// Owns the string it writes; str() finalizes and returns exactly the text written.
-class WriteBufferFromOwnString : public detail::StringHolder, public WriteBufferFromVector<std::string>
+class WriteBufferFromOwnString
+    : public detail::StringHolder
+    , public WriteBufferFromVector<std::string>
 {
 public:
     WriteBufferFromOwnString() : WriteBufferFromVector<std::string>(_value) { }

@@ -34,9 +34,9 @@ struct QuotedCase
 {
     Reader reader;
     String input;
-    String value;        /// decoded text (also what was decoded before a failure)
-    size_t consumed;     /// cursor position afterwards
-    String error;        /// empty: success; "false": tryReadQuotedString fails
+    String value;    /// decoded text (also what was decoded before a failure)
+    size_t consumed; /// cursor position afterwards
+    String error;    /// empty: success; "false": tryReadQuotedString fails
 };
 
 const String closing_error = "Cannot parse quoted string: expected closing quote";
@@ -108,10 +108,18 @@ TEST(QuotedReaders, ValuesCursorAndErrors)
             error = test_support::internalErrorOf([&] {
                 switch (c.reader)
                 {
-                    case Reader::SqlSingle: readQuotedStringWithSQLStyle(out, buf); break;
-                    case Reader::SqlDouble: readDoubleQuotedStringWithSQLStyle(out, buf); break;
-                    case Reader::SqlBack: readBackQuotedStringWithSQLStyle(out, buf); break;
-                    default: readQuotedString(out, buf); break;
+                    case Reader::SqlSingle:
+                        readQuotedStringWithSQLStyle(out, buf);
+                        break;
+                    case Reader::SqlDouble:
+                        readDoubleQuotedStringWithSQLStyle(out, buf);
+                        break;
+                    case Reader::SqlBack:
+                        readBackQuotedStringWithSQLStyle(out, buf);
+                        break;
+                    default:
+                        readQuotedString(out, buf);
+                        break;
                 }
             });
         }
@@ -218,8 +226,7 @@ TEST(QuotedReaders, ArbitraryBytesNeverReadPastTheInput)
             readQuotedStringWithSQLStyle(out, buf);
         }
         catch (const InternalException &)
-        {
-        }
+        { }
         ASSERT_LE(buf.count(), input.size());
 
         ReadBufferFromMemory again(input.data(), input.size());

@@ -116,7 +116,8 @@ TEST(ExceptionFormat, Arguments)
     EXPECT_EQ(InternalException("%s, error_code: %d", "Cannot parse escape sequence", -2).raw_message,
               "Cannot parse escape sequence, error_code: -2");
     EXPECT_EQ(InternalException("%s %s %s", name, view, mutable_text).raw_message, "tbl view mutable");
-    EXPECT_EQ(InternalException("Bad get: has %s, requested %d", view, Color::Red).raw_message, "Bad get: has view, requested 3");
+    EXPECT_EQ(InternalException("Bad get: has %s, requested %d", view, Color::Red).raw_message,
+              "Bad get: has view, requested 3");
     EXPECT_EQ(InternalException("%d %d", INT64_MIN, UINT64_MAX).raw_message, "-9223372036854775808 -1");
     EXPECT_EQ(InternalException("%.1f", 2.25).raw_message, "2.2");
     EXPECT_EQ(InternalException("%s", String("a\0b", 3)).raw_message, String("a\0b", 3));

@@ -82,9 +82,9 @@ TEST(FieldValText, TagNumbersAreFixed)
 {
     using T = FieldVal::Types;
     const std::pair<T::Which, UInt32> tags[] = {
-        {T::Null, 0}, {T::UInt64, 1}, {T::Int64, 2}, {T::Float64, 3}, {T::UInt128, 4}, {T::Int128, 5},
-        {T::String, 16}, {T::Array, 17}, {T::Tuple, 18}, {T::UInt256, 24}, {T::Int256, 25}, {T::Map, 26},
-        {T::Bool, 28}, {T::Object, 29}, {T::IPv4, 30}, {T::IPv6, 31},
+        {T::Null, 0},    {T::UInt64, 1},  {T::Int64, 2},  {T::Float64, 3},  {T::UInt128, 4}, {T::Int128, 5},
+        {T::String, 16}, {T::Array, 17},  {T::Tuple, 18}, {T::UInt256, 24}, {T::Int256, 25}, {T::Map, 26},
+        {T::Bool, 28},   {T::Object, 29}, {T::IPv4, 30},  {T::IPv6, 31},
     };
     for (const auto & [tag, number] : tags)
         EXPECT_EQ(static_cast<UInt32>(tag), number) << fieldTypeToString(tag);

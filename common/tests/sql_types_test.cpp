@@ -36,7 +36,8 @@ TEST(LogicalTypeFactories, IdsAndInfoClasses)
         {LogicalType::DECIMAL(10, 2, false, false), LogicalTypeId::DECIMAL, 21, ExtraTypeInfoType::DECIMAL_TYPE_INFO},
         {LogicalType::FLOAT(7, 3, true, false), LogicalTypeId::FLOAT, 22, ExtraTypeInfoType::DECIMAL_TYPE_INFO},
         {LogicalType::DOUBLE(0, 0, false, true), LogicalTypeId::DOUBLE, 23, ExtraTypeInfoType::DECIMAL_TYPE_INFO},
-        {LogicalType::CHAR(10, "utf8", "utf8_bin", false), LogicalTypeId::CHAR, 24, ExtraTypeInfoType::STRING_TYPE_INFO},
+        {LogicalType::CHAR(10, "utf8", "utf8_bin", false), LogicalTypeId::CHAR, 24,
+         ExtraTypeInfoType::STRING_TYPE_INFO},
         {LogicalType::VARCHAR(65535, "", "", true), LogicalTypeId::VARCHAR, 25, ExtraTypeInfoType::STRING_TYPE_INFO},
         {LogicalType::BLOB(0, "LONG"), LogicalTypeId::BLOB, 26, ExtraTypeInfoType::BLOB_TYPE_INFO},
         {LogicalType::BIT(8), LogicalTypeId::BIT, 36, ExtraTypeInfoType::BIT_TYPE_INFO},
@@ -322,7 +323,7 @@ TEST(IntervalKinds, Conversions)
 TEST(JoinKinds, Texts)
 {
     const std::pair<JoinKind, const char *> cases[] = {
-        {JoinKind::Inner, "INNER"}, {JoinKind::Left, "LEFT"}, {JoinKind::Right, "RIGHT"}, {JoinKind::Full, "FULL"},
+        {JoinKind::Inner, "INNER"}, {JoinKind::Left, "LEFT"},   {JoinKind::Right, "RIGHT"}, {JoinKind::Full, "FULL"},
         {JoinKind::Cross, "CROSS"}, {JoinKind::Comma, "COMMA"}, {JoinKind::Paste, "PASTE"},
     };
     for (size_t i = 0; i < std::size(cases); ++i)

@@ -7,20 +7,22 @@
 
 #include <chrono>
 
-namespace dump {
+namespace dump
+{
 
-class AdaptiveSpin {
+class AdaptiveSpin
+{
 public:
-  explicit AdaptiveSpin(std::chrono::nanoseconds budget = {}) : budget_(budget) {}
+    explicit AdaptiveSpin(std::chrono::nanoseconds budget = {}) : budget_(budget) { }
 
-  // The spin for the next wait: the budget, or zero after a long wait.
-  std::chrono::nanoseconds Next() const { return spinning_ ? budget_ : std::chrono::nanoseconds{0}; }
-  // A wait ended after `waited` in all, spin and sleep together.
-  void Record(std::chrono::nanoseconds waited) { spinning_ = waited <= 2 * budget_; }
+    // The spin for the next wait: the budget, or zero after a long wait.
+    std::chrono::nanoseconds Next() const { return spinning_ ? budget_ : std::chrono::nanoseconds{0}; }
+    // A wait ended after `waited` in all, spin and sleep together.
+    void Record(std::chrono::nanoseconds waited) { spinning_ = waited <= 2 * budget_; }
 
 private:
-  std::chrono::nanoseconds budget_;
-  bool spinning_ = true;
+    std::chrono::nanoseconds budget_;
+    bool spinning_ = true;
 };
 
-}  // namespace dump
+} // namespace dump

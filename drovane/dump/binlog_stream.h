@@ -19,56 +19,60 @@
 struct st_mariadb_rpl;
 struct st_mariadb_rpl_event;
 
-namespace dump {
+namespace dump
+{
 
-struct EventDeleter {
-  void operator()(st_mariadb_rpl_event* event) const;
+struct EventDeleter
+{
+    void operator()(st_mariadb_rpl_event * event) const;
 };
 // One decoded event; owns the client's event memory.
 using EventPtr = std::unique_ptr<st_mariadb_rpl_event, EventDeleter>;
 
-struct StreamSettings {
-  ServerAddress server;
-  std::uint32_t serverId = 0;  // the id this replica registers under (not 0)
-  ClientTimeouts timeouts;     // readSeconds bounds the wait for any event
-  unsigned heartbeatSeconds = 5;
+struct StreamSettings
+{
+    ServerAddress server;
+    std::uint32_t serverId = 0; // the id this replica registers under (not 0)
+    ClientTimeouts timeouts;    // readSeconds bounds the wait for any event
+    unsigned heartbeatSeconds = 5;
 };
 
-class BinlogStream {
+class BinlogStream
+{
 public:
-  BinlogStream() = default;
-  ~BinlogStream();
-  BinlogStream(const BinlogStream&) = delete;
-  BinlogStream& operator=(const BinlogStream&) = delete;
+    BinlogStream() = default;
+    ~BinlogStream();
+    BinlogStream(const BinlogStream &) = delete;
+    BinlogStream & operator=(const BinlogStream &) = delete;
 
-  // Connects to the server with the settings' credentials.
-  Status Connect(const StreamSettings& settings);
-  // Registers as a replica and starts the dump after the GTIDs of `gtids`.
-  // Errors the server finds with the GTID set (unknown or purged) arrive on
-  // the first Fetch.
-  Status Start(const GtidSet& gtids);
-  // Waits for the server's first answer after Start, which comes at once: an
-  // event (kept for the next Fetch) or the error that refuses the start,
-  // such as an unknown GTID.
-  Status AwaitFirstEvent();
-  // Blocks for the next event. Heartbeats are consumed here. The stream's end,
-  // a lost or silent server and a cancellation are errors.
-  Status Fetch(EventPtr& event);
-  // Thread-safe: makes a blocked or later Fetch fail.
-  void Cancel();
-  bool cancelled() const { return cancelled_.load(); }
-  // Frees the replication handle and the connection (owner thread only).
-  void Close();
+    // Connects to the server with the settings' credentials.
+    Status Connect(const StreamSettings & settings);
+    // Registers as a replica and starts the dump after the GTIDs of `gtids`.
+    // Errors the server finds with the GTID set (unknown or purged) arrive on
+    // the first Fetch.
+    Status Start(const GtidSet & gtids);
+    // Waits for the server's first answer after Start, which comes at once: an
+    // event (kept for the next Fetch) or the error that refuses the start,
+    // such as an unknown GTID.
+    Status AwaitFirstEvent();
+    // Blocks for the next event. Heartbeats are consumed here. The stream's end,
+    // a lost or silent server and a cancellation are errors.
+    Status Fetch(EventPtr & event);
+    // Thread-safe: makes a blocked or later Fetch fail.
+    void Cancel();
+    bool cancelled() const { return cancelled_.load(); }
+    // Frees the replication handle and the connection (owner thread only).
+    void Close();
 
 private:
-  Status fetchError() const;
-  void killServerThread(unsigned long id);
+    Status fetchError() const;
+    void killServerThread(unsigned long id);
 
-  StreamSettings settings_;
-  MysqlConnection connection_;
-  st_mariadb_rpl* rpl_ = nullptr;
-  EventPtr pending_;  // fetched by AwaitFirstEvent, not yet handed out
-  std::atomic<bool> cancelled_{false};
+    StreamSettings settings_;
+    MysqlConnection connection_;
+    st_mariadb_rpl * rpl_ = nullptr;
+    EventPtr pending_; // fetched by AwaitFirstEvent, not yet handed out
+    std::atomic<bool> cancelled_{false};
 };
 
-}  // namespace dump
+} // namespace dump

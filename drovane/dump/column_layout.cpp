@@ -10,236 +10,296 @@
 #include "dump/ascii_text.h"
 #include "dump/request_json.h"
 
-namespace dump {
+namespace dump
+{
 
-const char* const kColumnQuery =
-    "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, COLUMN_DEFAULT, EXTRA "
-    "FROM information_schema.columns WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? "
-    "ORDER BY ORDINAL_POSITION";
+const char * const kColumnQuery = "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, COLUMN_DEFAULT, EXTRA "
+                                  "FROM information_schema.columns WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? "
+                                  "ORDER BY ORDINAL_POSITION";
 
-namespace {
+namespace
+{
 
 // "current_timestamp", optionally followed by "()" or "(N)", ignoring case.
-bool isCurrentTimestampCall(std::string_view text) {
-  std::string t = AsciiLowered(TrimSpace(text));
-  static constexpr std::string_view kWord = "current_timestamp";
-  if (t.compare(0, kWord.size(), kWord) != 0) return false;
-  std::string_view rest = std::string_view(t).substr(kWord.size());
-  if (rest.empty()) return true;
-  if (rest.front() != '(' || rest.back() != ')') return false;
-  rest = rest.substr(1, rest.size() - 2);
-  return std::all_of(rest.begin(), rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+bool isCurrentTimestampCall(std::string_view text)
+{
+    std::string t = AsciiLowered(TrimSpace(text));
+    static constexpr std::string_view kWord = "current_timestamp";
+    if (t.compare(0, kWord.size(), kWord) != 0)
+        return false;
+    std::string_view rest = std::string_view(t).substr(kWord.size());
+    if (rest.empty())
+        return true;
+    if (rest.front() != '(' || rest.back() != ')')
+        return false;
+    rest = rest.substr(1, rest.size() - 2);
+    return std::all_of(rest.begin(), rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 // "datetime(3)" -> 3 for the temporal types; 0 otherwise.
-uint8_t temporalDecimals(std::string_view dataType, std::string_view columnType) {
-  std::string type = AsciiLowered(TrimSpace(dataType));
-  if (type != "datetime" && type != "time" && type != "timestamp") return 0;
-  size_t open = columnType.find('(');
-  if (open == std::string_view::npos || open + 2 >= columnType.size() || columnType[open + 2] != ')') return 0;
-  char digit = columnType[open + 1];
-  return digit >= '1' && digit <= '6' ? static_cast<uint8_t>(digit - '0') : 0;
+uint8_t temporalDecimals(std::string_view dataType, std::string_view columnType)
+{
+    std::string type = AsciiLowered(TrimSpace(dataType));
+    if (type != "datetime" && type != "time" && type != "timestamp")
+        return 0;
+    size_t open = columnType.find('(');
+    if (open == std::string_view::npos || open + 2 >= columnType.size() || columnType[open + 2] != ')')
+        return 0;
+    char digit = columnType[open + 1];
+    return digit >= '1' && digit <= '6' ? static_cast<uint8_t>(digit - '0') : 0;
 }
 
 // ---- JSON decoding ----
 
 using JsonValue = rapidjson::Value;
 
-Status decodeColumnParam(const JsonValue& v, ColumnParam& out) {
-  if (!v.IsObject()) return Status::Error("a column is not an object");
-  return DecodeJsonObject(v, {{"col_name", &out.Name}, {"col_type", &out.Type}, {"col_defs", &out.Defs}});
+Status decodeColumnParam(const JsonValue & v, ColumnParam & out)
+{
+    if (!v.IsObject())
+        return Status::Error("a column is not an object");
+    return DecodeJsonObject(v, {{"col_name", &out.Name}, {"col_type", &out.Type}, {"col_defs", &out.Defs}});
 }
 
-Status decodeColumnStatMsg(const JsonValue& v, ColumnStatMsg& out) {
-  if (!v.IsObject()) return Status::Error("a layout change is not an object");
-  Status s = DecodeJsonObject(
-      v, {{"table_name", &out.TableName}, {"old_name", &out.OldName}, {"mod_type", &out.ModType}});
-  if (!s.ok()) return s;
-  const JsonValue* columns = FindJsonMember(v, "columns");
-  if (!columns || columns->IsNull()) return Status::Ok();
-  if (!columns->IsArray()) return Status::Error("\"columns\" is not an array");
-  for (const auto& c : columns->GetArray()) {
-    out.ColumnStat.emplace_back();
-    s = decodeColumnParam(c, out.ColumnStat.back());
-    if (!s.ok()) return s;
-  }
-  return Status::Ok();
+Status decodeColumnStatMsg(const JsonValue & v, ColumnStatMsg & out)
+{
+    if (!v.IsObject())
+        return Status::Error("a layout change is not an object");
+    Status s
+        = DecodeJsonObject(v, {{"table_name", &out.TableName}, {"old_name", &out.OldName}, {"mod_type", &out.ModType}});
+    if (!s.ok())
+        return s;
+    const JsonValue * columns = FindJsonMember(v, "columns");
+    if (!columns || columns->IsNull())
+        return Status::Ok();
+    if (!columns->IsArray())
+        return Status::Error("\"columns\" is not an array");
+    for (const auto & c : columns->GetArray())
+    {
+        out.ColumnStat.emplace_back();
+        s = decodeColumnParam(c, out.ColumnStat.back());
+        if (!s.ok())
+            return s;
+    }
+    return Status::Ok();
 }
 
 // Owns a prepared statement.
-class Statement {
+class Statement
+{
 public:
-  explicit Statement(MYSQL* conn) : stmt_(mysql_stmt_init(conn)) {}
-  ~Statement() { if (stmt_) mysql_stmt_close(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  MYSQL_STMT* get() const { return stmt_; }
-  Status error(const char* what) const {
-    return Status::Error(fmt::format("{}: {}", what, stmt_ ? mysql_stmt_error(stmt_) : "out of memory"));
-  }
+    explicit Statement(MYSQL * conn) : stmt_(mysql_stmt_init(conn)) { }
+    ~Statement()
+    {
+        if (stmt_)
+            mysql_stmt_close(stmt_);
+    }
+    Statement(const Statement &) = delete;
+    Statement & operator=(const Statement &) = delete;
+    MYSQL_STMT * get() const { return stmt_; }
+    Status error(const char * what) const
+    {
+        return Status::Error(fmt::format("{}: {}", what, stmt_ ? mysql_stmt_error(stmt_) : "out of memory"));
+    }
 
 private:
-  MYSQL_STMT* stmt_;
+    MYSQL_STMT * stmt_;
 };
 
-MYSQL_BIND stringParam(const std::string& value, unsigned long& length) {
-  MYSQL_BIND bind;
-  std::memset(&bind, 0, sizeof bind);
-  length = value.size();
-  bind.buffer_type = MYSQL_TYPE_STRING;
-  bind.buffer = const_cast<char*>(value.data());
-  bind.buffer_length = value.size();
-  bind.length = &length;
-  return bind;
+MYSQL_BIND stringParam(const std::string & value, unsigned long & length)
+{
+    MYSQL_BIND bind;
+    std::memset(&bind, 0, sizeof bind);
+    length = value.size();
+    bind.buffer_type = MYSQL_TYPE_STRING;
+    bind.buffer = const_cast<char *>(value.data());
+    bind.buffer_length = value.size();
+    bind.length = &length;
+    return bind;
 }
 
-}  // namespace
+} // namespace
 
-Status DecodeColumnStatMsgs(std::string_view json, std::vector<ColumnStatMsg>& out) {
-  out.clear();
-  rapidjson::Document doc;
-  Status parsed = ParseJson(json, doc);  // iterative: deep nesting cannot exhaust the stack
-  if (!parsed.ok()) return parsed;
-  if (doc.IsNull()) return Status::Ok();
-  if (!doc.IsArray()) return Status::Error("table column infos are not a JSON array");
-  for (const auto& v : doc.GetArray()) {
-    out.emplace_back();
-    Status s = decodeColumnStatMsg(v, out.back());
-    if (!s.ok()) {
-      out.clear();
-      return s;
-    }
-  }
-  return Status::Ok();
-}
-
-bool IsCurrentTimestampDefault(std::string_view columnDefault) {
-  return isCurrentTimestampCall(columnDefault);
-}
-
-bool IsOnUpdateCurrentTimestamp(std::string_view extra) {
-  std::string t = AsciiLowered(TrimSpace(extra));
-  size_t at = t.find("on update ");
-  return at != std::string::npos && isCurrentTimestampCall(std::string_view(t).substr(at + 10));
-}
-
-ColumnParam ColumnParamFromCatalog(const TbColumnName& row) {
-  ColumnParam p;
-  p.Name = row.CName;
-  std::string extra = AsciiLowered(TrimSpace(row.Extra));
-  if (extra == "virtual generated" || extra == "stored generated") p.Type |= ColumnGenerateFlag;
-  if (IsCurrentTimestampDefault(row.CDefault) || IsOnUpdateCurrentTimestamp(row.Extra))
-    p.Type |= ColumnCurrentTimestamp;
-  if (EqualsIgnoreCase(row.DType, "binary") || EqualsIgnoreCase(row.DType, "varbinary"))
-    p.Type |= ColumnBinaryFlag;
-  p.Unsigned = AsciiLowered(row.CType).find("unsigned") != std::string::npos;
-  p.Decimals = temporalDecimals(row.DType, row.CType);
-  for (const char* fixed : {"binary", "inet4", "inet6", "uuid"})
-    p.FixedBinary |= EqualsIgnoreCase(row.DType, fixed);
-  return p;
-}
-
-void ApplyTypeCodes(std::vector<ColumnParam>& layout, const std::vector<uint8_t>& typeCodes) {
-  for (size_t j = 0; j < layout.size() && j < typeCodes.size(); ++j)
-    layout[j].Type = (layout[j].Type & ~ColumnTypeMask) | typeCodes[j];
-}
-
-bool HasTypeCodes(const std::vector<ColumnParam>& layout, const std::vector<uint8_t>& typeCodes) {
-  for (size_t j = 0; j < layout.size() && j < typeCodes.size(); ++j)
-    if ((layout[j].Type & ColumnTypeMask) != typeCodes[j]) return false;
-  return true;
-}
-
-void LayoutMap::dealRspQuery(const std::vector<ColumnStatMsg>& changes) {
-  std::lock_guard lock(mu_);
-  for (const auto& change : changes) {
-    switch (change.ModType) {
-      case ModRemove:
-        tbColumnParamMap_.erase(change.TableName);
-        break;
-      case ModSet:
-        tbColumnParamMap_[change.TableName] = std::make_shared<const std::vector<ColumnParam>>(change.ColumnStat);
-        break;
-      case ModRename: {
-        if (change.OldName == change.TableName) break;
-        auto old = tbColumnParamMap_.find(change.OldName);
-        LayoutPtr layout;
-        if (old != tbColumnParamMap_.end()) {
-          layout = std::move(old->second);
-          tbColumnParamMap_.erase(old);
+Status DecodeColumnStatMsgs(std::string_view json, std::vector<ColumnStatMsg> & out)
+{
+    out.clear();
+    rapidjson::Document doc;
+    Status parsed = ParseJson(json, doc); // iterative: deep nesting cannot exhaust the stack
+    if (!parsed.ok())
+        return parsed;
+    if (doc.IsNull())
+        return Status::Ok();
+    if (!doc.IsArray())
+        return Status::Error("table column infos are not a JSON array");
+    for (const auto & v : doc.GetArray())
+    {
+        out.emplace_back();
+        Status s = decodeColumnStatMsg(v, out.back());
+        if (!s.ok())
+        {
+            out.clear();
+            return s;
         }
-        if (!layout) layout = std::make_shared<const std::vector<ColumnParam>>();
-        tbColumnParamMap_[change.TableName] = std::move(layout);
-        break;
-      }
-      default:
-        break;
     }
-  }
+    return Status::Ok();
 }
 
-LayoutPtr LayoutMap::Get(const std::string& key) const {
-  std::lock_guard lock(mu_);
-  auto it = tbColumnParamMap_.find(key);
-  return it == tbColumnParamMap_.end() ? nullptr : it->second;
+bool IsCurrentTimestampDefault(std::string_view columnDefault)
+{
+    return isCurrentTimestampCall(columnDefault);
 }
 
-void LayoutMap::Set(const std::string& key, std::vector<ColumnParam> layout) {
-  auto stored = std::make_shared<const std::vector<ColumnParam>>(std::move(layout));
-  std::lock_guard lock(mu_);
-  tbColumnParamMap_[key] = std::move(stored);
+bool IsOnUpdateCurrentTimestamp(std::string_view extra)
+{
+    std::string t = AsciiLowered(TrimSpace(extra));
+    size_t at = t.find("on update ");
+    return at != std::string::npos && isCurrentTimestampCall(std::string_view(t).substr(at + 10));
 }
 
-Status fetchColumnRows(MYSQL* conn, const std::string& schema, const std::string& table,
-                       std::vector<TbColumnName>& rows) {
-  rows.clear();
-  Statement stmt(conn);
-  if (!stmt.get()) return stmt.error("prepare column query");
-  if (mysql_stmt_prepare(stmt.get(), kColumnQuery, std::strlen(kColumnQuery)))
-    return stmt.error("prepare column query");
-  unsigned long paramLengths[2];
-  MYSQL_BIND params[2] = {stringParam(schema, paramLengths[0]), stringParam(table, paramLengths[1])};
-  if (mysql_stmt_bind_param(stmt.get(), params)) return stmt.error("bind column query");
-  if (mysql_stmt_execute(stmt.get())) return stmt.error("run column query");
+ColumnParam ColumnParamFromCatalog(const TbColumnName & row)
+{
+    ColumnParam p;
+    p.Name = row.CName;
+    std::string extra = AsciiLowered(TrimSpace(row.Extra));
+    if (extra == "virtual generated" || extra == "stored generated")
+        p.Type |= ColumnGenerateFlag;
+    if (IsCurrentTimestampDefault(row.CDefault) || IsOnUpdateCurrentTimestamp(row.Extra))
+        p.Type |= ColumnCurrentTimestamp;
+    if (EqualsIgnoreCase(row.DType, "binary") || EqualsIgnoreCase(row.DType, "varbinary"))
+        p.Type |= ColumnBinaryFlag;
+    p.Unsigned = AsciiLowered(row.CType).find("unsigned") != std::string::npos;
+    p.Decimals = temporalDecimals(row.DType, row.CType);
+    for (const char * fixed : {"binary", "inet4", "inet6", "uuid"})
+        p.FixedBinary |= EqualsIgnoreCase(row.DType, fixed);
+    return p;
+}
 
-  constexpr int kColumns = 5;
-  MYSQL_BIND results[kColumns];
-  std::memset(results, 0, sizeof results);
-  std::string buffers[kColumns];
-  unsigned long lengths[kColumns] = {};
-  my_bool nulls[kColumns] = {};
-  for (int c = 0; c < kColumns; ++c) {
-    buffers[c].resize(256);
-    results[c].buffer_type = MYSQL_TYPE_STRING;
-    results[c].buffer = buffers[c].data();
-    results[c].buffer_length = buffers[c].size();
-    results[c].length = &lengths[c];
-    results[c].is_null = &nulls[c];
-  }
-  if (mysql_stmt_bind_result(stmt.get(), results)) return stmt.error("bind column query result");
-  for (;;) {
-    int rc = mysql_stmt_fetch(stmt.get());
-    if (rc == MYSQL_NO_DATA) break;
-    if (rc == 1) return stmt.error("read column query row");
-    std::string values[kColumns];
-    for (int c = 0; c < kColumns; ++c) {
-      if (nulls[c]) continue;
-      if (lengths[c] <= buffers[c].size()) {
-        values[c].assign(buffers[c].data(), lengths[c]);
-        continue;
-      }
-      // Longer than the bound buffer (a long default): fetch it whole.
-      values[c].resize(lengths[c]);
-      MYSQL_BIND whole;
-      std::memset(&whole, 0, sizeof whole);
-      whole.buffer_type = MYSQL_TYPE_STRING;
-      whole.buffer = values[c].data();
-      whole.buffer_length = values[c].size();
-      if (mysql_stmt_fetch_column(stmt.get(), &whole, c, 0)) return stmt.error("read column query value");
+void ApplyTypeCodes(std::vector<ColumnParam> & layout, const std::vector<uint8_t> & typeCodes)
+{
+    for (size_t j = 0; j < layout.size() && j < typeCodes.size(); ++j)
+        layout[j].Type = (layout[j].Type & ~ColumnTypeMask) | typeCodes[j];
+}
+
+bool HasTypeCodes(const std::vector<ColumnParam> & layout, const std::vector<uint8_t> & typeCodes)
+{
+    for (size_t j = 0; j < layout.size() && j < typeCodes.size(); ++j)
+        if ((layout[j].Type & ColumnTypeMask) != typeCodes[j])
+            return false;
+    return true;
+}
+
+void LayoutMap::dealRspQuery(const std::vector<ColumnStatMsg> & changes)
+{
+    std::lock_guard lock(mu_);
+    for (const auto & change : changes)
+    {
+        switch (change.ModType)
+        {
+            case ModRemove:
+                tbColumnParamMap_.erase(change.TableName);
+                break;
+            case ModSet:
+                tbColumnParamMap_[change.TableName]
+                    = std::make_shared<const std::vector<ColumnParam>>(change.ColumnStat);
+                break;
+            case ModRename:
+            {
+                if (change.OldName == change.TableName)
+                    break;
+                auto old = tbColumnParamMap_.find(change.OldName);
+                LayoutPtr layout;
+                if (old != tbColumnParamMap_.end())
+                {
+                    layout = std::move(old->second);
+                    tbColumnParamMap_.erase(old);
+                }
+                if (!layout)
+                    layout = std::make_shared<const std::vector<ColumnParam>>();
+                tbColumnParamMap_[change.TableName] = std::move(layout);
+                break;
+            }
+            default:
+                break;
+        }
     }
-    rows.push_back({values[0], values[1], values[2], values[3], values[4]});
-  }
-  return Status::Ok();
 }
 
-}  // namespace dump
+LayoutPtr LayoutMap::Get(const std::string & key) const
+{
+    std::lock_guard lock(mu_);
+    auto it = tbColumnParamMap_.find(key);
+    return it == tbColumnParamMap_.end() ? nullptr : it->second;
+}
+
+void LayoutMap::Set(const std::string & key, std::vector<ColumnParam> layout)
+{
+    auto stored = std::make_shared<const std::vector<ColumnParam>>(std::move(layout));
+    std::lock_guard lock(mu_);
+    tbColumnParamMap_[key] = std::move(stored);
+}
+
+Status fetchColumnRows(MYSQL * conn, const std::string & schema, const std::string & table,
+                       std::vector<TbColumnName> & rows)
+{
+    rows.clear();
+    Statement stmt(conn);
+    if (!stmt.get())
+        return stmt.error("prepare column query");
+    if (mysql_stmt_prepare(stmt.get(), kColumnQuery, std::strlen(kColumnQuery)))
+        return stmt.error("prepare column query");
+    unsigned long paramLengths[2];
+    MYSQL_BIND params[2] = {stringParam(schema, paramLengths[0]), stringParam(table, paramLengths[1])};
+    if (mysql_stmt_bind_param(stmt.get(), params))
+        return stmt.error("bind column query");
+    if (mysql_stmt_execute(stmt.get()))
+        return stmt.error("run column query");
+
+    constexpr int kColumns = 5;
+    MYSQL_BIND results[kColumns];
+    std::memset(results, 0, sizeof results);
+    std::string buffers[kColumns];
+    unsigned long lengths[kColumns] = {};
+    my_bool nulls[kColumns] = {};
+    for (int c = 0; c < kColumns; ++c)
+    {
+        buffers[c].resize(256);
+        results[c].buffer_type = MYSQL_TYPE_STRING;
+        results[c].buffer = buffers[c].data();
+        results[c].buffer_length = buffers[c].size();
+        results[c].length = &lengths[c];
+        results[c].is_null = &nulls[c];
+    }
+    if (mysql_stmt_bind_result(stmt.get(), results))
+        return stmt.error("bind column query result");
+    for (;;)
+    {
+        int rc = mysql_stmt_fetch(stmt.get());
+        if (rc == MYSQL_NO_DATA)
+            break;
+        if (rc == 1)
+            return stmt.error("read column query row");
+        std::string values[kColumns];
+        for (int c = 0; c < kColumns; ++c)
+        {
+            if (nulls[c])
+                continue;
+            if (lengths[c] <= buffers[c].size())
+            {
+                values[c].assign(buffers[c].data(), lengths[c]);
+                continue;
+            }
+            // Longer than the bound buffer (a long default): fetch it whole.
+            values[c].resize(lengths[c]);
+            MYSQL_BIND whole;
+            std::memset(&whole, 0, sizeof whole);
+            whole.buffer_type = MYSQL_TYPE_STRING;
+            whole.buffer = values[c].data();
+            whole.buffer_length = values[c].size();
+            if (mysql_stmt_fetch_column(stmt.get(), &whole, c, 0))
+                return stmt.error("read column query value");
+        }
+        rows.push_back({values[0], values[1], values[2], values[3], values[4]});
+    }
+    return Status::Ok();
+}
+
+} // namespace dump

@@ -13,469 +13,588 @@
 #include "dump/dump_log.h"
 #include "dump/mysql_client.h"
 
-namespace dump {
+namespace dump
+{
 
 // ---- acknowledgement hand-over --------------------------------------------
 
-void AckRendezvous::BeginWait(AckKind kind) {
-  std::lock_guard<std::mutex> lock(mu_);
-  waiting_ = true;
-  kind_ = kind;
-  handed_.store(false, std::memory_order_relaxed);
+void AckRendezvous::BeginWait(AckKind kind)
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    waiting_ = true;
+    kind_ = kind;
+    handed_.store(false, std::memory_order_relaxed);
 }
 
-bool AckRendezvous::Wait() {
-  const auto start = std::chrono::steady_clock::now();
-  const auto until = start + spin_.Next();
-  while (!over() && std::chrono::steady_clock::now() < until) {
+bool AckRendezvous::Wait()
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + spin_.Next();
+    while (!over() && std::chrono::steady_clock::now() < until)
+    {
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
+        __builtin_ia32_pause();
 #endif
-  }
-  std::unique_lock<std::mutex> lock(mu_);
-  if (!over()) {
-    sleeping_ = true;
-    cv_.wait(lock, [&] { return over(); });
-    sleeping_ = false;
-  }
-  spin_.Record(std::chrono::steady_clock::now() - start);
-  bool released = handed_.load(std::memory_order_relaxed);
-  waiting_ = false;
-  handed_.store(false, std::memory_order_relaxed);
-  return released;
+    }
+    std::unique_lock<std::mutex> lock(mu_);
+    if (!over())
+    {
+        sleeping_ = true;
+        cv_.wait(lock, [&] { return over(); });
+        sleeping_ = false;
+    }
+    spin_.Record(std::chrono::steady_clock::now() - start);
+    bool released = handed_.load(std::memory_order_relaxed);
+    waiting_ = false;
+    handed_.store(false, std::memory_order_relaxed);
+    return released;
 }
 
-void AckRendezvous::AbandonWait() {
-  std::lock_guard<std::mutex> lock(mu_);
-  waiting_ = false;
-  handed_.store(false, std::memory_order_relaxed);
-}
-
-bool AckRendezvous::Offer(AckKind kind) {
-  bool wake;
-  {
+void AckRendezvous::AbandonWait()
+{
     std::lock_guard<std::mutex> lock(mu_);
-    if (!waiting_ || kind_ != kind || handed_.load(std::memory_order_relaxed) || closed_.load(std::memory_order_relaxed))
-      return false;
-    handed_.store(true, std::memory_order_release);
-    wake = sleeping_;
-  }
-  // Notified after unlocking, so the woken job does not block on the mutex;
-  // a job still looking for the hand-over needs no notification.
-  if (wake) cv_.notify_all();
-  return true;
+    waiting_ = false;
+    handed_.store(false, std::memory_order_relaxed);
 }
 
-void AckRendezvous::Close() {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    closed_.store(true, std::memory_order_release);
-  }
-  cv_.notify_all();
+bool AckRendezvous::Offer(AckKind kind)
+{
+    bool wake;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (!waiting_ || kind_ != kind || handed_.load(std::memory_order_relaxed)
+            || closed_.load(std::memory_order_relaxed))
+            return false;
+        handed_.store(true, std::memory_order_release);
+        wake = sleeping_;
+    }
+    // Notified after unlocking, so the woken job does not block on the mutex;
+    // a job still looking for the hand-over needs no notification.
+    if (wake)
+        cv_.notify_all();
+    return true;
+}
+
+void AckRendezvous::Close()
+{
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        closed_.store(true, std::memory_order_release);
+    }
+    cv_.notify_all();
 }
 
 // ---- server ids -------------------------------------------------------------
 
-uint32_t genServerId(const std::vector<uint32_t>& inUse) {
-  std::random_device random;
-  for (;;) {
-    uint32_t id = random();
-    if (id != 0 && std::find(inUse.begin(), inUse.end(), id) == inUse.end()) return id;
-  }
+uint32_t genServerId(const std::vector<uint32_t> & inUse)
+{
+    std::random_device random;
+    for (;;)
+    {
+        uint32_t id = random();
+        if (id != 0 && std::find(inUse.begin(), inUse.end(), id) == inUse.end())
+            return id;
+    }
 }
 
-bool IsServerIdConflict(const Status& status) {
-  // The server's text when a replica with the same id connects (ER_SLAVE_SAME_ID)
-  // and its variant in the binlog reading error.
-  return !status.ok() && status.message().find("same server_uuid/server_id") != std::string::npos;
+bool IsServerIdConflict(const Status & status)
+{
+    // The server's text when a replica with the same id connects (ER_SLAVE_SAME_ID)
+    // and its variant in the binlog reading error.
+    return !status.ok() && status.message().find("same server_uuid/server_id") != std::string::npos;
 }
 
 // ---- connection -------------------------------------------------------------
 
-namespace {
+namespace
+{
 // A request body buffer larger than this is released after use.
 constexpr size_t kKeptBodyCapacity = 1 << 20;
-}  // namespace
+} // namespace
 
 DumpManager::DumpManager(UniqueFd conn, std::shared_ptr<DumpJobFactory> jobs, Options options)
-    : jobs_(std::move(jobs)), options_(options), conn_(std::move(conn)) {}
+    : jobs_(std::move(jobs))
+    , options_(options)
+    , conn_(std::move(conn))
+{ }
 
-DumpManager::~DumpManager() {
-  // Run normally has done this; a manager that never ran still must not
-  // leave threads behind.
-  endConnection();
+DumpManager::~DumpManager()
+{
+    // Run normally has done this; a manager that never ran still must not
+    // leave threads behind.
+    endConnection();
 }
 
-void DumpManager::Shutdown() {
-  std::lock_guard<std::mutex> lock(connMu_);
-  if (conn_.valid()) ::shutdown(conn_.get(), SHUT_RDWR);
+void DumpManager::Shutdown()
+{
+    std::lock_guard<std::mutex> lock(connMu_);
+    if (conn_.valid())
+        ::shutdown(conn_.get(), SHUT_RDWR);
 }
 
-void DumpManager::Run() {
-  std::string body;
-  InFrameReader frames(conn_.get());
-  // Acknowledgements follow the job's messages closely: look for the next
-  // frame as long as the job would before either of them sleeps.
-  frames.SetSpin(AckRendezvous::kSpin);
-  while (!stop_) {
-    Status read = frames.Next(body);
-    if (!read.ok()) {
-      DLOG_ERROR("{}", read.message());
-      break;
+void DumpManager::Run()
+{
+    std::string body;
+    InFrameReader frames(conn_.get());
+    // Acknowledgements follow the job's messages closely: look for the next
+    // frame as long as the job would before either of them sleeps.
+    frames.SetSpin(AckRendezvous::kSpin);
+    while (!stop_)
+    {
+        Status read = frames.Next(body);
+        if (!read.ok())
+        {
+            DLOG_ERROR("{}", read.message());
+            break;
+        }
+        dealCdcMsg(body);
+        if (body.capacity() > kKeptBodyCapacity)
+            std::string().swap(body);
     }
-    dealCdcMsg(body);
-    if (body.capacity() > kKeptBodyCapacity) std::string().swap(body);
-  }
-  endConnection();
+    endConnection();
 }
 
 // Stops the job and every thread of the connection, then closes the socket.
 // Idempotent.
-void DumpManager::endConnection() {
-  if (ended_) return;
-  ended_ = true;
-  killDumpConn();
-  // Unblocks a job or report task stuck writing to a controller that does
-  // not read; the answer to a delete request has been written already.
-  Shutdown();
-  if (reportTask_.joinable()) reportTask_.join();
-  if (dumpJob_) {
-    if (dumpJob_->task.joinable()) dumpJob_->task.join();
-    dumpJob_->Bp->Close();
-  }
-  std::lock_guard<std::mutex> lock(connMu_);
-  conn_.reset();
-}
-
-void DumpManager::dealCdcMsg(std::string_view body) {
-  if (body.size() == kAckFrameLen) {
-    dealRspRowMsg(body);
-    return;
-  }
-  UnixCommMsg msg;
-  Status decoded = DecodeUnixCommMsg(body, msg);
-  if (!decoded.ok()) {
-    DLOG_ERROR("deserial cdc msg failed {}", decoded.message());
-    return;
-  }
-  DLOG_INFO("recv msg type: {}, data: {}", msg.MsgType, MaskedForLog(msg.MsgData));
-  switch (msg.Type()) {
-    case Req_InitCfg: dealDumpCfg(msg.MsgData); break;
-    case Req_DumpJob: dealDumpJob(msg.MsgData); break;
-    case Rsp_QueryMsg: dealRspQueryMsg(msg.MsgData); break;
-    default: break;
-  }
-}
-
-void DumpManager::dealRspRowMsg(std::string_view body) {
-  AckMsg ack = DecodeAck(body);
-  if (ack.Typ != Rsp_RowMsg && ack.Typ != Rsp_XidMsg && ack.Typ != Rsp_GtidMsg) return;
-  if (ack.Res != 0) {
-    DLOG_ERROR("row msg response failed, so wait");
-    return;
-  }
-  rspCh_.Offer(AckKind::Binary);
-}
-
-void DumpManager::dealDumpCfg(const std::string& data) {
-  DumpConfig cfg;
-  Status decoded = DecodeDumpConfig(data, cfg);
-  if (!decoded.ok()) {
-    DLOG_INFO("deserial dump cfg msg failed {}", decoded.message());
-    return;
-  }
-  localIp_ = std::move(cfg.LocalIp);
-  hostName_ = std::move(cfg.HostName);
-  sendRspInitCfg();
-}
-
-void DumpManager::dealDumpJob(const std::string& data) {
-  DumpJobMsg msg;
-  Status decoded = DecodeDumpJobMsg(data, msg);
-  if (!decoded.ok()) {
-    DLOG_ERROR("deserialize dump job msg failed {}", decoded.message());
-    SendRspDumpJobMsg(decoded);
-    return;
-  }
-  std::vector<ColumnStatMsg> layouts;
-  decoded = DecodeColumnStatMsgs(msg.TableColumnInfos, layouts);
-  if (!decoded.ok()) {
-    DLOG_ERROR("deserialize table column info failed {}", decoded.message());
-    SendRspDumpJobMsg(decoded);
-    return;
-  }
-  if (ParseDecimal(msg.JobType) != 0) {
-    SendRspDumpJobMsg(delDumpJob());
-    return;
-  }
-  Status added = addDumpJob(msg, layouts);
-  if (!added.ok()) DLOG_ERROR("start maria binlog dump failed: {}", added.message());
-  SendRspDumpJobMsg(added);
-  // The job's messages follow its answer.
-  if (added.ok()) runDumpJob();
-}
-
-void DumpManager::dealRspQueryMsg(const std::string& data) {
-  RspQueryMsg msg;
-  Status decoded = DecodeRspQueryMsg(data, msg);
-  if (!decoded.ok()) {
-    DLOG_ERROR("deserial rsp query msg failed {}", decoded.message());
-    return;
-  }
-  if (!msg.TableColumnInfos.empty()) {
-    std::vector<ColumnStatMsg> changes;
-    decoded = DecodeColumnStatMsgs(msg.TableColumnInfos, changes);
-    if (!decoded.ok()) {
-      DLOG_ERROR("deserialize table column info failed {}", decoded.message());
-      return;
+void DumpManager::endConnection()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    killDumpConn();
+    // Unblocks a job or report task stuck writing to a controller that does
+    // not read; the answer to a delete request has been written already.
+    Shutdown();
+    if (reportTask_.joinable())
+        reportTask_.join();
+    if (dumpJob_)
+    {
+        if (dumpJob_->task.joinable())
+            dumpJob_->task.join();
+        dumpJob_->Bp->Close();
     }
-    if (dumpJob_) dumpJob_->Bp->ApplyLayoutChanges(changes);
-  }
-  if (msg.MsgDeal == "0") rspCh_.Offer(AckKind::QueryAnswer);
+    std::lock_guard<std::mutex> lock(connMu_);
+    conn_.reset();
+}
+
+void DumpManager::dealCdcMsg(std::string_view body)
+{
+    if (body.size() == kAckFrameLen)
+    {
+        dealRspRowMsg(body);
+        return;
+    }
+    UnixCommMsg msg;
+    Status decoded = DecodeUnixCommMsg(body, msg);
+    if (!decoded.ok())
+    {
+        DLOG_ERROR("deserial cdc msg failed {}", decoded.message());
+        return;
+    }
+    DLOG_INFO("recv msg type: {}, data: {}", msg.MsgType, MaskedForLog(msg.MsgData));
+    switch (msg.Type())
+    {
+        case Req_InitCfg:
+            dealDumpCfg(msg.MsgData);
+            break;
+        case Req_DumpJob:
+            dealDumpJob(msg.MsgData);
+            break;
+        case Rsp_QueryMsg:
+            dealRspQueryMsg(msg.MsgData);
+            break;
+        default:
+            break;
+    }
+}
+
+void DumpManager::dealRspRowMsg(std::string_view body)
+{
+    AckMsg ack = DecodeAck(body);
+    if (ack.Typ != Rsp_RowMsg && ack.Typ != Rsp_XidMsg && ack.Typ != Rsp_GtidMsg)
+        return;
+    if (ack.Res != 0)
+    {
+        DLOG_ERROR("row msg response failed, so wait");
+        return;
+    }
+    rspCh_.Offer(AckKind::Binary);
+}
+
+void DumpManager::dealDumpCfg(const std::string & data)
+{
+    DumpConfig cfg;
+    Status decoded = DecodeDumpConfig(data, cfg);
+    if (!decoded.ok())
+    {
+        DLOG_INFO("deserial dump cfg msg failed {}", decoded.message());
+        return;
+    }
+    localIp_ = std::move(cfg.LocalIp);
+    hostName_ = std::move(cfg.HostName);
+    sendRspInitCfg();
+}
+
+void DumpManager::dealDumpJob(const std::string & data)
+{
+    DumpJobMsg msg;
+    Status decoded = DecodeDumpJobMsg(data, msg);
+    if (!decoded.ok())
+    {
+        DLOG_ERROR("deserialize dump job msg failed {}", decoded.message());
+        SendRspDumpJobMsg(decoded);
+        return;
+    }
+    std::vector<ColumnStatMsg> layouts;
+    decoded = DecodeColumnStatMsgs(msg.TableColumnInfos, layouts);
+    if (!decoded.ok())
+    {
+        DLOG_ERROR("deserialize table column info failed {}", decoded.message());
+        SendRspDumpJobMsg(decoded);
+        return;
+    }
+    if (ParseDecimal(msg.JobType) != 0)
+    {
+        SendRspDumpJobMsg(delDumpJob());
+        return;
+    }
+    Status added = addDumpJob(msg, layouts);
+    if (!added.ok())
+        DLOG_ERROR("start maria binlog dump failed: {}", added.message());
+    SendRspDumpJobMsg(added);
+    // The job's messages follow its answer.
+    if (added.ok())
+        runDumpJob();
+}
+
+void DumpManager::dealRspQueryMsg(const std::string & data)
+{
+    RspQueryMsg msg;
+    Status decoded = DecodeRspQueryMsg(data, msg);
+    if (!decoded.ok())
+    {
+        DLOG_ERROR("deserial rsp query msg failed {}", decoded.message());
+        return;
+    }
+    if (!msg.TableColumnInfos.empty())
+    {
+        std::vector<ColumnStatMsg> changes;
+        decoded = DecodeColumnStatMsgs(msg.TableColumnInfos, changes);
+        if (!decoded.ok())
+        {
+            DLOG_ERROR("deserialize table column info failed {}", decoded.message());
+            return;
+        }
+        if (dumpJob_)
+            dumpJob_->Bp->ApplyLayoutChanges(changes);
+    }
+    if (msg.MsgDeal == "0")
+        rspCh_.Offer(AckKind::QueryAnswer);
 }
 
 // ---- jobs -------------------------------------------------------------------
 
-Status DumpManager::addDumpJob(const DumpJobMsg& msg, const std::vector<ColumnStatMsg>& layouts) {
-  if (dumpJob_) return Status::Error("a dump job already exists on this connection");
+Status DumpManager::addDumpJob(const DumpJobMsg & msg, const std::vector<ColumnStatMsg> & layouts)
+{
+    if (dumpJob_)
+        return Status::Error("a dump job already exists on this connection");
 
-  BinlogParserConfig cfg;
-  cfg.Host = msg.DumpHost;
-  cfg.Port = static_cast<uint16_t>(ParseDecimal(msg.DumpPort));
-  cfg.User = msg.DumpUser;
-  cfg.Password = msg.DumpPwd;
-  cfg.Binlogfile = msg.DumpBinlogFile;
-  cfg.BinlogPos = ParseDecimal(msg.DumpBinlogPos);
-  cfg.BinlogGtid = msg.ExcludeGtids;
-  cfg.DumpStdout = false;
-  cfg.HexBlob = ParseDecimal(msg.HexBlob) > 0;
-  cfg.DumpTables = msg.DumpTables;
+    BinlogParserConfig cfg;
+    cfg.Host = msg.DumpHost;
+    cfg.Port = static_cast<uint16_t>(ParseDecimal(msg.DumpPort));
+    cfg.User = msg.DumpUser;
+    cfg.Password = msg.DumpPwd;
+    cfg.Binlogfile = msg.DumpBinlogFile;
+    cfg.BinlogPos = ParseDecimal(msg.DumpBinlogPos);
+    cfg.BinlogGtid = msg.ExcludeGtids;
+    cfg.DumpStdout = false;
+    cfg.HexBlob = ParseDecimal(msg.HexBlob) > 0;
+    cfg.DumpTables = msg.DumpTables;
 
-  std::unique_ptr<DumpJob> job;
-  Status started = startDumpJob(std::move(cfg), layouts, job);
-  if (!started.ok()) return started;
+    std::unique_ptr<DumpJob> job;
+    Status started = startDumpJob(std::move(cfg), layouts, job);
+    if (!started.ok())
+        return started;
 
-  dumpJob_ = std::make_unique<CtxBinlogParser>();
-  dumpJob_->Bp = std::move(job);
-  return Status::Ok();
+    dumpJob_ = std::make_unique<CtxBinlogParser>();
+    dumpJob_->Bp = std::move(job);
+    return Status::Ok();
 }
 
 // Starts the task of the job just added, and its state reports.
-void DumpManager::runDumpJob() {
-  CtxBinlogParser* handle = dumpJob_.get();
-  try {
-    handle->task = std::thread([this, handle] {
-      Status ended = handle->Bp->Run(handle->Bc.get_token(), this);
-      if (!ended.ok()) {
-        DLOG_ERROR("maria binlog dump failed: {}", ended.message());
+void DumpManager::runDumpJob()
+{
+    CtxBinlogParser * handle = dumpJob_.get();
+    try
+    {
+        handle->task = std::thread([this, handle] {
+            Status ended = handle->Bp->Run(handle->Bc.get_token(), this);
+            if (!ended.ok())
+            {
+                DLOG_ERROR("maria binlog dump failed: {}", ended.message());
+                handle->Bs = 1;
+            }
+            handle->Br = 1;
+        });
+    }
+    catch (const std::system_error & e)
+    {
+        DLOG_ERROR("maria binlog dump failed: cannot start the job task: {}", e.what());
         handle->Bs = 1;
-      }
-      handle->Br = 1;
-    });
-  } catch (const std::system_error& e) {
-    DLOG_ERROR("maria binlog dump failed: cannot start the job task: {}", e.what());
-    handle->Bs = 1;
-    handle->Br = 1;
-  }
-  startReportJob();
+        handle->Br = 1;
+    }
+    startReportJob();
 }
 
 // Picks a server id and starts the job; when the server refuses the id
 // because another replica uses it, tries once more with a new one.
-Status DumpManager::startDumpJob(BinlogParserConfig cfg, const std::vector<ColumnStatMsg>& layouts,
-                                 std::unique_ptr<DumpJob>& job) {
-  std::vector<uint32_t> inUse;
-  Status known = jobs_->ServerIdsInUse(cfg, inUse);
-  if (!known.ok()) return known;
-  for (int attempt = 0;; ++attempt) {
-    cfg.Serverid = genServerId(inUse);
-    job = jobs_->Create(cfg);
-    Status started = job->Init(layouts);
-    if (started.ok()) return started;
-    job->Close();
-    job.reset();
-    if (attempt > 0 || !IsServerIdConflict(started)) return started;
-    DLOG_ERROR("server id {} is in use by another replica, retrying with a new one", cfg.Serverid);
-    inUse.push_back(cfg.Serverid);
-  }
+Status DumpManager::startDumpJob(BinlogParserConfig cfg, const std::vector<ColumnStatMsg> & layouts,
+                                 std::unique_ptr<DumpJob> & job)
+{
+    std::vector<uint32_t> inUse;
+    Status known = jobs_->ServerIdsInUse(cfg, inUse);
+    if (!known.ok())
+        return known;
+    for (int attempt = 0;; ++attempt)
+    {
+        cfg.Serverid = genServerId(inUse);
+        job = jobs_->Create(cfg);
+        Status started = job->Init(layouts);
+        if (started.ok())
+            return started;
+        job->Close();
+        job.reset();
+        if (attempt > 0 || !IsServerIdConflict(started))
+            return started;
+        DLOG_ERROR("server id {} is in use by another replica, retrying with a new one", cfg.Serverid);
+        inUse.push_back(cfg.Serverid);
+    }
 }
 
-Status DumpManager::delDumpJob() {
-  killDumpConn();
-  return Status::Ok();
+Status DumpManager::delDumpJob()
+{
+    killDumpConn();
+    return Status::Ok();
 }
 
 // Stops the job and its reports and releases a waiting send; the reader
 // loop ends after the current request.
-void DumpManager::killDumpConn() {
-  stop_ = true;
-  if (killed_) return;
-  killed_ = true;
-  if (dumpJob_) dumpJob_->Bc.request_stop();
-  stopReportJob();
-  rspCh_.Close();
+void DumpManager::killDumpConn()
+{
+    stop_ = true;
+    if (killed_)
+        return;
+    killed_ = true;
+    if (dumpJob_)
+        dumpJob_->Bc.request_stop();
+    stopReportJob();
+    rspCh_.Close();
 }
 
-void DumpManager::startReportJob() {
-  try {
-    reportTask_ = std::thread([this] { reportLoop(); });
-  } catch (const std::system_error& e) {
-    DLOG_ERROR("cannot start the state report task: {}", e.what());
-  }
+void DumpManager::startReportJob()
+{
+    try
+    {
+        reportTask_ = std::thread([this] { reportLoop(); });
+    }
+    catch (const std::system_error & e)
+    {
+        DLOG_ERROR("cannot start the state report task: {}", e.what());
+    }
 }
 
-void DumpManager::stopReportJob() {
-  std::lock_guard<std::mutex> lock(tickMu_);
-  tickStop_ = true;
-  tickCv_.notify_all();
+void DumpManager::stopReportJob()
+{
+    std::lock_guard<std::mutex> lock(tickMu_);
+    tickStop_ = true;
+    tickCv_.notify_all();
 }
 
-void DumpManager::reportLoop() {
-  auto next = std::chrono::steady_clock::now() + options_.reportInterval;
-  std::unique_lock<std::mutex> lock(tickMu_);
-  while (!tickCv_.wait_until(lock, next, [&] { return tickStop_; })) {
-    lock.unlock();
-    sendStateMsg();
-    lock.lock();
-    next += options_.reportInterval;
-  }
+void DumpManager::reportLoop()
+{
+    auto next = std::chrono::steady_clock::now() + options_.reportInterval;
+    std::unique_lock<std::mutex> lock(tickMu_);
+    while (!tickCv_.wait_until(lock, next, [&] { return tickStop_; }))
+    {
+        lock.unlock();
+        sendStateMsg();
+        lock.lock();
+        next += options_.reportInterval;
+    }
 }
 
 // ---- sends ------------------------------------------------------------------
 
-bool DumpManager::SendQueryMsg(std::string_view payload) {
-  if (!awaitOutstanding() || dumpState_ == 1) return false;
-  return deliver(Req_QueryMsg, AckKind::QueryAnswer, payload) && awaitOutstanding();
+bool DumpManager::SendQueryMsg(std::string_view payload)
+{
+    if (!awaitOutstanding() || dumpState_ == 1)
+        return false;
+    return deliver(Req_QueryMsg, AckKind::QueryAnswer, payload) && awaitOutstanding();
 }
 
-bool DumpManager::SendRowMsg(std::string_view head, std::string_view values) {
-  if (!awaitOutstanding() || dumpState_ == 1) return false;
-  return deliver(Req_RowMsg, AckKind::Binary, head, values);
+bool DumpManager::SendRowMsg(std::string_view head, std::string_view values)
+{
+    if (!awaitOutstanding() || dumpState_ == 1)
+        return false;
+    return deliver(Req_RowMsg, AckKind::Binary, head, values);
 }
 
 // Commit and GTID messages are written even once delivery has stopped.
-bool DumpManager::SendXidMsg(std::string_view payload) {
-  awaitOutstanding();
-  return deliver(Req_XidMsg, AckKind::Binary, payload) && dumpState_ == 0;
+bool DumpManager::SendXidMsg(std::string_view payload)
+{
+    awaitOutstanding();
+    return deliver(Req_XidMsg, AckKind::Binary, payload) && dumpState_ == 0;
 }
 
-bool DumpManager::SendGtidMsg(std::string_view payload) {
-  awaitOutstanding();
-  return deliver(Req_GtidMsg, AckKind::Binary, payload) && dumpState_ == 0;
+bool DumpManager::SendGtidMsg(std::string_view payload)
+{
+    awaitOutstanding();
+    return deliver(Req_GtidMsg, AckKind::Binary, payload) && dumpState_ == 0;
 }
 
 // The message before has been released (or delivery has stopped): writes
 // this one. Its acknowledgement is awaited by the next send, so the job
 // reads and encodes the next event while the controller answers.
-bool DumpManager::deliver(MessageType type, AckKind kind, std::string_view head, std::string_view tail) {
-  rspCh_.BeginWait(kind);
-  if (!sendWrapMsg(type, head, tail)) {
-    rspCh_.AbandonWait();
+bool DumpManager::deliver(MessageType type, AckKind kind, std::string_view head, std::string_view tail)
+{
+    rspCh_.BeginWait(kind);
+    if (!sendWrapMsg(type, head, tail))
+    {
+        rspCh_.AbandonWait();
+        dumpState_ = 1;
+        return false;
+    }
+    outstanding_ = true;
+    return true;
+}
+
+bool DumpManager::awaitOutstanding()
+{
+    if (!outstanding_)
+        return true;
+    outstanding_ = false;
+    if (rspCh_.Wait())
+        return true;
     dumpState_ = 1;
     return false;
-  }
-  outstanding_ = true;
-  return true;
 }
 
-bool DumpManager::awaitOutstanding() {
-  if (!outstanding_) return true;
-  outstanding_ = false;
-  if (rspCh_.Wait()) return true;
-  dumpState_ = 1;
-  return false;
+void DumpManager::sendRspInitCfg()
+{
+    sendWrapMsg(Rsp_InitCfg, RspInitCfgPayload());
 }
 
-void DumpManager::sendRspInitCfg() { sendWrapMsg(Rsp_InitCfg, RspInitCfgPayload()); }
-
-void DumpManager::SendRspDumpJobMsg(const Status& result) {
-  sendWrapMsg(Rsp_DumpJob, result.ok() ? RspDumpJobPayload(0, "ok") : RspDumpJobPayload(1, result.message()));
+void DumpManager::SendRspDumpJobMsg(const Status & result)
+{
+    sendWrapMsg(Rsp_DumpJob, result.ok() ? RspDumpJobPayload(0, "ok") : RspDumpJobPayload(1, result.message()));
 }
 
-void DumpManager::sendStateMsg() {
-  sendWrapMsg(Rsp_StateMsg, RspStateMsgPayload(dumpJob_ ? dumpJob_->Br.load() : 0));
+void DumpManager::sendStateMsg()
+{
+    sendWrapMsg(Rsp_StateMsg, RspStateMsgPayload(dumpJob_ ? dumpJob_->Br.load() : 0));
 }
 
-bool DumpManager::sendWrapMsg(MessageType type, std::string_view head, std::string_view tail) {
-  std::lock_guard<std::mutex> lock(writeMu_);
-  if (broken_) return false;
-  if (!BuildOutFrame(dataBuf_, type, head, tail.size())) {
-    DLOG_ERROR("send msg failed payload of {} bytes is too long for a frame", head.size() + tail.size());
-    return false;
-  }
-  IoResult written = WriteFull2(conn_.get(), dataBuf_, tail);
-  if (written.err != 0) {
-    DLOG_ERROR("send msg failed {}", ErrnoText(written.err));
-    failConnection();
-    return false;
-  }
-  if (written.done != dataBuf_.size() + tail.size()) {
-    DLOG_ERROR("send msg len: {} is not equal to {}", written.done, dataBuf_.size() + tail.size());
-    failConnection();
-    return false;
-  }
-  return true;
+bool DumpManager::sendWrapMsg(MessageType type, std::string_view head, std::string_view tail)
+{
+    std::lock_guard<std::mutex> lock(writeMu_);
+    if (broken_)
+        return false;
+    if (!BuildOutFrame(dataBuf_, type, head, tail.size()))
+    {
+        DLOG_ERROR("send msg failed payload of {} bytes is too long for a frame", head.size() + tail.size());
+        return false;
+    }
+    IoResult written = WriteFull2(conn_.get(), dataBuf_, tail);
+    if (written.err != 0)
+    {
+        DLOG_ERROR("send msg failed {}", ErrnoText(written.err));
+        failConnection();
+        return false;
+    }
+    if (written.done != dataBuf_.size() + tail.size())
+    {
+        DLOG_ERROR("send msg len: {} is not equal to {}", written.done, dataBuf_.size() + tail.size());
+        failConnection();
+        return false;
+    }
+    return true;
 }
 
 // A write failed: the connection cannot carry frames any more. Shutting the
 // socket down ends the reader, which stops the job. Called under writeMu_.
-void DumpManager::failConnection() {
-  broken_ = true;
-  Shutdown();
+void DumpManager::failConnection()
+{
+    broken_ = true;
+    Shutdown();
 }
 
 // ---- the agent's jobs -------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // Appends the numbers in column `col` of the statement's rows; errors are
 // ignored (the statement may need privileges the user lacks).
-void readServerIds(MYSQL* mysql, const char* sql, std::vector<uint32_t>& ids) {
-  if (mysql_query(mysql, sql) != 0) return;
-  MYSQL_RES* result = mysql_store_result(mysql);
-  if (result == nullptr) return;
-  while (MYSQL_ROW row = mysql_fetch_row(result)) {
-    unsigned long* lengths = mysql_fetch_lengths(result);
-    uint32_t id = 0;
-    if (row[0] != nullptr && std::from_chars(row[0], row[0] + lengths[0], id).ec == std::errc()) {
-      ids.push_back(id);
+void readServerIds(MYSQL * mysql, const char * sql, std::vector<uint32_t> & ids)
+{
+    if (mysql_query(mysql, sql) != 0)
+        return;
+    MYSQL_RES * result = mysql_store_result(mysql);
+    if (result == nullptr)
+        return;
+    while (MYSQL_ROW row = mysql_fetch_row(result))
+    {
+        unsigned long * lengths = mysql_fetch_lengths(result);
+        uint32_t id = 0;
+        if (row[0] != nullptr && std::from_chars(row[0], row[0] + lengths[0], id).ec == std::errc())
+        {
+            ids.push_back(id);
+        }
     }
-  }
-  mysql_free_result(result);
+    mysql_free_result(result);
 }
 
-class BinlogParserJob : public DumpJob {
+class BinlogParserJob : public DumpJob
+{
 public:
-  explicit BinlogParserJob(const BinlogParserConfig& cfg) : parser_(NewBinlogParser(cfg)) {}
-  Status Init(const std::vector<ColumnStatMsg>& layouts) override { return parser_->Init(layouts); }
-  Status Run(std::stop_token stop, MessageSink* sink) override { return parser_->Run(stop, sink); }
-  void ApplyLayoutChanges(const std::vector<ColumnStatMsg>& changes) override {
-    parser_->ApplyLayoutChanges(changes);
-  }
-  void Close() override { parser_->Close(); }
+    explicit BinlogParserJob(const BinlogParserConfig & cfg) : parser_(NewBinlogParser(cfg)) { }
+    Status Init(const std::vector<ColumnStatMsg> & layouts) override { return parser_->Init(layouts); }
+    Status Run(std::stop_token stop, MessageSink * sink) override { return parser_->Run(stop, sink); }
+    void ApplyLayoutChanges(const std::vector<ColumnStatMsg> & changes) override
+    {
+        parser_->ApplyLayoutChanges(changes);
+    }
+    void Close() override { parser_->Close(); }
 
 private:
-  std::unique_ptr<BinlogParser> parser_;
+    std::unique_ptr<BinlogParser> parser_;
 };
 
-class BinlogParserJobFactory : public DumpJobFactory {
+class BinlogParserJobFactory : public DumpJobFactory
+{
 public:
-  Status ServerIdsInUse(const BinlogParserConfig& cfg, std::vector<uint32_t>& ids) override {
-    MysqlConnection conn;
-    Status opened = conn.Open(ServerAddress{cfg.Host, cfg.Port, cfg.User, cfg.Password}, "");
-    if (!opened.ok()) return opened;
-    readServerIds(conn.handle(), "SELECT @@server_id", ids);
-    readServerIds(conn.handle(), "SHOW SLAVE HOSTS", ids);
-    return Status::Ok();
-  }
+    Status ServerIdsInUse(const BinlogParserConfig & cfg, std::vector<uint32_t> & ids) override
+    {
+        MysqlConnection conn;
+        Status opened = conn.Open(ServerAddress{cfg.Host, cfg.Port, cfg.User, cfg.Password}, "");
+        if (!opened.ok())
+            return opened;
+        readServerIds(conn.handle(), "SELECT @@server_id", ids);
+        readServerIds(conn.handle(), "SHOW SLAVE HOSTS", ids);
+        return Status::Ok();
+    }
 
-  std::unique_ptr<DumpJob> Create(const BinlogParserConfig& cfg) override {
-    return std::make_unique<BinlogParserJob>(cfg);
-  }
+    std::unique_ptr<DumpJob> Create(const BinlogParserConfig & cfg) override
+    {
+        return std::make_unique<BinlogParserJob>(cfg);
+    }
 };
 
-}  // namespace
+} // namespace
 
-std::shared_ptr<DumpJobFactory> BinlogParserJobs() { return std::make_shared<BinlogParserJobFactory>(); }
+std::shared_ptr<DumpJobFactory> BinlogParserJobs()
+{
+    return std::make_shared<BinlogParserJobFactory>();
+}
 
-}  // namespace dump
+} // namespace dump

@@ -37,32 +37,35 @@
 #include "dump/request_json.h"
 #include "dump/status.h"
 
-namespace dump {
+namespace dump
+{
 
 // A dump job as the connection drives it. The agent's jobs are binlog
 // parsers (BinlogParserJobs); tests substitute their own.
-class DumpJob {
+class DumpJob
+{
 public:
-  virtual ~DumpJob() = default;
-  // Applies the job's layouts and starts the stream. Fails when the stream
-  // cannot start, including a refusal the server gives on its first answer.
-  virtual Status Init(const std::vector<ColumnStatMsg>& layouts) = 0;
-  // The event loop; returns when the stream fails or stop is requested.
-  virtual Status Run(std::stop_token stop, MessageSink* sink) = 0;
-  // Applies layout changes from an answer to a query message (reader task).
-  virtual void ApplyLayoutChanges(const std::vector<ColumnStatMsg>& changes) = 0;
-  // Releases the replication client once Run has returned or never ran.
-  virtual void Close() = 0;
+    virtual ~DumpJob() = default;
+    // Applies the job's layouts and starts the stream. Fails when the stream
+    // cannot start, including a refusal the server gives on its first answer.
+    virtual Status Init(const std::vector<ColumnStatMsg> & layouts) = 0;
+    // The event loop; returns when the stream fails or stop is requested.
+    virtual Status Run(std::stop_token stop, MessageSink * sink) = 0;
+    // Applies layout changes from an answer to a query message (reader task).
+    virtual void ApplyLayoutChanges(const std::vector<ColumnStatMsg> & changes) = 0;
+    // Releases the replication client once Run has returned or never ran.
+    virtual void Close() = 0;
 };
 
-class DumpJobFactory {
+class DumpJobFactory
+{
 public:
-  virtual ~DumpJobFactory() = default;
-  // Server ids the source uses: its own and those of its registered
-  // replicas, as far as it tells. Fails only when the source cannot be
-  // reached at all.
-  virtual Status ServerIdsInUse(const BinlogParserConfig& cfg, std::vector<uint32_t>& ids) = 0;
-  virtual std::unique_ptr<DumpJob> Create(const BinlogParserConfig& cfg) = 0;
+    virtual ~DumpJobFactory() = default;
+    // Server ids the source uses: its own and those of its registered
+    // replicas, as far as it tells. Fails only when the source cannot be
+    // reached at all.
+    virtual Status ServerIdsInUse(const BinlogParserConfig & cfg, std::vector<uint32_t> & ids) = 0;
+    virtual std::unique_ptr<DumpJob> Create(const BinlogParserConfig & cfg) = 0;
 };
 
 // Jobs that are binlog parsers against the job's MariaDB server.
@@ -70,141 +73,150 @@ std::shared_ptr<DumpJobFactory> BinlogParserJobs();
 
 // A random replica server id from std::random_device: never 0 and never one
 // of `inUse`.
-uint32_t genServerId(const std::vector<uint32_t>& inUse);
+uint32_t genServerId(const std::vector<uint32_t> & inUse);
 
 // Whether a start failure means that another replica took the server id.
-bool IsServerIdConflict(const Status& status);
+bool IsServerIdConflict(const Status & status);
 
 // The acknowledgement hand-over between the reader and the waiting job task
 // (`rspCh`): a rendezvous without buffering. A query message is released only
 // by a query answer (which may carry layout changes the following rows need),
 // the other messages only by a binary acknowledgement.
-enum class AckKind { Binary, QueryAnswer };
+enum class AckKind
+{
+    Binary,
+    QueryAnswer
+};
 
-class AckRendezvous {
+class AckRendezvous
+{
 public:
-  // How long Wait looks for the hand-over before it sleeps, while answers
-  // come that fast (AdaptiveSpin). An instant controller answers well within
-  // it, and a wake-up through the scheduler costs more than the whole round
-  // trip.
-  static constexpr std::chrono::microseconds kSpin{50};
+    // How long Wait looks for the hand-over before it sleeps, while answers
+    // come that fast (AdaptiveSpin). An instant controller answers well within
+    // it, and a wake-up through the scheduler costs more than the whole round
+    // trip.
+    static constexpr std::chrono::microseconds kSpin{50};
 
-  // The job task is about to write a message that wants `kind`; from now on
-  // it waits.
-  void BeginWait(AckKind kind);
-  // Blocks until the reader hands over a success (true) or the hand-over is
-  // closed (false; later waits end at once). Called by the job task only.
-  bool Wait();
-  // The job task gives up waiting (its frame could not be written).
-  void AbandonWait();
-  // Reader: hands a success of `kind` to the waiting job; false when nothing
-  // waits for that kind.
-  bool Offer(AckKind kind);
-  void Close();
+    // The job task is about to write a message that wants `kind`; from now on
+    // it waits.
+    void BeginWait(AckKind kind);
+    // Blocks until the reader hands over a success (true) or the hand-over is
+    // closed (false; later waits end at once). Called by the job task only.
+    bool Wait();
+    // The job task gives up waiting (its frame could not be written).
+    void AbandonWait();
+    // Reader: hands a success of `kind` to the waiting job; false when nothing
+    // waits for that kind.
+    bool Offer(AckKind kind);
+    void Close();
 
 private:
-  // Whether the wait is over; the flags are written under mu_ and may be
-  // read without it.
-  bool over() const { return handed_.load(std::memory_order_acquire) || closed_.load(std::memory_order_acquire); }
+    // Whether the wait is over; the flags are written under mu_ and may be
+    // read without it.
+    bool over() const { return handed_.load(std::memory_order_acquire) || closed_.load(std::memory_order_acquire); }
 
-  std::mutex mu_;
-  std::condition_variable cv_;
-  bool waiting_ = false;
-  bool sleeping_ = false;  // the job sleeps on cv_ and must be notified
-  AckKind kind_ = AckKind::Binary;
-  std::atomic<bool> handed_{false};
-  std::atomic<bool> closed_{false};
-  AdaptiveSpin spin_{kSpin};  // the job task's
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool waiting_ = false;
+    bool sleeping_ = false; // the job sleeps on cv_ and must be notified
+    AckKind kind_ = AckKind::Binary;
+    std::atomic<bool> handed_{false};
+    std::atomic<bool> closed_{false};
+    AdaptiveSpin spin_{kSpin}; // the job task's
 };
 
 // The job handle of a connection.
-struct CtxBinlogParser {
-  std::unique_ptr<DumpJob> Bp;
-  std::stop_source Bc;             // cancelling it (Bf) stops the job
-  std::atomic<uint32_t> Bs{0};     // 1 once the event loop ended with an error
-  std::atomic<uint32_t> Br{0};     // state word of the reports: 0 running, 1 ended
-  std::thread task;                // the job task
+struct CtxBinlogParser
+{
+    std::unique_ptr<DumpJob> Bp;
+    std::stop_source Bc;         // cancelling it (Bf) stops the job
+    std::atomic<uint32_t> Bs{0}; // 1 once the event loop ended with an error
+    std::atomic<uint32_t> Br{0}; // state word of the reports: 0 running, 1 ended
+    std::thread task;            // the job task
 };
 
-class DumpManager : public MessageSink {
+class DumpManager : public MessageSink
+{
 public:
-  struct Options {
-    std::chrono::milliseconds reportInterval{5000};
-  };
+    struct Options
+    {
+        std::chrono::milliseconds reportInterval{5000};
+    };
 
-  DumpManager(UniqueFd conn, std::shared_ptr<DumpJobFactory> jobs, Options options);
-  DumpManager(UniqueFd conn, std::shared_ptr<DumpJobFactory> jobs)
-      : DumpManager(std::move(conn), std::move(jobs), Options{}) {}
-  ~DumpManager() override;
-  DumpManager(const DumpManager&) = delete;
-  DumpManager& operator=(const DumpManager&) = delete;
+    DumpManager(UniqueFd conn, std::shared_ptr<DumpJobFactory> jobs, Options options);
+    DumpManager(UniqueFd conn, std::shared_ptr<DumpJobFactory> jobs)
+        : DumpManager(std::move(conn), std::move(jobs), Options{})
+    { }
+    ~DumpManager() override;
+    DumpManager(const DumpManager &) = delete;
+    DumpManager & operator=(const DumpManager &) = delete;
 
-  // The reader loop; returns once the connection has ended, its job is
-  // stopped, its threads are joined and its socket is closed.
-  void Run();
-  // Any thread: ends the connection as if the controller had gone away.
-  void Shutdown();
+    // The reader loop; returns once the connection has ended, its job is
+    // stopped, its threads are joined and its socket is closed.
+    void Run();
+    // Any thread: ends the connection as if the controller had gone away.
+    void Shutdown();
 
-  // MessageSink, used by the job task. Row and query messages are skipped
-  // once delivery has stopped; commit and GTID messages are always written.
-  bool SendQueryMsg(std::string_view payload) override;
-  bool SendRowMsg(std::string_view head, std::string_view values) override;
-  bool SendXidMsg(std::string_view payload) override;
-  bool SendGtidMsg(std::string_view payload) override;
+    // MessageSink, used by the job task. Row and query messages are skipped
+    // once delivery has stopped; commit and GTID messages are always written.
+    bool SendQueryMsg(std::string_view payload) override;
+    bool SendRowMsg(std::string_view head, std::string_view values) override;
+    bool SendXidMsg(std::string_view payload) override;
+    bool SendGtidMsg(std::string_view payload) override;
 
 private:
-  void dealCdcMsg(std::string_view body);
-  void dealRspRowMsg(std::string_view body);
-  void dealDumpCfg(const std::string& data);
-  void dealDumpJob(const std::string& data);
-  void dealRspQueryMsg(const std::string& data);
-  Status addDumpJob(const DumpJobMsg& msg, const std::vector<ColumnStatMsg>& layouts);
-  Status startDumpJob(BinlogParserConfig cfg, const std::vector<ColumnStatMsg>& layouts,
-                      std::unique_ptr<DumpJob>& job);
-  void runDumpJob();
-  Status delDumpJob();
-  void killDumpConn();
-  void endConnection();
+    void dealCdcMsg(std::string_view body);
+    void dealRspRowMsg(std::string_view body);
+    void dealDumpCfg(const std::string & data);
+    void dealDumpJob(const std::string & data);
+    void dealRspQueryMsg(const std::string & data);
+    Status addDumpJob(const DumpJobMsg & msg, const std::vector<ColumnStatMsg> & layouts);
+    Status startDumpJob(BinlogParserConfig cfg, const std::vector<ColumnStatMsg> & layouts,
+                        std::unique_ptr<DumpJob> & job);
+    void runDumpJob();
+    Status delDumpJob();
+    void killDumpConn();
+    void endConnection();
 
-  void startReportJob();
-  void stopReportJob();
-  void reportLoop();
+    void startReportJob();
+    void stopReportJob();
+    void reportLoop();
 
-  // Writes a message once the one before it is acknowledged; a query
-  // message also waits for its own answer.
-  bool deliver(MessageType type, AckKind kind, std::string_view head, std::string_view tail = {});
-  // Waits for the acknowledgement of the message written last, if any.
-  bool awaitOutstanding();
-  void sendRspInitCfg();
-  void SendRspDumpJobMsg(const Status& result);
-  void sendStateMsg();
-  bool sendWrapMsg(MessageType type, std::string_view head, std::string_view tail = {});
-  void failConnection();
+    // Writes a message once the one before it is acknowledged; a query
+    // message also waits for its own answer.
+    bool deliver(MessageType type, AckKind kind, std::string_view head, std::string_view tail = {});
+    // Waits for the acknowledgement of the message written last, if any.
+    bool awaitOutstanding();
+    void sendRspInitCfg();
+    void SendRspDumpJobMsg(const Status & result);
+    void sendStateMsg();
+    bool sendWrapMsg(MessageType type, std::string_view head, std::string_view tail = {});
+    void failConnection();
 
-  std::shared_ptr<DumpJobFactory> jobs_;
-  Options options_;
+    std::shared_ptr<DumpJobFactory> jobs_;
+    Options options_;
 
-  std::mutex connMu_;  // guards closing conn_ against Shutdown
-  UniqueFd conn_;
-  std::unique_ptr<CtxBinlogParser> dumpJob_;
-  std::string localIp_, hostName_;
-  bool stop_ = false;
-  bool killed_ = false;
-  bool ended_ = false;
+    std::mutex connMu_; // guards closing conn_ against Shutdown
+    UniqueFd conn_;
+    std::unique_ptr<CtxBinlogParser> dumpJob_;
+    std::string localIp_, hostName_;
+    bool stop_ = false;
+    bool killed_ = false;
+    bool ended_ = false;
 
-  // The report task and its stop signal (`tickCh`).
-  std::thread reportTask_;
-  std::mutex tickMu_;
-  std::condition_variable tickCv_;
-  bool tickStop_ = false;
+    // The report task and its stop signal (`tickCh`).
+    std::thread reportTask_;
+    std::mutex tickMu_;
+    std::condition_variable tickCv_;
+    bool tickStop_ = false;
 
-  AckRendezvous rspCh_;
-  bool outstanding_ = false;            // job task: a written message awaits its acknowledgement
-  std::atomic<uint32_t> dumpState_{0};  // 0 delivering, 1 stopped
+    AckRendezvous rspCh_;
+    bool outstanding_ = false;           // job task: a written message awaits its acknowledgement
+    std::atomic<uint32_t> dumpState_{0}; // 0 delivering, 1 stopped
 
-  std::mutex writeMu_;  // serialises building and writing out-frames
-  std::string dataBuf_;
-  bool broken_ = false;  // a write failed; nothing more is written
+    std::mutex writeMu_; // serialises building and writing out-frames
+    std::string dataBuf_;
+    bool broken_ = false; // a write failed; nothing more is written
 };
 
-}  // namespace dump
+} // namespace dump

@@ -10,323 +10,461 @@
 #include "dump/row_decoder.h"
 #include "dump/value_text.h"
 
-namespace dump {
-namespace {
+namespace dump
+{
+namespace
+{
 
-std::string_view view(const MARIADB_STRING& s) {
-  return s.str == nullptr ? std::string_view() : std::string_view(s.str, s.length);
+std::string_view view(const MARIADB_STRING & s)
+{
+    return s.str == nullptr ? std::string_view() : std::string_view(s.str, s.length);
 }
 
-std::string localTime(unsigned seconds) {
-  std::time_t t = seconds;
-  std::tm fields{};
-  localtime_r(&t, &fields);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
-  return text;
+std::string localTime(unsigned seconds)
+{
+    std::time_t t = seconds;
+    std::tm fields{};
+    localtime_r(&t, &fields);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
+    return text;
 }
 
-void renderQuery(const st_mariadb_rpl_event& ev, std::string& out) {
-  const st_mariadb_rpl_query_event& q = ev.event.query;
-  std::string statement(view(q.statement));
-  // The client inflates compressed statements when told to.
-  const bool inflated = ev.rpl != nullptr && ev.rpl->uncompress;
-  if (ev.event_type == QUERY_COMPRESSED_EVENT && !inflated) {
-    std::string plain;
-    Status restored = DecompressQuery(statement, plain);
-    statement = restored.ok() ? plain : "(compressed statement unreadable: " + restored.message() + ")";
-  }
-  fmt::format_to(std::back_inserter(out),
-                 "Slave proxy ID: {}\nExecution time: {}\nError code: {}\nSchema: {}\nQuery: {}\n",
-                 q.thread_id, q.seconds, q.errornr, view(q.database), MaskSecrets(statement));
+void renderQuery(const st_mariadb_rpl_event & ev, std::string & out)
+{
+    const st_mariadb_rpl_query_event & q = ev.event.query;
+    std::string statement(view(q.statement));
+    // The client inflates compressed statements when told to.
+    const bool inflated = ev.rpl != nullptr && ev.rpl->uncompress;
+    if (ev.event_type == QUERY_COMPRESSED_EVENT && !inflated)
+    {
+        std::string plain;
+        Status restored = DecompressQuery(statement, plain);
+        statement = restored.ok() ? plain : "(compressed statement unreadable: " + restored.message() + ")";
+    }
+    fmt::format_to(std::back_inserter(out),
+                   "Slave proxy ID: {}\nExecution time: {}\nError code: {}\nSchema: {}\nQuery: {}\n", q.thread_id,
+                   q.seconds, q.errornr, view(q.database), MaskSecrets(statement));
 }
 
-bool isWordChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+bool isWordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // Whether the word at `pos` is `word` (ASCII case ignored) and stands alone.
-bool wordAt(std::string_view text, size_t pos, std::string_view word) {
-  if (pos + word.size() > text.size()) return false;
-  if (pos > 0 && isWordChar(text[pos - 1])) return false;
-  if (pos + word.size() < text.size() && isWordChar(text[pos + word.size()])) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    char c = text[pos + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != word[i]) return false;
-  }
-  return true;
+bool wordAt(std::string_view text, size_t pos, std::string_view word)
+{
+    if (pos + word.size() > text.size())
+        return false;
+    if (pos > 0 && isWordChar(text[pos - 1]))
+        return false;
+    if (pos + word.size() < text.size() && isWordChar(text[pos + word.size()]))
+        return false;
+    for (size_t i = 0; i < word.size(); ++i)
+    {
+        char c = text[pos + i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != word[i])
+            return false;
+    }
+    return true;
 }
 
-void renderGtid(const st_mariadb_rpl_event& ev, std::string& out) {
-  const auto& g = ev.event.gtid;
-  fmt::format_to(std::back_inserter(out), "GTID: {}-{}-{}\nFlags: {}\n", g.domain_id, ev.server_id,
-                 g.sequence_nr, g.flags);
-  if (g.flags & FL_GROUP_COMMIT_ID) fmt::format_to(std::back_inserter(out), "Commit ID: {}\n", g.commit_id);
-  fmt::format_to(std::back_inserter(out), "Standalone: {}\n", (g.flags & FL_STANDALONE) ? "true" : "false");
+void renderGtid(const st_mariadb_rpl_event & ev, std::string & out)
+{
+    const auto & g = ev.event.gtid;
+    fmt::format_to(std::back_inserter(out), "GTID: {}-{}-{}\nFlags: {}\n", g.domain_id, ev.server_id, g.sequence_nr,
+                   g.flags);
+    if (g.flags & FL_GROUP_COMMIT_ID)
+        fmt::format_to(std::back_inserter(out), "Commit ID: {}\n", g.commit_id);
+    fmt::format_to(std::back_inserter(out), "Standalone: {}\n", (g.flags & FL_STANDALONE) ? "true" : "false");
 }
 
-void renderGtidList(const st_mariadb_rpl_gtid_list_event& list, std::string& out) {
-  std::string gtids;
-  for (uint32_t i = 0; i < list.gtid_cnt && list.gtid != nullptr; ++i) {
-    if (!gtids.empty()) gtids += ',';
-    gtids += fmt::format("{}-{}-{}", list.gtid[i].domain_id, list.gtid[i].server_id, list.gtid[i].sequence_nr);
-  }
-  fmt::format_to(std::back_inserter(out), "GTIDs: {}\n", gtids);
+void renderGtidList(const st_mariadb_rpl_gtid_list_event & list, std::string & out)
+{
+    std::string gtids;
+    for (uint32_t i = 0; i < list.gtid_cnt && list.gtid != nullptr; ++i)
+    {
+        if (!gtids.empty())
+            gtids += ',';
+        gtids += fmt::format("{}-{}-{}", list.gtid[i].domain_id, list.gtid[i].server_id, list.gtid[i].sequence_nr);
+    }
+    fmt::format_to(std::back_inserter(out), "GTIDs: {}\n", gtids);
 }
 
-void renderTableMap(const st_mariadb_rpl_table_map_event& tm, std::string& out) {
-  fmt::format_to(std::back_inserter(out), "TableID: {}\nSchema: {}\nTable: {}\nColumn count: {}\n",
-                 tm.table_id, view(tm.database), view(tm.table), tm.column_count);
-  std::string_view types = view(tm.column_types);
-  std::string names;
-  for (char code : types) {
-    if (!names.empty()) names += ", ";
-    names += ColumnTypeName(static_cast<unsigned char>(code));
-  }
-  fmt::format_to(std::back_inserter(out), "Column types: {}\n", names);
+void renderTableMap(const st_mariadb_rpl_table_map_event & tm, std::string & out)
+{
+    fmt::format_to(std::back_inserter(out), "TableID: {}\nSchema: {}\nTable: {}\nColumn count: {}\n", tm.table_id,
+                   view(tm.database), view(tm.table), tm.column_count);
+    std::string_view types = view(tm.column_types);
+    std::string names;
+    for (char code : types)
+    {
+        if (!names.empty())
+            names += ", ";
+        names += ColumnTypeName(static_cast<unsigned char>(code));
+    }
+    fmt::format_to(std::back_inserter(out), "Column types: {}\n", names);
 }
 
 // Table-map event codes of the row images, and the images as text lines.
-void renderImages(const st_mariadb_rpl_event& tableMap, const st_mariadb_rpl_event& rows,
-                  std::string& out) {
-  TableColumns columns;
-  RowsEventData data;
-  std::vector<RowImage> images;
-  Status decoded = TableColumnsFromEvent(tableMap, columns);
-  if (decoded.ok()) decoded = RowsEventFromEvent(rows, data);
-  if (decoded.ok()) decoded = DecodeRows(columns, data, images);
-  if (!decoded.ok()) {
-    fmt::format_to(std::back_inserter(out), "Rows: cannot decode: {}\n", decoded.message());
-    return;
-  }
-  std::vector<uint8_t> typeCodes;
-  for (const ColumnDef& column : columns.columns) typeCodes.push_back(column.type);
-  std::vector<std::string> names = ColumnNamesFromEvent(tableMap);
-  bool isUpdate = data.isUpdate;
-  fmt::format_to(std::back_inserter(out), "Row count: {}\n", isUpdate ? images.size() / 2 : images.size());
-  for (size_t i = 0; i < images.size(); ++i) {
-    const char* label = !isUpdate ? "Row" : (i % 2 == 0 ? "Before" : "After");
-    size_t number = isUpdate ? i / 2 + 1 : i + 1;
-    fmt::format_to(std::back_inserter(out), "{} {}: ", label, number);
-    AppendRowImageText(images[i], typeCodes, names, false, out);
-    out += '\n';
-  }
-}
-
-bool isRowsEvent(unsigned type) {
-  return (type >= 20 && type <= 25) || (type >= 30 && type <= 32) || (type >= 166 && type <= 171);
-}
-
-}  // namespace
-
-std::string_view EventTypeName(unsigned type) {
-  switch (type) {
-    case 0: return "UnknownEvent";
-    case 1: return "StartEventV3";
-    case 2: return "QueryEvent";
-    case 3: return "StopEvent";
-    case 4: return "RotateEvent";
-    case 5: return "IntVarEvent";
-    case 6: return "LoadEvent";
-    case 7: return "SlaveEvent";
-    case 8: return "CreateFileEvent";
-    case 9: return "AppendBlockEvent";
-    case 10: return "ExecLoadEvent";
-    case 11: return "DeleteFileEvent";
-    case 12: return "NewLoadEvent";
-    case 13: return "RandEvent";
-    case 14: return "UserVarEvent";
-    case 15: return "FormatDescriptionEvent";
-    case 16: return "XIDEvent";
-    case 17: return "BeginLoadQueryEvent";
-    case 18: return "ExecuteLoadQueryEvent";
-    case 19: return "TableMapEvent";
-    case 20: return "WriteRowsEventV0";
-    case 21: return "UpdateRowsEventV0";
-    case 22: return "DeleteRowsEventV0";
-    case 23: return "WriteRowsEventV1";
-    case 24: return "UpdateRowsEventV1";
-    case 25: return "DeleteRowsEventV1";
-    case 26: return "IncidentEvent";
-    case 27: return "HeartbeatEvent";
-    case 28: return "IgnorableEvent";
-    case 29: return "RowsQueryEvent";
-    case 30: return "WriteRowsEventV2";
-    case 31: return "UpdateRowsEventV2";
-    case 32: return "DeleteRowsEventV2";
-    case 33: return "GTIDEvent";
-    case 34: return "AnonymousGTIDEvent";
-    case 35: return "PreviousGTIDsEvent";
-    case 160: return "MariadbAnnotateRowsEvent";
-    case 161: return "MariadbBinlogCheckPointEvent";
-    case 162: return "MariadbGTIDEvent";
-    case 163: return "MariadbGTIDListEvent";
-    case 164: return "MariadbStartEncryptionEvent";
-    case 165: return "MariadbQueryCompressedEvent";
-    case 166: return "MariadbWriteRowsCompressedEventV1";
-    case 167: return "MariadbUpdateRowsCompressedEventV1";
-    case 168: return "MariadbDeleteRowsCompressedEventV1";
-    case 169: return "MariadbWriteRowsCompressedEvent";
-    case 170: return "MariadbUpdateRowsCompressedEvent";
-    case 171: return "MariadbDeleteRowsCompressedEvent";
-    default: return "UnknownEvent";
-  }
-}
-
-std::string_view ColumnTypeName(unsigned type) {
-  switch (type) {
-    case 0: return "DECIMAL";
-    case 1: return "TINY";
-    case 2: return "SHORT";
-    case 3: return "LONG";
-    case 4: return "FLOAT";
-    case 5: return "DOUBLE";
-    case 6: return "NULL";
-    case 7: return "TIMESTAMP";
-    case 8: return "LONGLONG";
-    case 9: return "INT24";
-    case 10: return "DATE";
-    case 11: return "TIME";
-    case 12: return "DATETIME";
-    case 13: return "YEAR";
-    case 14: return "NEWDATE";
-    case 15: return "VARCHAR";
-    case 16: return "BIT";
-    case 17: return "TIMESTAMP2";
-    case 18: return "DATETIME2";
-    case 19: return "TIME2";
-    case 245: return "JSON";
-    case 246: return "NEWDECIMAL";
-    case 247: return "ENUM";
-    case 248: return "SET";
-    case 249: return "TINY_BLOB";
-    case 250: return "MEDIUM_BLOB";
-    case 251: return "LONG_BLOB";
-    case 252: return "BLOB";
-    case 253: return "VAR_STRING";
-    case 254: return "STRING";
-    case 255: return "GEOMETRY";
-    default: return "UNKNOWN";
-  }
-}
-
-std::string EventPrinter::Render(EventPtr event) {
-  const st_mariadb_rpl_event& ev = *event;
-  std::string out = fmt::format("=== {} ===\nDate: {}\nLog position: {}\nEvent size: {}\n",
-                                EventTypeName(ev.event_type), localTime(ev.timestamp), ev.next_event_pos,
-                                ev.event_length);
-  out += renderBody(ev);
-  out += '\n';
-  if (ev.event_type == TABLE_MAP_EVENT) {
-    tableMaps_[ev.event.table_map.table_id] = std::move(event);
-  } else if (isRowsEvent(ev.event_type) && (ev.event.rows.flags & STMT_END_F)) {
-    tableMaps_.clear();  // table ids are mapped again before the next statement
-  }
-  return out;
-}
-
-bool EventPrinter::Print(EventPtr event, std::FILE* out) {
-  std::string text = Render(std::move(event));
-  // Buffered: the program flushes the stream (see main), not every event.
-  bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  return written && !std::ferror(out);
-}
-
-std::string EventPrinter::renderBody(const st_mariadb_rpl_event& ev) {
-  std::string out;
-  switch (ev.event_type) {
-    case QUERY_EVENT:
-    case QUERY_COMPRESSED_EVENT:
-      renderQuery(ev, out);
-      break;
-    case ROTATE_EVENT:
-      fmt::format_to(std::back_inserter(out), "Position: {}\nNext log name: {}\n", ev.event.rotate.position,
-                     view(ev.event.rotate.filename));
-      break;
-    case FORMAT_DESCRIPTION_EVENT:
-      fmt::format_to(std::back_inserter(out), "Version: {}\nServer version: {}\n",
-                     ev.event.format_description.format,
-                     ev.event.format_description.server_version ? ev.event.format_description.server_version : "");
-      break;
-    case XID_EVENT:
-      fmt::format_to(std::back_inserter(out), "XID: {}\n", ev.event.xid.transaction_nr);
-      break;
-    case GTID_EVENT:
-      renderGtid(ev, out);
-      break;
-    case GTID_LIST_EVENT:
-      renderGtidList(ev.event.gtid_list, out);
-      break;
-    case BINLOG_CHECKPOINT_EVENT:
-      fmt::format_to(std::back_inserter(out), "Binlog file: {}\n", view(ev.event.checkpoint.filename));
-      break;
-    case ANNOTATE_ROWS_EVENT:
-      fmt::format_to(std::back_inserter(out), "Query: {}\n",
-                     MaskSecrets(view(ev.event.annotate_rows.statement)));
-      break;
-    case TABLE_MAP_EVENT:
-      renderTableMap(ev.event.table_map, out);
-      break;
-    default:
-      if (isRowsEvent(ev.event_type)) out = renderRows(ev);
-      break;
-  }
-  return out;
-}
-
-std::string EventPrinter::renderRows(const st_mariadb_rpl_event& ev) {
-  const auto& rows = ev.event.rows;
-  std::string out;
-  fmt::format_to(std::back_inserter(out), "TableID: {}\nFlags: {}\nColumn count: {}\n", rows.table_id,
-                 rows.flags, rows.column_count);
-  auto tableMap = tableMaps_.find(rows.table_id);
-  if (tableMap == tableMaps_.end()) {
-    out += "Rows: no table map for this table id\n";
-    return out;
-  }
-  renderImages(*tableMap->second, ev, out);
-  return out;
-}
-
-std::string MaskSecrets(std::string_view statement) {
-  std::string out;
-  out.reserve(statement.size());
-  bool secretNext = false;  // the next quoted text is a password
-  for (size_t i = 0; i < statement.size();) {
-    char c = statement[i];
-    if (c == '\'' || c == '"' || c == '`') {
-      // Copy or mask one quoted text, honouring doubled quotes and escapes.
-      size_t end = i + 1;
-      while (end < statement.size()) {
-        if (statement[end] == '\\' && c != '`' && end + 1 < statement.size()) {
-          end += 2;
-        } else if (statement[end] == c && end + 1 < statement.size() && statement[end + 1] == c) {
-          end += 2;
-        } else if (statement[end] == c) {
-          break;
-        } else {
-          ++end;
-        }
-      }
-      size_t stop = std::min(end + 1, statement.size());
-      if (secretNext && c != '`') {
-        out += c;
-        out += "***";
-        out += c;
-        secretNext = false;
-      } else {
-        out.append(statement.substr(i, stop - i));
-      }
-      i = stop;
-      continue;
+void renderImages(const st_mariadb_rpl_event & tableMap, const st_mariadb_rpl_event & rows, std::string & out)
+{
+    TableColumns columns;
+    RowsEventData data;
+    std::vector<RowImage> images;
+    Status decoded = TableColumnsFromEvent(tableMap, columns);
+    if (decoded.ok())
+        decoded = RowsEventFromEvent(rows, data);
+    if (decoded.ok())
+        decoded = DecodeRows(columns, data, images);
+    if (!decoded.ok())
+    {
+        fmt::format_to(std::back_inserter(out), "Rows: cannot decode: {}\n", decoded.message());
+        return;
     }
-    if (wordAt(statement, i, "IDENTIFIED") || wordAt(statement, i, "PASSWORD")) secretNext = true;
-    if (c == ',' || c == ';' || c == ')') secretNext = false;
-    out += c;
-    ++i;
-  }
-  return out;
+    std::vector<uint8_t> typeCodes;
+    for (const ColumnDef & column : columns.columns)
+        typeCodes.push_back(column.type);
+    std::vector<std::string> names = ColumnNamesFromEvent(tableMap);
+    bool isUpdate = data.isUpdate;
+    fmt::format_to(std::back_inserter(out), "Row count: {}\n", isUpdate ? images.size() / 2 : images.size());
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        const char * label = !isUpdate ? "Row" : (i % 2 == 0 ? "Before" : "After");
+        size_t number = isUpdate ? i / 2 + 1 : i + 1;
+        fmt::format_to(std::back_inserter(out), "{} {}: ", label, number);
+        AppendRowImageText(images[i], typeCodes, names, false, out);
+        out += '\n';
+    }
 }
 
-}  // namespace dump
+bool isRowsEvent(unsigned type)
+{
+    return (type >= 20 && type <= 25) || (type >= 30 && type <= 32) || (type >= 166 && type <= 171);
+}
+
+} // namespace
+
+std::string_view EventTypeName(unsigned type)
+{
+    switch (type)
+    {
+        case 0:
+            return "UnknownEvent";
+        case 1:
+            return "StartEventV3";
+        case 2:
+            return "QueryEvent";
+        case 3:
+            return "StopEvent";
+        case 4:
+            return "RotateEvent";
+        case 5:
+            return "IntVarEvent";
+        case 6:
+            return "LoadEvent";
+        case 7:
+            return "SlaveEvent";
+        case 8:
+            return "CreateFileEvent";
+        case 9:
+            return "AppendBlockEvent";
+        case 10:
+            return "ExecLoadEvent";
+        case 11:
+            return "DeleteFileEvent";
+        case 12:
+            return "NewLoadEvent";
+        case 13:
+            return "RandEvent";
+        case 14:
+            return "UserVarEvent";
+        case 15:
+            return "FormatDescriptionEvent";
+        case 16:
+            return "XIDEvent";
+        case 17:
+            return "BeginLoadQueryEvent";
+        case 18:
+            return "ExecuteLoadQueryEvent";
+        case 19:
+            return "TableMapEvent";
+        case 20:
+            return "WriteRowsEventV0";
+        case 21:
+            return "UpdateRowsEventV0";
+        case 22:
+            return "DeleteRowsEventV0";
+        case 23:
+            return "WriteRowsEventV1";
+        case 24:
+            return "UpdateRowsEventV1";
+        case 25:
+            return "DeleteRowsEventV1";
+        case 26:
+            return "IncidentEvent";
+        case 27:
+            return "HeartbeatEvent";
+        case 28:
+            return "IgnorableEvent";
+        case 29:
+            return "RowsQueryEvent";
+        case 30:
+            return "WriteRowsEventV2";
+        case 31:
+            return "UpdateRowsEventV2";
+        case 32:
+            return "DeleteRowsEventV2";
+        case 33:
+            return "GTIDEvent";
+        case 34:
+            return "AnonymousGTIDEvent";
+        case 35:
+            return "PreviousGTIDsEvent";
+        case 160:
+            return "MariadbAnnotateRowsEvent";
+        case 161:
+            return "MariadbBinlogCheckPointEvent";
+        case 162:
+            return "MariadbGTIDEvent";
+        case 163:
+            return "MariadbGTIDListEvent";
+        case 164:
+            return "MariadbStartEncryptionEvent";
+        case 165:
+            return "MariadbQueryCompressedEvent";
+        case 166:
+            return "MariadbWriteRowsCompressedEventV1";
+        case 167:
+            return "MariadbUpdateRowsCompressedEventV1";
+        case 168:
+            return "MariadbDeleteRowsCompressedEventV1";
+        case 169:
+            return "MariadbWriteRowsCompressedEvent";
+        case 170:
+            return "MariadbUpdateRowsCompressedEvent";
+        case 171:
+            return "MariadbDeleteRowsCompressedEvent";
+        default:
+            return "UnknownEvent";
+    }
+}
+
+std::string_view ColumnTypeName(unsigned type)
+{
+    switch (type)
+    {
+        case 0:
+            return "DECIMAL";
+        case 1:
+            return "TINY";
+        case 2:
+            return "SHORT";
+        case 3:
+            return "LONG";
+        case 4:
+            return "FLOAT";
+        case 5:
+            return "DOUBLE";
+        case 6:
+            return "NULL";
+        case 7:
+            return "TIMESTAMP";
+        case 8:
+            return "LONGLONG";
+        case 9:
+            return "INT24";
+        case 10:
+            return "DATE";
+        case 11:
+            return "TIME";
+        case 12:
+            return "DATETIME";
+        case 13:
+            return "YEAR";
+        case 14:
+            return "NEWDATE";
+        case 15:
+            return "VARCHAR";
+        case 16:
+            return "BIT";
+        case 17:
+            return "TIMESTAMP2";
+        case 18:
+            return "DATETIME2";
+        case 19:
+            return "TIME2";
+        case 245:
+            return "JSON";
+        case 246:
+            return "NEWDECIMAL";
+        case 247:
+            return "ENUM";
+        case 248:
+            return "SET";
+        case 249:
+            return "TINY_BLOB";
+        case 250:
+            return "MEDIUM_BLOB";
+        case 251:
+            return "LONG_BLOB";
+        case 252:
+            return "BLOB";
+        case 253:
+            return "VAR_STRING";
+        case 254:
+            return "STRING";
+        case 255:
+            return "GEOMETRY";
+        default:
+            return "UNKNOWN";
+    }
+}
+
+std::string EventPrinter::Render(EventPtr event)
+{
+    const st_mariadb_rpl_event & ev = *event;
+    std::string out
+        = fmt::format("=== {} ===\nDate: {}\nLog position: {}\nEvent size: {}\n", EventTypeName(ev.event_type),
+                      localTime(ev.timestamp), ev.next_event_pos, ev.event_length);
+    out += renderBody(ev);
+    out += '\n';
+    if (ev.event_type == TABLE_MAP_EVENT)
+    {
+        tableMaps_[ev.event.table_map.table_id] = std::move(event);
+    }
+    else if (isRowsEvent(ev.event_type) && (ev.event.rows.flags & STMT_END_F))
+    {
+        tableMaps_.clear(); // table ids are mapped again before the next statement
+    }
+    return out;
+}
+
+bool EventPrinter::Print(EventPtr event, std::FILE * out)
+{
+    std::string text = Render(std::move(event));
+    // Buffered: the program flushes the stream (see main), not every event.
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return written && !std::ferror(out);
+}
+
+std::string EventPrinter::renderBody(const st_mariadb_rpl_event & ev)
+{
+    std::string out;
+    switch (ev.event_type)
+    {
+        case QUERY_EVENT:
+        case QUERY_COMPRESSED_EVENT:
+            renderQuery(ev, out);
+            break;
+        case ROTATE_EVENT:
+            fmt::format_to(std::back_inserter(out), "Position: {}\nNext log name: {}\n", ev.event.rotate.position,
+                           view(ev.event.rotate.filename));
+            break;
+        case FORMAT_DESCRIPTION_EVENT:
+            fmt::format_to(
+                std::back_inserter(out), "Version: {}\nServer version: {}\n", ev.event.format_description.format,
+                ev.event.format_description.server_version ? ev.event.format_description.server_version : "");
+            break;
+        case XID_EVENT:
+            fmt::format_to(std::back_inserter(out), "XID: {}\n", ev.event.xid.transaction_nr);
+            break;
+        case GTID_EVENT:
+            renderGtid(ev, out);
+            break;
+        case GTID_LIST_EVENT:
+            renderGtidList(ev.event.gtid_list, out);
+            break;
+        case BINLOG_CHECKPOINT_EVENT:
+            fmt::format_to(std::back_inserter(out), "Binlog file: {}\n", view(ev.event.checkpoint.filename));
+            break;
+        case ANNOTATE_ROWS_EVENT:
+            fmt::format_to(std::back_inserter(out), "Query: {}\n", MaskSecrets(view(ev.event.annotate_rows.statement)));
+            break;
+        case TABLE_MAP_EVENT:
+            renderTableMap(ev.event.table_map, out);
+            break;
+        default:
+            if (isRowsEvent(ev.event_type))
+                out = renderRows(ev);
+            break;
+    }
+    return out;
+}
+
+std::string EventPrinter::renderRows(const st_mariadb_rpl_event & ev)
+{
+    const auto & rows = ev.event.rows;
+    std::string out;
+    fmt::format_to(std::back_inserter(out), "TableID: {}\nFlags: {}\nColumn count: {}\n", rows.table_id, rows.flags,
+                   rows.column_count);
+    auto tableMap = tableMaps_.find(rows.table_id);
+    if (tableMap == tableMaps_.end())
+    {
+        out += "Rows: no table map for this table id\n";
+        return out;
+    }
+    renderImages(*tableMap->second, ev, out);
+    return out;
+}
+
+std::string MaskSecrets(std::string_view statement)
+{
+    std::string out;
+    out.reserve(statement.size());
+    bool secretNext = false; // the next quoted text is a password
+    for (size_t i = 0; i < statement.size();)
+    {
+        char c = statement[i];
+        if (c == '\'' || c == '"' || c == '`')
+        {
+            // Copy or mask one quoted text, honouring doubled quotes and escapes.
+            size_t end = i + 1;
+            while (end < statement.size())
+            {
+                if (statement[end] == '\\' && c != '`' && end + 1 < statement.size())
+                {
+                    end += 2;
+                }
+                else if (statement[end] == c && end + 1 < statement.size() && statement[end + 1] == c)
+                {
+                    end += 2;
+                }
+                else if (statement[end] == c)
+                {
+                    break;
+                }
+                else
+                {
+                    ++end;
+                }
+            }
+            size_t stop = std::min(end + 1, statement.size());
+            if (secretNext && c != '`')
+            {
+                out += c;
+                out += "***";
+                out += c;
+                secretNext = false;
+            }
+            else
+            {
+                out.append(statement.substr(i, stop - i));
+            }
+            i = stop;
+            continue;
+        }
+        if (wordAt(statement, i, "IDENTIFIED") || wordAt(statement, i, "PASSWORD"))
+            secretNext = true;
+        if (c == ',' || c == ';' || c == ')')
+            secretNext = false;
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+} // namespace dump

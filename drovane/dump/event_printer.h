@@ -14,7 +14,8 @@
 
 #include "dump/binlog_stream.h"
 
-namespace dump {
+namespace dump
+{
 
 // Name of a binlog event type code ("QueryEvent", "MariadbGTIDEvent", ...).
 std::string_view EventTypeName(unsigned type);
@@ -26,19 +27,20 @@ std::string_view ColumnTypeName(unsigned type);
 // binlog are not shown on a terminal.
 std::string MaskSecrets(std::string_view statement);
 
-class EventPrinter {
+class EventPrinter
+{
 public:
-  // Renders one event. Table-map events are kept until their statement ends
-  // so that the rows events after them can be rendered.
-  std::string Render(EventPtr event);
-  // Renders and writes to `out`; false when the output cannot be written.
-  bool Print(EventPtr event, std::FILE* out);
+    // Renders one event. Table-map events are kept until their statement ends
+    // so that the rows events after them can be rendered.
+    std::string Render(EventPtr event);
+    // Renders and writes to `out`; false when the output cannot be written.
+    bool Print(EventPtr event, std::FILE * out);
 
 private:
-  std::string renderBody(const st_mariadb_rpl_event& event);
-  std::string renderRows(const st_mariadb_rpl_event& event);
+    std::string renderBody(const st_mariadb_rpl_event & event);
+    std::string renderRows(const st_mariadb_rpl_event & event);
 
-  std::map<std::uint64_t, EventPtr> tableMaps_;  // by table id
+    std::map<std::uint64_t, EventPtr> tableMaps_; // by table id
 };
 
-}  // namespace dump
+} // namespace dump

@@ -11,32 +11,35 @@
 
 #include "dump/status.h"
 
-namespace dump {
+namespace dump
+{
 
-struct MariadbGtid {
-  std::uint32_t domainId = 0;
-  std::uint32_t serverId = 0;
-  std::uint64_t sequence = 0;
+struct MariadbGtid
+{
+    std::uint32_t domainId = 0;
+    std::uint32_t serverId = 0;
+    std::uint64_t sequence = 0;
 
-  bool operator==(const MariadbGtid&) const = default;
-  // "domain-server-sequence"; the empty text while all three are zero.
-  std::string String() const;
+    bool operator==(const MariadbGtid &) const = default;
+    // "domain-server-sequence"; the empty text while all three are zero.
+    std::string String() const;
 };
 
-class GtidSet {
+class GtidSet
+{
 public:
-  // Accepts the empty text, or triples of decimal numbers in range separated
-  // by "-" and joined by ","; blanks around a triple are allowed. A domain
-  // may appear only once. Anything else is refused with a reason.
-  static Status Parse(std::string_view text, GtidSet& out);
+    // Accepts the empty text, or triples of decimal numbers in range separated
+    // by "-" and joined by ","; blanks around a triple are allowed. A domain
+    // may appear only once. Anything else is refused with a reason.
+    static Status Parse(std::string_view text, GtidSet & out);
 
-  const std::vector<MariadbGtid>& gtids() const { return gtids_; }
-  bool empty() const { return gtids_.empty(); }
-  // The canonical text: triples joined by "," in the order given.
-  std::string String() const;
+    const std::vector<MariadbGtid> & gtids() const { return gtids_; }
+    bool empty() const { return gtids_.empty(); }
+    // The canonical text: triples joined by "," in the order given.
+    std::string String() const;
 
 private:
-  std::vector<MariadbGtid> gtids_;
+    std::vector<MariadbGtid> gtids_;
 };
 
-}  // namespace dump
+} // namespace dump

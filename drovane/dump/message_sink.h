@@ -5,27 +5,29 @@
 
 #include <string_view>
 
-namespace dump {
+namespace dump
+{
 
-class MessageSink {
+class MessageSink
+{
 public:
-  virtual ~MessageSink() = default;
+    virtual ~MessageSink() = default;
 
-  // Each call delivers one payload; one message is outstanding at a time.
-  // A call first waits until the controller has acknowledged the message
-  // before it, then writes its own. Row, commit and GTID messages return once
-  // written, so the job reads on while their acknowledgement travels; a query
-  // message also waits for its own answer, which may change the layouts the
-  // rows after it need. Returns false when delivery has stopped (the job was
-  // deleted or the connection is gone).
-  virtual bool SendQueryMsg(std::string_view payload) = 0;
-  // A row message is its head and the rows' values, written as one payload
-  // without being joined first.
-  virtual bool SendRowMsg(std::string_view head, std::string_view values) = 0;
-  virtual bool SendXidMsg(std::string_view payload) = 0;
-  virtual bool SendGtidMsg(std::string_view payload) = 0;
+    // Each call delivers one payload; one message is outstanding at a time.
+    // A call first waits until the controller has acknowledged the message
+    // before it, then writes its own. Row, commit and GTID messages return once
+    // written, so the job reads on while their acknowledgement travels; a query
+    // message also waits for its own answer, which may change the layouts the
+    // rows after it need. Returns false when delivery has stopped (the job was
+    // deleted or the connection is gone).
+    virtual bool SendQueryMsg(std::string_view payload) = 0;
+    // A row message is its head and the rows' values, written as one payload
+    // without being joined first.
+    virtual bool SendRowMsg(std::string_view head, std::string_view values) = 0;
+    virtual bool SendXidMsg(std::string_view payload) = 0;
+    virtual bool SendGtidMsg(std::string_view payload) = 0;
 
-  bool SendRowMsg(std::string_view payload) { return SendRowMsg(payload, {}); }
+    bool SendRowMsg(std::string_view payload) { return SendRowMsg(payload, {}); }
 };
 
-}  // namespace dump
+} // namespace dump

@@ -8,233 +8,305 @@
 #include <charconv>
 #include <limits>
 
-namespace dump {
-namespace {
+namespace dump
+{
+namespace
+{
 
 constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag;
 
-std::string_view nameOf(const rapidjson::Value& name) {
-  return {name.GetString(), name.GetStringLength()};
+std::string_view nameOf(const rapidjson::Value & name)
+{
+    return {name.GetString(), name.GetStringLength()};
 }
 
-Status kindError(const rapidjson::Value& value, const char* key, const char* wanted) {
-  return Status::Error(std::string("json: cannot decode ") + JsonKindName(value) + " into \"" +
-                       key + "\" (" + wanted + ")");
+Status kindError(const rapidjson::Value & value, const char * key, const char * wanted)
+{
+    return Status::Error(std::string("json: cannot decode ") + JsonKindName(value) + " into \"" + key + "\" (" + wanted
+                         + ")");
 }
 
 // Whether value is null or of the kind the target wants, in range.
-Status checkKind(const rapidjson::Value& value, const JsonField& field) {
-  if (value.IsNull()) return Status::Ok();
-  struct Checker {
-    const rapidjson::Value& v;
-    const char* key;
-    Status operator()(std::string*) const {
-      return v.IsString() ? Status::Ok() : kindError(v, key, "a string");
-    }
-    Status operator()(int64_t*) const {
-      return v.IsInt64() ? Status::Ok() : integerError("a 64-bit integer");
-    }
-    Status operator()(int32_t*) const {
-      return v.IsInt() ? Status::Ok() : integerError("a 32-bit integer");
-    }
-    Status operator()(uint32_t*) const {
-      return v.IsUint() ? Status::Ok() : integerError("an unsigned 32-bit integer");
-    }
-    Status integerError(const char* wanted) const {
-      if (!v.IsNumber()) return kindError(v, key, wanted);
-      return Status::Error(std::string("json: number for \"") + key + "\" is not " + wanted);
-    }
-  };
-  return std::visit(Checker{value, field.key}, field.target);
+Status checkKind(const rapidjson::Value & value, const JsonField & field)
+{
+    if (value.IsNull())
+        return Status::Ok();
+    struct Checker
+    {
+        const rapidjson::Value & v;
+        const char * key;
+        Status operator()(std::string *) const { return v.IsString() ? Status::Ok() : kindError(v, key, "a string"); }
+        Status operator()(int64_t *) const { return v.IsInt64() ? Status::Ok() : integerError("a 64-bit integer"); }
+        Status operator()(int32_t *) const { return v.IsInt() ? Status::Ok() : integerError("a 32-bit integer"); }
+        Status operator()(uint32_t *) const
+        {
+            return v.IsUint() ? Status::Ok() : integerError("an unsigned 32-bit integer");
+        }
+        Status integerError(const char * wanted) const
+        {
+            if (!v.IsNumber())
+                return kindError(v, key, wanted);
+            return Status::Error(std::string("json: number for \"") + key + "\" is not " + wanted);
+        }
+    };
+    return std::visit(Checker{value, field.key}, field.target);
 }
 
-void assign(const rapidjson::Value& value, const JsonField& field) {
-  if (value.IsNull()) return;
-  struct Assigner {
-    const rapidjson::Value& v;
-    void operator()(std::string* out) const { out->assign(v.GetString(), v.GetStringLength()); }
-    void operator()(int64_t* out) const { *out = v.GetInt64(); }
-    void operator()(int32_t* out) const { *out = v.GetInt(); }
-    void operator()(uint32_t* out) const { *out = v.GetUint(); }
-  };
-  std::visit(Assigner{value}, field.target);
+void assign(const rapidjson::Value & value, const JsonField & field)
+{
+    if (value.IsNull())
+        return;
+    struct Assigner
+    {
+        const rapidjson::Value & v;
+        void operator()(std::string * out) const { out->assign(v.GetString(), v.GetStringLength()); }
+        void operator()(int64_t * out) const { *out = v.GetInt64(); }
+        void operator()(int32_t * out) const { *out = v.GetInt(); }
+        void operator()(uint32_t * out) const { *out = v.GetUint(); }
+    };
+    std::visit(Assigner{value}, field.target);
 }
 
-Status decodeText(std::string_view text, std::initializer_list<JsonField> fields) {
-  rapidjson::Document doc;
-  Status st = ParseJson(text, doc);
-  if (!st) return st;
-  return DecodeJsonObject(doc, fields);
+Status decodeText(std::string_view text, std::initializer_list<JsonField> fields)
+{
+    rapidjson::Document doc;
+    Status st = ParseJson(text, doc);
+    if (!st)
+        return st;
+    return DecodeJsonObject(doc, fields);
 }
 
 // Copies SAX events to a writer, replacing the value of every "dump_pwd" key.
-class PasswordMasker : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PasswordMasker> {
+class PasswordMasker : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PasswordMasker>
+{
 public:
-  explicit PasswordMasker(rapidjson::Writer<rapidjson::StringBuffer>& w) : w_(w) {}
+    explicit PasswordMasker(rapidjson::Writer<rapidjson::StringBuffer> & w) : w_(w) { }
 
-  bool Null() { return scalar([&] { return w_.Null(); }); }
-  bool Bool(bool b) { return scalar([&] { return w_.Bool(b); }); }
-  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
-    return scalar([&] { return w_.RawValue(s, n, rapidjson::kNumberType); });
-  }
-  bool String(const char* s, rapidjson::SizeType n, bool copy) {
-    return scalar([&] { return w_.String(s, n, copy); });
-  }
-  bool Key(const char* s, rapidjson::SizeType n, bool copy) {
-    if (skipDepth_ > 0) return true;
-    maskNext_ = EqualsIgnoreCase({s, n}, "dump_pwd");
-    return w_.Key(s, n, copy);
-  }
-  bool StartObject() { return open([&] { return w_.StartObject(); }); }
-  bool StartArray() { return open([&] { return w_.StartArray(); }); }
-  bool EndObject(rapidjson::SizeType n) { return close([&] { return w_.EndObject(n); }); }
-  bool EndArray(rapidjson::SizeType n) { return close([&] { return w_.EndArray(n); }); }
+    bool Null()
+    {
+        return scalar([&] { return w_.Null(); });
+    }
+    bool Bool(bool b)
+    {
+        return scalar([&] { return w_.Bool(b); });
+    }
+    bool RawNumber(const char * s, rapidjson::SizeType n, bool)
+    {
+        return scalar([&] { return w_.RawValue(s, n, rapidjson::kNumberType); });
+    }
+    bool String(const char * s, rapidjson::SizeType n, bool copy)
+    {
+        return scalar([&] { return w_.String(s, n, copy); });
+    }
+    bool Key(const char * s, rapidjson::SizeType n, bool copy)
+    {
+        if (skipDepth_ > 0)
+            return true;
+        maskNext_ = EqualsIgnoreCase({s, n}, "dump_pwd");
+        return w_.Key(s, n, copy);
+    }
+    bool StartObject()
+    {
+        return open([&] { return w_.StartObject(); });
+    }
+    bool StartArray()
+    {
+        return open([&] { return w_.StartArray(); });
+    }
+    bool EndObject(rapidjson::SizeType n)
+    {
+        return close([&] { return w_.EndObject(n); });
+    }
+    bool EndArray(rapidjson::SizeType n)
+    {
+        return close([&] { return w_.EndArray(n); });
+    }
 
 private:
-  template <class Emit>
-  bool scalar(Emit emit) {
-    if (skipDepth_ > 0) return true;
-    if (maskNext_) return mask();
-    return emit();
-  }
-  template <class Emit>
-  bool open(Emit emit) {
-    if (skipDepth_ > 0) {
-      ++skipDepth_;
-      return true;
+    template <class Emit>
+    bool scalar(Emit emit)
+    {
+        if (skipDepth_ > 0)
+            return true;
+        if (maskNext_)
+            return mask();
+        return emit();
     }
-    if (maskNext_) {
-      skipDepth_ = 1;
-      return mask();
+    template <class Emit>
+    bool open(Emit emit)
+    {
+        if (skipDepth_ > 0)
+        {
+            ++skipDepth_;
+            return true;
+        }
+        if (maskNext_)
+        {
+            skipDepth_ = 1;
+            return mask();
+        }
+        return emit();
     }
-    return emit();
-  }
-  template <class Emit>
-  bool close(Emit emit) {
-    if (skipDepth_ > 0) {
-      --skipDepth_;
-      return true;
+    template <class Emit>
+    bool close(Emit emit)
+    {
+        if (skipDepth_ > 0)
+        {
+            --skipDepth_;
+            return true;
+        }
+        return emit();
     }
-    return emit();
-  }
-  bool mask() {
-    maskNext_ = false;
-    return w_.String("******");
-  }
+    bool mask()
+    {
+        maskNext_ = false;
+        return w_.String("******");
+    }
 
-  rapidjson::Writer<rapidjson::StringBuffer>& w_;
-  bool maskNext_ = false;
-  int skipDepth_ = 0;
+    rapidjson::Writer<rapidjson::StringBuffer> & w_;
+    bool maskNext_ = false;
+    int skipDepth_ = 0;
 };
 
-}  // namespace
+} // namespace
 
-const rapidjson::Value* FindJsonMember(const rapidjson::Value& object, std::string_view key) {
-  const rapidjson::Value* exact = nullptr;
-  const rapidjson::Value* folded = nullptr;
-  for (const auto& m : object.GetObject()) {
-    std::string_view name = nameOf(m.name);
-    if (name == key) exact = &m.value;
-    else if (EqualsIgnoreCase(name, key)) folded = &m.value;
-  }
-  return exact ? exact : folded;
-}
-
-const char* JsonKindName(const rapidjson::Value& value) {
-  switch (value.GetType()) {
-    case rapidjson::kNullType: return "null";
-    case rapidjson::kFalseType:
-    case rapidjson::kTrueType: return "bool";
-    case rapidjson::kObjectType: return "object";
-    case rapidjson::kArrayType: return "array";
-    case rapidjson::kStringType: return "string";
-    case rapidjson::kNumberType: return "number";
-  }
-  return "value";
-}
-
-Status ParseJson(std::string_view text, rapidjson::Document& doc) {
-  doc.Parse<kParseFlags>(text.data(), text.size());
-  if (doc.HasParseError()) {
-    return Status::Error("invalid JSON at offset " + std::to_string(doc.GetErrorOffset()) + ": " +
-                         rapidjson::GetParseError_En(doc.GetParseError()));
-  }
-  return Status::Ok();
-}
-
-Status DecodeJsonObject(const rapidjson::Value& value, std::initializer_list<JsonField> fields) {
-  if (value.IsNull()) return Status::Ok();
-  if (!value.IsObject()) {
-    return Status::Error(std::string("json: cannot decode ") + JsonKindName(value) +
-                         " into an object");
-  }
-  for (const JsonField& field : fields) {
-    const rapidjson::Value* exact = nullptr;
-    const rapidjson::Value* folded = nullptr;
-    for (const auto& m : value.GetObject()) {
-      std::string_view name = nameOf(m.name);
-      bool isExact = name == field.key;
-      if (!isExact && !EqualsIgnoreCase(name, field.key)) continue;
-      Status st = checkKind(m.value, field);
-      if (!st) return st;
-      (isExact ? exact : folded) = &m.value;
+const rapidjson::Value * FindJsonMember(const rapidjson::Value & object, std::string_view key)
+{
+    const rapidjson::Value * exact = nullptr;
+    const rapidjson::Value * folded = nullptr;
+    for (const auto & m : object.GetObject())
+    {
+        std::string_view name = nameOf(m.name);
+        if (name == key)
+            exact = &m.value;
+        else if (EqualsIgnoreCase(name, key))
+            folded = &m.value;
     }
-    if (const rapidjson::Value* chosen = exact ? exact : folded) assign(*chosen, field);
-  }
-  return Status::Ok();
+    return exact ? exact : folded;
 }
 
-Status DecodeUnixCommMsg(std::string_view text, UnixCommMsg& out) {
-  return decodeText(text, {{"type", &out.MsgType}, {"data", &out.MsgData}});
+const char * JsonKindName(const rapidjson::Value & value)
+{
+    switch (value.GetType())
+    {
+        case rapidjson::kNullType:
+            return "null";
+        case rapidjson::kFalseType:
+        case rapidjson::kTrueType:
+            return "bool";
+        case rapidjson::kObjectType:
+            return "object";
+        case rapidjson::kArrayType:
+            return "array";
+        case rapidjson::kStringType:
+            return "string";
+        case rapidjson::kNumberType:
+            return "number";
+    }
+    return "value";
 }
 
-Status DecodeDumpConfig(std::string_view text, DumpConfig& out) {
-  return decodeText(text, {{"local_ip", &out.LocalIp}, {"hostname", &out.HostName}});
+Status ParseJson(std::string_view text, rapidjson::Document & doc)
+{
+    doc.Parse<kParseFlags>(text.data(), text.size());
+    if (doc.HasParseError())
+    {
+        return Status::Error("invalid JSON at offset " + std::to_string(doc.GetErrorOffset()) + ": "
+                             + rapidjson::GetParseError_En(doc.GetParseError()));
+    }
+    return Status::Ok();
 }
 
-Status DecodeDumpJobMsg(std::string_view text, DumpJobMsg& out) {
-  return decodeText(text, {
-                              {"job_type", &out.JobType},
-                              {"dump_host", &out.DumpHost},
-                              {"dump_port", &out.DumpPort},
-                              {"dump_user", &out.DumpUser},
-                              {"dump_pwd", &out.DumpPwd},
-                              {"dump_binlog_file", &out.DumpBinlogFile},
-                              {"dump_binlog_pos", &out.DumpBinlogPos},
-                              {"dump_tables", &out.DumpTables},
-                              {"exclude_gtids", &out.ExcludeGtids},
-                              {"hex_blob", &out.HexBlob},
-                              {"table_column_infos", &out.TableColumnInfos},
-                          });
+Status DecodeJsonObject(const rapidjson::Value & value, std::initializer_list<JsonField> fields)
+{
+    if (value.IsNull())
+        return Status::Ok();
+    if (!value.IsObject())
+    {
+        return Status::Error(std::string("json: cannot decode ") + JsonKindName(value) + " into an object");
+    }
+    for (const JsonField & field : fields)
+    {
+        const rapidjson::Value * exact = nullptr;
+        const rapidjson::Value * folded = nullptr;
+        for (const auto & m : value.GetObject())
+        {
+            std::string_view name = nameOf(m.name);
+            bool isExact = name == field.key;
+            if (!isExact && !EqualsIgnoreCase(name, field.key))
+                continue;
+            Status st = checkKind(m.value, field);
+            if (!st)
+                return st;
+            (isExact ? exact : folded) = &m.value;
+        }
+        if (const rapidjson::Value * chosen = exact ? exact : folded)
+            assign(*chosen, field);
+    }
+    return Status::Ok();
 }
 
-Status DecodeRspQueryMsg(std::string_view text, RspQueryMsg& out) {
-  return decodeText(text, {{"msg_deal", &out.MsgDeal},
-                           {"table_column_infos", &out.TableColumnInfos}});
+Status DecodeUnixCommMsg(std::string_view text, UnixCommMsg & out)
+{
+    return decodeText(text, {{"type", &out.MsgType}, {"data", &out.MsgData}});
 }
 
-int64_t ParseDecimal(std::string_view text) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return 0;
-  }
-  int64_t v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return 0;
-  return v;
+Status DecodeDumpConfig(std::string_view text, DumpConfig & out)
+{
+    return decodeText(text, {{"local_ip", &out.LocalIp}, {"hostname", &out.HostName}});
 }
 
-std::string MaskedForLog(std::string_view text) {
-  rapidjson::StringBuffer out;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(out);
-  PasswordMasker masker(writer);
-  rapidjson::Reader reader;
-  rapidjson::MemoryStream ms(text.data(), text.size());
-  constexpr unsigned flags = kParseFlags | rapidjson::kParseNumbersAsStringsFlag;
-  if (!reader.Parse<flags>(ms, masker)) {
-    return "(not valid JSON, " + std::to_string(text.size()) + " bytes)";
-  }
-  return std::string(out.GetString(), out.GetSize());
+Status DecodeDumpJobMsg(std::string_view text, DumpJobMsg & out)
+{
+    return decodeText(text,
+                      {
+                          {"job_type", &out.JobType},
+                          {"dump_host", &out.DumpHost},
+                          {"dump_port", &out.DumpPort},
+                          {"dump_user", &out.DumpUser},
+                          {"dump_pwd", &out.DumpPwd},
+                          {"dump_binlog_file", &out.DumpBinlogFile},
+                          {"dump_binlog_pos", &out.DumpBinlogPos},
+                          {"dump_tables", &out.DumpTables},
+                          {"exclude_gtids", &out.ExcludeGtids},
+                          {"hex_blob", &out.HexBlob},
+                          {"table_column_infos", &out.TableColumnInfos},
+                      });
 }
 
-}  // namespace dump
+Status DecodeRspQueryMsg(std::string_view text, RspQueryMsg & out)
+{
+    return decodeText(text, {{"msg_deal", &out.MsgDeal}, {"table_column_infos", &out.TableColumnInfos}});
+}
+
+int64_t ParseDecimal(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+    {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+            return 0;
+    }
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return 0;
+    return v;
+}
+
+std::string MaskedForLog(std::string_view text)
+{
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    PasswordMasker masker(writer);
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream ms(text.data(), text.size());
+    constexpr unsigned flags = kParseFlags | rapidjson::kParseNumbersAsStringsFlag;
+    if (!reader.Parse<flags>(ms, masker))
+    {
+        return "(not valid JSON, " + std::to_string(text.size()) + " bytes)";
+    }
+    return std::string(out.GetString(), out.GetSize());
+}
+
+} // namespace dump

@@ -19,47 +19,52 @@
 #include "dump/ascii_text.h"
 #include "dump/status.h"
 
-namespace dump {
+namespace dump
+{
 
 // The envelope of every JSON request.
-struct UnixCommMsg {
-  int64_t MsgType = 0;  // "type"; only its low 8 bits name the request
-  std::string MsgData;  // "data"
+struct UnixCommMsg
+{
+    int64_t MsgType = 0; // "type"; only its low 8 bits name the request
+    std::string MsgData; // "data"
 
-  uint8_t Type() const { return static_cast<uint8_t>(MsgType & 0xff); }
+    uint8_t Type() const { return static_cast<uint8_t>(MsgType & 0xff); }
 };
 
 // Req_InitCfg.
-struct DumpConfig {
-  std::string LocalIp;   // "local_ip"
-  std::string HostName;  // "hostname"
+struct DumpConfig
+{
+    std::string LocalIp;  // "local_ip"
+    std::string HostName; // "hostname"
 };
 
 // Req_DumpJob. Numeric fields stay text here; see ParseDecimal.
-struct DumpJobMsg {
-  std::string JobType;           // "job_type": 0 adds a job, anything else deletes it
-  std::string DumpHost;          // "dump_host"
-  std::string DumpPort;          // "dump_port"
-  std::string DumpUser;          // "dump_user"
-  std::string DumpPwd;           // "dump_pwd"
-  std::string DumpBinlogFile;    // "dump_binlog_file"
-  std::string DumpBinlogPos;     // "dump_binlog_pos"
-  std::string DumpTables;        // "dump_tables"
-  std::string ExcludeGtids;      // "exclude_gtids"
-  std::string HexBlob;           // "hex_blob"
-  std::string TableColumnInfos;  // "table_column_infos": JSON array as text
+struct DumpJobMsg
+{
+    std::string JobType;          // "job_type": 0 adds a job, anything else deletes it
+    std::string DumpHost;         // "dump_host"
+    std::string DumpPort;         // "dump_port"
+    std::string DumpUser;         // "dump_user"
+    std::string DumpPwd;          // "dump_pwd"
+    std::string DumpBinlogFile;   // "dump_binlog_file"
+    std::string DumpBinlogPos;    // "dump_binlog_pos"
+    std::string DumpTables;       // "dump_tables"
+    std::string ExcludeGtids;     // "exclude_gtids"
+    std::string HexBlob;          // "hex_blob"
+    std::string TableColumnInfos; // "table_column_infos": JSON array as text
 };
 
 // Rsp_QueryMsg: the controller's answer to a query message.
-struct RspQueryMsg {
-  std::string MsgDeal;           // "msg_deal": "0" when processed
-  std::string TableColumnInfos;  // "table_column_infos": optional layout changes
+struct RspQueryMsg
+{
+    std::string MsgDeal;          // "msg_deal": "0" when processed
+    std::string TableColumnInfos; // "table_column_infos": optional layout changes
 };
 
-Status DecodeUnixCommMsg(std::string_view text, UnixCommMsg& out);
-Status DecodeDumpConfig(std::string_view text, DumpConfig& out);
-Status DecodeDumpJobMsg(std::string_view text, DumpJobMsg& out);
-Status DecodeRspQueryMsg(std::string_view text, RspQueryMsg& out);
+Status DecodeUnixCommMsg(std::string_view text, UnixCommMsg & out);
+Status DecodeDumpConfig(std::string_view text, DumpConfig & out);
+Status DecodeDumpJobMsg(std::string_view text, DumpJobMsg & out);
+Status DecodeRspQueryMsg(std::string_view text, RspQueryMsg & out);
 
 // A decimal integer with an optional sign, as the controller writes numbers
 // inside strings; 0 for anything else (empty text, blanks, overflow).
@@ -73,20 +78,21 @@ std::string MaskedForLog(std::string_view text);
 // Building blocks for decoding other records with the same key rules.
 
 // One field of a record: its JSON key and where the value goes.
-struct JsonField {
-  const char* key;
-  std::variant<std::string*, int64_t*, int32_t*, uint32_t*> target;
+struct JsonField
+{
+    const char * key;
+    std::variant<std::string *, int64_t *, int32_t *, uint32_t *> target;
 };
 
 // Parses text into doc (iteratively, so deep nesting cannot exhaust the
 // stack). Errors give the offset and the reason, never the text.
-Status ParseJson(std::string_view text, rapidjson::Document& doc);
+Status ParseJson(std::string_view text, rapidjson::Document & doc);
 // Decodes an object (or null, which leaves every field as it is) into fields.
-Status DecodeJsonObject(const rapidjson::Value& value, std::initializer_list<JsonField> fields);
+Status DecodeJsonObject(const rapidjson::Value & value, std::initializer_list<JsonField> fields);
 // The member of an object named `key`: an exact match, else one that
 // differs only in letter case; null when there is none.
-const rapidjson::Value* FindJsonMember(const rapidjson::Value& object, std::string_view key);
+const rapidjson::Value * FindJsonMember(const rapidjson::Value & object, std::string_view key);
 // Name of a value's JSON kind for error texts ("string", "number", ...).
-const char* JsonKindName(const rapidjson::Value& value);
+const char * JsonKindName(const rapidjson::Value & value);
 
-}  // namespace dump
+} // namespace dump

@@ -11,39 +11,43 @@
 #include <string_view>
 #include <vector>
 
-namespace dump {
+namespace dump
+{
 
-class TableFilter {
+class TableFilter
+{
 public:
-  // Splits the filter text at every ","; an empty text gives one empty entry.
-  // The patterns are compiled here, once; one that does not compile is
-  // logged and its entry never matches.
-  explicit TableFilter(std::string_view dumpTables);
-  ~TableFilter();
-  TableFilter(TableFilter&&) noexcept;
-  TableFilter& operator=(TableFilter&&) noexcept;
+    // Splits the filter text at every ","; an empty text gives one empty entry.
+    // The patterns are compiled here, once; one that does not compile is
+    // logged and its entry never matches.
+    explicit TableFilter(std::string_view dumpTables);
+    ~TableFilter();
+    TableFilter(TableFilter &&) noexcept;
+    TableFilter & operator=(TableFilter &&) noexcept;
 
-  // True when some entry lets the table through (the first match decides).
-  bool Passes(std::string_view schema, std::string_view table) const;
+    // True when some entry lets the table through (the first match decides).
+    bool Passes(std::string_view schema, std::string_view table) const;
 
-  const std::vector<std::string>& entries() const { return dumpTableVec_; }
+    const std::vector<std::string> & entries() const { return dumpTableVec_; }
 
 private:
-  // One part of an entry: "*" or a pattern.
-  struct Part {
-    std::string text;
-    bool any = false;
-    bool matchesItself = false;  // the pattern finds a match in its own text
-    bool matches(std::string_view name) const { return any || (matchesItself && text == name); }
-  };
-  struct Entry {
-    bool twoParts = false;
-    bool compiled = true;  // no part failed to compile
-    Part schema, table;
-  };
+    // One part of an entry: "*" or a pattern.
+    struct Part
+    {
+        std::string text;
+        bool any = false;
+        bool matchesItself = false; // the pattern finds a match in its own text
+        bool matches(std::string_view name) const { return any || (matchesItself && text == name); }
+    };
+    struct Entry
+    {
+        bool twoParts = false;
+        bool compiled = true; // no part failed to compile
+        Part schema, table;
+    };
 
-  std::vector<std::string> dumpTableVec_;
-  std::vector<Entry> compiled_;
+    std::vector<std::string> dumpTableVec_;
+    std::vector<Entry> compiled_;
 };
 
-}  // namespace dump
+} // namespace dump

@@ -13,154 +13,202 @@
 
 #include "dump/dump_log.h"
 
-namespace dump {
-namespace {
+namespace dump
+{
+namespace
+{
 
-Status systemError(const std::string& what) { return Status::Errno(what, errno); }
+Status systemError(const std::string & what)
+{
+    return Status::Errno(what, errno);
+}
 
 // Makes room for the socket: an old socket file is removed, anything else
 // at the path is left alone and refused.
-Status removeOldSocket(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) {
-    return errno == ENOENT ? Status::Ok() : systemError("stat " + path);
-  }
-  if (!S_ISSOCK(st.st_mode)) return Status::Error("listen unix " + path + ": the path exists and is not a socket");
-  if (::unlink(path.c_str()) != 0) return systemError("remove old socket " + path);
-  return Status::Ok();
+Status removeOldSocket(const std::string & path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+    {
+        return errno == ENOENT ? Status::Ok() : systemError("stat " + path);
+    }
+    if (!S_ISSOCK(st.st_mode))
+        return Status::Error("listen unix " + path + ": the path exists and is not a socket");
+    if (::unlink(path.c_str()) != 0)
+        return systemError("remove old socket " + path);
+    return Status::Ok();
 }
 
 // Accept failures that leave the listening socket usable.
-bool isTransientAcceptError(int err) {
-  return err == EINTR || err == EAGAIN || err == EWOULDBLOCK || err == ECONNABORTED || err == EPROTO;
+bool isTransientAcceptError(int err)
+{
+    return err == EINTR || err == EAGAIN || err == EWOULDBLOCK || err == ECONNABORTED || err == EPROTO;
 }
 
 // Out of descriptors or memory: worth waiting for, not worth dying for.
-bool isResourceAcceptError(int err) {
-  return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM;
+bool isResourceAcceptError(int err)
+{
+    return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM;
 }
 
-}  // namespace
+} // namespace
 
 UnixServer::UnixServer(std::string sockFile, std::shared_ptr<DumpJobFactory> jobs, DumpManager::Options options)
-    : sockFile_(std::move(sockFile)), jobs_(std::move(jobs)), options_(options) {}
+    : sockFile_(std::move(sockFile))
+    , jobs_(std::move(jobs))
+    , options_(options)
+{ }
 
-UnixServer::~UnixServer() {
-  Stop();
-  for (Connection& c : conns_) c.manager->Shutdown();
-  reapConnections(true);
-  struct stat st;
-  if (listenFd_.valid() && ::lstat(sockFile_.c_str(), &st) == 0 && st.st_dev == sockDev_ &&
-      st.st_ino == sockIno_) {
-    ::unlink(sockFile_.c_str());
-  }
-}
-
-Status UnixServer::Run() {
-  Status listening = Listen();
-  if (!listening.ok()) return listening;
-  return Serve();
-}
-
-Status UnixServer::Listen() {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (sockFile_.empty() || sockFile_.size() >= sizeof addr.sun_path) {
-    return Status::Error("listen unix " + sockFile_ + ": the path must have 1 to " +
-                         std::to_string(sizeof addr.sun_path - 1) + " bytes");
-  }
-  std::memcpy(addr.sun_path, sockFile_.data(), sockFile_.size());
-
-  wakeFd_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!wakeFd_.valid()) return systemError("eventfd");
-  Status removed = removeOldSocket(sockFile_);
-  if (!removed.ok()) return removed;
-
-  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd.valid()) return systemError("socket");
-  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    return systemError("listen unix " + sockFile_);
-  }
-  // Nobody can connect before listen(), so tightening the mode here leaves
-  // no window in which others could reach the socket.
-  struct stat st;
-  if (::chmod(sockFile_.c_str(), 0600) != 0 || ::lstat(sockFile_.c_str(), &st) != 0) {
-    Status failed = systemError("listen unix " + sockFile_);
-    ::unlink(sockFile_.c_str());
-    return failed;
-  }
-  if (::listen(fd.get(), SOMAXCONN) != 0) {
-    Status failed = systemError("listen unix " + sockFile_);
-    ::unlink(sockFile_.c_str());
-    return failed;
-  }
-  sockDev_ = st.st_dev;
-  sockIno_ = st.st_ino;
-  listenFd_ = std::move(fd);
-  return Status::Ok();
-}
-
-Status UnixServer::Serve() {
-  if (!listenFd_.valid()) return Status::Error("unix server is not listening");
-  return serverLoop();
-}
-
-void UnixServer::Stop() {
-  if (!wakeFd_.valid()) return;
-  uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = ::write(wakeFd_.get(), &one, sizeof one);
-}
-
-Status UnixServer::serverLoop() {
-  for (;;) {
-    pollfd fds[2] = {{listenFd_.get(), POLLIN, 0}, {wakeFd_.get(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return systemError("poll");
+UnixServer::~UnixServer()
+{
+    Stop();
+    for (Connection & c : conns_)
+        c.manager->Shutdown();
+    reapConnections(true);
+    struct stat st;
+    if (listenFd_.valid() && ::lstat(sockFile_.c_str(), &st) == 0 && st.st_dev == sockDev_ && st.st_ino == sockIno_)
+    {
+        ::unlink(sockFile_.c_str());
     }
-    if (fds[1].revents != 0) return Status::Ok();
-    if (fds[0].revents == 0) continue;
-
-    UniqueFd conn(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!conn.valid()) {
-      int err = errno;
-      if (isTransientAcceptError(err)) continue;
-      if (!isResourceAcceptError(err)) return Status::Errno("accept", err);
-      DLOG_ERROR("accept failed {}, retrying", ErrnoText(err));
-      reapConnections(false);
-      pollfd wake{wakeFd_.get(), POLLIN, 0};
-      if (::poll(&wake, 1, 100) > 0) return Status::Ok();
-      continue;
-    }
-    reapConnections(false);
-    startConnection(std::move(conn));
-  }
 }
 
-void UnixServer::startConnection(UniqueFd conn) {
-  Connection& c = conns_.emplace_back();
-  c.manager = std::make_unique<DumpManager>(std::move(conn), jobs_, options_);
-  try {
-    c.task = std::thread([&c] {
-      c.manager->Run();
-      c.done = true;
-    });
-  } catch (const std::system_error& e) {
-    DLOG_ERROR("cannot serve a connection: {}", e.what());
-    conns_.pop_back();  // closes the connection
-  }
+Status UnixServer::Run()
+{
+    Status listening = Listen();
+    if (!listening.ok())
+        return listening;
+    return Serve();
+}
+
+Status UnixServer::Listen()
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (sockFile_.empty() || sockFile_.size() >= sizeof addr.sun_path)
+    {
+        return Status::Error("listen unix " + sockFile_ + ": the path must have 1 to "
+                             + std::to_string(sizeof addr.sun_path - 1) + " bytes");
+    }
+    std::memcpy(addr.sun_path, sockFile_.data(), sockFile_.size());
+
+    wakeFd_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wakeFd_.valid())
+        return systemError("eventfd");
+    Status removed = removeOldSocket(sockFile_);
+    if (!removed.ok())
+        return removed;
+
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd.valid())
+        return systemError("socket");
+    if (::bind(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+    {
+        return systemError("listen unix " + sockFile_);
+    }
+    // Nobody can connect before listen(), so tightening the mode here leaves
+    // no window in which others could reach the socket.
+    struct stat st;
+    if (::chmod(sockFile_.c_str(), 0600) != 0 || ::lstat(sockFile_.c_str(), &st) != 0)
+    {
+        Status failed = systemError("listen unix " + sockFile_);
+        ::unlink(sockFile_.c_str());
+        return failed;
+    }
+    if (::listen(fd.get(), SOMAXCONN) != 0)
+    {
+        Status failed = systemError("listen unix " + sockFile_);
+        ::unlink(sockFile_.c_str());
+        return failed;
+    }
+    sockDev_ = st.st_dev;
+    sockIno_ = st.st_ino;
+    listenFd_ = std::move(fd);
+    return Status::Ok();
+}
+
+Status UnixServer::Serve()
+{
+    if (!listenFd_.valid())
+        return Status::Error("unix server is not listening");
+    return serverLoop();
+}
+
+void UnixServer::Stop()
+{
+    if (!wakeFd_.valid())
+        return;
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeFd_.get(), &one, sizeof one);
+}
+
+Status UnixServer::serverLoop()
+{
+    for (;;)
+    {
+        pollfd fds[2] = {{listenFd_.get(), POLLIN, 0}, {wakeFd_.get(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return systemError("poll");
+        }
+        if (fds[1].revents != 0)
+            return Status::Ok();
+        if (fds[0].revents == 0)
+            continue;
+
+        UniqueFd conn(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!conn.valid())
+        {
+            int err = errno;
+            if (isTransientAcceptError(err))
+                continue;
+            if (!isResourceAcceptError(err))
+                return Status::Errno("accept", err);
+            DLOG_ERROR("accept failed {}, retrying", ErrnoText(err));
+            reapConnections(false);
+            pollfd wake{wakeFd_.get(), POLLIN, 0};
+            if (::poll(&wake, 1, 100) > 0)
+                return Status::Ok();
+            continue;
+        }
+        reapConnections(false);
+        startConnection(std::move(conn));
+    }
+}
+
+void UnixServer::startConnection(UniqueFd conn)
+{
+    Connection & c = conns_.emplace_back();
+    c.manager = std::make_unique<DumpManager>(std::move(conn), jobs_, options_);
+    try
+    {
+        c.task = std::thread([&c] {
+            c.manager->Run();
+            c.done = true;
+        });
+    }
+    catch (const std::system_error & e)
+    {
+        DLOG_ERROR("cannot serve a connection: {}", e.what());
+        conns_.pop_back(); // closes the connection
+    }
 }
 
 // Joins the threads of ended connections (of all connections when `all`).
-void UnixServer::reapConnections(bool all) {
-  for (auto it = conns_.begin(); it != conns_.end();) {
-    if (!all && !it->done) {
-      ++it;
-      continue;
+void UnixServer::reapConnections(bool all)
+{
+    for (auto it = conns_.begin(); it != conns_.end();)
+    {
+        if (!all && !it->done)
+        {
+            ++it;
+            continue;
+        }
+        if (it->task.joinable())
+            it->task.join();
+        it = conns_.erase(it);
     }
-    if (it->task.joinable()) it->task.join();
-    it = conns_.erase(it);
-  }
 }
 
-}  // namespace dump
+} // namespace dump

@@ -20,48 +20,51 @@
 #include "dump/frame.h"
 #include "dump/status.h"
 
-namespace dump {
+namespace dump
+{
 
-class UnixServer {
+class UnixServer
+{
 public:
-  explicit UnixServer(std::string sockFile, std::shared_ptr<DumpJobFactory> jobs = BinlogParserJobs(),
-                      DumpManager::Options options = {});
-  // Stops serving, ends every connection and joins its threads, and removes
-  // the socket file if it is still the one this server created.
-  ~UnixServer();
-  UnixServer(const UnixServer&) = delete;
-  UnixServer& operator=(const UnixServer&) = delete;
+    explicit UnixServer(std::string sockFile, std::shared_ptr<DumpJobFactory> jobs = BinlogParserJobs(),
+                        DumpManager::Options options = {});
+    // Stops serving, ends every connection and joins its threads, and removes
+    // the socket file if it is still the one this server created.
+    ~UnixServer();
+    UnixServer(const UnixServer &) = delete;
+    UnixServer & operator=(const UnixServer &) = delete;
 
-  // Listens and accepts until Stop or an accept failure; returns the error
-  // that ended it (Ok after Stop).
-  Status Run();
+    // Listens and accepts until Stop or an accept failure; returns the error
+    // that ended it (Ok after Stop).
+    Status Run();
 
-  // The two halves of Run: Listen creates the socket, Serve accepts.
-  Status Listen();
-  Status Serve();
+    // The two halves of Run: Listen creates the socket, Serve accepts.
+    Status Listen();
+    Status Serve();
 
-  // Any thread: makes Serve return.
-  void Stop();
+    // Any thread: makes Serve return.
+    void Stop();
 
 private:
-  struct Connection {
-    std::unique_ptr<DumpManager> manager;
-    std::thread task;
-    std::atomic<bool> done{false};
-  };
+    struct Connection
+    {
+        std::unique_ptr<DumpManager> manager;
+        std::thread task;
+        std::atomic<bool> done{false};
+    };
 
-  Status serverLoop();
-  void startConnection(UniqueFd conn);
-  void reapConnections(bool all);
+    Status serverLoop();
+    void startConnection(UniqueFd conn);
+    void reapConnections(bool all);
 
-  std::string sockFile_;
-  std::shared_ptr<DumpJobFactory> jobs_;
-  DumpManager::Options options_;
-  UniqueFd listenFd_;
-  UniqueFd wakeFd_;  // an eventfd that Stop signals
-  dev_t sockDev_ = 0;
-  ino_t sockIno_ = 0;
-  std::list<Connection> conns_;
+    std::string sockFile_;
+    std::shared_ptr<DumpJobFactory> jobs_;
+    DumpManager::Options options_;
+    UniqueFd listenFd_;
+    UniqueFd wakeFd_; // an eventfd that Stop signals
+    dev_t sockDev_ = 0;
+    ino_t sockIno_ = 0;
+    std::list<Connection> conns_;
 };
 
-}  // namespace dump
+} // namespace dump

@@ -9,110 +9,155 @@
 #include <fmt/format.h>
 #include <utf8proc.h>
 
-namespace dump {
+namespace dump
+{
 
-namespace {
+namespace
+{
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-bool isPrintable(utf8proc_int32_t cp) {
-  if (cp == 0x20) return true;
-  utf8proc_category_t cat = utf8proc_category(cp);
-  return cat >= UTF8PROC_CATEGORY_LU && cat <= UTF8PROC_CATEGORY_SO;  // letters .. symbols
+bool isPrintable(utf8proc_int32_t cp)
+{
+    if (cp == 0x20)
+        return true;
+    utf8proc_category_t cat = utf8proc_category(cp);
+    return cat >= UTF8PROC_CATEGORY_LU && cat <= UTF8PROC_CATEGORY_SO; // letters .. symbols
 }
 
-void appendHexByte(uint8_t byte, std::string& out) {
-  out += "\\x";
-  out += kHexDigits[byte >> 4];
-  out += kHexDigits[byte & 15];
+void appendHexByte(uint8_t byte, std::string & out)
+{
+    out += "\\x";
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 15];
 }
 
-void appendEscaped(utf8proc_int32_t cp, uint8_t firstByte, std::string& out) {
-  switch (cp) {
-    case '\a': out += "\\a"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    case '\v': out += "\\v"; return;
-    default: break;
-  }
-  if (cp < 0x20 || cp == 0x7f) {
-    appendHexByte(firstByte, out);
-  } else if (cp < 0x10000) {
-    out += fmt::format("\\u{:04x}", cp);
-  } else {
-    out += fmt::format("\\U{:08x}", cp);
-  }
+void appendEscaped(utf8proc_int32_t cp, uint8_t firstByte, std::string & out)
+{
+    switch (cp)
+    {
+        case '\a':
+            out += "\\a";
+            return;
+        case '\b':
+            out += "\\b";
+            return;
+        case '\f':
+            out += "\\f";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        case '\v':
+            out += "\\v";
+            return;
+        default:
+            break;
+    }
+    if (cp < 0x20 || cp == 0x7f)
+    {
+        appendHexByte(firstByte, out);
+    }
+    else if (cp < 0x10000)
+    {
+        out += fmt::format("\\u{:04x}", cp);
+    }
+    else
+    {
+        out += fmt::format("\\U{:08x}", cp);
+    }
 }
 
 // Whether an ASCII byte is written as it is (printable, not a quote or a
 // backslash).
-bool isPlainAscii(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }
+bool isPlainAscii(unsigned char c)
+{
+    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+}
 
 // Whether all eight bytes of `word` are plain ASCII. Each test sets the top
 // bit of some byte when any byte of the word matches.
-[[gnu::always_inline]] inline bool allPlainAscii(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL, kTops = 0x8080808080808080ULL;
-  const uint64_t quotes = word ^ (kOnes * '"'), backslashes = word ^ (kOnes * '\\');
-  const uint64_t control = (word - kOnes * 0x20) & ~word;  // below 0x20
-  const uint64_t high = (word + kOnes) | word;              // 0x7f and above
-  const uint64_t quote = (quotes - kOnes) & ~quotes;
-  const uint64_t backslash = (backslashes - kOnes) & ~backslashes;
-  return ((control | high | quote | backslash) & kTops) == 0;
+[[gnu::always_inline]] inline bool allPlainAscii(uint64_t word)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kTops = 0x8080808080808080ULL;
+    const uint64_t quotes = word ^ (kOnes * '"'), backslashes = word ^ (kOnes * '\\');
+    const uint64_t control = (word - kOnes * 0x20) & ~word; // below 0x20
+    const uint64_t high = (word + kOnes) | word;            // 0x7f and above
+    const uint64_t quote = (quotes - kOnes) & ~quotes;
+    const uint64_t backslash = (backslashes - kOnes) & ~backslashes;
+    return ((control | high | quote | backslash) & kTops) == 0;
 }
 
 // The bytes of p[0, size), 0 < size < 8, in one word filled up with plain
 // bytes: two overlapping four-byte loads, or for fewer than four bytes the
 // first, middle and last byte.
-uint64_t shortWord(const unsigned char* p, size_t size) {
-  constexpr uint64_t kPlainFill = 0x6161616161616161ULL;  // "aaaaaaaa"
-  if (size >= 4) {
-    uint32_t low, high;
-    std::memcpy(&low, p, 4);
-    std::memcpy(&high, p + size - 4, 4);
-    return low | uint64_t(high) << 32;
-  }
-  return (kPlainFill << 24) | uint64_t(p[0]) | uint64_t(p[size / 2]) << 8 | uint64_t(p[size - 1]) << 16;
+uint64_t shortWord(const unsigned char * p, size_t size)
+{
+    constexpr uint64_t kPlainFill = 0x6161616161616161ULL; // "aaaaaaaa"
+    if (size >= 4)
+    {
+        uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + size - 4, 4);
+        return low | uint64_t(high) << 32;
+    }
+    return (kPlainFill << 24) | uint64_t(p[0]) | uint64_t(p[size / 2]) << 8 | uint64_t(p[size - 1]) << 16;
 }
 
 // The number of plain ASCII bytes at the front of p[0, size).
-size_t plainRun(const unsigned char* p, size_t size) {
-  size_t n = 0;
-  uint64_t word;
-  if (size < 8) {
-    if (size > 0 && allPlainAscii(shortWord(p, size))) return size;
-  } else {
-    for (; n + 8 <= size; n += 8) {
-      std::memcpy(&word, p + n, 8);
-      if (!allPlainAscii(word)) break;
+size_t plainRun(const unsigned char * p, size_t size)
+{
+    size_t n = 0;
+    uint64_t word;
+    if (size < 8)
+    {
+        if (size > 0 && allPlainAscii(shortWord(p, size)))
+            return size;
     }
-    // A tail shorter than a word: the last eight bytes, overlapping the
-    // words already seen, tell at once whether it is plain.
-    if (n + 8 > size && n < size) {
-      std::memcpy(&word, p + size - 8, 8);
-      if (allPlainAscii(word)) return size;
+    else
+    {
+        for (; n + 8 <= size; n += 8)
+        {
+            std::memcpy(&word, p + n, 8);
+            if (!allPlainAscii(word))
+                break;
+        }
+        // A tail shorter than a word: the last eight bytes, overlapping the
+        // words already seen, tell at once whether it is plain.
+        if (n + 8 > size && n < size)
+        {
+            std::memcpy(&word, p + size - 8, 8);
+            if (allPlainAscii(word))
+                return size;
+        }
     }
-  }
-  while (n < size && isPlainAscii(p[n])) ++n;
-  return n;
+    while (n < size && isPlainAscii(p[n]))
+        ++n;
+    return n;
 }
 
 template <typename Int>
-void appendDecimal(Int value, std::string& out) {
-  char buf[24];
-  std::to_chars_result res = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, static_cast<size_t>(res.ptr - buf));  // (pointer, length): the plain copy
+void appendDecimal(Int value, std::string & out)
+{
+    char buf[24];
+    std::to_chars_result res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, static_cast<size_t>(res.ptr - buf)); // (pointer, length): the plain copy
 }
 
 // The shortest digits that read back to a finite value, and the power of
 // ten of the first digit.
-struct FloatDigits {
-  bool negative = false;
-  char digits[24];
-  size_t count = 0;
-  int exponent = 0;
+struct FloatDigits
+{
+    bool negative = false;
+    char digits[24];
+    size_t count = 0;
+    int exponent = 0;
 };
 
 // Every power of ten up to 1e22 is exact in a double.
@@ -124,25 +169,30 @@ constexpr double kPow10From1eMinus5[21] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1
 
 // Takes the trailing zeros off m (not zero) and returns how many there were:
 // eight, four, two and one at a time, each a division by a constant.
-int stripTrailingZeros(uint64_t& m) {
-  int zeros = 0;
-  while (m % 100000000 == 0) {
-    m /= 100000000;
-    zeros += 8;
-  }
-  if (m % 10000 == 0) {
-    m /= 10000;
-    zeros += 4;
-  }
-  if (m % 100 == 0) {
-    m /= 100;
-    zeros += 2;
-  }
-  if (m % 10 == 0) {
-    m /= 10;
-    zeros += 1;
-  }
-  return zeros;
+int stripTrailingZeros(uint64_t & m)
+{
+    int zeros = 0;
+    while (m % 100000000 == 0)
+    {
+        m /= 100000000;
+        zeros += 8;
+    }
+    if (m % 10000 == 0)
+    {
+        m /= 10000;
+        zeros += 4;
+    }
+    if (m % 100 == 0)
+    {
+        m /= 100;
+        zeros += 2;
+    }
+    if (m % 10 == 0)
+    {
+        m /= 10;
+        zeros += 1;
+    }
+    return zeros;
 }
 
 // The quick way for the usual double: the nearest double to a decimal of at
@@ -151,186 +201,246 @@ int stripTrailingZeros(uint64_t& m) {
 // decimal is the shortest text. Its digits come from scaling the value to 15
 // digits; one exactly rounded division or product checks them. False when
 // the value is not such a double or lies outside [1e-5, 1e15).
-bool shortDecimalDigits(double magnitude, FloatDigits& out) {
-  if (!(magnitude >= 1e-5 && magnitude < 1e15)) return false;
-  // The power of ten of the first digit: from the binary exponent times
-  // log10(2), one too small or right. A miss by one at a boundary (the
-  // negative powers are rounded) only makes the check below fail.
-  const int binaryExponent = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-  int first = (binaryExponent * 78913) >> 18;  // floor(binaryExponent * log10(2))
-  if (first < 14 && magnitude >= kPow10From1eMinus5[first + 6]) ++first;
-  int scale = 14 - first;  // value * 10^scale has 15 digits before the point
-  uint64_t m = static_cast<uint64_t>(magnitude * kExactPow10[scale] + 0.5);
-  if (m == 0) return false;
-  scale -= stripTrailingZeros(m);
-  if (m >= 1000000000000000ULL) return false;
-  const double back = scale >= 0 ? static_cast<double>(m) / kExactPow10[scale]
-                                  : static_cast<double>(m) * kExactPow10[-scale];
-  if (back != magnitude) return false;
-  out.count = static_cast<size_t>(std::to_chars(out.digits, out.digits + sizeof out.digits, m).ptr - out.digits);
-  out.exponent = static_cast<int>(out.count) - 1 - scale;
-  return true;
+bool shortDecimalDigits(double magnitude, FloatDigits & out)
+{
+    if (!(magnitude >= 1e-5 && magnitude < 1e15))
+        return false;
+    // The power of ten of the first digit: from the binary exponent times
+    // log10(2), one too small or right. A miss by one at a boundary (the
+    // negative powers are rounded) only makes the check below fail.
+    const int binaryExponent = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+    int first = (binaryExponent * 78913) >> 18; // floor(binaryExponent * log10(2))
+    if (first < 14 && magnitude >= kPow10From1eMinus5[first + 6])
+        ++first;
+    int scale = 14 - first; // value * 10^scale has 15 digits before the point
+    uint64_t m = static_cast<uint64_t>(magnitude * kExactPow10[scale] + 0.5);
+    if (m == 0)
+        return false;
+    scale -= stripTrailingZeros(m);
+    if (m >= 1000000000000000ULL)
+        return false;
+    const double back
+        = scale >= 0 ? static_cast<double>(m) / kExactPow10[scale] : static_cast<double>(m) * kExactPow10[-scale];
+    if (back != magnitude)
+        return false;
+    out.count = static_cast<size_t>(std::to_chars(out.digits, out.digits + sizeof out.digits, m).ptr - out.digits);
+    out.exponent = static_cast<int>(out.count) - 1 - scale;
+    return true;
 }
 
 // The digits from the standard shortest scientific form, [-]d[.ddd]e[+-]xx.
-void scientificDigits(double value, int bits, FloatDigits& out) {
-  char sci[64];
-  char* const end = bits == 32
-      ? std::to_chars(sci, sci + sizeof sci, static_cast<float>(value), std::chars_format::scientific).ptr
-      : std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
-  const char* p = sci;
-  if (*p == '-') ++p;
-  out.count = 0;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') out.digits[out.count++] = *p;
-  const bool negativeExponent = p[1] == '-';
-  out.exponent = 0;
-  for (const char* q = p + 2; q < end; ++q) out.exponent = out.exponent * 10 + (*q - '0');
-  if (negativeExponent) out.exponent = -out.exponent;
+void scientificDigits(double value, int bits, FloatDigits & out)
+{
+    char sci[64];
+    char * const end = bits == 32
+        ? std::to_chars(sci, sci + sizeof sci, static_cast<float>(value), std::chars_format::scientific).ptr
+        : std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    const char * p = sci;
+    if (*p == '-')
+        ++p;
+    out.count = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.')
+            out.digits[out.count++] = *p;
+    const bool negativeExponent = p[1] == '-';
+    out.exponent = 0;
+    for (const char * q = p + 2; q < end; ++q)
+        out.exponent = out.exponent * 10 + (*q - '0');
+    if (negativeExponent)
+        out.exponent = -out.exponent;
 }
 
 // Exponent form ("1.5e-07", at least two exponent digits) when the exponent
 // is below -4 or at least 6, else plain decimals.
-void appendFloatDigits(const FloatDigits& f, std::string& out) {
-  char text[48];
-  char* t = text;
-  if (f.negative) *t++ = '-';
-  const char* digits = f.digits;
-  if (f.exponent < -4 || f.exponent >= 6) {
-    *t++ = digits[0];
-    if (f.count > 1) {
-      *t++ = '.';
-      t = std::copy(digits + 1, digits + f.count, t);
+void appendFloatDigits(const FloatDigits & f, std::string & out)
+{
+    char text[48];
+    char * t = text;
+    if (f.negative)
+        *t++ = '-';
+    const char * digits = f.digits;
+    if (f.exponent < -4 || f.exponent >= 6)
+    {
+        *t++ = digits[0];
+        if (f.count > 1)
+        {
+            *t++ = '.';
+            t = std::copy(digits + 1, digits + f.count, t);
+        }
+        *t++ = 'e';
+        *t++ = f.exponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(f.exponent);
+        if (magnitude < 10)
+            *t++ = '0';
+        t = std::to_chars(t, text + sizeof text, magnitude).ptr;
     }
-    *t++ = 'e';
-    *t++ = f.exponent < 0 ? '-' : '+';
-    const int magnitude = std::abs(f.exponent);
-    if (magnitude < 10) *t++ = '0';
-    t = std::to_chars(t, text + sizeof text, magnitude).ptr;
-  } else if (f.exponent < 0) {
-    *t++ = '0';
-    *t++ = '.';
-    t = std::fill_n(t, -f.exponent - 1, '0');
-    t = std::copy(digits, digits + f.count, t);
-  } else if (const size_t point = size_t(f.exponent) + 1; point >= f.count) {
-    t = std::copy(digits, digits + f.count, t);
-    t = std::fill_n(t, point - f.count, '0');
-  } else {
-    t = std::copy(digits, digits + point, t);
-    *t++ = '.';
-    t = std::copy(digits + point, digits + f.count, t);
-  }
-  out.append(text, static_cast<size_t>(t - text));
-}
-
-}  // namespace
-
-void AppendFloatText(double value, int bits, std::string& out) {
-  if (std::isnan(value)) {
-    out += "NaN";
-    return;
-  }
-  if (std::isinf(value)) {
-    out += value > 0 ? "+Inf" : "-Inf";
-    return;
-  }
-  FloatDigits f;
-  f.negative = std::signbit(bits == 32 ? static_cast<float>(value) : value);
-  if (value == 0) {
-    f.digits[0] = '0';
-    f.count = 1;
-  } else if (bits == 32 || !shortDecimalDigits(std::fabs(value), f)) {
-    scientificDigits(value, bits, f);
-  }
-  appendFloatDigits(f, out);
-}
-
-std::string FloatText(double value, int bits) {
-  std::string out;
-  AppendFloatText(value, bits, out);
-  return out;
-}
-
-void AppendQuoted(std::string_view bytes, std::string& out) {
-  out += '"';
-  auto* p = reinterpret_cast<const utf8proc_uint8_t*>(bytes.data());
-  size_t left = bytes.size();
-  while (left > 0) {
-    // Runs of plain ASCII, the common case, are copied at once.
-    const size_t plain = plainRun(p, left);
-    if (plain > 0) {
-      out.append(reinterpret_cast<const char*>(p), plain);
-      p += plain;
-      left -= plain;
-      if (left == 0) break;
+    else if (f.exponent < 0)
+    {
+        *t++ = '0';
+        *t++ = '.';
+        t = std::fill_n(t, -f.exponent - 1, '0');
+        t = std::copy(digits, digits + f.count, t);
     }
-    utf8proc_int32_t cp = -1;
-    utf8proc_ssize_t width = utf8proc_iterate(p, static_cast<utf8proc_ssize_t>(left), &cp);
-    if (width <= 0 || cp < 0) {  // not UTF-8: one byte at a time
-      appendHexByte(*p, out);
-      ++p;
-      --left;
-      continue;
+    else if (const size_t point = size_t(f.exponent) + 1; point >= f.count)
+    {
+        t = std::copy(digits, digits + f.count, t);
+        t = std::fill_n(t, point - f.count, '0');
     }
-    if (cp == '"' || cp == '\\') {
-      out += '\\';
-      out += static_cast<char>(cp);
-    } else if (isPrintable(cp)) {
-      out.append(reinterpret_cast<const char*>(p), size_t(width));
-    } else {
-      appendEscaped(cp, *p, out);
+    else
+    {
+        t = std::copy(digits, digits + point, t);
+        *t++ = '.';
+        t = std::copy(digits + point, digits + f.count, t);
     }
-    p += width;
-    left -= size_t(width);
-  }
-  out += '"';
+    out.append(text, static_cast<size_t>(t - text));
 }
 
-bool IsBlobType(uint32_t typeCode) {
-  return typeCode >= kTypeTinyBlob && typeCode <= kTypeBlob;
-}
+} // namespace
 
-void AppendValueText(const RowValue& value, uint32_t typeCode, bool hexBlob, std::string& out) {
-  switch (value.kind) {
-    case ValueKind::Null: out += "<nil>"; return;
-    case ValueKind::Signed: appendDecimal(value.i, out); return;
-    case ValueKind::Unsigned: appendDecimal(value.u, out); return;
-    case ValueKind::Float: AppendFloatText(value.d, 32, out); return;
-    case ValueKind::Double: AppendFloatText(value.d, 64, out); return;
-    case ValueKind::Text: break;
-  }
-  if (hexBlob && IsBlobType(typeCode)) {
-    const size_t at = out.size();
-    out.resize(at + 2 + 2 * value.text.size());
-    char* p = out.data() + at;
-    *p++ = '0';
-    *p++ = 'x';
-    for (unsigned char c : value.text) {
-      *p++ = kHexDigits[c >> 4];
-      *p++ = kHexDigits[c & 15];
+void AppendFloatText(double value, int bits, std::string & out)
+{
+    if (std::isnan(value))
+    {
+        out += "NaN";
+        return;
     }
-    return;
-  }
-  AppendQuoted(value.text, out);
-}
-
-std::string RowImageText(const RowImage& image, const std::vector<uint8_t>& typeCodes,
-                         const std::vector<std::string>& names, bool hexBlob) {
-  std::string out;
-  AppendRowImageText(image, typeCodes, names, hexBlob, out);
-  return out;
-}
-
-void AppendRowImageText(const RowImage& image, const std::vector<uint8_t>& typeCodes,
-                        const std::vector<std::string>& names, bool hexBlob, std::string& out) {
-  for (size_t j = 0; j < image.size(); ++j) {
-    if (j > 0) out += ", ";
-    if (j < names.size() && !names[j].empty()) {
-      out += names[j];
-      out += '=';
+    if (std::isinf(value))
+    {
+        out += value > 0 ? "+Inf" : "-Inf";
+        return;
     }
-    AppendValueText(image[j], j < typeCodes.size() ? typeCodes[j] : 0, hexBlob, out);
-  }
+    FloatDigits f;
+    f.negative = std::signbit(bits == 32 ? static_cast<float>(value) : value);
+    if (value == 0)
+    {
+        f.digits[0] = '0';
+        f.count = 1;
+    }
+    else if (bits == 32 || !shortDecimalDigits(std::fabs(value), f))
+    {
+        scientificDigits(value, bits, f);
+    }
+    appendFloatDigits(f, out);
 }
 
-}  // namespace dump
+std::string FloatText(double value, int bits)
+{
+    std::string out;
+    AppendFloatText(value, bits, out);
+    return out;
+}
+
+void AppendQuoted(std::string_view bytes, std::string & out)
+{
+    out += '"';
+    auto * p = reinterpret_cast<const utf8proc_uint8_t *>(bytes.data());
+    size_t left = bytes.size();
+    while (left > 0)
+    {
+        // Runs of plain ASCII, the common case, are copied at once.
+        const size_t plain = plainRun(p, left);
+        if (plain > 0)
+        {
+            out.append(reinterpret_cast<const char *>(p), plain);
+            p += plain;
+            left -= plain;
+            if (left == 0)
+                break;
+        }
+        utf8proc_int32_t cp = -1;
+        utf8proc_ssize_t width = utf8proc_iterate(p, static_cast<utf8proc_ssize_t>(left), &cp);
+        if (width <= 0 || cp < 0)
+        { // not UTF-8: one byte at a time
+            appendHexByte(*p, out);
+            ++p;
+            --left;
+            continue;
+        }
+        if (cp == '"' || cp == '\\')
+        {
+            out += '\\';
+            out += static_cast<char>(cp);
+        }
+        else if (isPrintable(cp))
+        {
+            out.append(reinterpret_cast<const char *>(p), size_t(width));
+        }
+        else
+        {
+            appendEscaped(cp, *p, out);
+        }
+        p += width;
+        left -= size_t(width);
+    }
+    out += '"';
+}
+
+bool IsBlobType(uint32_t typeCode)
+{
+    return typeCode >= kTypeTinyBlob && typeCode <= kTypeBlob;
+}
+
+void AppendValueText(const RowValue & value, uint32_t typeCode, bool hexBlob, std::string & out)
+{
+    switch (value.kind)
+    {
+        case ValueKind::Null:
+            out += "<nil>";
+            return;
+        case ValueKind::Signed:
+            appendDecimal(value.i, out);
+            return;
+        case ValueKind::Unsigned:
+            appendDecimal(value.u, out);
+            return;
+        case ValueKind::Float:
+            AppendFloatText(value.d, 32, out);
+            return;
+        case ValueKind::Double:
+            AppendFloatText(value.d, 64, out);
+            return;
+        case ValueKind::Text:
+            break;
+    }
+    if (hexBlob && IsBlobType(typeCode))
+    {
+        const size_t at = out.size();
+        out.resize(at + 2 + 2 * value.text.size());
+        char * p = out.data() + at;
+        *p++ = '0';
+        *p++ = 'x';
+        for (unsigned char c : value.text)
+        {
+            *p++ = kHexDigits[c >> 4];
+            *p++ = kHexDigits[c & 15];
+        }
+        return;
+    }
+    AppendQuoted(value.text, out);
+}
+
+std::string RowImageText(const RowImage & image, const std::vector<uint8_t> & typeCodes,
+                         const std::vector<std::string> & names, bool hexBlob)
+{
+    std::string out;
+    AppendRowImageText(image, typeCodes, names, hexBlob, out);
+    return out;
+}
+
+void AppendRowImageText(const RowImage & image, const std::vector<uint8_t> & typeCodes,
+                        const std::vector<std::string> & names, bool hexBlob, std::string & out)
+{
+    for (size_t j = 0; j < image.size(); ++j)
+    {
+        if (j > 0)
+            out += ", ";
+        if (j < names.size() && !names[j].empty())
+        {
+            out += names[j];
+            out += '=';
+        }
+        AppendValueText(image[j], j < typeCodes.size() ? typeCodes[j] : 0, hexBlob, out);
+    }
+}
+
+} // namespace dump

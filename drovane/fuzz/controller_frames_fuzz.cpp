@@ -7,12 +7,14 @@
 
 #include "fuzz/fuzz_entries.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  drovane_fuzz::QuietLog();
-  return 0;
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    drovane_fuzz::QuietLog();
+    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  drovane_fuzz::ControllerFrames({data, size});
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
+{
+    drovane_fuzz::ControllerFrames({data, size});
+    return 0;
 }

@@ -7,7 +7,8 @@
 
 #include "fuzz/fuzz_entries.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  drovane_fuzz::RequestJson({data, size});
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
+{
+    drovane_fuzz::RequestJson({data, size});
+    return 0;
 }

@@ -3,105 +3,132 @@
 
 #include "dump/command_line.h"
 
-namespace dump {
-namespace {
+namespace dump
+{
+namespace
+{
 
 using Outcome = ParsedCommandLine::Outcome;
 
-void expectFlags(const CommandLine& f, const CommandLine& want, const std::string& context) {
-  SCOPED_TRACE(context);
-  EXPECT_EQ(f.host, want.host);
-  EXPECT_EQ(f.port, want.port);
-  EXPECT_EQ(f.user, want.user);
-  EXPECT_EQ(f.password, want.password);
-  EXPECT_EQ(f.file, want.file);
-  EXPECT_EQ(f.pos, want.pos);
-  EXPECT_EQ(f.gtid, want.gtid);
-  EXPECT_EQ(f.serverid, want.serverid);
-  EXPECT_EQ(f.socket_file, want.socket_file);
-  EXPECT_EQ(f.log_file_path, want.log_file_path);
-  EXPECT_EQ(f.log_file_size, want.log_file_size);
+void expectFlags(const CommandLine & f, const CommandLine & want, const std::string & context)
+{
+    SCOPED_TRACE(context);
+    EXPECT_EQ(f.host, want.host);
+    EXPECT_EQ(f.port, want.port);
+    EXPECT_EQ(f.user, want.user);
+    EXPECT_EQ(f.password, want.password);
+    EXPECT_EQ(f.file, want.file);
+    EXPECT_EQ(f.pos, want.pos);
+    EXPECT_EQ(f.gtid, want.gtid);
+    EXPECT_EQ(f.serverid, want.serverid);
+    EXPECT_EQ(f.socket_file, want.socket_file);
+    EXPECT_EQ(f.log_file_path, want.log_file_path);
+    EXPECT_EQ(f.log_file_size, want.log_file_size);
 }
 
-TEST(CommandLineTest, NoFlagsGivesTheDefaults) {
-  ParsedCommandLine parsed = ParseCommandLine({});
-  ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.error;
-  expectFlags(parsed.flags,
-              {.host = "127.0.0.1", .port = 3306, .user = "root", .password = "", .file = "", .pos = 4,
-               .gtid = "", .serverid = 101, .socket_file = "", .log_file_path = "", .log_file_size = 524288000},
-              "no flags");
-}
-
-TEST(CommandLineTest, EveryFlagInEveryDashForm) {
-  // Each flag once with one dash and a separate value, once with two dashes
-  // and "=", once with one dash and "=".
-  const std::vector<std::vector<std::string>> forms = {
-      {"-host", "db1", "-port", "3307", "-user", "u", "-password", "p w", "-file", "bin.000002",
-       "-pos", "120", "-gtid", "0-1-5", "-serverid", "7", "-socket_file", "/tmp/x.sock",
-       "-log_file_path", "/tmp/logs", "-log_file_size", "1024"},
-      {"--host=db1", "--port=3307", "--user=u", "--password=p w", "--file=bin.000002", "--pos=120",
-       "--gtid=0-1-5", "--serverid=7", "--socket_file=/tmp/x.sock", "--log_file_path=/tmp/logs",
-       "--log_file_size=1024"},
-      {"-host=db1", "-port=3307", "-user=u", "-password=p w", "-file=bin.000002", "-pos=120",
-       "-gtid=0-1-5", "-serverid=7", "-socket_file=/tmp/x.sock", "-log_file_path=/tmp/logs",
-       "-log_file_size=1024"},
-  };
-  for (const auto& args : forms) {
-    ParsedCommandLine parsed = ParseCommandLine(args);
-    ASSERT_EQ(parsed.outcome, Outcome::Run) << args[0] << ": " << parsed.error;
+TEST(CommandLineTest, NoFlagsGivesTheDefaults)
+{
+    ParsedCommandLine parsed = ParseCommandLine({});
+    ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.error;
     expectFlags(parsed.flags,
-                {.host = "db1", .port = 3307, .user = "u", .password = "p w", .file = "bin.000002", .pos = 120,
-                 .gtid = "0-1-5", .serverid = 7, .socket_file = "/tmp/x.sock", .log_file_path = "/tmp/logs",
-                 .log_file_size = 1024},
-                args[0]);
-  }
+                {.host = "127.0.0.1",
+                 .port = 3306,
+                 .user = "root",
+                 .password = "",
+                 .file = "",
+                 .pos = 4,
+                 .gtid = "",
+                 .serverid = 101,
+                 .socket_file = "",
+                 .log_file_path = "",
+                 .log_file_size = 524288000},
+                "no flags");
 }
 
-TEST(CommandLineTest, EmptyTextValuesAreAccepted) {
-  ParsedCommandLine parsed = ParseCommandLine({"-gtid", "", "-password="});
-  ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.error;
-  EXPECT_EQ(parsed.flags.gtid, "");
-  EXPECT_EQ(parsed.flags.password, "");
+TEST(CommandLineTest, EveryFlagInEveryDashForm)
+{
+    // Each flag once with one dash and a separate value, once with two dashes
+    // and "=", once with one dash and "=".
+    const std::vector<std::vector<std::string>> forms = {
+        {"-host",        "db1",         "-port",          "3307",      "-user",          "u",     "-password", "p w",
+         "-file",        "bin.000002",  "-pos",           "120",       "-gtid",          "0-1-5", "-serverid", "7",
+         "-socket_file", "/tmp/x.sock", "-log_file_path", "/tmp/logs", "-log_file_size", "1024"},
+        {"--host=db1", "--port=3307", "--user=u", "--password=p w", "--file=bin.000002", "--pos=120", "--gtid=0-1-5",
+         "--serverid=7", "--socket_file=/tmp/x.sock", "--log_file_path=/tmp/logs", "--log_file_size=1024"},
+        {"-host=db1", "-port=3307", "-user=u", "-password=p w", "-file=bin.000002", "-pos=120", "-gtid=0-1-5",
+         "-serverid=7", "-socket_file=/tmp/x.sock", "-log_file_path=/tmp/logs", "-log_file_size=1024"},
+    };
+    for (const auto & args : forms)
+    {
+        ParsedCommandLine parsed = ParseCommandLine(args);
+        ASSERT_EQ(parsed.outcome, Outcome::Run) << args[0] << ": " << parsed.error;
+        expectFlags(parsed.flags,
+                    {.host = "db1",
+                     .port = 3307,
+                     .user = "u",
+                     .password = "p w",
+                     .file = "bin.000002",
+                     .pos = 120,
+                     .gtid = "0-1-5",
+                     .serverid = 7,
+                     .socket_file = "/tmp/x.sock",
+                     .log_file_path = "/tmp/logs",
+                     .log_file_size = 1024},
+                    args[0]);
+    }
 }
 
-TEST(CommandLineTest, BadCommandLinesAreRefused) {
-  const std::vector<std::vector<std::string>> bad = {
-      {"-bogus"},                 // unknown flag
-      {"--hos=x"},                // no abbreviations
-      {"-port"},                  // missing value
-      {"-port", "abc"},           // not a number
-      {"-port", "65536"},         // out of the 16-bit range
-      {"-port", "-1"},
-      {"-serverid", "0"},         // cannot register as a replica
-      {"-serverid", "4294967296"},
-      {"-log_file_size", "0"},
-      {"-host", "a", "-host", "b"},  // given twice
-      {"stray"},                  // positional argument
-  };
-  for (const auto& args : bad) {
-    ParsedCommandLine parsed = ParseCommandLine(args);
-    EXPECT_EQ(parsed.outcome, Outcome::Bad) << args[0];
-    EXPECT_FALSE(parsed.error.empty()) << args[0];
-  }
+TEST(CommandLineTest, EmptyTextValuesAreAccepted)
+{
+    ParsedCommandLine parsed = ParseCommandLine({"-gtid", "", "-password="});
+    ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.error;
+    EXPECT_EQ(parsed.flags.gtid, "");
+    EXPECT_EQ(parsed.flags.password, "");
 }
 
-TEST(CommandLineTest, ErrorsNeverCarryThePassword) {
-  ParsedCommandLine parsed = ParseCommandLine({"-password", "s3cret", "-password", "s3cret"});
-  ASSERT_EQ(parsed.outcome, Outcome::Bad);
-  EXPECT_EQ(parsed.error.find("s3cret"), std::string::npos) << parsed.error;
+TEST(CommandLineTest, BadCommandLinesAreRefused)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"-bogus"},         // unknown flag
+        {"--hos=x"},        // no abbreviations
+        {"-port"},          // missing value
+        {"-port", "abc"},   // not a number
+        {"-port", "65536"}, // out of the 16-bit range
+        {"-port", "-1"},
+        {"-serverid", "0"}, // cannot register as a replica
+        {"-serverid", "4294967296"},
+        {"-log_file_size", "0"},
+        {"-host", "a", "-host", "b"}, // given twice
+        {"stray"},                    // positional argument
+    };
+    for (const auto & args : bad)
+    {
+        ParsedCommandLine parsed = ParseCommandLine(args);
+        EXPECT_EQ(parsed.outcome, Outcome::Bad) << args[0];
+        EXPECT_FALSE(parsed.error.empty()) << args[0];
+    }
 }
 
-TEST(CommandLineTest, HelpAndUsage) {
-  EXPECT_EQ(ParseCommandLine({"-h"}).outcome, Outcome::Help);
-  EXPECT_EQ(ParseCommandLine({"--help"}).outcome, Outcome::Help);
-  std::string usage = CommandLineUsage("drovane");
-  for (const char* text : {"Mariadb host", "Mariadb port", "Mariadb user, must have replication privilege",
-                           "Mariadb password", "Binlog filename", "Binlog position",
-                           "Binlog GTID set that this slave has executed", "Server id", "unix socket file",
-                           "dump log file path", "dump log file size"}) {
-    EXPECT_NE(usage.find(text), std::string::npos) << text;
-  }
+TEST(CommandLineTest, ErrorsNeverCarryThePassword)
+{
+    ParsedCommandLine parsed = ParseCommandLine({"-password", "s3cret", "-password", "s3cret"});
+    ASSERT_EQ(parsed.outcome, Outcome::Bad);
+    EXPECT_EQ(parsed.error.find("s3cret"), std::string::npos) << parsed.error;
 }
 
-}  // namespace
-}  // namespace dump
+TEST(CommandLineTest, HelpAndUsage)
+{
+    EXPECT_EQ(ParseCommandLine({"-h"}).outcome, Outcome::Help);
+    EXPECT_EQ(ParseCommandLine({"--help"}).outcome, Outcome::Help);
+    std::string usage = CommandLineUsage("drovane");
+    for (const char * text :
+         {"Mariadb host", "Mariadb port", "Mariadb user, must have replication privilege", "Mariadb password",
+          "Binlog filename", "Binlog position", "Binlog GTID set that this slave has executed", "Server id",
+          "unix socket file", "dump log file path", "dump log file size"})
+    {
+        EXPECT_NE(usage.find(text), std::string::npos) << text;
+    }
+}
+
+} // namespace
+} // namespace dump

@@ -23,408 +23,460 @@
 #include "fake_controller.h"
 #include "testing/mariadb_sandbox.h"
 
-namespace {
+namespace
+{
 
 using namespace std::chrono_literals;
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string readFile(const std::string & path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
+bool waitUntil(const std::function<bool()> & done, std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
 }
 
 // The drovane program in socket mode, started from the build directory
 // beside this test and stopped with SIGTERM.
-class Agent {
+class Agent
+{
 public:
-  explicit Agent(const std::string& dir) : socket_(dir + "/agent.sock"), logDir_(dir + "/log"), out_(dir + "/agent.out") {
-    std::string program = fs::read_symlink("/proc/self/exe").parent_path() / "drovane";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive a crashed test
-      int fd = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      ::execl(program.c_str(), program.c_str(), "-socket_file", socket_.c_str(), "-log_file_path",
-              logDir_.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
+    explicit Agent(const std::string & dir)
+        : socket_(dir + "/agent.sock")
+        , logDir_(dir + "/log")
+        , out_(dir + "/agent.out")
+    {
+        std::string program = fs::read_symlink("/proc/self/exe").parent_path() / "drovane";
+        pid_ = ::fork();
+        if (pid_ == 0)
+        {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive a crashed test
+            int fd = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::execl(program.c_str(), program.c_str(), "-socket_file", socket_.c_str(), "-log_file_path",
+                    logDir_.c_str(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ready_
+            = waitUntil([&] { return FakeController::Connect(socket_).connected() || !running(); }, 20s) && running();
     }
-    ready_ = waitUntil([&] { return FakeController::Connect(socket_).connected() || !running(); }, 20s) && running();
-  }
-  ~Agent() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    if (!waitUntil([&] { return !running(); }, 10s)) ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
+    ~Agent()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGTERM);
+        if (!waitUntil([&] { return !running(); }, 10s))
+            ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
 
-  bool ready() const { return ready_; }
-  bool running() {
-    if (exited_) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
-    return !exited_;
-  }
-  const std::string& socket() const { return socket_; }
-  const std::string& logDir() const { return logDir_; }
-  std::string output() const { return readFile(out_); }
+    bool ready() const { return ready_; }
+    bool running()
+    {
+        if (exited_)
+            return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_)
+            exited_ = true;
+        return !exited_;
+    }
+    const std::string & socket() const { return socket_; }
+    const std::string & logDir() const { return logDir_; }
+    std::string output() const { return readFile(out_); }
 
 private:
-  std::string socket_, logDir_, out_;
-  pid_t pid_ = -1;
-  bool ready_ = false;
-  bool exited_ = false;
+    std::string socket_, logDir_, out_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+    bool exited_ = false;
 };
 
-class ControllerE2E : public ::testing::Test {
+class ControllerE2E : public ::testing::Test
+{
 protected:
-  static void SetUpTestSuite() {
-    db_ = new MariaDbSandbox();
-    char tmpl[] = "/tmp/drovane_e2e_XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    agent_ = new Agent(dir_);
-  }
-  static void TearDownTestSuite() {
-    delete agent_;
-    delete db_;
-    fs::remove_all(dir_);
-  }
-  void SetUp() override { ASSERT_TRUE(agent_->ready()) << agent_->output(); }
-
-  FakeController Connect() {
-    FakeController ctl = FakeController::Connect(agent_->socket());
-    EXPECT_TRUE(ctl.connected());
-    return ctl;
-  }
-
-  JobRequest JobFrom(const std::string& gtids, const std::string& tables = "*.*") {
-    JobRequest req;
-    req.host = db_->host();
-    req.port = std::to_string(db_->port());
-    req.user = db_->user();
-    req.password = db_->password();
-    req.gtids = gtids;
-    req.tables = tables;
-    return req;
-  }
-
-  static JobAnswer Answer(FakeController& ctl) {
-    auto frame = ctl.ReadMessage(30s);
-    if (!frame) return {99, "no answer"};
-    return DecodeJobAnswer(*frame).value_or(JobAnswer{99, "bad answer"});
-  }
-
-  static JobAnswer Job(FakeController& ctl, const JobRequest& req, bool oneByteAtATime = false) {
-    ctl.SendRequest(dump::Req_DumpJob, req.Json(), oneByteAtATime);
-    return Answer(ctl);
-  }
-
-  static void Delete(FakeController& ctl) {
-    JobRequest del;
-    del.jobType = "1";
-    ctl.SendRequest(dump::Req_DumpJob, del.Json());
-    std::optional<OutFrame> frame;
-    do {
-      frame = ctl.ReadMessage(10s);
-    } while (frame && frame->type != dump::Rsp_DumpJob);
-    ASSERT_TRUE(frame);
-    auto answer = DecodeJobAnswer(*frame);
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->code, 0u);
-    EXPECT_EQ(answer->text, "ok");
-    EXPECT_TRUE(ctl.WaitClosed());
-  }
-
-  // Acknowledges a message the way its kind wants.
-  static void Ack(FakeController& ctl, const OutFrame& frame) {
-    switch (frame.type) {
-      case dump::Req_QueryMsg: ctl.SendQueryAnswer("0"); break;
-      case dump::Req_RowMsg: ctl.SendAck(dump::Rsp_RowMsg); break;
-      case dump::Req_XidMsg: ctl.SendAck(dump::Rsp_XidMsg); break;
-      case dump::Req_GtidMsg: ctl.SendAck(dump::Rsp_GtidMsg); break;
-      default: ADD_FAILURE() << "not a message: type " << int(frame.type);
+    static void SetUpTestSuite()
+    {
+        db_ = new MariaDbSandbox();
+        char tmpl[] = "/tmp/drovane_e2e_XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+        agent_ = new Agent(dir_);
     }
-  }
+    static void TearDownTestSuite()
+    {
+        delete agent_;
+        delete db_;
+        fs::remove_all(dir_);
+    }
+    void SetUp() override { ASSERT_TRUE(agent_->ready()) << agent_->output(); }
 
-  // The next event message; fails the test when none comes.
-  static OutFrame Next(FakeController& ctl) {
-    auto frame = ctl.ReadMessage(30s);
-    EXPECT_TRUE(frame) << "no message";
-    return frame.value_or(OutFrame{255, ""});
-  }
+    FakeController Connect()
+    {
+        FakeController ctl = FakeController::Connect(agent_->socket());
+        EXPECT_TRUE(ctl.connected());
+        return ctl;
+    }
 
-  static RowMessage NextRow(FakeController& ctl) {
-    OutFrame frame = Next(ctl);
-    auto row = DecodeRowMessage(frame);
-    EXPECT_TRUE(row) << "expected a row message, got type " << int(frame.type);
-    Ack(ctl, frame);
-    return row.value_or(RowMessage{});
-  }
+    JobRequest JobFrom(const std::string & gtids, const std::string & tables = "*.*")
+    {
+        JobRequest req;
+        req.host = db_->host();
+        req.port = std::to_string(db_->port());
+        req.user = db_->user();
+        req.password = db_->password();
+        req.gtids = gtids;
+        req.tables = tables;
+        return req;
+    }
 
-  static void NextXid(FakeController& ctl) {
-    OutFrame frame = Next(ctl);
-    EXPECT_EQ(frame.type, dump::Req_XidMsg);
-    EXPECT_EQ(frame.payload, "");
-    Ack(ctl, frame);
-  }
+    static JobAnswer Answer(FakeController & ctl)
+    {
+        auto frame = ctl.ReadMessage(30s);
+        if (!frame)
+            return {99, "no answer"};
+        return DecodeJobAnswer(*frame).value_or(JobAnswer{99, "bad answer"});
+    }
 
-  static void ExpectOnlyReportsFor(FakeController& ctl, std::chrono::milliseconds window) {
-    for (const OutFrame& f : ctl.Collect(window)) EXPECT_EQ(f.type, dump::Rsp_StateMsg);
-  }
+    static JobAnswer Job(FakeController & ctl, const JobRequest & req, bool oneByteAtATime = false)
+    {
+        ctl.SendRequest(dump::Req_DumpJob, req.Json(), oneByteAtATime);
+        return Answer(ctl);
+    }
 
-  static int BinlogDumpThreads() {
-    auto rows = db_->query(
-        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND LIKE 'Binlog Dump%'");
-    return std::stoi(*rows[0][0]);
-  }
+    static void Delete(FakeController & ctl)
+    {
+        JobRequest del;
+        del.jobType = "1";
+        ctl.SendRequest(dump::Req_DumpJob, del.Json());
+        std::optional<OutFrame> frame;
+        do
+        {
+            frame = ctl.ReadMessage(10s);
+        } while (frame && frame->type != dump::Rsp_DumpJob);
+        ASSERT_TRUE(frame);
+        auto answer = DecodeJobAnswer(*frame);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->code, 0u);
+        EXPECT_EQ(answer->text, "ok");
+        EXPECT_TRUE(ctl.WaitClosed());
+    }
 
-  static void ExpectReplicationGone() {
-    EXPECT_TRUE(waitUntil([] { return BinlogDumpThreads() == 0; }, 5s)) << BinlogDumpThreads();
-  }
+    // Acknowledges a message the way its kind wants.
+    static void Ack(FakeController & ctl, const OutFrame & frame)
+    {
+        switch (frame.type)
+        {
+            case dump::Req_QueryMsg:
+                ctl.SendQueryAnswer("0");
+                break;
+            case dump::Req_RowMsg:
+                ctl.SendAck(dump::Rsp_RowMsg);
+                break;
+            case dump::Req_XidMsg:
+                ctl.SendAck(dump::Rsp_XidMsg);
+                break;
+            case dump::Req_GtidMsg:
+                ctl.SendAck(dump::Rsp_GtidMsg);
+                break;
+            default:
+                ADD_FAILURE() << "not a message: type " << int(frame.type);
+        }
+    }
 
-  static inline MariaDbSandbox* db_ = nullptr;
-  static inline Agent* agent_ = nullptr;
-  static inline std::string dir_;
+    // The next event message; fails the test when none comes.
+    static OutFrame Next(FakeController & ctl)
+    {
+        auto frame = ctl.ReadMessage(30s);
+        EXPECT_TRUE(frame) << "no message";
+        return frame.value_or(OutFrame{255, ""});
+    }
+
+    static RowMessage NextRow(FakeController & ctl)
+    {
+        OutFrame frame = Next(ctl);
+        auto row = DecodeRowMessage(frame);
+        EXPECT_TRUE(row) << "expected a row message, got type " << int(frame.type);
+        Ack(ctl, frame);
+        return row.value_or(RowMessage{});
+    }
+
+    static void NextXid(FakeController & ctl)
+    {
+        OutFrame frame = Next(ctl);
+        EXPECT_EQ(frame.type, dump::Req_XidMsg);
+        EXPECT_EQ(frame.payload, "");
+        Ack(ctl, frame);
+    }
+
+    static void ExpectOnlyReportsFor(FakeController & ctl, std::chrono::milliseconds window)
+    {
+        for (const OutFrame & f : ctl.Collect(window))
+            EXPECT_EQ(f.type, dump::Rsp_StateMsg);
+    }
+
+    static int BinlogDumpThreads()
+    {
+        auto rows = db_->query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND LIKE 'Binlog Dump%'");
+        return std::stoi(*rows[0][0]);
+    }
+
+    static void ExpectReplicationGone()
+    {
+        EXPECT_TRUE(waitUntil([] { return BinlogDumpThreads() == 0; }, 5s)) << BinlogDumpThreads();
+    }
+
+    static inline MariaDbSandbox * db_ = nullptr;
+    static inline Agent * agent_ = nullptr;
+    static inline std::string dir_;
 };
 
 const std::vector<std::string> kNoValues;
 
-TEST_F(ControllerE2E, DeliversAKnownWorkloadOneAcknowledgedMessageAtATime) {
-  db_->execute("CREATE DATABASE w; CREATE TABLE w.t (id INT PRIMARY KEY, s VARCHAR(20))");
-  FakeController ctl = Connect();
-  // The request arrives one byte at a time.
-  JobAnswer answer = Job(ctl, JobFrom(db_->gtidBinlogPos()), /*oneByteAtATime=*/true);
-  ASSERT_EQ(answer.code, 0u) << answer.text;
-  ASSERT_EQ(answer.text, "ok");
+TEST_F(ControllerE2E, DeliversAKnownWorkloadOneAcknowledgedMessageAtATime)
+{
+    db_->execute("CREATE DATABASE w; CREATE TABLE w.t (id INT PRIMARY KEY, s VARCHAR(20))");
+    FakeController ctl = Connect();
+    // The request arrives one byte at a time.
+    JobAnswer answer = Job(ctl, JobFrom(db_->gtidBinlogPos()), /*oneByteAtATime=*/true);
+    ASSERT_EQ(answer.code, 0u) << answer.text;
+    ASSERT_EQ(answer.text, "ok");
 
-  std::vector<std::string> gtids;
-  auto run = [&](const std::string& sql) {
-    db_->execute(sql);
-    gtids.push_back(db_->gtidBinlogPos());
-  };
-  run("INSERT INTO w.t VALUES (1, 'a'), (2, 'b')");
-  run("UPDATE w.t SET s = 'c' WHERE id = 1");
-  run("BEGIN; DELETE FROM w.t WHERE id = 2; INSERT INTO w.t VALUES (3, 'd'); COMMIT");
-  run("ALTER TABLE w.t ADD COLUMN n INT");
-  run("INSERT INTO w.t VALUES (4, 'e', 7)");
+    std::vector<std::string> gtids;
+    auto run = [&](const std::string & sql) {
+        db_->execute(sql);
+        gtids.push_back(db_->gtidBinlogPos());
+    };
+    run("INSERT INTO w.t VALUES (1, 'a'), (2, 'b')");
+    run("UPDATE w.t SET s = 'c' WHERE id = 1");
+    run("BEGIN; DELETE FROM w.t WHERE id = 2; INSERT INTO w.t VALUES (3, 'd'); COMMIT");
+    run("ALTER TABLE w.t ADD COLUMN n INT");
+    run("INSERT INTO w.t VALUES (4, 'e', 7)");
 
-  // 1. The INSERT: one row message with both rows, then its commit.
-  OutFrame first = Next(ctl);
-  auto row = DecodeRowMessage(first);
-  ASSERT_TRUE(row) << int(first.type);
-  EXPECT_EQ(row->kind, 13);
-  EXPECT_EQ(row->schema, "w");
-  EXPECT_EQ(row->table, "t");
-  EXPECT_EQ(row->gtid, gtids[0]);
-  EXPECT_EQ(row->binlogFile.rfind("binlog.", 0), 0u) << row->binlogFile;
-  EXPECT_EQ(row->rowNum, 2u);
-  EXPECT_EQ(row->names, (std::vector<std::string>{"id", "s"}));
-  EXPECT_EQ(row->values, (std::vector<std::string>{"1", "\"a\"", "2", "\"b\""}));
+    // 1. The INSERT: one row message with both rows, then its commit.
+    OutFrame first = Next(ctl);
+    auto row = DecodeRowMessage(first);
+    ASSERT_TRUE(row) << int(first.type);
+    EXPECT_EQ(row->kind, 13);
+    EXPECT_EQ(row->schema, "w");
+    EXPECT_EQ(row->table, "t");
+    EXPECT_EQ(row->gtid, gtids[0]);
+    EXPECT_EQ(row->binlogFile.rfind("binlog.", 0), 0u) << row->binlogFile;
+    EXPECT_EQ(row->rowNum, 2u);
+    EXPECT_EQ(row->names, (std::vector<std::string>{"id", "s"}));
+    EXPECT_EQ(row->values, (std::vector<std::string>{"1", "\"a\"", "2", "\"b\""}));
 
-  // Nothing more until it is acknowledged: not by a negative acknowledgement,
-  // nor by a query answer.
-  ExpectOnlyReportsFor(ctl, 300ms);
-  ctl.SendAck(dump::Rsp_RowMsg, 1);
-  ctl.SendQueryAnswer("0");
-  ExpectOnlyReportsFor(ctl, 300ms);
-  Ack(ctl, first);
-  NextXid(ctl);
+    // Nothing more until it is acknowledged: not by a negative acknowledgement,
+    // nor by a query answer.
+    ExpectOnlyReportsFor(ctl, 300ms);
+    ctl.SendAck(dump::Rsp_RowMsg, 1);
+    ctl.SendQueryAnswer("0");
+    ExpectOnlyReportsFor(ctl, 300ms);
+    Ack(ctl, first);
+    NextXid(ctl);
 
-  // 2. The UPDATE: before and after images.
-  row = NextRow(ctl);
-  EXPECT_EQ(row->kind, 14);
-  EXPECT_EQ(row->gtid, gtids[1]);
-  EXPECT_EQ(row->values, (std::vector<std::string>{"1", "\"a\"", "1", "\"c\""}));
+    // 2. The UPDATE: before and after images.
+    row = NextRow(ctl);
+    EXPECT_EQ(row->kind, 14);
+    EXPECT_EQ(row->gtid, gtids[1]);
+    EXPECT_EQ(row->values, (std::vector<std::string>{"1", "\"a\"", "1", "\"c\""}));
 
-  // Withholding the acknowledgement of the commit stops delivery; only the
-  // state reports (every 5 seconds, job running) arrive meanwhile.
-  OutFrame xid = Next(ctl);
-  ASSERT_EQ(xid.type, dump::Req_XidMsg);
-  // The next frame is a report (due within 5 seconds; the wait leaves room
-  // for a slow machine).
-  auto report = ctl.Read(20s);
-  ASSERT_TRUE(report) << "no state report while waiting";
-  EXPECT_EQ(report->type, dump::Rsp_StateMsg);
-  EXPECT_EQ(report->payload, std::string(4, '\0'));
-  Ack(ctl, xid);
+    // Withholding the acknowledgement of the commit stops delivery; only the
+    // state reports (every 5 seconds, job running) arrive meanwhile.
+    OutFrame xid = Next(ctl);
+    ASSERT_EQ(xid.type, dump::Req_XidMsg);
+    // The next frame is a report (due within 5 seconds; the wait leaves room
+    // for a slow machine).
+    auto report = ctl.Read(20s);
+    ASSERT_TRUE(report) << "no state report while waiting";
+    EXPECT_EQ(report->type, dump::Rsp_StateMsg);
+    EXPECT_EQ(report->payload, std::string(4, '\0'));
+    Ack(ctl, xid);
 
-  // 3. The transaction: a delete and an insert, one commit.
-  row = NextRow(ctl);
-  EXPECT_EQ(row->kind, 15);
-  EXPECT_EQ(row->gtid, gtids[2]);
-  EXPECT_EQ(row->values, (std::vector<std::string>{"2", "\"b\""}));
-  row = NextRow(ctl);
-  EXPECT_EQ(row->kind, 13);
-  EXPECT_EQ(row->values, (std::vector<std::string>{"3", "\"d\""}));
-  NextXid(ctl);
+    // 3. The transaction: a delete and an insert, one commit.
+    row = NextRow(ctl);
+    EXPECT_EQ(row->kind, 15);
+    EXPECT_EQ(row->gtid, gtids[2]);
+    EXPECT_EQ(row->values, (std::vector<std::string>{"2", "\"b\""}));
+    row = NextRow(ctl);
+    EXPECT_EQ(row->kind, 13);
+    EXPECT_EQ(row->values, (std::vector<std::string>{"3", "\"d\""}));
+    NextXid(ctl);
 
-  // 4. The ALTER: a query message, released only by a processed answer; the
-  // layout changes of an answer apply even when it does not release.
-  OutFrame alter = Next(ctl);
-  auto query = DecodeQueryMessage(alter);
-  ASSERT_TRUE(query) << int(alter.type);
-  EXPECT_EQ(query->query, "ALTER TABLE w.t ADD COLUMN n INT");
-  EXPECT_EQ(query->gtid, gtids[3]);
-  ctl.SendAck(dump::Rsp_RowMsg);
-  ctl.SendQueryAnswer("1", R"([{"table_name":"w.t","mod_type":1,"columns":[)"
-                           R"({"col_name":"ID","col_type":0},{"col_name":"S","col_type":0},)"
-                           R"({"col_name":"N","col_type":0}]}])");
-  ExpectOnlyReportsFor(ctl, 300ms);
-  ctl.SendQueryAnswer("0");
+    // 4. The ALTER: a query message, released only by a processed answer; the
+    // layout changes of an answer apply even when it does not release.
+    OutFrame alter = Next(ctl);
+    auto query = DecodeQueryMessage(alter);
+    ASSERT_TRUE(query) << int(alter.type);
+    EXPECT_EQ(query->query, "ALTER TABLE w.t ADD COLUMN n INT");
+    EXPECT_EQ(query->gtid, gtids[3]);
+    ctl.SendAck(dump::Rsp_RowMsg);
+    ctl.SendQueryAnswer("1",
+                        R"([{"table_name":"w.t","mod_type":1,"columns":[)"
+                        R"({"col_name":"ID","col_type":0},{"col_name":"S","col_type":0},)"
+                        R"({"col_name":"N","col_type":0}]}])");
+    ExpectOnlyReportsFor(ctl, 300ms);
+    ctl.SendQueryAnswer("0");
 
-  // 5. The INSERT after it uses the controller's layout.
-  row = NextRow(ctl);
-  EXPECT_EQ(row->gtid, gtids[4]);
-  EXPECT_EQ(row->names, (std::vector<std::string>{"ID", "S", "N"}));
-  EXPECT_EQ(row->values, (std::vector<std::string>{"4", "\"e\"", "7"}));
-  NextXid(ctl);
-  ExpectOnlyReportsFor(ctl, 300ms);
+    // 5. The INSERT after it uses the controller's layout.
+    row = NextRow(ctl);
+    EXPECT_EQ(row->gtid, gtids[4]);
+    EXPECT_EQ(row->names, (std::vector<std::string>{"ID", "S", "N"}));
+    EXPECT_EQ(row->values, (std::vector<std::string>{"4", "\"e\"", "7"}));
+    NextXid(ctl);
+    ExpectOnlyReportsFor(ctl, 300ms);
 
-  Delete(ctl);
-  ExpectReplicationGone();
+    Delete(ctl);
+    ExpectReplicationGone();
 }
 
-TEST_F(ControllerE2E, TableFilterPassesQueriesAndSendsGtidForSkippedWrites) {
-  db_->execute("CREATE DATABASE f; CREATE TABLE f.keep (id INT PRIMARY KEY); CREATE TABLE f.skip (id INT PRIMARY KEY)");
-  FakeController ctl = Connect();
-  ASSERT_EQ(Job(ctl, JobFrom(db_->gtidBinlogPos(), "f.keep")).code, 0u);
-  db_->execute("INSERT INTO f.skip VALUES (1)");
-  std::string skippedInsert = db_->gtidBinlogPos();
-  db_->execute("INSERT INTO f.keep VALUES (1)");
-  db_->execute("UPDATE f.skip SET id = 2");
-  db_->execute("CREATE TABLE f.other (id INT)");
+TEST_F(ControllerE2E, TableFilterPassesQueriesAndSendsGtidForSkippedWrites)
+{
+    db_->execute(
+        "CREATE DATABASE f; CREATE TABLE f.keep (id INT PRIMARY KEY); CREATE TABLE f.skip (id INT PRIMARY KEY)");
+    FakeController ctl = Connect();
+    ASSERT_EQ(Job(ctl, JobFrom(db_->gtidBinlogPos(), "f.keep")).code, 0u);
+    db_->execute("INSERT INTO f.skip VALUES (1)");
+    std::string skippedInsert = db_->gtidBinlogPos();
+    db_->execute("INSERT INTO f.keep VALUES (1)");
+    db_->execute("UPDATE f.skip SET id = 2");
+    db_->execute("CREATE TABLE f.other (id INT)");
 
-  OutFrame frame = Next(ctl);
-  auto gtid = DecodeGtidMessage(frame);
-  ASSERT_TRUE(gtid) << int(frame.type);
-  EXPECT_EQ(gtid->gtid, skippedInsert);
-  Ack(ctl, frame);
-  NextXid(ctl);
+    OutFrame frame = Next(ctl);
+    auto gtid = DecodeGtidMessage(frame);
+    ASSERT_TRUE(gtid) << int(frame.type);
+    EXPECT_EQ(gtid->gtid, skippedInsert);
+    Ack(ctl, frame);
+    NextXid(ctl);
 
-  RowMessage row = NextRow(ctl);
-  EXPECT_EQ(row.table, "keep");
-  NextXid(ctl);
+    RowMessage row = NextRow(ctl);
+    EXPECT_EQ(row.table, "keep");
+    NextXid(ctl);
 
-  NextXid(ctl);  // the skipped UPDATE leaves only its commit
+    NextXid(ctl); // the skipped UPDATE leaves only its commit
 
-  frame = Next(ctl);
-  auto query = DecodeQueryMessage(frame);
-  ASSERT_TRUE(query) << int(frame.type);
-  EXPECT_EQ(query->query, "CREATE TABLE f.other (id INT)");
-  Ack(ctl, frame);
-  ExpectOnlyReportsFor(ctl, 300ms);
-  Delete(ctl);
+    frame = Next(ctl);
+    auto query = DecodeQueryMessage(frame);
+    ASSERT_TRUE(query) << int(frame.type);
+    EXPECT_EQ(query->query, "CREATE TABLE f.other (id INT)");
+    Ack(ctl, frame);
+    ExpectOnlyReportsFor(ctl, 300ms);
+    Delete(ctl);
 }
 
-TEST_F(ControllerE2E, RequestsRefusalsStopsAndTheLogFile) {
-  FakeController ctl = Connect();
-  ctl.SendRequest(dump::Req_InitCfg, R"({"local_ip":"127.0.0.1","hostname":"e2e"})");
-  auto cfg = ctl.Read();
-  ASSERT_TRUE(cfg);
-  EXPECT_EQ(cfg->type, dump::Rsp_InitCfg);
-  EXPECT_EQ(cfg->payload, std::string("\0\0\0\0\x02\0\0\0ok", 10));
+TEST_F(ControllerE2E, RequestsRefusalsStopsAndTheLogFile)
+{
+    FakeController ctl = Connect();
+    ctl.SendRequest(dump::Req_InitCfg, R"({"local_ip":"127.0.0.1","hostname":"e2e"})");
+    auto cfg = ctl.Read();
+    ASSERT_TRUE(cfg);
+    EXPECT_EQ(cfg->type, dump::Rsp_InitCfg);
+    EXPECT_EQ(cfg->payload, std::string("\0\0\0\0\x02\0\0\0ok", 10));
 
-  // Refusals: code 1 with the error.
-  JobRequest noLayouts = JobFrom("");
-  noLayouts.tableColumnInfos.reset();
-  JobAnswer answer = Job(ctl, noLayouts);
-  EXPECT_EQ(answer.code, 1u);
-  EXPECT_EQ(answer.text, "invalid JSON at offset 0: The document is empty.");
+    // Refusals: code 1 with the error.
+    JobRequest noLayouts = JobFrom("");
+    noLayouts.tableColumnInfos.reset();
+    JobAnswer answer = Job(ctl, noLayouts);
+    EXPECT_EQ(answer.code, 1u);
+    EXPECT_EQ(answer.text, "invalid JSON at offset 0: The document is empty.");
 
-  answer = Job(ctl, JobFrom("x-y"));
-  EXPECT_EQ(answer.code, 1u);
-  EXPECT_FALSE(answer.text.empty());
+    answer = Job(ctl, JobFrom("x-y"));
+    EXPECT_EQ(answer.code, 1u);
+    EXPECT_FALSE(answer.text.empty());
 
-  answer = Job(ctl, JobFrom("0-1-999999"));
-  EXPECT_EQ(answer.code, 1u);
-  EXPECT_NE(answer.text.find("0-1-999999"), std::string::npos) << answer.text;
+    answer = Job(ctl, JobFrom("0-1-999999"));
+    EXPECT_EQ(answer.code, 1u);
+    EXPECT_NE(answer.text.find("0-1-999999"), std::string::npos) << answer.text;
 
-  JobRequest wrongPassword = JobFrom("");
-  wrongPassword.password = "not-the-password";
-  answer = Job(ctl, wrongPassword);
-  EXPECT_EQ(answer.code, 1u);
-  EXPECT_EQ(answer.text.find("not-the-password"), std::string::npos) << answer.text;
+    JobRequest wrongPassword = JobFrom("");
+    wrongPassword.password = "not-the-password";
+    answer = Job(ctl, wrongPassword);
+    EXPECT_EQ(answer.code, 1u);
+    EXPECT_EQ(answer.text.find("not-the-password"), std::string::npos) << answer.text;
 
-  // A valid job; a second add is refused and leaves it running.
-  db_->execute("CREATE DATABASE r; CREATE TABLE r.t (id INT PRIMARY KEY)");
-  answer = Job(ctl, JobFrom(db_->gtidBinlogPos()));
-  ASSERT_EQ(answer.code, 0u) << answer.text;
-  EXPECT_EQ(BinlogDumpThreads(), 1);
-  // The job registered under a server id of its own: neither 0 nor the
-  // source's.
-  auto replicas = db_->query("SHOW SLAVE HOSTS");
-  ASSERT_EQ(replicas.size(), 1u);
-  EXPECT_NE(*replicas[0][0], "0");
-  EXPECT_NE(*replicas[0][0], *db_->query("SELECT @@server_id")[0][0]);
-  answer = Job(ctl, JobFrom(db_->gtidBinlogPos()));
-  EXPECT_EQ(answer.code, 1u);
+    // A valid job; a second add is refused and leaves it running.
+    db_->execute("CREATE DATABASE r; CREATE TABLE r.t (id INT PRIMARY KEY)");
+    answer = Job(ctl, JobFrom(db_->gtidBinlogPos()));
+    ASSERT_EQ(answer.code, 0u) << answer.text;
+    EXPECT_EQ(BinlogDumpThreads(), 1);
+    // The job registered under a server id of its own: neither 0 nor the
+    // source's.
+    auto replicas = db_->query("SHOW SLAVE HOSTS");
+    ASSERT_EQ(replicas.size(), 1u);
+    EXPECT_NE(*replicas[0][0], "0");
+    EXPECT_NE(*replicas[0][0], *db_->query("SELECT @@server_id")[0][0]);
+    answer = Job(ctl, JobFrom(db_->gtidBinlogPos()));
+    EXPECT_EQ(answer.code, 1u);
 
-  // Bad controllers beside it neither crash nor hang the agent.
-  FakeController huge = Connect();
-  huge.SendRaw(std::string("\xff\xff\xff\xff", 4));
-  EXPECT_TRUE(huge.WaitClosed());
-  FakeController garbage = Connect();
-  garbage.SendFrame("{\"type\":1,\"data\":\"{\\\"dump_pwd\\\":\"");
-  garbage.SendFrame(std::string(1 << 16, '['));
-  garbage.SendRequest(77, "{}");
-  garbage.SendRequest(dump::Req_DumpJob, R"({"dump_pwd":"not-the-password")");
-  EXPECT_EQ(Answer(garbage).code, 1u);
-  garbage.SendRequest(dump::Req_InitCfg, "{}");
-  auto garbageAnswer = garbage.Read();
-  ASSERT_TRUE(garbageAnswer);
-  EXPECT_EQ(garbageAnswer->type, dump::Rsp_InitCfg);
+    // Bad controllers beside it neither crash nor hang the agent.
+    FakeController huge = Connect();
+    huge.SendRaw(std::string("\xff\xff\xff\xff", 4));
+    EXPECT_TRUE(huge.WaitClosed());
+    FakeController garbage = Connect();
+    garbage.SendFrame("{\"type\":1,\"data\":\"{\\\"dump_pwd\\\":\"");
+    garbage.SendFrame(std::string(1 << 16, '['));
+    garbage.SendRequest(77, "{}");
+    garbage.SendRequest(dump::Req_DumpJob, R"({"dump_pwd":"not-the-password")");
+    EXPECT_EQ(Answer(garbage).code, 1u);
+    garbage.SendRequest(dump::Req_InitCfg, "{}");
+    auto garbageAnswer = garbage.Read();
+    ASSERT_TRUE(garbageAnswer);
+    EXPECT_EQ(garbageAnswer->type, dump::Rsp_InitCfg);
 
-  db_->execute("INSERT INTO r.t VALUES (1)");
-  RowMessage row = NextRow(ctl);
-  EXPECT_EQ(row.table, "t");
-  NextXid(ctl);
+    db_->execute("INSERT INTO r.t VALUES (1)");
+    RowMessage row = NextRow(ctl);
+    EXPECT_EQ(row.table, "t");
+    NextXid(ctl);
 
-  // A delete answers ok and closes; the replication thread goes away.
-  Delete(ctl);
-  ExpectReplicationGone();
+    // A delete answers ok and closes; the replication thread goes away.
+    Delete(ctl);
+    ExpectReplicationGone();
 
-  // A new connection can start a job again; a controller that goes away in
-  // the middle of the stream stops it the same way.
-  FakeController again = Connect();
-  answer = Job(again, JobFrom(db_->gtidBinlogPos()));
-  ASSERT_EQ(answer.code, 0u) << answer.text;
-  db_->execute("INSERT INTO r.t VALUES (2); INSERT INTO r.t VALUES (3)");
-  OutFrame pending = Next(again);
-  EXPECT_EQ(pending.type, dump::Req_RowMsg);
-  EXPECT_EQ(BinlogDumpThreads(), 1);
-  again.Close();
-  ExpectReplicationGone();
+    // A new connection can start a job again; a controller that goes away in
+    // the middle of the stream stops it the same way.
+    FakeController again = Connect();
+    answer = Job(again, JobFrom(db_->gtidBinlogPos()));
+    ASSERT_EQ(answer.code, 0u) << answer.text;
+    db_->execute("INSERT INTO r.t VALUES (2); INSERT INTO r.t VALUES (3)");
+    OutFrame pending = Next(again);
+    EXPECT_EQ(pending.type, dump::Req_RowMsg);
+    EXPECT_EQ(BinlogDumpThreads(), 1);
+    again.Close();
+    ExpectReplicationGone();
 
-  // The log file: its name, its line format, and no password anywhere.
-  char date[16];
-  std::time_t now = std::time(nullptr);
-  std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
-  std::string logPath = agent_->logDir() + "/sys_drovane." + date + ".log";
-  ASSERT_TRUE(fs::exists(logPath));
-  std::string log = readFile(logPath);
-  const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[(INFO|ERRO|PANI)\] .*  \[caller - [^/ ]+\.cpp:\d+ \S+ -\])");
-  std::istringstream lines(log);
-  int count = 0;
-  for (std::string l; std::getline(lines, l); ++count) EXPECT_TRUE(std::regex_match(l, line)) << l;
-  EXPECT_GT(count, 10);
-  EXPECT_NE(log.find("recv msg type: 1, data: "), std::string::npos);
-  EXPECT_NE(log.find("\"dump_pwd\":\"******\""), std::string::npos);
-  EXPECT_NE(log.find("deserial cdc msg failed"), std::string::npos);
-  EXPECT_EQ(log.find(db_->password()), std::string::npos);
-  EXPECT_EQ(log.find("not-the-password"), std::string::npos);
-  EXPECT_EQ(agent_->output().find(db_->password()), std::string::npos);
+    // The log file: its name, its line format, and no password anywhere.
+    char date[16];
+    std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
+    std::string logPath = agent_->logDir() + "/sys_drovane." + date + ".log";
+    ASSERT_TRUE(fs::exists(logPath));
+    std::string log = readFile(logPath);
+    const std::regex line(
+        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[(INFO|ERRO|PANI)\] .*  \[caller - [^/ ]+\.cpp:\d+ \S+ -\])");
+    std::istringstream lines(log);
+    int count = 0;
+    for (std::string l; std::getline(lines, l); ++count)
+        EXPECT_TRUE(std::regex_match(l, line)) << l;
+    EXPECT_GT(count, 10);
+    EXPECT_NE(log.find("recv msg type: 1, data: "), std::string::npos);
+    EXPECT_NE(log.find("\"dump_pwd\":\"******\""), std::string::npos);
+    EXPECT_NE(log.find("deserial cdc msg failed"), std::string::npos);
+    EXPECT_EQ(log.find(db_->password()), std::string::npos);
+    EXPECT_EQ(log.find("not-the-password"), std::string::npos);
+    EXPECT_EQ(agent_->output().find(db_->password()), std::string::npos);
 }
 
-}  // namespace
+} // namespace

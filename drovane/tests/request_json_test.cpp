@@ -4,155 +4,185 @@
 
 #include <string>
 
-namespace dump {
-namespace {
+namespace dump
+{
+namespace
+{
 
-TEST(RequestJson, EnvelopeKeysAndKinds) {
-  struct Case {
-    const char* text;
-    bool ok;
-    int64_t type;
-    uint8_t low;
-    const char* data;
-  } cases[] = {
-      {R"({"type":1,"data":"{}"})", true, 1, 1, "{}"},
-      {R"({"TYPE":257,"Data":"x"})", true, 257, 1, "x"},
-      {R"({"type":-255})", true, -255, 1, ""},
-      {R"({"Type":2,"type":1})", true, 1, 1, ""},  // the exact key wins
-      {R"({"type":1,"Type":2})", true, 1, 1, ""},
-      {R"({"TyPe":8,"other":[1,{"a":2}]})", true, 8, 8, ""},
-      {R"({"type":null,"data":null})", true, 0, 0, ""},
-      {"null", true, 0, 0, ""},
-      {R"( {"type" : 0 , "data" : "a\"b"} )", true, 0, 0, "a\"b"},
-      {R"({"type":"1"})", false, 0, 0, ""},
-      {R"({"type":1.5})", false, 0, 0, ""},
-      {R"({"type":1e2})", false, 0, 0, ""},
-      {R"({"type":18446744073709551615})", false, 0, 0, ""},
-      {R"({"data":5})", false, 0, 0, ""},
-      {R"({"DATA":{}})", false, 0, 0, ""},  // a wrong kind under any spelling fails
-      {R"([1])", false, 0, 0, ""},
-      {R"("text")", false, 0, 0, ""},
-      {"", false, 0, 0, ""},
-      {R"({"type":1} x)", false, 0, 0, ""},
-      {R"({"type":1)", false, 0, 0, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    UnixCommMsg msg;
-    Status st = DecodeUnixCommMsg(c.text, msg);
-    ASSERT_EQ(st.ok(), c.ok) << st.message();
-    if (!c.ok) continue;
-    EXPECT_EQ(msg.MsgType, c.type);
-    EXPECT_EQ(msg.Type(), c.low);
-    EXPECT_EQ(msg.MsgData, c.data);
-  }
+TEST(RequestJson, EnvelopeKeysAndKinds)
+{
+    struct Case
+    {
+        const char * text;
+        bool ok;
+        int64_t type;
+        uint8_t low;
+        const char * data;
+    } cases[] = {
+        {R"({"type":1,"data":"{}"})", true, 1, 1, "{}"},
+        {R"({"TYPE":257,"Data":"x"})", true, 257, 1, "x"},
+        {R"({"type":-255})", true, -255, 1, ""},
+        {R"({"Type":2,"type":1})", true, 1, 1, ""}, // the exact key wins
+        {R"({"type":1,"Type":2})", true, 1, 1, ""},
+        {R"({"TyPe":8,"other":[1,{"a":2}]})", true, 8, 8, ""},
+        {R"({"type":null,"data":null})", true, 0, 0, ""},
+        {"null", true, 0, 0, ""},
+        {R"( {"type" : 0 , "data" : "a\"b"} )", true, 0, 0, "a\"b"},
+        {R"({"type":"1"})", false, 0, 0, ""},
+        {R"({"type":1.5})", false, 0, 0, ""},
+        {R"({"type":1e2})", false, 0, 0, ""},
+        {R"({"type":18446744073709551615})", false, 0, 0, ""},
+        {R"({"data":5})", false, 0, 0, ""},
+        {R"({"DATA":{}})", false, 0, 0, ""}, // a wrong kind under any spelling fails
+        {R"([1])", false, 0, 0, ""},
+        {R"("text")", false, 0, 0, ""},
+        {"", false, 0, 0, ""},
+        {R"({"type":1} x)", false, 0, 0, ""},
+        {R"({"type":1)", false, 0, 0, ""},
+    };
+    for (const Case & c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        UnixCommMsg msg;
+        Status st = DecodeUnixCommMsg(c.text, msg);
+        ASSERT_EQ(st.ok(), c.ok) << st.message();
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(msg.MsgType, c.type);
+        EXPECT_EQ(msg.Type(), c.low);
+        EXPECT_EQ(msg.MsgData, c.data);
+    }
 }
 
-TEST(RequestJson, DumpJobFieldsAreStrings) {
-  DumpJobMsg job;
-  ASSERT_TRUE(DecodeDumpJobMsg(R"({"job_type":"0","DUMP_HOST":"h","dump_port":"3307",
+TEST(RequestJson, DumpJobFieldsAreStrings)
+{
+    DumpJobMsg job;
+    ASSERT_TRUE(DecodeDumpJobMsg(R"({"job_type":"0","DUMP_HOST":"h","dump_port":"3307",
       "dump_user":"u","dump_pwd":"p","dump_binlog_file":"f","dump_binlog_pos":"4",
       "dump_tables":"db.*","exclude_gtids":"0-1-2","hex_blob":"1",
       "table_column_infos":"[]","unknown":{"x":1}})",
-                               job)
-                  .ok());
-  EXPECT_EQ(job.JobType, "0");
-  EXPECT_EQ(job.DumpHost, "h");
-  EXPECT_EQ(job.DumpPort, "3307");
-  EXPECT_EQ(job.DumpUser, "u");
-  EXPECT_EQ(job.DumpPwd, "p");
-  EXPECT_EQ(job.DumpBinlogFile, "f");
-  EXPECT_EQ(job.DumpBinlogPos, "4");
-  EXPECT_EQ(job.DumpTables, "db.*");
-  EXPECT_EQ(job.ExcludeGtids, "0-1-2");
-  EXPECT_EQ(job.HexBlob, "1");
-  EXPECT_EQ(job.TableColumnInfos, "[]");
+                                 job)
+                    .ok());
+    EXPECT_EQ(job.JobType, "0");
+    EXPECT_EQ(job.DumpHost, "h");
+    EXPECT_EQ(job.DumpPort, "3307");
+    EXPECT_EQ(job.DumpUser, "u");
+    EXPECT_EQ(job.DumpPwd, "p");
+    EXPECT_EQ(job.DumpBinlogFile, "f");
+    EXPECT_EQ(job.DumpBinlogPos, "4");
+    EXPECT_EQ(job.DumpTables, "db.*");
+    EXPECT_EQ(job.ExcludeGtids, "0-1-2");
+    EXPECT_EQ(job.HexBlob, "1");
+    EXPECT_EQ(job.TableColumnInfos, "[]");
 
-  DumpJobMsg numeric;
-  EXPECT_FALSE(DecodeDumpJobMsg(R"({"dump_port":3307})", numeric).ok());
+    DumpJobMsg numeric;
+    EXPECT_FALSE(DecodeDumpJobMsg(R"({"dump_port":3307})", numeric).ok());
 }
 
-TEST(RequestJson, ConfigAndQueryAnswer) {
-  DumpConfig cfg;
-  ASSERT_TRUE(DecodeDumpConfig(R"({"local_ip":"10.0.0.1","HostName":"box"})", cfg).ok());
-  EXPECT_EQ(cfg.LocalIp, "10.0.0.1");
-  EXPECT_EQ(cfg.HostName, "box");
+TEST(RequestJson, ConfigAndQueryAnswer)
+{
+    DumpConfig cfg;
+    ASSERT_TRUE(DecodeDumpConfig(R"({"local_ip":"10.0.0.1","HostName":"box"})", cfg).ok());
+    EXPECT_EQ(cfg.LocalIp, "10.0.0.1");
+    EXPECT_EQ(cfg.HostName, "box");
 
-  RspQueryMsg rsp;
-  ASSERT_TRUE(DecodeRspQueryMsg(R"({"msg_deal":"0","table_column_infos":"[]"})", rsp).ok());
-  EXPECT_EQ(rsp.MsgDeal, "0");
-  EXPECT_EQ(rsp.TableColumnInfos, "[]");
-  EXPECT_FALSE(DecodeRspQueryMsg(R"({"msg_deal":0})", rsp).ok());
+    RspQueryMsg rsp;
+    ASSERT_TRUE(DecodeRspQueryMsg(R"({"msg_deal":"0","table_column_infos":"[]"})", rsp).ok());
+    EXPECT_EQ(rsp.MsgDeal, "0");
+    EXPECT_EQ(rsp.TableColumnInfos, "[]");
+    EXPECT_FALSE(DecodeRspQueryMsg(R"({"msg_deal":0})", rsp).ok());
 }
 
-TEST(RequestJson, ErrorsNeverQuoteTheRequest) {
-  const char* texts[] = {
-      R"({"dump_pwd":"hunter2" "x"})",
-      R"({"dump_pwd":hunter2})",
-      R"({"hunter2":1,"dump_pwd":["hunter2"]})",
-      R"(["hunter2"])",
-  };
-  for (const char* text : texts) {
-    DumpJobMsg job;
-    Status st = DecodeDumpJobMsg(text, job);
-    ASSERT_FALSE(st.ok()) << text;
-    EXPECT_EQ(st.message().find("hunter2"), std::string::npos) << st.message();
-  }
+TEST(RequestJson, ErrorsNeverQuoteTheRequest)
+{
+    const char * texts[] = {
+        R"({"dump_pwd":"hunter2" "x"})",
+        R"({"dump_pwd":hunter2})",
+        R"({"hunter2":1,"dump_pwd":["hunter2"]})",
+        R"(["hunter2"])",
+    };
+    for (const char * text : texts)
+    {
+        DumpJobMsg job;
+        Status st = DecodeDumpJobMsg(text, job);
+        ASSERT_FALSE(st.ok()) << text;
+        EXPECT_EQ(st.message().find("hunter2"), std::string::npos) << st.message();
+    }
 }
 
-TEST(RequestJson, ParseErrorNamesOffsetAndReason) {
-  UnixCommMsg msg;
-  Status st = DecodeUnixCommMsg(R"({"type":1,})", msg);
-  EXPECT_EQ(st.message(), "invalid JSON at offset 10: Missing a name for object member.");
-  st = DecodeUnixCommMsg(R"({"type":"x"})", msg);
-  EXPECT_EQ(st.message(), R"(json: cannot decode string into "type" (a 64-bit integer))");
+TEST(RequestJson, ParseErrorNamesOffsetAndReason)
+{
+    UnixCommMsg msg;
+    Status st = DecodeUnixCommMsg(R"({"type":1,})", msg);
+    EXPECT_EQ(st.message(), "invalid JSON at offset 10: Missing a name for object member.");
+    st = DecodeUnixCommMsg(R"({"type":"x"})", msg);
+    EXPECT_EQ(st.message(), R"(json: cannot decode string into "type" (a 64-bit integer))");
 }
 
-TEST(RequestJson, DeepNestingIsRefusedWithoutExhaustingTheStack) {
-  std::string deep(1 << 20, '[');
-  UnixCommMsg msg;
-  EXPECT_FALSE(DecodeUnixCommMsg(deep, msg).ok());
-  deep += std::string(1 << 20, ']');
-  EXPECT_FALSE(DecodeUnixCommMsg(deep, msg).ok());
-  std::string masked = MaskedForLog(deep);
-  EXPECT_EQ(masked.size(), deep.size());
+TEST(RequestJson, DeepNestingIsRefusedWithoutExhaustingTheStack)
+{
+    std::string deep(1 << 20, '[');
+    UnixCommMsg msg;
+    EXPECT_FALSE(DecodeUnixCommMsg(deep, msg).ok());
+    deep += std::string(1 << 20, ']');
+    EXPECT_FALSE(DecodeUnixCommMsg(deep, msg).ok());
+    std::string masked = MaskedForLog(deep);
+    EXPECT_EQ(masked.size(), deep.size());
 }
 
-TEST(RequestJson, ParseDecimalLikeTheController) {
-  struct Case {
-    const char* text;
-    int64_t value;
-  } cases[] = {
-      {"0", 0},     {"12", 12},  {"-1", -1},  {"+5", 5},   {"007", 7},
-      {"abc", 0},   {"", 0},     {" 1", 0},   {"1 ", 0},   {"1x", 0},
-      {"+-1", 0},   {"-", 0},    {"+", 0},    {"0x10", 0}, {"99999999999999999999", 0},
-      {"9223372036854775807", INT64_MAX},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
+TEST(RequestJson, ParseDecimalLikeTheController)
+{
+    struct Case
+    {
+        const char * text;
+        int64_t value;
+    } cases[] = {
+        {"0", 0},
+        {"12", 12},
+        {"-1", -1},
+        {"+5", 5},
+        {"007", 7},
+        {"abc", 0},
+        {"", 0},
+        {" 1", 0},
+        {"1 ", 0},
+        {"1x", 0},
+        {"+-1", 0},
+        {"-", 0},
+        {"+", 0},
+        {"0x10", 0},
+        {"99999999999999999999", 0},
+        {"9223372036854775807", INT64_MAX},
+    };
+    for (const Case & c : cases)
+        EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
 }
 
-TEST(RequestJson, PasswordIsMaskedWhateverItsSpelling) {
-  struct Case {
-    const char* text;
-    const char* logged;
-  } cases[] = {
-      {R"({"type":1,"dump_pwd":"secret"})", R"({"type":1,"dump_pwd":"******"})"},
-      {R"({"DUMP_PWD":"secret"})", R"({"DUMP_PWD":"******"})"},
-      {R"({"dump\u005fpwd":"secret"})", R"({"dump_pwd":"******"})"},
-      {R"({"dump_pwd":"se\u0063ret"})", R"({"dump_pwd":"******"})"},
-      {R"({"dump_pwd":{"a":["secret",{"b":1}]},"x":2})", R"({"dump_pwd":"******","x":2})"},
-      {R"({"a":{"Dump_Pwd":"secret"},"n":1.50})", R"({"a":{"Dump_Pwd":"******"},"n":1.50})"},
-      {R"({"dump_pwd":"a","Dump_pwd":"b"})", R"({"dump_pwd":"******","Dump_pwd":"******"})"},
-      {R"({ "dump_host" : "h\n" })", R"({"dump_host":"h\n"})"},
-      {R"({"dump_pwd":"secret")", "(not valid JSON, 20 bytes)"},
-      {R"(secret)", "(not valid JSON, 6 bytes)"},
-  };
-  for (const Case& c : cases) {
-    std::string logged = MaskedForLog(c.text);
-    EXPECT_EQ(logged, c.logged) << c.text;
-    EXPECT_EQ(logged.find("secret"), std::string::npos);
-  }
+TEST(RequestJson, PasswordIsMaskedWhateverItsSpelling)
+{
+    struct Case
+    {
+        const char * text;
+        const char * logged;
+    } cases[] = {
+        {R"({"type":1,"dump_pwd":"secret"})", R"({"type":1,"dump_pwd":"******"})"},
+        {R"({"DUMP_PWD":"secret"})", R"({"DUMP_PWD":"******"})"},
+        {R"({"dump\u005fpwd":"secret"})", R"({"dump_pwd":"******"})"},
+        {R"({"dump_pwd":"se\u0063ret"})", R"({"dump_pwd":"******"})"},
+        {R"({"dump_pwd":{"a":["secret",{"b":1}]},"x":2})", R"({"dump_pwd":"******","x":2})"},
+        {R"({"a":{"Dump_Pwd":"secret"},"n":1.50})", R"({"a":{"Dump_Pwd":"******"},"n":1.50})"},
+        {R"({"dump_pwd":"a","Dump_pwd":"b"})", R"({"dump_pwd":"******","Dump_pwd":"******"})"},
+        {R"({ "dump_host" : "h\n" })", R"({"dump_host":"h\n"})"},
+        {R"({"dump_pwd":"secret")", "(not valid JSON, 20 bytes)"},
+        {R"(secret)", "(not valid JSON, 6 bytes)"},
+    };
+    for (const Case & c : cases)
+    {
+        std::string logged = MaskedForLog(c.text);
+        EXPECT_EQ(logged, c.logged) << c.text;
+        EXPECT_EQ(logged.find("secret"), std::string::npos);
+    }
 }
 
-}  // namespace
-}  // namespace dump
+} // namespace
+} // namespace dump

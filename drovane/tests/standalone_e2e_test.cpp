@@ -17,103 +17,123 @@
 
 #include "testing/mariadb_sandbox.h"
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::MariaDbSandbox;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string readFile(const fs::path & path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // The program binary, built beside this test.
-std::string drovanePath() { return (fs::read_symlink("/proc/self/exe").parent_path() / "drovane").string(); }
+std::string drovanePath()
+{
+    return (fs::read_symlink("/proc/self/exe").parent_path() / "drovane").string();
+}
 
 // One run of the program with its standard output and error in files.
-class Drovane {
+class Drovane
+{
 public:
-  explicit Drovane(std::vector<std::string> args) {
-    char pattern[] = "/tmp/drovane-e2e-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    std::string program = drovanePath();
-    args.insert(args.begin(), program);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      int out = ::open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = ::open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
+    explicit Drovane(std::vector<std::string> args)
+    {
+        char pattern[] = "/tmp/drovane-e2e-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        std::string program = drovanePath();
+        args.insert(args.begin(), program);
+        pid_ = ::fork();
+        if (pid_ == 0)
+        {
+            int out = ::open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = ::open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            std::vector<char *> argv;
+            for (std::string & a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
     }
-  }
-  ~Drovane() {
-    if (running()) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
+    ~Drovane()
+    {
+        if (running())
+        {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        fs::remove_all(dir_);
     }
-    fs::remove_all(dir_);
-  }
 
-  std::string out() const { return readFile(dir_ / "stdout"); }
-  std::string err() const { return readFile(dir_ / "stderr"); }
-  int pid() const { return pid_; }
-  bool running() const { return pid_ > 0 && !exited_; }
+    std::string out() const { return readFile(dir_ / "stdout"); }
+    std::string err() const { return readFile(dir_ / "stderr"); }
+    int pid() const { return pid_; }
+    bool running() const { return pid_ > 0 && !exited_; }
 
-  // Waits until the output satisfies `ready`; false after `limit`.
-  bool waitForOutput(const std::function<bool(const std::string&)>& ready, std::chrono::seconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (ready(out())) return true;
-      std::this_thread::sleep_for(50ms);
+    // Waits until the output satisfies `ready`; false after `limit`.
+    bool waitForOutput(const std::function<bool(const std::string &)> & ready, std::chrono::seconds limit)
+    {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (ready(out()))
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
     }
-    return false;
-  }
 
-  // Waits for the exit status; -1 when the program is still running after
-  // `limit` (it is then killed).
-  int waitExit(std::chrono::seconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(20ms);
+    // Waits for the exit status; -1 when the program is still running after
+    // `limit` (it is then killed).
+    int waitExit(std::chrono::seconds limit)
+    {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_)
+            {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
     }
-    return -1;
-  }
 
-  int stop() {
-    ::kill(pid_, SIGTERM);
-    return waitExit(10s);
-  }
+    int stop()
+    {
+        ::kill(pid_, SIGTERM);
+        return waitExit(10s);
+    }
 
 private:
-  fs::path dir_;
-  pid_t pid_ = -1;
-  bool exited_ = false;
+    fs::path dir_;
+    pid_t pid_ = -1;
+    bool exited_ = false;
 };
 
-std::vector<std::string> serverFlags(const MariaDbSandbox& db) {
-  return {"-host", db.host(), "-port", std::to_string(db.port()), "-user", db.user(), "-password", db.password()};
+std::vector<std::string> serverFlags(const MariaDbSandbox & db)
+{
+    return {"-host", db.host(), "-port", std::to_string(db.port()), "-user", db.user(), "-password", db.password()};
 }
 
-std::vector<std::string> withGtid(std::vector<std::string> flags, const std::string& gtid) {
-  flags.push_back("-gtid");
-  flags.push_back(gtid);
-  return flags;
+std::vector<std::string> withGtid(std::vector<std::string> flags, const std::string & gtid)
+{
+    flags.push_back("-gtid");
+    flags.push_back(gtid);
+    return flags;
 }
 
-const char* const kWorkload = R"(
+const char * const kWorkload = R"(
 CREATE DATABASE shop;
 CREATE TABLE shop.items (id INT PRIMARY KEY, name VARCHAR(20), price DECIMAL(6,2));
 INSERT INTO shop.items VALUES (1, 'pen', 1.50), (2, 'ink', 7.25), (3, 'pad', NULL);
@@ -125,213 +145,243 @@ UPDATE shop.items SET name = 'blue ink' WHERE id = 2;
 COMMIT;
 )";
 
-struct Event {
-  std::string type;
-  std::vector<std::string> lines;  // all lines, header included
+struct Event
+{
+    std::string type;
+    std::vector<std::string> lines; // all lines, header included
 };
 
 // Splits the event dump into events; every event must open with the four
 // header lines.
-std::vector<Event> parseEvents(const std::string& text) {
-  static const std::regex header(R"(=== (\w+) ===)");
-  static const std::regex date(R"(Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
-  static const std::regex position(R"(Log position: \d+)");
-  static const std::regex size(R"(Event size: [1-9]\d*)");
-  std::vector<Event> events;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::smatch m;
-    if (std::regex_match(line, m, header)) {
-      events.push_back({m[1], {line}});
-    } else if (!events.empty() && !line.empty()) {
-      events.back().lines.push_back(line);
+std::vector<Event> parseEvents(const std::string & text)
+{
+    static const std::regex header(R"(=== (\w+) ===)");
+    static const std::regex date(R"(Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+    static const std::regex position(R"(Log position: \d+)");
+    static const std::regex size(R"(Event size: [1-9]\d*)");
+    std::vector<Event> events;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::smatch m;
+        if (std::regex_match(line, m, header))
+        {
+            events.push_back({m[1], {line}});
+        }
+        else if (!events.empty() && !line.empty())
+        {
+            events.back().lines.push_back(line);
+        }
     }
-  }
-  for (const Event& e : events) {
-    EXPECT_GE(e.lines.size(), 4u) << e.type;
-    if (e.lines.size() < 4) continue;
-    EXPECT_TRUE(std::regex_match(e.lines[1], date)) << e.lines[1];
-    EXPECT_TRUE(std::regex_match(e.lines[2], position)) << e.lines[2];
-    EXPECT_TRUE(std::regex_match(e.lines[3], size)) << e.lines[3];
-  }
-  return events;
+    for (const Event & e : events)
+    {
+        EXPECT_GE(e.lines.size(), 4u) << e.type;
+        if (e.lines.size() < 4)
+            continue;
+        EXPECT_TRUE(std::regex_match(e.lines[1], date)) << e.lines[1];
+        EXPECT_TRUE(std::regex_match(e.lines[2], position)) << e.lines[2];
+        EXPECT_TRUE(std::regex_match(e.lines[3], size)) << e.lines[3];
+    }
+    return events;
 }
 
-bool has(const Event& e, const std::string& line) {
-  return std::find(e.lines.begin(), e.lines.end(), line) != e.lines.end();
+bool has(const Event & e, const std::string & line)
+{
+    return std::find(e.lines.begin(), e.lines.end(), line) != e.lines.end();
 }
 
-std::string lastLines(const std::string& text, size_t n) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::string out;
-  for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i) out += lines[i] + "\n";
-  return out;
+std::string lastLines(const std::string & text, size_t n)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::string out;
+    for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i)
+        out += lines[i] + "\n";
+    return out;
 }
 
 // "...GTID: <gtid>" followed by its commit: the transaction is complete.
-auto printedCommitOf(const std::string& gtid) {
-  return [gtid](const std::string& out) {
-    size_t at = out.find("GTID: " + gtid + "\n");
-    return at != std::string::npos && out.find("=== XIDEvent ===", at) != std::string::npos;
-  };
+auto printedCommitOf(const std::string & gtid)
+{
+    return [gtid](const std::string & out) {
+        size_t at = out.find("GTID: " + gtid + "\n");
+        return at != std::string::npos && out.find("=== XIDEvent ===", at) != std::string::npos;
+    };
 }
 
-TEST(StandaloneE2eTest, PrintsTheWorkloadWithHeaders) {
-  MariaDbSandbox db;
-  db.execute(kWorkload);
-  std::string last = db.gtidBinlogPos();
+TEST(StandaloneE2eTest, PrintsTheWorkloadWithHeaders)
+{
+    MariaDbSandbox db;
+    db.execute(kWorkload);
+    std::string last = db.gtidBinlogPos();
 
-  Drovane run(withGtid(serverFlags(db), ""));
-  ASSERT_TRUE(run.waitForOutput(printedCommitOf(last), 30s)) << run.out() << run.err();
-  // The password is gone from the process's argument list.
-  std::string cmdline = readFile("/proc/" + std::to_string(run.pid()) + "/cmdline");
-  EXPECT_EQ(cmdline.find(db.password()), std::string::npos);
-  EXPECT_EQ(run.stop(), 0);  // interrupted: a clean end
+    Drovane run(withGtid(serverFlags(db), ""));
+    ASSERT_TRUE(run.waitForOutput(printedCommitOf(last), 30s)) << run.out() << run.err();
+    // The password is gone from the process's argument list.
+    std::string cmdline = readFile("/proc/" + std::to_string(run.pid()) + "/cmdline");
+    EXPECT_EQ(cmdline.find(db.password()), std::string::npos);
+    EXPECT_EQ(run.stop(), 0); // interrupted: a clean end
 
-  std::string out = run.out();
-  EXPECT_EQ(out.find(db.password()), std::string::npos) << "password printed";
-  EXPECT_EQ(run.err().find(db.password()), std::string::npos);
-  std::vector<Event> events = parseEvents(out);
+    std::string out = run.out();
+    EXPECT_EQ(out.find(db.password()), std::string::npos) << "password printed";
+    EXPECT_EQ(run.err().find(db.password()), std::string::npos);
+    std::vector<Event> events = parseEvents(out);
 
-  // Each printed position and size matches the server's own listing.
-  std::map<std::string, std::string> sizeAtEnd;
-  for (const auto& row : db.query("SHOW BINLOG EVENTS")) {
-    long long pos = std::stoll(*row[1]), end = std::stoll(*row[4]);
-    sizeAtEnd[std::to_string(end)] = std::to_string(end - pos);
-  }
-  for (const Event& e : events) {
-    if (e.type == "RotateEvent" || e.lines.size() < 4) continue;  // the artificial rotate has no position
-    std::string pos = e.lines[2].substr(strlen("Log position: "));
-    ASSERT_TRUE(sizeAtEnd.count(pos)) << e.type << " at " << pos;
-    EXPECT_EQ("Event size: " + sizeAtEnd[pos], e.lines[3]) << e.type;
-  }
+    // Each printed position and size matches the server's own listing.
+    std::map<std::string, std::string> sizeAtEnd;
+    for (const auto & row : db.query("SHOW BINLOG EVENTS"))
+    {
+        long long pos = std::stoll(*row[1]), end = std::stoll(*row[4]);
+        sizeAtEnd[std::to_string(end)] = std::to_string(end - pos);
+    }
+    for (const Event & e : events)
+    {
+        if (e.type == "RotateEvent" || e.lines.size() < 4)
+            continue; // the artificial rotate has no position
+        std::string pos = e.lines[2].substr(strlen("Log position: "));
+        ASSERT_TRUE(sizeAtEnd.count(pos)) << e.type << " at " << pos;
+        EXPECT_EQ("Event size: " + sizeAtEnd[pos], e.lines[3]) << e.type;
+    }
 
-  // The workload in order, from the CREATE DATABASE on.
-  size_t i = 0;
-  while (i < events.size() && !has(events[i], "Query: CREATE DATABASE shop")) ++i;
-  ASSERT_LT(i, events.size()) << out;
-  std::vector<std::string> types;
-  for (size_t j = i; j < events.size(); ++j) types.push_back(events[j].type);
-  const std::vector<std::string> expected = {
-      "QueryEvent", "MariadbGTIDEvent", "QueryEvent",                            // CREATE TABLE
-      "MariadbGTIDEvent", "TableMapEvent", "WriteRowsEventV1", "XIDEvent",       // INSERT
-      "MariadbGTIDEvent", "TableMapEvent", "UpdateRowsEventV1", "XIDEvent",      // UPDATE
-      "MariadbGTIDEvent", "TableMapEvent", "DeleteRowsEventV1", "XIDEvent",      // DELETE
-      "MariadbGTIDEvent", "TableMapEvent", "WriteRowsEventV1", "TableMapEvent",  // transaction
-      "UpdateRowsEventV1", "XIDEvent"};
-  EXPECT_EQ(types, expected) << out;
-  if (types != expected) return;
-  EXPECT_TRUE(has(events[i], "Schema: ") || has(events[i], "Schema: shop"));
-  EXPECT_TRUE(has(events[2 + i], "Query: CREATE TABLE shop.items (id INT PRIMARY KEY, name VARCHAR(20), price DECIMAL(6,2))"));
-  const Event& tableMap = events[i + 4];
-  EXPECT_TRUE(has(tableMap, "Schema: shop") && has(tableMap, "Table: items") && has(tableMap, "Column count: 3"));
-  EXPECT_TRUE(has(tableMap, "Column types: LONG, VARCHAR, NEWDECIMAL"));
-  const Event& insert = events[i + 5];
-  EXPECT_TRUE(has(insert, "Flags: 1") && has(insert, "Row count: 3")) << insert.lines.size();
-  EXPECT_TRUE(has(insert, R"(Row 3: 3, "pad", <nil>)"));
-  const Event& update = events[i + 9];
-  EXPECT_TRUE(has(update, R"(Before 1: 1, "pen", "1.50")") && has(update, R"(After 1: 1, "pen", "2.00")"));
-  EXPECT_TRUE(has(events[i + 13], R"(Row 1: 3, "pad", <nil>)"));
-  EXPECT_TRUE(has(events[i + 15], "GTID: " + last));
+    // The workload in order, from the CREATE DATABASE on.
+    size_t i = 0;
+    while (i < events.size() && !has(events[i], "Query: CREATE DATABASE shop"))
+        ++i;
+    ASSERT_LT(i, events.size()) << out;
+    std::vector<std::string> types;
+    for (size_t j = i; j < events.size(); ++j)
+        types.push_back(events[j].type);
+    const std::vector<std::string> expected
+        = {"QueryEvent",        "MariadbGTIDEvent", "QueryEvent",                         // CREATE TABLE
+           "MariadbGTIDEvent",  "TableMapEvent",    "WriteRowsEventV1",  "XIDEvent",      // INSERT
+           "MariadbGTIDEvent",  "TableMapEvent",    "UpdateRowsEventV1", "XIDEvent",      // UPDATE
+           "MariadbGTIDEvent",  "TableMapEvent",    "DeleteRowsEventV1", "XIDEvent",      // DELETE
+           "MariadbGTIDEvent",  "TableMapEvent",    "WriteRowsEventV1",  "TableMapEvent", // transaction
+           "UpdateRowsEventV1", "XIDEvent"};
+    EXPECT_EQ(types, expected) << out;
+    if (types != expected)
+        return;
+    EXPECT_TRUE(has(events[i], "Schema: ") || has(events[i], "Schema: shop"));
+    EXPECT_TRUE(has(events[2 + i],
+                    "Query: CREATE TABLE shop.items (id INT PRIMARY KEY, name VARCHAR(20), price DECIMAL(6,2))"));
+    const Event & tableMap = events[i + 4];
+    EXPECT_TRUE(has(tableMap, "Schema: shop") && has(tableMap, "Table: items") && has(tableMap, "Column count: 3"));
+    EXPECT_TRUE(has(tableMap, "Column types: LONG, VARCHAR, NEWDECIMAL"));
+    const Event & insert = events[i + 5];
+    EXPECT_TRUE(has(insert, "Flags: 1") && has(insert, "Row count: 3")) << insert.lines.size();
+    EXPECT_TRUE(has(insert, R"(Row 3: 3, "pad", <nil>)"));
+    const Event & update = events[i + 9];
+    EXPECT_TRUE(has(update, R"(Before 1: 1, "pen", "1.50")") && has(update, R"(After 1: 1, "pen", "2.00")"));
+    EXPECT_TRUE(has(events[i + 13], R"(Row 1: 3, "pad", <nil>)"));
+    EXPECT_TRUE(has(events[i + 15], "GTID: " + last));
 }
 
-TEST(StandaloneE2eTest, StartsAfterTheGivenTransaction) {
-  MariaDbSandbox db;
-  db.execute("CREATE DATABASE s; CREATE TABLE s.t (id INT PRIMARY KEY)");
-  std::string start = db.gtidBinlogPos();  // after the CREATE TABLE
-  db.execute("INSERT INTO s.t VALUES (1); INSERT INTO s.t VALUES (2)");
-  std::string last = db.gtidBinlogPos();
+TEST(StandaloneE2eTest, StartsAfterTheGivenTransaction)
+{
+    MariaDbSandbox db;
+    db.execute("CREATE DATABASE s; CREATE TABLE s.t (id INT PRIMARY KEY)");
+    std::string start = db.gtidBinlogPos(); // after the CREATE TABLE
+    db.execute("INSERT INTO s.t VALUES (1); INSERT INTO s.t VALUES (2)");
+    std::string last = db.gtidBinlogPos();
 
-  Drovane run(withGtid(serverFlags(db), start));
-  ASSERT_TRUE(run.waitForOutput(printedCommitOf(last), 30s)) << run.out();
-  EXPECT_EQ(run.stop(), 0);
-  std::vector<Event> events = parseEvents(run.out());
-  auto firstGtid = std::find_if(events.begin(), events.end(),
-                                [](const Event& e) { return e.type == "MariadbGTIDEvent"; });
-  ASSERT_NE(firstGtid, events.end());
-  long long seq = std::stoll(start.substr(start.rfind('-') + 1));
-  EXPECT_TRUE(has(*firstGtid, "GTID: 0-1-" + std::to_string(seq + 1))) << run.out();
+    Drovane run(withGtid(serverFlags(db), start));
+    ASSERT_TRUE(run.waitForOutput(printedCommitOf(last), 30s)) << run.out();
+    EXPECT_EQ(run.stop(), 0);
+    std::vector<Event> events = parseEvents(run.out());
+    auto firstGtid
+        = std::find_if(events.begin(), events.end(), [](const Event & e) { return e.type == "MariadbGTIDEvent"; });
+    ASSERT_NE(firstGtid, events.end());
+    long long seq = std::stoll(start.substr(start.rfind('-') + 1));
+    EXPECT_TRUE(has(*firstGtid, "GTID: 0-1-" + std::to_string(seq + 1))) << run.out();
 }
 
-TEST(StandaloneE2eTest, CompressedEventsArePrintedInflated) {
-  MariaDbSandbox db;
-  db.execute("SET GLOBAL log_bin_compress=ON, GLOBAL log_bin_compress_min_len=10");
-  std::string start = db.gtidBinlogPos();
-  db.execute("CREATE DATABASE z; CREATE TABLE z.t (id INT PRIMARY KEY, s VARCHAR(200));"
-             "INSERT INTO z.t VALUES (1, REPEAT('ab', 40)), (2, 'c')");
-  std::string last = db.gtidBinlogPos();
+TEST(StandaloneE2eTest, CompressedEventsArePrintedInflated)
+{
+    MariaDbSandbox db;
+    db.execute("SET GLOBAL log_bin_compress=ON, GLOBAL log_bin_compress_min_len=10");
+    std::string start = db.gtidBinlogPos();
+    db.execute("CREATE DATABASE z; CREATE TABLE z.t (id INT PRIMARY KEY, s VARCHAR(200));"
+               "INSERT INTO z.t VALUES (1, REPEAT('ab', 40)), (2, 'c')");
+    std::string last = db.gtidBinlogPos();
 
-  Drovane run(withGtid(serverFlags(db), start));
-  ASSERT_TRUE(run.waitForOutput(printedCommitOf(last), 30s)) << run.out();
-  EXPECT_EQ(run.stop(), 0);
-  std::vector<Event> events = parseEvents(run.out());
-  std::string repeated;
-  for (int i = 0; i < 40; ++i) repeated += "ab";
-  bool query = false, rows = false;
-  for (const Event& e : events) {
-    query = query || (e.type == "MariadbQueryCompressedEvent" &&
-                      has(e, "Query: CREATE TABLE z.t (id INT PRIMARY KEY, s VARCHAR(200))"));
-    rows = rows || (e.type == "MariadbWriteRowsCompressedEventV1" && has(e, "Row count: 2") &&
-                    has(e, "Row 1: 1, \"" + repeated + "\""));
-  }
-  EXPECT_TRUE(query) << run.out();
-  EXPECT_TRUE(rows) << run.out();
+    Drovane run(withGtid(serverFlags(db), start));
+    ASSERT_TRUE(run.waitForOutput(printedCommitOf(last), 30s)) << run.out();
+    EXPECT_EQ(run.stop(), 0);
+    std::vector<Event> events = parseEvents(run.out());
+    std::string repeated;
+    for (int i = 0; i < 40; ++i)
+        repeated += "ab";
+    bool query = false, rows = false;
+    for (const Event & e : events)
+    {
+        query = query
+            || (e.type == "MariadbQueryCompressedEvent"
+                && has(e, "Query: CREATE TABLE z.t (id INT PRIMARY KEY, s VARCHAR(200))"));
+        rows = rows
+            || (e.type == "MariadbWriteRowsCompressedEventV1" && has(e, "Row count: 2")
+                && has(e, "Row 1: 1, \"" + repeated + "\""));
+    }
+    EXPECT_TRUE(query) << run.out();
+    EXPECT_TRUE(rows) << run.out();
 }
 
 // Both start failures against one server: a GTID the server does not know
 // fails on the first read, a wrong password when connecting.
-TEST(StandaloneE2eTest, StartFailuresPrintTheirLinesWithoutThePassword) {
-  MariaDbSandbox db;
-  {
-    Drovane run(withGtid(serverFlags(db), "0-1-999999"));
+TEST(StandaloneE2eTest, StartFailuresPrintTheirLinesWithoutThePassword)
+{
+    MariaDbSandbox db;
+    {
+        Drovane run(withGtid(serverFlags(db), "0-1-999999"));
+        EXPECT_EQ(run.waitExit(30s), 1);
+        std::string tail = lastLines(run.out(), 2);
+        std::regex expected("Get event error: .*0-1-999999.*\nFailed to run binlog parser error: .*0-1-999999.*\n");
+        EXPECT_TRUE(std::regex_match(tail, expected)) << run.out();
+    }
+    std::vector<std::string> flags = serverFlags(db);
+    flags[7] = "not-the-password";
+    Drovane run(flags);
     EXPECT_EQ(run.waitExit(30s), 1);
-    std::string tail = lastLines(run.out(), 2);
-    std::regex expected(
-        "Get event error: .*0-1-999999.*\nFailed to run binlog parser error: .*0-1-999999.*\n");
-    EXPECT_TRUE(std::regex_match(tail, expected)) << run.out();
-  }
-  std::vector<std::string> flags = serverFlags(db);
-  flags[7] = "not-the-password";
-  Drovane run(flags);
-  EXPECT_EQ(run.waitExit(30s), 1);
-  std::string out = run.out();
-  EXPECT_NE(out.find("Start sync by GTID error: "), std::string::npos) << out;
-  EXPECT_NE(out.find("Failed to init binlog parser error: "), std::string::npos) << out;
-  EXPECT_EQ(out.find("not-the-password"), std::string::npos) << out;
-  EXPECT_EQ(out.find("===="), std::string::npos);
+    std::string out = run.out();
+    EXPECT_NE(out.find("Start sync by GTID error: "), std::string::npos) << out;
+    EXPECT_NE(out.find("Failed to init binlog parser error: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("not-the-password"), std::string::npos) << out;
+    EXPECT_EQ(out.find("===="), std::string::npos);
 }
 
-TEST(StandaloneE2eTest, MalformedGtidIsRefusedBeforeConnecting) {
-  // Nothing listens on port 1: a connection attempt would fail differently.
-  Drovane run({"-host", "127.0.0.1", "-port", "1", "-gtid", "x-y", "-password", "hush-hush"});
-  EXPECT_EQ(run.waitExit(30s), 1);
-  std::regex expected(
-      "Failed to parse gtid x-y with mariadb, error: [^\n]+\n"
-      "Failed to init binlog parser error: [^\n]+\n");
-  EXPECT_TRUE(std::regex_match(run.out(), expected)) << run.out();
-  EXPECT_EQ(run.err(), "");
+TEST(StandaloneE2eTest, MalformedGtidIsRefusedBeforeConnecting)
+{
+    // Nothing listens on port 1: a connection attempt would fail differently.
+    Drovane run({"-host", "127.0.0.1", "-port", "1", "-gtid", "x-y", "-password", "hush-hush"});
+    EXPECT_EQ(run.waitExit(30s), 1);
+    std::regex expected("Failed to parse gtid x-y with mariadb, error: [^\n]+\n"
+                        "Failed to init binlog parser error: [^\n]+\n");
+    EXPECT_TRUE(std::regex_match(run.out(), expected)) << run.out();
+    EXPECT_EQ(run.err(), "");
 }
 
-TEST(StandaloneE2eTest, BadCommandLineExitsWithStatus2) {
-  Drovane run({"-bogus"});
-  EXPECT_EQ(run.waitExit(10s), 2);
-  EXPECT_EQ(run.out(), "");
-  EXPECT_NE(run.err().find("Usage"), std::string::npos) << run.err();
+TEST(StandaloneE2eTest, BadCommandLineExitsWithStatus2)
+{
+    Drovane run({"-bogus"});
+    EXPECT_EQ(run.waitExit(10s), 2);
+    EXPECT_EQ(run.out(), "");
+    EXPECT_NE(run.err().find("Usage"), std::string::npos) << run.err();
 }
 
-TEST(StandaloneE2eTest, StoppedServerEndsTheStreamWithFailureLines) {
-  MariaDbSandbox db;
-  db.execute("CREATE DATABASE k");
-  std::string last = db.gtidBinlogPos();
-  Drovane run(withGtid(serverFlags(db), ""));
-  ASSERT_TRUE(run.waitForOutput([&](const std::string& out) { return out.find("GTID: " + last) != std::string::npos; }, 30s));
-  db.kill();
-  EXPECT_EQ(run.waitExit(40s), 1);  // within the read timeout at the latest
-  std::regex expected("Get event error: [^\n]+\nFailed to run binlog parser error: [^\n]+\n");
-  EXPECT_TRUE(std::regex_match(lastLines(run.out(), 2), expected)) << lastLines(run.out(), 5);
+TEST(StandaloneE2eTest, StoppedServerEndsTheStreamWithFailureLines)
+{
+    MariaDbSandbox db;
+    db.execute("CREATE DATABASE k");
+    std::string last = db.gtidBinlogPos();
+    Drovane run(withGtid(serverFlags(db), ""));
+    ASSERT_TRUE(run.waitForOutput(
+        [&](const std::string & out) { return out.find("GTID: " + last) != std::string::npos; }, 30s));
+    db.kill();
+    EXPECT_EQ(run.waitExit(40s), 1); // within the read timeout at the latest
+    std::regex expected("Get event error: [^\n]+\nFailed to run binlog parser error: [^\n]+\n");
+    EXPECT_TRUE(std::regex_match(lastLines(run.out(), 2), expected)) << lastLines(run.out(), 5);
 }
 
-}  // namespace
+} // namespace

@@ -13,143 +13,161 @@
 
 #include "fake_controller.h"
 
-namespace dump {
-namespace {
+namespace dump
+{
+namespace
+{
 
 using namespace std::chrono_literals;
 using testing_support::FakeController;
 
 // Connections in these tests never add a job.
-class NoJobs : public DumpJobFactory {
+class NoJobs : public DumpJobFactory
+{
 public:
-  Status ServerIdsInUse(const BinlogParserConfig&, std::vector<uint32_t>&) override {
-    return Status::Error("no jobs here");
-  }
-  std::unique_ptr<DumpJob> Create(const BinlogParserConfig&) override { return nullptr; }
+    Status ServerIdsInUse(const BinlogParserConfig &, std::vector<uint32_t> &) override
+    {
+        return Status::Error("no jobs here");
+    }
+    std::unique_ptr<DumpJob> Create(const BinlogParserConfig &) override { return nullptr; }
 };
 
-class UnixServerTest : public ::testing::Test {
+class UnixServerTest : public ::testing::Test
+{
 protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/drovane_server_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    path = dir + "/agent.sock";
-  }
-  void TearDown() override {
-    server.reset();
-    std::system(("rm -rf " + dir).c_str());
-  }
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/drovane_server_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        path = dir + "/agent.sock";
+    }
+    void TearDown() override
+    {
+        server.reset();
+        std::system(("rm -rf " + dir).c_str());
+    }
 
-  Status Listen() {
-    server = std::make_unique<UnixServer>(path, std::make_shared<NoJobs>());
-    return server->Listen();
-  }
-  void Serve() {
-    serving = std::thread([this] { served = server->Serve(); });
-  }
-  void StopServing() {
-    server->Stop();
-    serving.join();
-  }
+    Status Listen()
+    {
+        server = std::make_unique<UnixServer>(path, std::make_shared<NoJobs>());
+        return server->Listen();
+    }
+    void Serve()
+    {
+        serving = std::thread([this] { served = server->Serve(); });
+    }
+    void StopServing()
+    {
+        server->Stop();
+        serving.join();
+    }
 
-  std::string dir, path;
-  std::unique_ptr<UnixServer> server;
-  std::thread serving;
-  Status served;
+    std::string dir, path;
+    std::unique_ptr<UnixServer> server;
+    std::thread serving;
+    Status served;
 };
 
-TEST_F(UnixServerTest, SocketIsForItsOwnerOnlyAndRemovedAtTheEnd) {
-  ASSERT_TRUE(Listen().ok());
-  struct stat st;
-  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISSOCK(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  server.reset();
-  EXPECT_NE(::lstat(path.c_str(), &st), 0);
+TEST_F(UnixServerTest, SocketIsForItsOwnerOnlyAndRemovedAtTheEnd)
+{
+    ASSERT_TRUE(Listen().ok());
+    struct stat st;
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    server.reset();
+    EXPECT_NE(::lstat(path.c_str(), &st), 0);
 }
 
-TEST_F(UnixServerTest, OldSocketIsReplaced) {
-  ASSERT_TRUE(Listen().ok());
-  UnixServer second(path, std::make_shared<NoJobs>());
-  EXPECT_TRUE(second.Listen().ok());
+TEST_F(UnixServerTest, OldSocketIsReplaced)
+{
+    ASSERT_TRUE(Listen().ok());
+    UnixServer second(path, std::make_shared<NoJobs>());
+    EXPECT_TRUE(second.Listen().ok());
 }
 
-TEST_F(UnixServerTest, PathThatIsNotASocketIsRefusedAndKept) {
-  std::ofstream(path) << "keep me";
-  Status st = Listen();
-  EXPECT_FALSE(st.ok());
-  EXPECT_EQ(st.message(), "listen unix " + path + ": the path exists and is not a socket");
-  std::ifstream in(path);
-  std::string text;
-  std::getline(in, text);
-  EXPECT_EQ(text, "keep me");
+TEST_F(UnixServerTest, PathThatIsNotASocketIsRefusedAndKept)
+{
+    std::ofstream(path) << "keep me";
+    Status st = Listen();
+    EXPECT_FALSE(st.ok());
+    EXPECT_EQ(st.message(), "listen unix " + path + ": the path exists and is not a socket");
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "keep me");
 
-  ASSERT_EQ(::unlink(path.c_str()), 0);
-  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
-  EXPECT_FALSE(Listen().ok());
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    EXPECT_FALSE(Listen().ok());
 }
 
-TEST_F(UnixServerTest, PathTooLongForASocketAddressIsRefused) {
-  path = dir + "/" + std::string(120, 's');
-  Status st = Listen();
-  EXPECT_FALSE(st.ok());
-  EXPECT_NE(st.message().find("the path must have 1 to 107 bytes"), std::string::npos) << st.message();
-  path = "";
-  EXPECT_FALSE(Listen().ok());
+TEST_F(UnixServerTest, PathTooLongForASocketAddressIsRefused)
+{
+    path = dir + "/" + std::string(120, 's');
+    Status st = Listen();
+    EXPECT_FALSE(st.ok());
+    EXPECT_NE(st.message().find("the path must have 1 to 107 bytes"), std::string::npos) << st.message();
+    path = "";
+    EXPECT_FALSE(Listen().ok());
 }
 
-TEST_F(UnixServerTest, MissingDirectoryIsAnError) {
-  path = dir + "/missing/agent.sock";
-  Status st = Listen();
-  EXPECT_FALSE(st.ok());
-  EXPECT_NE(st.message().find("No such file or directory"), std::string::npos) << st.message();
+TEST_F(UnixServerTest, MissingDirectoryIsAnError)
+{
+    path = dir + "/missing/agent.sock";
+    Status st = Listen();
+    EXPECT_FALSE(st.ok());
+    EXPECT_NE(st.message().find("No such file or directory"), std::string::npos) << st.message();
 }
 
-TEST_F(UnixServerTest, BadControllersDoNotDisturbOthers) {
-  ASSERT_TRUE(Listen().ok());
-  Serve();
-  FakeController good = FakeController::Connect(path);
-  ASSERT_TRUE(good.connected());
+TEST_F(UnixServerTest, BadControllersDoNotDisturbOthers)
+{
+    ASSERT_TRUE(Listen().ok());
+    Serve();
+    FakeController good = FakeController::Connect(path);
+    ASSERT_TRUE(good.connected());
 
-  FakeController huge = FakeController::Connect(path);
-  huge.SendRaw(std::string("\xff\xff\xff\xff", 4));
-  FakeController garbage = FakeController::Connect(path);
-  garbage.SendFrame("\x01\x02garbage");
-  garbage.SendRequest(42, "{}");
-  FakeController cut = FakeController::Connect(path);
-  cut.SendRaw(std::string("\x10\0\0\0{\"ty", 8));
-  cut.Close();
+    FakeController huge = FakeController::Connect(path);
+    huge.SendRaw(std::string("\xff\xff\xff\xff", 4));
+    FakeController garbage = FakeController::Connect(path);
+    garbage.SendFrame("\x01\x02garbage");
+    garbage.SendRequest(42, "{}");
+    FakeController cut = FakeController::Connect(path);
+    cut.SendRaw(std::string("\x10\0\0\0{\"ty", 8));
+    cut.Close();
 
-  EXPECT_TRUE(huge.WaitClosed(5s));
-  good.SendRequest(Req_InitCfg, "{}", /*oneByteAtATime=*/true);
-  auto frame = good.Read(5s);
-  ASSERT_TRUE(frame);
-  EXPECT_EQ(frame->type, Rsp_InitCfg);
-  garbage.SendRequest(Req_InitCfg, "{}");
-  frame = garbage.Read(5s);
-  ASSERT_TRUE(frame);
-  EXPECT_EQ(frame->type, Rsp_InitCfg);
+    EXPECT_TRUE(huge.WaitClosed(5s));
+    good.SendRequest(Req_InitCfg, "{}", /*oneByteAtATime=*/true);
+    auto frame = good.Read(5s);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->type, Rsp_InitCfg);
+    garbage.SendRequest(Req_InitCfg, "{}");
+    frame = garbage.Read(5s);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->type, Rsp_InitCfg);
 
-  // Many connections come and go; ended ones are reaped.
-  for (int i = 0; i < 50; ++i) {
+    // Many connections come and go; ended ones are reaped.
+    for (int i = 0; i < 50; ++i)
+    {
+        FakeController c = FakeController::Connect(path);
+        ASSERT_TRUE(c.connected());
+    }
+    StopServing();
+    EXPECT_TRUE(served.ok());
+}
+
+TEST_F(UnixServerTest, StopEndsOpenConnections)
+{
+    ASSERT_TRUE(Listen().ok());
+    Serve();
     FakeController c = FakeController::Connect(path);
-    ASSERT_TRUE(c.connected());
-  }
-  StopServing();
-  EXPECT_TRUE(served.ok());
+    c.SendRequest(Req_InitCfg, "{}");
+    ASSERT_TRUE(c.Read(5s));
+    StopServing();
+    server.reset();
+    EXPECT_TRUE(c.WaitClosed(5s));
 }
 
-TEST_F(UnixServerTest, StopEndsOpenConnections) {
-  ASSERT_TRUE(Listen().ok());
-  Serve();
-  FakeController c = FakeController::Connect(path);
-  c.SendRequest(Req_InitCfg, "{}");
-  ASSERT_TRUE(c.Read(5s));
-  StopServing();
-  server.reset();
-  EXPECT_TRUE(c.WaitClosed(5s));
-}
-
-}  // namespace
-}  // namespace dump
+} // namespace
+} // namespace dump

@@ -37,8 +37,7 @@ void runParse(benchmark::State & state, const std::string & text)
             parsed = ParserExpression().parse(pos, node, expected);
         }
         catch (const vexo::sql::Exception &)
-        {
-        }
+        { }
         benchmark::DoNotOptimize(parsed);
         state.PauseTiming();
         vexo::sql::testing::releaseDeepTree(std::move(node));

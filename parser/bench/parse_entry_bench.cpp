@@ -64,7 +64,13 @@ void BM_ParseRequest(benchmark::State & state)
     state.SetComplexityN(state.range(0));
 }
 /// Real time: the entry parses on a thread of its own.
-BENCHMARK(BM_ParseRequest)->Arg(1)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ParseRequest)
+    ->Arg(1)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 std::string makeDdl(size_t bytes)
 {

@@ -25,20 +25,34 @@ std::unique_ptr<IParser> makeRule(uint8_t choice)
 {
     switch (choice % 14)
     {
-        case 0: return std::make_unique<ParserDataType>();
-        case 1: return std::make_unique<ParserCompoundIdentifier>(true);
-        case 2: return std::make_unique<ParserWithOptionalAlias>(std::make_unique<ParserIdentifier>(false, true), true);
-        case 3: return std::make_unique<ParserLiteral>();
-        case 4: return std::make_unique<ParserSubstitution>();
-        case 5: return std::make_unique<ParserSubquery>();
-        case 6: return std::make_unique<ParserAsterisk>();
-        case 7: return std::make_unique<ParserQualifiedColumnsMatcher>();
-        case 8: return std::make_unique<ParserColumnsMatcher>();
-        case 9: return std::make_unique<ParserOrderByElement>();
-        case 10: return std::make_unique<ParserWindowList>();
-        case 11: return std::make_unique<ParserAssignValue>();
-        case 12: return std::make_unique<ParserTableAsStringLiteralIdentifier>();
-        default: return nullptr; /// the interval unit reader
+        case 0:
+            return std::make_unique<ParserDataType>();
+        case 1:
+            return std::make_unique<ParserCompoundIdentifier>(true);
+        case 2:
+            return std::make_unique<ParserWithOptionalAlias>(std::make_unique<ParserIdentifier>(false, true), true);
+        case 3:
+            return std::make_unique<ParserLiteral>();
+        case 4:
+            return std::make_unique<ParserSubstitution>();
+        case 5:
+            return std::make_unique<ParserSubquery>();
+        case 6:
+            return std::make_unique<ParserAsterisk>();
+        case 7:
+            return std::make_unique<ParserQualifiedColumnsMatcher>();
+        case 8:
+            return std::make_unique<ParserColumnsMatcher>();
+        case 9:
+            return std::make_unique<ParserOrderByElement>();
+        case 10:
+            return std::make_unique<ParserWindowList>();
+        case 11:
+            return std::make_unique<ParserAssignValue>();
+        case 12:
+            return std::make_unique<ParserTableAsStringLiteralIdentifier>();
+        default:
+            return nullptr; /// the interval unit reader
     }
 }
 

@@ -118,7 +118,8 @@ TEST(ASTIdentifier, NameFunctions)
 
 TEST(Clone, ListsCopyEachChildOnceInOrder)
 {
-    auto source = list({ident("a"), std::make_shared<ASTLiteral>(FieldVal(UInt64(2))), makeASTFunction("f", ident("b"))});
+    auto source
+        = list({ident("a"), std::make_shared<ASTLiteral>(FieldVal(UInt64(2))), makeASTFunction("f", ident("b"))});
     source->_separator = ' ';
     ASTPtr copy = source->clone();
     auto & copied = copy->Cast<ASTExpressionList>();

@@ -21,35 +21,36 @@ namespace vexo::sql
 namespace
 {
 
+using testing::checkPrinted;
 using testing::parseAndPrint;
 using testing::printTree;
-using testing::checkPrinted;
 using testing::runRule;
 
 TEST(OrderByElementTest, DirectionNullsCollationAndFill)
 {
     ParserOrderByElement element;
-    checkPrinted(element, {
-        {"x", "x ASC"},
-        {"x ASC", "x ASC"},
-        {"x ascending", "x ASC"},
-        {"x DESC", "x DESC"},
-        {"x Descending", "x DESC"},
-        {"x DESC NULLS FIRST", "x DESC NULLS FIRST"},
-        {"x NULLS LAST", "x ASC NULLS LAST"},
-        {"x NULLS", "<failed>"},
-        {"x NULLS MIDDLE", "<failed>"},
-        {"x COLLATE 'utf8_bin'", "x ASC COLLATE 'utf8_bin'"},
-        {"x COLLATE utf8_bin", "<failed>"},
-        {"x WITH FILL", "x ASC WITH FILL"},
-        {"x WITH FILL FROM 1 TO 10 STEP 2", "x ASC WITH FILL FROM 1 TO 10 STEP 2"},
-        {"x DESC WITH FILL STEP 2", "x DESC WITH FILL STEP 2"},
-        {"x WITH FILL TO 5", "x ASC WITH FILL TO 5"},
-        {"x WITH FILL FROM", "<failed>"},
-        {"x AS y DESC", "x AS y DESC"},
-        {"x y", "<stopped at: y>"},
-        {"a + 1 DESC NULLS LAST COLLATE 'c'", "plus(a, 1) DESC NULLS LAST COLLATE 'c'"},
-    });
+    checkPrinted(element,
+                 {
+                     {"x", "x ASC"},
+                     {"x ASC", "x ASC"},
+                     {"x ascending", "x ASC"},
+                     {"x DESC", "x DESC"},
+                     {"x Descending", "x DESC"},
+                     {"x DESC NULLS FIRST", "x DESC NULLS FIRST"},
+                     {"x NULLS LAST", "x ASC NULLS LAST"},
+                     {"x NULLS", "<failed>"},
+                     {"x NULLS MIDDLE", "<failed>"},
+                     {"x COLLATE 'utf8_bin'", "x ASC COLLATE 'utf8_bin'"},
+                     {"x COLLATE utf8_bin", "<failed>"},
+                     {"x WITH FILL", "x ASC WITH FILL"},
+                     {"x WITH FILL FROM 1 TO 10 STEP 2", "x ASC WITH FILL FROM 1 TO 10 STEP 2"},
+                     {"x DESC WITH FILL STEP 2", "x DESC WITH FILL STEP 2"},
+                     {"x WITH FILL TO 5", "x ASC WITH FILL TO 5"},
+                     {"x WITH FILL FROM", "<failed>"},
+                     {"x AS y DESC", "x AS y DESC"},
+                     {"x y", "<stopped at: y>"},
+                     {"a + 1 DESC NULLS LAST COLLATE 'c'", "plus(a, 1) DESC NULLS LAST COLLATE 'c'"},
+                 });
 }
 
 TEST(OrderByElementTest, NullsDirectionNumbers)
@@ -84,36 +85,38 @@ TEST(OrderByElementTest, NullsDirectionNumbers)
 TEST(InterpolateElementTest, ColumnAndExpression)
 {
     ParserInterpolateElement element;
-    checkPrinted(element, {
-        {"x", "x AS x"},
-        {"x AS x + 1", "x AS plus(x, 1)"},
-        {"x AS", "<failed>"},
-        {"1", "<failed>"},
-    });
+    checkPrinted(element,
+                 {
+                     {"x", "x AS x"},
+                     {"x AS x + 1", "x AS plus(x, 1)"},
+                     {"x AS", "<failed>"},
+                     {"1", "<failed>"},
+                 });
 }
 
 TEST(WindowDefinitionTest, PartsParentAndFrames)
 {
     ParserWindowDefinition window;
-    checkPrinted(window, {
-        {"()", ""},
-        {"(PARTITION BY a, b ORDER BY c DESC)", "PARTITION BY [a, b] ORDER BY [c DESC]"},
-        {"(w2 ORDER BY a)", "w2 ORDER BY [a ASC]"},
-        {"(w2)", "w2"},
-        {"(PARTITION BY a w2)", "w2 PARTITION BY [a]"},
-        {"(ROWS UNBOUNDED PRECEDING)", "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW"},
-        {"(RANGE CURRENT ROW)", "RANGE BETWEEN CURRENT ROW AND CURRENT ROW"},
-        {"(ROWS BETWEEN 1 PRECEDING AND 2 FOLLOWING)", "ROWS BETWEEN 1 PRECEDING AND 2 FOLLOWING"},
-        {"(GROUPS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)",
-         "GROUPS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING"},
-        {"(ORDER BY a ROWS 3 PRECEDING)", "ORDER BY [a ASC] ROWS BETWEEN 3 PRECEDING AND CURRENT ROW"},
-        {"(ROWS 1)", "<failed>"},
-        {"(ROWS BETWEEN 1 PRECEDING 2 FOLLOWING)", "<failed>"},
-        {"(PARTITION BY)", "<failed>"},
-        {"(ORDER BY)", "<failed>"},
-        {"(", "<failed>"},
-        {"PARTITION BY a", "<failed>"},
-    });
+    checkPrinted(window,
+                 {
+                     {"()", ""},
+                     {"(PARTITION BY a, b ORDER BY c DESC)", "PARTITION BY [a, b] ORDER BY [c DESC]"},
+                     {"(w2 ORDER BY a)", "w2 ORDER BY [a ASC]"},
+                     {"(w2)", "w2"},
+                     {"(PARTITION BY a w2)", "w2 PARTITION BY [a]"},
+                     {"(ROWS UNBOUNDED PRECEDING)", "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW"},
+                     {"(RANGE CURRENT ROW)", "RANGE BETWEEN CURRENT ROW AND CURRENT ROW"},
+                     {"(ROWS BETWEEN 1 PRECEDING AND 2 FOLLOWING)", "ROWS BETWEEN 1 PRECEDING AND 2 FOLLOWING"},
+                     {"(GROUPS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)",
+                      "GROUPS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING"},
+                     {"(ORDER BY a ROWS 3 PRECEDING)", "ORDER BY [a ASC] ROWS BETWEEN 3 PRECEDING AND CURRENT ROW"},
+                     {"(ROWS 1)", "<failed>"},
+                     {"(ROWS BETWEEN 1 PRECEDING 2 FOLLOWING)", "<failed>"},
+                     {"(PARTITION BY)", "<failed>"},
+                     {"(ORDER BY)", "<failed>"},
+                     {"(", "<failed>"},
+                     {"PARTITION BY a", "<failed>"},
+                 });
 
     auto defaults = runRule(window, "()");
     ASSERT_TRUE(defaults.consumed_all);
@@ -157,14 +160,16 @@ TEST(WindowDefinitionTest, ImpossibleFrameBoundsAreErrors)
 TEST(WindowListTest, NamedDefinitions)
 {
     ParserWindowList list;
-    checkPrinted(list, {
-        {"w AS (PARTITION BY a), w2 AS (w ORDER BY b)", "[w AS (PARTITION BY [a]), w2 AS (w ORDER BY [b ASC])]"},
-        {"w AS ()", "[w AS ()]"},
-        {"w AS (), ", "<failed>"},
-        {"w AS (), x", "<failed>"},
-        {"w (a)", "<failed>"},
-        {"w AS", "<failed>"},
-    });
+    checkPrinted(
+        list,
+        {
+            {"w AS (PARTITION BY a), w2 AS (w ORDER BY b)", "[w AS (PARTITION BY [a]), w2 AS (w ORDER BY [b ASC])]"},
+            {"w AS ()", "[w AS ()]"},
+            {"w AS (), ", "<failed>"},
+            {"w AS (), x", "<failed>"},
+            {"w (a)", "<failed>"},
+            {"w AS", "<failed>"},
+        });
 }
 
 std::shared_ptr<ASTFunction> countCall()
@@ -237,16 +242,17 @@ TEST(WindowReferenceTest, NeverMatches)
 TEST(AssignmentTest, ValuesAndDefault)
 {
     ParserAssignValue assign;
-    checkPrinted(assign, {
-        {"c = DEFAULT", "c = 'DEFAULT'"},
-        {"c = default", "c = 'DEFAULT'"},
-        {"t.c = c + 1", "t.c = plus(c, 1)"},
-        {"c = 'x'", "c = 'x'"},
-        {"c =", "<failed>"},
-        {"c DEFAULT", "<failed>"},
-        {"1 = 2", "<failed>"},
-        {"{p:Identifier} = 1", "<failed>"},
-    });
+    checkPrinted(assign,
+                 {
+                     {"c = DEFAULT", "c = 'DEFAULT'"},
+                     {"c = default", "c = 'DEFAULT'"},
+                     {"t.c = c + 1", "t.c = plus(c, 1)"},
+                     {"c = 'x'", "c = 'x'"},
+                     {"c =", "<failed>"},
+                     {"c DEFAULT", "<failed>"},
+                     {"1 = 2", "<failed>"},
+                     {"{p:Identifier} = 1", "<failed>"},
+                 });
 
     auto outcome = runRule(assign, "c = DEFAULT");
     const auto & value = outcome.node->Cast<ASTAssignValue>()._value->Cast<ASTLiteral>();
@@ -290,21 +296,24 @@ TEST(CloneTest, ElementNodesShareNothingWithTheirSource)
     });
 
     ParserInterpolateElement interpolate;
-    checkIndependentCopy(interpolate, "x AS y", [](IAST & n) { renameIdentifier(n.Cast<ASTInterpolateElement>()._expr); });
+    checkIndependentCopy(interpolate, "x AS y",
+                         [](IAST & n) { renameIdentifier(n.Cast<ASTInterpolateElement>()._expr); });
 
     ParserWindowDefinition window;
-    checkIndependentCopy(window, "(w PARTITION BY a ORDER BY b ROWS BETWEEN c PRECEDING AND d FOLLOWING)", [](IAST & n) {
-        auto & w = n.Cast<ASTWindowDefinition>();
-        renameIdentifier(w._partition_by->Cast<ASTExpressionList>()._children[0]);
-        w._order_by->Cast<ASTExpressionList>()._children[0]->Cast<ASTOrderByElement>()._direction = -1;
-        renameIdentifier(w._frame_begin_offset);
-        renameIdentifier(w._frame_end_offset);
-    });
+    checkIndependentCopy(
+        window, "(w PARTITION BY a ORDER BY b ROWS BETWEEN c PRECEDING AND d FOLLOWING)", [](IAST & n) {
+            auto & w = n.Cast<ASTWindowDefinition>();
+            renameIdentifier(w._partition_by->Cast<ASTExpressionList>()._children[0]);
+            w._order_by->Cast<ASTExpressionList>()._children[0]->Cast<ASTOrderByElement>()._direction = -1;
+            renameIdentifier(w._frame_begin_offset);
+            renameIdentifier(w._frame_end_offset);
+        });
 
     ParserWindowList window_list;
     checkIndependentCopy(window_list, "w AS (PARTITION BY a)", [](IAST & n) {
         auto & element = n.Cast<ASTExpressionList>()._children[0]->Cast<ASTWindowListElement>();
-        renameIdentifier(element._definition->Cast<ASTWindowDefinition>()._partition_by->Cast<ASTExpressionList>()._children[0]);
+        renameIdentifier(
+            element._definition->Cast<ASTWindowDefinition>()._partition_by->Cast<ASTExpressionList>()._children[0]);
     });
 
     ParserAssignValue assign;

@@ -17,31 +17,33 @@ namespace vexo::sql
 namespace
 {
 
-using testing::parseAndPrint;
 using testing::checkPrinted;
+using testing::parseAndPrint;
 using testing::runRule;
 
 TEST(ColumnsMatcherTest, QualifiedMatcherNeedsTheUpperCaseWord)
 {
     ParserQualifiedColumnsMatcher qualified;
-    checkPrinted(qualified, {
-        {"t.COLUMNS('^a')", "t.COLUMNS('^a')"},
-        {"db.t.COLUMNS(a, b)", "db.t.COLUMNS(a, b)"},
-        {"t.columns('^a')", "<failed>"},     /// here the word is a column name
-        {"COLUMNS('^a')", "<failed>"},       /// no qualifier
-        {"t.COLUMNS", "<failed>"},
-        {"t.COLUMNS()", "<failed>"},
-    });
+    checkPrinted(qualified,
+                 {
+                     {"t.COLUMNS('^a')", "t.COLUMNS('^a')"},
+                     {"db.t.COLUMNS(a, b)", "db.t.COLUMNS(a, b)"},
+                     {"t.columns('^a')", "<failed>"}, /// here the word is a column name
+                     {"COLUMNS('^a')", "<failed>"},   /// no qualifier
+                     {"t.COLUMNS", "<failed>"},
+                     {"t.COLUMNS()", "<failed>"},
+                 });
 
     ParserColumnsMatcher unqualified;
-    checkPrinted(unqualified, {
-        {"columns('^a')", "COLUMNS('^a')"},
-        {"COLUMNS(a, t.b)", "COLUMNS(a, t.b)"},
-        {"COLUMNS('[')", "COLUMNS('[')"},    /// only kept, never compiled here
-        {"COLUMNS(1)", "<failed>"},
-        {"COLUMNS('a', 'b')", "<failed>"},
-        {"COLUMNS(a,)", "<failed>"},
-    });
+    checkPrinted(unqualified,
+                 {
+                     {"columns('^a')", "COLUMNS('^a')"},
+                     {"COLUMNS(a, t.b)", "COLUMNS(a, t.b)"},
+                     {"COLUMNS('[')", "COLUMNS('[')"}, /// only kept, never compiled here
+                     {"COLUMNS(1)", "<failed>"},
+                     {"COLUMNS('a', 'b')", "<failed>"},
+                     {"COLUMNS(a,)", "<failed>"},
+                 });
 }
 
 TEST(ColumnsMatcherTest, RegexpMatchersKeepThePatternUncompiled)
@@ -67,32 +69,34 @@ TEST(AsteriskTest, PlainAndQualified)
     ParserAsterisk asterisk;
     ParserQualifiedAsterisk qualified;
     checkPrinted(asterisk, {{"*", "*"}, {"t.*", "<failed>"}});
-    checkPrinted(qualified, {
-        {"t.*", "t.*"},
-        {"db.t.* EXCEPT a", "db.t.* EXCEPT(a)"},
-        {"t", "<failed>"},
-        {"t.", "<failed>"},
-        {"*", "<failed>"},
-    });
+    checkPrinted(qualified,
+                 {
+                     {"t.*", "t.*"},
+                     {"db.t.* EXCEPT a", "db.t.* EXCEPT(a)"},
+                     {"t", "<failed>"},
+                     {"t.", "<failed>"},
+                     {"*", "<failed>"},
+                 });
 }
 
 TEST(TransformerTest, ApplyForms)
 {
     ParserAsterisk asterisk;
-    checkPrinted(asterisk, {
-        {"* APPLY(sum)", "* APPLY(sum)"},
-        {"* APPLY(quantile(0.5))", "* APPLY(quantile(0.5))"},
-        {"* APPLY(sum, 'p_')", "* APPLY(sum, 'p_')"},
-        {"* APPLY sum", "* APPLY(sum)"},
-        {"* APPLY sum, x", "<stopped at: , x>"},
-        {"* APPLY(sum) APPLY(toString)", "* APPLY(sum) APPLY(toString)"},
-        {"* APPLY(sum, 1)", "<stopped at: APPLY(sum, 1)>"},
-        {"* APPLY(sum", "<stopped at: APPLY(sum>"},
-        {"* APPLY", "<stopped at: APPLY>"},
-        {"* APPLY(x -> x + 1)", "* APPLY(lambda(tuple(x), plus(x, 1)))"},
-        {"* APPLY x -> toString(x)", "* APPLY(lambda(tuple(x), toString(x)))"},
-        {"* APPLY(x -> x, 'p_')", "* APPLY(lambda(tuple(x), x), 'p_')"},
-    });
+    checkPrinted(asterisk,
+                 {
+                     {"* APPLY(sum)", "* APPLY(sum)"},
+                     {"* APPLY(quantile(0.5))", "* APPLY(quantile(0.5))"},
+                     {"* APPLY(sum, 'p_')", "* APPLY(sum, 'p_')"},
+                     {"* APPLY sum", "* APPLY(sum)"},
+                     {"* APPLY sum, x", "<stopped at: , x>"},
+                     {"* APPLY(sum) APPLY(toString)", "* APPLY(sum) APPLY(toString)"},
+                     {"* APPLY(sum, 1)", "<stopped at: APPLY(sum, 1)>"},
+                     {"* APPLY(sum", "<stopped at: APPLY(sum>"},
+                     {"* APPLY", "<stopped at: APPLY>"},
+                     {"* APPLY(x -> x + 1)", "* APPLY(lambda(tuple(x), plus(x, 1)))"},
+                     {"* APPLY x -> toString(x)", "* APPLY(lambda(tuple(x), toString(x)))"},
+                     {"* APPLY(x -> x, 'p_')", "* APPLY(lambda(tuple(x), x), 'p_')"},
+                 });
 
     auto lambda = runRule(asterisk, "* APPLY(x -> x + 1)");
     ASSERT_TRUE(lambda.matched);
@@ -115,16 +119,17 @@ TEST(TransformerTest, ApplyForms)
 TEST(TransformerTest, ExceptForms)
 {
     ParserAsterisk asterisk;
-    checkPrinted(asterisk, {
-        {"* EXCEPT a", "* EXCEPT(a)"},
-        {"* EXCEPT (a, b)", "* EXCEPT(a, b)"},
-        {"* EXCEPT ('^a')", "* EXCEPT('^a')"},
-        {"* EXCEPT '^a'", "* EXCEPT('^a')"},
-        {"* EXCEPT STRICT a", "* EXCEPT STRICT(a)"},
-        {"* EXCEPT (a,)", "<stopped at: EXCEPT (a,)>"},
-        {"* EXCEPT ('^a', b)", "<stopped at: EXCEPT ('^a', b)>"},
-        {"* EXCEPT", "<stopped at: EXCEPT>"},
-    });
+    checkPrinted(asterisk,
+                 {
+                     {"* EXCEPT a", "* EXCEPT(a)"},
+                     {"* EXCEPT (a, b)", "* EXCEPT(a, b)"},
+                     {"* EXCEPT ('^a')", "* EXCEPT('^a')"},
+                     {"* EXCEPT '^a'", "* EXCEPT('^a')"},
+                     {"* EXCEPT STRICT a", "* EXCEPT STRICT(a)"},
+                     {"* EXCEPT (a,)", "<stopped at: EXCEPT (a,)>"},
+                     {"* EXCEPT ('^a', b)", "<stopped at: EXCEPT ('^a', b)>"},
+                     {"* EXCEPT", "<stopped at: EXCEPT>"},
+                 });
 }
 
 TEST(TransformerTest, ExceptPatternMustCompile)
@@ -152,16 +157,17 @@ TEST(TransformerTest, ExceptPatternMustCompile)
 TEST(TransformerTest, ReplaceFormsAndStrictness)
 {
     ParserAsterisk asterisk;
-    checkPrinted(asterisk, {
-        {"* REPLACE (b + 1 AS b)", "* REPLACE(plus(b, 1) AS b)"},
-        {"* REPLACE b AS c", "* REPLACE(b AS c)"},
-        {"* REPLACE (b AS c, 2 AS d)", "* REPLACE(b AS c, 2 AS d)"},
-        {"* REPLACE (b AS c,)", "<stopped at: REPLACE (b AS c,)>"},
-        {"* REPLACE (b)", "<stopped at: REPLACE (b)>"},
-        /// STRICT stays in force for the rest of the sequence.
-        {"* EXCEPT STRICT (a) REPLACE (b + 1 AS b)", "* EXCEPT STRICT(a) REPLACE STRICT(plus(b, 1) AS b)"},
-        {"* REPLACE (b AS b) EXCEPT a", "* REPLACE(b AS b) EXCEPT(a)"},
-    });
+    checkPrinted(asterisk,
+                 {
+                     {"* REPLACE (b + 1 AS b)", "* REPLACE(plus(b, 1) AS b)"},
+                     {"* REPLACE b AS c", "* REPLACE(b AS c)"},
+                     {"* REPLACE (b AS c, 2 AS d)", "* REPLACE(b AS c, 2 AS d)"},
+                     {"* REPLACE (b AS c,)", "<stopped at: REPLACE (b AS c,)>"},
+                     {"* REPLACE (b)", "<stopped at: REPLACE (b)>"},
+                     /// STRICT stays in force for the rest of the sequence.
+                     {"* EXCEPT STRICT (a) REPLACE (b + 1 AS b)", "* EXCEPT STRICT(a) REPLACE STRICT(plus(b, 1) AS b)"},
+                     {"* REPLACE (b AS b) EXCEPT a", "* REPLACE(b AS b) EXCEPT(a)"},
+                 });
 }
 
 TEST(TransformerTest, OnlyAllowedTransformersAreRead)
@@ -170,11 +176,12 @@ TEST(TransformerTest, OnlyAllowedTransformersAreRead)
     EXPECT_EQ(ParserColumnsTransformers::AllTransformers.getValue(), 7);
 
     ParserAsterisk only_except(ColumnTransformers{T::EXCEPT});
-    checkPrinted(only_except, {
-        {"* EXCEPT a", "* EXCEPT(a)"},
-        {"* APPLY(f)", "<stopped at: APPLY(f)>"},
-        {"* REPLACE (a AS b)", "<stopped at: REPLACE (a AS b)>"},
-    });
+    checkPrinted(only_except,
+                 {
+                     {"* EXCEPT a", "* EXCEPT(a)"},
+                     {"* APPLY(f)", "<stopped at: APPLY(f)>"},
+                     {"* REPLACE (a AS b)", "<stopped at: REPLACE (a AS b)>"},
+                 });
 }
 
 }

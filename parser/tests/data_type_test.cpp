@@ -29,38 +29,54 @@ std::string charsetAndCollate(const String & charset, const String & collate)
 std::string describe(const LogicalType & type)
 {
     const auto * info = type.GetExtraTypeInfo().get();
-    auto with_info = [&](const char * name, auto describe_info) { return info ? name + describe_info() : name + std::string(" <no info>"); };
+    auto with_info = [&](const char * name, auto describe_info) {
+        return info ? name + describe_info() : name + std::string(" <no info>");
+    };
     switch (type.GetLogicalTypeId())
     {
-        case Id::TINYINT: case Id::SMALLINT: case Id::MEDIUMINT: case Id::INTEGER: case Id::BIGINT:
+        case Id::TINYINT:
+        case Id::SMALLINT:
+        case Id::MEDIUMINT:
+        case Id::INTEGER:
+        case Id::BIGINT:
         {
             static const char * names[] = {"TINYINT", "SMALLINT", "INTEGER", "BIGINT"};
             const char * name = type.GetLogicalTypeId() == Id::MEDIUMINT
-                ? "MEDIUMINT" : names[static_cast<int>(type.GetLogicalTypeId()) - static_cast<int>(Id::TINYINT)];
-            return with_info(name, [&] {
-                return "(" + std::to_string(info->Cast<IntegerTypeInfo>()._width) + ")" + flags(*info);
-            });
+                ? "MEDIUMINT"
+                : names[static_cast<int>(type.GetLogicalTypeId()) - static_cast<int>(Id::TINYINT)];
+            return with_info(
+                name, [&] { return "(" + std::to_string(info->Cast<IntegerTypeInfo>()._width) + ")" + flags(*info); });
         }
-        case Id::TIME: case Id::DATETIME: case Id::TIMESTAMP: case Id::SERIAL:
+        case Id::TIME:
+        case Id::DATETIME:
+        case Id::TIMESTAMP:
+        case Id::SERIAL:
         {
             const char * name = type.GetLogicalTypeId() == Id::TIME ? "TIME"
-                : type.GetLogicalTypeId() == Id::DATETIME ? "DATETIME"
-                : type.GetLogicalTypeId() == Id::TIMESTAMP ? "TIMESTAMP" : "SERIAL";
-            return with_info(name, [&] { return "(" + std::to_string(info->Cast<IntegerTypeInfo>()._width) + ")" + flags(*info); });
+                : type.GetLogicalTypeId() == Id::DATETIME           ? "DATETIME"
+                : type.GetLogicalTypeId() == Id::TIMESTAMP          ? "TIMESTAMP"
+                                                                    : "SERIAL";
+            return with_info(
+                name, [&] { return "(" + std::to_string(info->Cast<IntegerTypeInfo>()._width) + ")" + flags(*info); });
         }
-        case Id::DECIMAL: case Id::FLOAT: case Id::DOUBLE:
+        case Id::DECIMAL:
+        case Id::FLOAT:
+        case Id::DOUBLE:
         {
             const char * name = type.GetLogicalTypeId() == Id::DECIMAL ? "DECIMAL"
-                : type.GetLogicalTypeId() == Id::FLOAT ? "FLOAT" : "DOUBLE";
+                : type.GetLogicalTypeId() == Id::FLOAT                 ? "FLOAT"
+                                                                       : "DOUBLE";
             return with_info(name, [&] {
                 const auto & d = info->Cast<DecimalTypeInfo>();
                 return "(" + std::to_string(d._width) + "," + std::to_string(d._scale) + ")" + flags(*info);
             });
         }
-        case Id::CHAR: case Id::VARCHAR:
+        case Id::CHAR:
+        case Id::VARCHAR:
             return with_info(type.GetLogicalTypeId() == Id::CHAR ? "CHAR" : "VARCHAR", [&] {
                 const auto & s = info->Cast<StringTypeInfo>();
-                return "(" + std::to_string(s._width) + ")" + (s._is_binary ? " binary" : "") + charsetAndCollate(s._charset, s._collate);
+                return "(" + std::to_string(s._width) + ")" + (s._is_binary ? " binary" : "")
+                    + charsetAndCollate(s._charset, s._collate);
             });
         case Id::BIT:
             return with_info("BIT", [&] { return "(" + std::to_string(info->Cast<BitTypeInfo>()._width) + ")"; });
@@ -72,9 +88,11 @@ std::string describe(const LogicalType & type)
         case Id::TEXT:
             return with_info("TEXT", [&] {
                 const auto & t = info->Cast<TextTypeInfo>();
-                return " kind " + std::to_string(t._ttype) + " (" + std::to_string(t._width) + ")" + charsetAndCollate(t._charset, t._collate);
+                return " kind " + std::to_string(t._ttype) + " (" + std::to_string(t._width) + ")"
+                    + charsetAndCollate(t._charset, t._collate);
             });
-        case Id::ENUM: case Id::SET:
+        case Id::ENUM:
+        case Id::SET:
             return with_info(type.GetLogicalTypeId() == Id::ENUM ? "ENUM" : "SET", [&] {
                 const auto & e = info->Cast<EnumTypeInfo>();
                 std::string values;
@@ -83,21 +101,28 @@ std::string describe(const LogicalType & type)
                 return "[" + values + "]" + charsetAndCollate(e._charset, e._collate);
             });
         case Id::SPATIAL:
-            return with_info("SPATIAL", [&] { return " kind " + std::to_string(info->Cast<SpatialTypeInfo>()._stype); });
-        case Id::BOOLEAN: return info ? "BOOLEAN <info>" : "BOOLEAN";
-        case Id::DATE: return info ? "DATE <info>" : "DATE";
-        case Id::YEAR: return info ? "YEAR <info>" : "YEAR";
-        case Id::JSON: return info ? "JSON <info>" : "JSON";
-        case Id::INVALID: return "INVALID";
-        default: return "<id " + std::to_string(static_cast<int>(type.GetLogicalTypeId())) + ">";
+            return with_info("SPATIAL",
+                             [&] { return " kind " + std::to_string(info->Cast<SpatialTypeInfo>()._stype); });
+        case Id::BOOLEAN:
+            return info ? "BOOLEAN <info>" : "BOOLEAN";
+        case Id::DATE:
+            return info ? "DATE <info>" : "DATE";
+        case Id::YEAR:
+            return info ? "YEAR <info>" : "YEAR";
+        case Id::JSON:
+            return info ? "JSON <info>" : "JSON";
+        case Id::INVALID:
+            return "INVALID";
+        default:
+            return "<id " + std::to_string(static_cast<int>(type.GetLogicalTypeId())) + ">";
     }
 }
 
 struct TypeCase
 {
     const char * input;
-    const char * type;       /// describe() of the type; null: the rule fails
-    const char * rest = "";  /// text left unread
+    const char * type;      /// describe() of the type; null: the rule fails
+    const char * rest = ""; /// text left unread
 };
 
 void checkTypes(const TypeCase * begin, const TypeCase * end)

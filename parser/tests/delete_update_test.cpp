@@ -31,12 +31,10 @@ std::string printUpdate(std::string_view text)
 template <typename Rule>
 std::string errorOf(std::string_view text)
 {
-    return test_support::internalErrorOf(
-               [&]
-               {
-                   Rule rule;
-                   parseWithRule(rule, text);
-               })
+    return test_support::internalErrorOf([&] {
+               Rule rule;
+               parseWithRule(rule, text);
+           })
         .value_or("");
 }
 
@@ -68,7 +66,8 @@ TEST(DeleteQuery, Forms)
         {"DELETE FROM t USING", "DELETE FROM t USING [<empty>]"},
         {"DELETE t1.*, t2.* FROM t1 JOIN t2 ON t1.id = t2.id WHERE t1.a = 1",
          "DELETE [t1.*, t2.*] FROM [(t1 JOIN t2 ON equals(t1.id, t2.id))] WHERE equals(t1.a, 1)"},
-        {"DELETE t1.* FROM t1 WHERE a = 1 ORDER BY a LIMIT 1", "DELETE [t1.*] FROM [t1] WHERE equals(a, 1) | ORDER BY a LIMIT 1"},
+        {"DELETE t1.* FROM t1 WHERE a = 1 ORDER BY a LIMIT 1",
+         "DELETE [t1.*] FROM [t1] WHERE equals(a, 1) | ORDER BY a LIMIT 1"},
         {"DELETE db.t1.* FROM db.t1, t2", "DELETE [db.t1.*] FROM [db.t1, t2]"},
         {"WITH c AS (SELECT 1) DELETE FROM t", "WITH c AS ({SELECT [1]}) DELETE FROM t"},
     };
@@ -97,12 +96,14 @@ TEST(UpdateQuery, Forms)
     const PrintCase cases[] = {
         {"UPDATE t SET a = 1", "UPDATE [t] SET [a = 1]"},
         {"UPDATE LOW_PRIORITY IGNORE t1, t2 SET t1.a = t2.b, c = DEFAULT WHERE t1.id = t2.id ORDER BY t1.a ASC LIMIT 5",
-         "UPDATE LOW_PRIORITY IGNORE [t1, t2] SET [t1.a = t2.b, c = 'DEFAULT'] WHERE equals(t1.id, t2.id) ORDER BY t1.a ASC LIMIT 5"},
+         "UPDATE LOW_PRIORITY IGNORE [t1, t2] SET [t1.a = t2.b, c = 'DEFAULT'] WHERE equals(t1.id, t2.id) ORDER BY "
+         "t1.a ASC LIMIT 5"},
         {"UPDATE t SET a = 1 ORDER BY a ASC DESC", "UPDATE [t] SET [a = 1] ORDER BY a DESC"},
         {"UPDATE (t1 JOIN t2 ON x) SET a = 1", "UPDATE [([(t1 JOIN t2 ON x)])] SET [a = 1]"},
         {"UPDATE t1 JOIN t2 ON t1.id = t2.id SET t1.a = t2.a WHERE t2.b > 0",
          "UPDATE [(t1 JOIN t2 ON equals(t1.id, t2.id))] SET [t1.a = t2.a] WHERE greater(t2.b, 0)"},
-        {"UPDATE t AS x USE INDEX FOR JOIN i SET a = a + 1", "UPDATE [t AS x USE INDEX FOR JOIN (i)] SET [a = plus(a, 1)]"},
+        {"UPDATE t AS x USE INDEX FOR JOIN i SET a = a + 1",
+         "UPDATE [t AS x USE INDEX FOR JOIN (i)] SET [a = plus(a, 1)]"},
         {"UPDATE t PARTITION (p0) SET a = 1", "UPDATE [t PARTITION (p0)] SET [a = 1]"},
         {"WITH c AS (SELECT 1) UPDATE t SET a = 1", "WITH c AS ({SELECT [1]}) UPDATE [t] SET [a = 1]"},
         {"UPDATE t SET a = 1 LIMIT 1, 2", "UPDATE [t] SET [a = 1] LIMIT 1 | , 2"},
@@ -127,7 +128,8 @@ TEST(UpdateQuery, Mismatches)
 
 TEST(RowLimits, CountsBeyond32BitsAreRejected)
 {
-    EXPECT_EQ(errorOf<ParserDeleteQuery>("DELETE FROM t LIMIT 4294967296"), "LIMIT row count 4294967296 is out of range");
+    EXPECT_EQ(errorOf<ParserDeleteQuery>("DELETE FROM t LIMIT 4294967296"),
+              "LIMIT row count 4294967296 is out of range");
     EXPECT_EQ(errorOf<ParserUpdateQuery>("UPDATE t SET a = 1 LIMIT 18446744073709551615"),
               "LIMIT row count 18446744073709551615 is out of range");
     EXPECT_EQ(errorOf<ParserDeleteQuery>("DELETE FROM t LIMIT 4294967295"), "");
@@ -144,7 +146,9 @@ TEST(DeleteUpdate, ClonesAreIndependent)
 {
     ASTPtr node;
     ParserDeleteQuery delete_rule;
-    ASSERT_TRUE(parsesWhole(delete_rule, "DELETE QUICK FROM t AS x PARTITION (p) USING t JOIN u ON a WHERE b ORDER BY c DESC LIMIT 3", &node));
+    ASSERT_TRUE(parsesWhole(
+        delete_rule, "DELETE QUICK FROM t AS x PARTITION (p) USING t JOIN u ON a WHERE b ORDER BY c DESC LIMIT 3",
+        &node));
     auto copy = node->clone();
     EXPECT_EQ(printTree(copy), printTree(node));
     const auto & d = node->Cast<ASTDelete>();
@@ -158,7 +162,8 @@ TEST(DeleteUpdate, ClonesAreIndependent)
     EXPECT_NE(dc._order_by_stmt, d._order_by_stmt);
 
     ParserUpdateQuery update_rule;
-    ASSERT_TRUE(parsesWhole(update_rule, "UPDATE LOW_PRIORITY IGNORE t SET a = 1 WHERE b ORDER BY c ASC LIMIT 7", &node));
+    ASSERT_TRUE(
+        parsesWhole(update_rule, "UPDATE LOW_PRIORITY IGNORE t SET a = 1 WHERE b ORDER BY c ASC LIMIT 7", &node));
     copy = node->clone();
     EXPECT_EQ(printTree(copy), printTree(node));
     const auto & u = node->Cast<ASTUpdate>();

@@ -25,94 +25,101 @@ using testing::parseTree;
 TEST(ExpressionEngine, PrioritiesAndAssociativity)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"a + b * c", "plus(a, multiply(b, c))"},
-        {"a - b - c", "minus(minus(a, b), c)"},
-        {"a / b * c", "multiply(divide(a, b), c)"},
-        {"a % b DIV c mod d", "modulo(intDiv(modulo(a, b), c), d)"},
-        {"a \xE2\x88\x92 b", "minus(a, b)"},
-        {"-a * b", "multiply(negate(a), b)"},
-        {"a = b + 1", "equals(a, plus(b, 1))"},
-        {"a < b = c", "equals(less(a, b), c)"},
-        {"a || b + c", "concat(a, plus(b, c))"},
-        {"NOT a = b", "not(equals(a, b))"},
-        {"NOT a AND b", "and(not(a), b)"},
-        {"NOT (a) = b", "not(equals(a, b))"},
-        {"a AND b OR c AND d", "or(and(a, b), and(c, d))"},
-        {"a OR b AND c", "or(a, and(b, c))"},
-    });
+    expectTrees(parser,
+                {
+                    {"a + b * c", "plus(a, multiply(b, c))"},
+                    {"a - b - c", "minus(minus(a, b), c)"},
+                    {"a / b * c", "multiply(divide(a, b), c)"},
+                    {"a % b DIV c mod d", "modulo(intDiv(modulo(a, b), c), d)"},
+                    {"a \xE2\x88\x92 b", "minus(a, b)"},
+                    {"-a * b", "multiply(negate(a), b)"},
+                    {"a = b + 1", "equals(a, plus(b, 1))"},
+                    {"a < b = c", "equals(less(a, b), c)"},
+                    {"a || b + c", "concat(a, plus(b, c))"},
+                    {"NOT a = b", "not(equals(a, b))"},
+                    {"NOT a AND b", "and(not(a), b)"},
+                    {"NOT (a) = b", "not(equals(a, b))"},
+                    {"a AND b OR c AND d", "or(and(a, b), and(c, d))"},
+                    {"a OR b AND c", "or(a, and(b, c))"},
+                });
 }
 
 TEST(ExpressionEngine, MergeableChainsAreFlattened)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"a AND b AND c", "and(a, b, c)"},
-        {"a OR b OR c OR d", "or(a, b, c, d)"},
-        {"a AND b = c AND d", "and(a, equals(b, c), d)"},
-        {"a || b || c", "concat(a, b, c)"},
-        {"a AND b OR c", "or(and(a, b), c)"},
-    });
+    expectTrees(parser,
+                {
+                    {"a AND b AND c", "and(a, b, c)"},
+                    {"a OR b OR c OR d", "or(a, b, c, d)"},
+                    {"a AND b = c AND d", "and(a, equals(b, c), d)"},
+                    {"a || b || c", "concat(a, b, c)"},
+                    {"a AND b OR c", "or(and(a, b), c)"},
+                });
 }
 
 TEST(ExpressionEngine, UnaryOperators)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"-1", "negate(1)"},
-        {"- - 1", "negate(negate(1))"},
-        {"\xE2\x88\x92 1", "negate(1)"},
-        {"+1", "1"},
-        {"+ + a", "a"},
-        {"NOT NOT a", "not(not(a))"},
-    });
+    expectTrees(parser,
+                {
+                    {"-1", "negate(1)"},
+                    {"- - 1", "negate(negate(1))"},
+                    {"\xE2\x88\x92 1", "negate(1)"},
+                    {"+1", "1"},
+                    {"+ + a", "a"},
+                    {"NOT NOT a", "not(not(a))"},
+                });
 }
 
 TEST(ExpressionEngine, WordOperatorsIgnoreCase)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"a NOT LIKE b", "notLike(a, b)"},
-        {"a like 'x%'", "like(a, 'x%')"},
-        {"a ILIKE b", "ilike(a, b)"},
-        {"a not ilike b", "notILike(a, b)"},
-        {"a REGEXP '^x'", "match(a, '^x')"},
-        {"a mod b", "modulo(a, b)"},
-        {"a div b", "intDiv(a, b)"},
-        {"a <> b", "notEquals(a, b)"},
-        {"a != b", "notEquals(a, b)"},
-        {"a == b", "equals(a, b)"},
-        {"a >= b", "greaterOrEquals(a, b)"},
-        {"a <= b", "lessOrEquals(a, b)"},
-    });
+    expectTrees(parser,
+                {
+                    {"a NOT LIKE b", "notLike(a, b)"},
+                    {"a like 'x%'", "like(a, 'x%')"},
+                    {"a ILIKE b", "ilike(a, b)"},
+                    {"a not ilike b", "notILike(a, b)"},
+                    {"a REGEXP '^x'", "match(a, '^x')"},
+                    {"a mod b", "modulo(a, b)"},
+                    {"a div b", "intDiv(a, b)"},
+                    {"a <> b", "notEquals(a, b)"},
+                    {"a != b", "notEquals(a, b)"},
+                    {"a == b", "equals(a, b)"},
+                    {"a >= b", "greaterOrEquals(a, b)"},
+                    {"a <= b", "lessOrEquals(a, b)"},
+                });
 }
 
 TEST(ExpressionEngine, NullTestsAndDistinctness)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"a IS NULL", "isNull(a)"},
-        {"a + 1 IS NOT NULL", "isNotNull(plus(a, 1))"},
-        {"a IS NULL AND b", "and(isNull(a), b)"},
-        {"a IS NOT DISTINCT FROM b", "isNotDistinctFrom(a, b)"},
-        {"a <=> b", "isNotDistinctFrom(a, b)"},
-    });
+    expectTrees(parser,
+                {
+                    {"a IS NULL", "isNull(a)"},
+                    {"a + 1 IS NOT NULL", "isNotNull(plus(a, 1))"},
+                    {"a IS NULL AND b", "and(isNull(a), b)"},
+                    {"a IS NOT DISTINCT FROM b", "isNotDistinctFrom(a, b)"},
+                    {"a <=> b", "isNotDistinctFrom(a, b)"},
+                });
 }
 
 TEST(ExpressionEngine, Between)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"x BETWEEN 1 AND 2", "and(greaterOrEquals(x, 1), lessOrEquals(x, 2))"},
-        {"x NOT BETWEEN 1 AND 2", "or(less(x, 1), greater(x, 2))"},
-        {"x BETWEEN 1 AND 2 AND y", "and(and(greaterOrEquals(x, 1), lessOrEquals(x, 2)), y)"},
-        {"x BETWEEN a + 1 AND b", "and(greaterOrEquals(x, plus(a, 1)), lessOrEquals(x, b))"},
-        {"y AND x BETWEEN 1 AND 2", "and(y, and(greaterOrEquals(x, 1), lessOrEquals(x, 2)))"},
-        {"x BETWEEN 1 AND 2 OR y", "or(and(greaterOrEquals(x, 1), lessOrEquals(x, 2)), y)"},
-        {"(x BETWEEN 1 AND 2) AND (z BETWEEN 3 AND 4)",
-         "and(and(greaterOrEquals(x, 1), lessOrEquals(x, 2)), and(greaterOrEquals(z, 3), lessOrEquals(z, 4)))"},
-        {"x BETWEEN 1", "<failed>"},
-    });
+    expectTrees(
+        parser,
+        {
+            {"x BETWEEN 1 AND 2", "and(greaterOrEquals(x, 1), lessOrEquals(x, 2))"},
+            {"x NOT BETWEEN 1 AND 2", "or(less(x, 1), greater(x, 2))"},
+            {"x BETWEEN 1 AND 2 AND y", "and(and(greaterOrEquals(x, 1), lessOrEquals(x, 2)), y)"},
+            {"x BETWEEN a + 1 AND b", "and(greaterOrEquals(x, plus(a, 1)), lessOrEquals(x, b))"},
+            {"y AND x BETWEEN 1 AND 2", "and(y, and(greaterOrEquals(x, 1), lessOrEquals(x, 2)))"},
+            {"x BETWEEN 1 AND 2 OR y", "or(and(greaterOrEquals(x, 1), lessOrEquals(x, 2)), y)"},
+            {"(x BETWEEN 1 AND 2) AND (z BETWEEN 3 AND 4)",
+             "and(and(greaterOrEquals(x, 1), lessOrEquals(x, 2)), and(greaterOrEquals(z, 3), lessOrEquals(z, 4)))"},
+            {"x BETWEEN 1", "<failed>"},
+        });
 }
 
 TEST(ExpressionEngine, BetweenSharesItsFirstOperand)
@@ -128,110 +135,117 @@ TEST(ExpressionEngine, BetweenSharesItsFirstOperand)
 TEST(ExpressionEngine, Conditional)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"c ? a : b", "if(c, a, b)"},
-        {"c ? a + 1 : b * 2", "if(c, plus(a, 1), multiply(b, 2))"},
-        {"c ? a : b OR d", "<failed>"},
-        {"c ? a", "<failed>"},
-    });
+    expectTrees(parser,
+                {
+                    {"c ? a : b", "if(c, a, b)"},
+                    {"c ? a + 1 : b * 2", "if(c, plus(a, 1), multiply(b, 2))"},
+                    {"c ? a : b OR d", "<failed>"},
+                    {"c ? a", "<failed>"},
+                });
 }
 
 TEST(ExpressionEngine, InAndQuantifiers)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"x IN (1, 2)", "in(x, (1, 2))"},
-        {"x NOT IN (a, b)", "notIn(x, tuple(a, b))"},
-        {"x GLOBAL IN t", "globalIn(x, t)"},
-        {"x GLOBAL NOT IN t", "globalNotIn(x, t)"},
-        {"x IN PARTITION p", "x <stopped at: IN PARTITION p>"},
-    });
+    expectTrees(parser,
+                {
+                    {"x IN (1, 2)", "in(x, (1, 2))"},
+                    {"x NOT IN (a, b)", "notIn(x, tuple(a, b))"},
+                    {"x GLOBAL IN t", "globalIn(x, t)"},
+                    {"x GLOBAL NOT IN t", "globalNotIn(x, t)"},
+                    {"x IN PARTITION p", "x <stopped at: IN PARTITION p>"},
+                });
 }
 
 TEST(ExpressionEngine, ArraysTuplesAndElements)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"a[1]", "arrayElement(a, 1)"},
-        {"a[1][b + 1]", "arrayElement(arrayElement(a, 1), plus(b, 1))"},
-        {"a[1, 2]", "<failed>"},
-        {"[1, a]", "array(1, a)"},
-        {"[]", "array()"},
-        {"[1, 2]", "[1, 2]"},
-        {"(a)", "a"},
-        {"((a))", "a"},
-        {"(a, b)", "tuple(a, b)"},
-        {"(a,)", "tuple(a)"},
-        {"()", "tuple()"},
-        {"(1, 'a')", "(1, 'a')"},
-        {"tuple(a, b)", "tuple(a, b)"},
-        {"tuple()", "tuple()"},
-        {"(a, b).1", "tupleElement(tuple(a, b), 1)"},
-        {"(a).b", "tupleElement(a, b)"},
-    });
+    expectTrees(parser,
+                {
+                    {"a[1]", "arrayElement(a, 1)"},
+                    {"a[1][b + 1]", "arrayElement(arrayElement(a, 1), plus(b, 1))"},
+                    {"a[1, 2]", "<failed>"},
+                    {"[1, a]", "array(1, a)"},
+                    {"[]", "array()"},
+                    {"[1, 2]", "[1, 2]"},
+                    {"(a)", "a"},
+                    {"((a))", "a"},
+                    {"(a, b)", "tuple(a, b)"},
+                    {"(a,)", "tuple(a)"},
+                    {"()", "tuple()"},
+                    {"(1, 'a')", "(1, 'a')"},
+                    {"tuple(a, b)", "tuple(a, b)"},
+                    {"tuple()", "tuple()"},
+                    {"(a, b).1", "tupleElement(tuple(a, b), 1)"},
+                    {"(a).b", "tupleElement(a, b)"},
+                });
 }
 
 TEST(ExpressionEngine, Casts)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"x :: INT", "CAST(x, INT)"},
-        {"x::VARCHAR(10) + 1", "plus(CAST(x, VARCHAR), 1)"},
-        {"x ::", "<failed>"},
-        {"DATE '2020-01-01'", "toDate('2020-01-01')"},
-        {"TIMESTAMP '2020-01-01 10:00:00'", "toDateTime('2020-01-01 10:00:00')"},
-        {"date", "date"},
-        {"date + 1", "plus(date, 1)"},
-        {"timestamp", "timestamp"},
-    });
+    expectTrees(parser,
+                {
+                    {"x :: INT", "CAST(x, INT)"},
+                    {"x::VARCHAR(10) + 1", "plus(CAST(x, VARCHAR), 1)"},
+                    {"x ::", "<failed>"},
+                    {"DATE '2020-01-01'", "toDate('2020-01-01')"},
+                    {"TIMESTAMP '2020-01-01 10:00:00'", "toDateTime('2020-01-01 10:00:00')"},
+                    {"date", "date"},
+                    {"date + 1", "plus(date, 1)"},
+                    {"timestamp", "timestamp"},
+                });
 }
 
 TEST(ExpressionEngine, Lambdas)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"x -> x + 1", "lambda(tuple(x), plus(x, 1))"},
-        {"(x, y) -> x + y", "lambda(tuple(x, y), plus(x, y))"},
-        {"(x) -> x", "lambda(tuple(x), x)"},
-        {"f(a, x -> x)", "f(lambda(tuple(a, x), x))"},
-        {"arrayMap(x -> x * 2, arr)", "arrayMap(lambda(tuple(x), multiply(x, 2)), arr)"},
-        {"x + 1 -> x", "<failed>"},
-        {"tuple(x) -> x", "<failed>"},
-        {"f(x) -> x", "<failed>"},
-    });
+    expectTrees(parser,
+                {
+                    {"x -> x + 1", "lambda(tuple(x), plus(x, 1))"},
+                    {"(x, y) -> x + y", "lambda(tuple(x, y), plus(x, y))"},
+                    {"(x) -> x", "lambda(tuple(x), x)"},
+                    {"f(a, x -> x)", "f(lambda(tuple(a, x), x))"},
+                    {"arrayMap(x -> x * 2, arr)", "arrayMap(lambda(tuple(x), multiply(x, 2)), arr)"},
+                    {"x + 1 -> x", "<failed>"},
+                    {"tuple(x) -> x", "<failed>"},
+                    {"f(x) -> x", "<failed>"},
+                });
 }
 
 TEST(ExpressionEngine, OperandForms)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"a.b.c", "a.b.c"},
-        {"*", "*"},
-        {"t.*", "t.*"},
-        {"NULL", "NULL"},
-        {"true", "true"},
-        {"'it''s'", "'it\'s'"},
-        {"1.5", "1.5"},
-        {"@@version", "globalVariable('version') AS @@version"},
-        {"{p:INT}", "{p:INT}"},
-        {"{p:Identifier}.c", "{{p:Identifier}}"},
-        {"count(*)", "count(*)"},
-        {"COLUMNS('^a')", "COLUMNS('^a')"},
-    });
+    expectTrees(parser,
+                {
+                    {"a.b.c", "a.b.c"},
+                    {"*", "*"},
+                    {"t.*", "t.*"},
+                    {"NULL", "NULL"},
+                    {"true", "true"},
+                    {"'it''s'", "'it\'s'"},
+                    {"1.5", "1.5"},
+                    {"@@version", "globalVariable('version') AS @@version"},
+                    {"{p:INT}", "{p:INT}"},
+                    {"{p:Identifier}.c", "{{p:Identifier}}"},
+                    {"count(*)", "count(*)"},
+                    {"COLUMNS('^a')", "COLUMNS('^a')"},
+                });
 }
 
 TEST(ExpressionEngine, WhereTheExpressionStops)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"a + b FROM t", "plus(a, b) <stopped at: FROM t>"},
-        {"a +", "<failed>"},
-        {"a b", "a <stopped at: b>"},
-        {"a, b", "a <stopped at: , b>"},
-        {"f(a) AS x", "f(a) <stopped at: AS x>"},
-        {"", "<failed>"},
-        {")", "<failed>"},
-    });
+    expectTrees(parser,
+                {
+                    {"a + b FROM t", "plus(a, b) <stopped at: FROM t>"},
+                    {"a +", "<failed>"},
+                    {"a b", "a <stopped at: b>"},
+                    {"a, b", "a <stopped at: , b>"},
+                    {"f(a) AS x", "f(a) <stopped at: AS x>"},
+                    {"", "<failed>"},
+                    {")", "<failed>"},
+                });
 }
 
 TEST(ExpressionEngine, SyntaxErrorListsWordOperatorsInTableOrder)
@@ -240,9 +254,24 @@ TEST(ExpressionEngine, SyntaxErrorListsWordOperatorsInTableOrder)
     auto out = testing::runRule(parser, "a b");
     ASSERT_TRUE(out.matched);
     EXPECT_EQ(out.expected_at, "b");
-    const std::vector<std::string> words = {"OR", "AND", "IS NOT DISTINCT FROM", "IS NULL", "IS NOT NULL", "BETWEEN",
-                                            "NOT BETWEEN", "LIKE", "ILIKE", "NOT LIKE", "NOT ILIKE", "REGEXP", "IN",
-                                            "NOT IN", "GLOBAL IN", "GLOBAL NOT IN", "MOD", "DIV"};
+    const std::vector<std::string> words = {"OR",
+                                            "AND",
+                                            "IS NOT DISTINCT FROM",
+                                            "IS NULL",
+                                            "IS NOT NULL",
+                                            "BETWEEN",
+                                            "NOT BETWEEN",
+                                            "LIKE",
+                                            "ILIKE",
+                                            "NOT LIKE",
+                                            "NOT ILIKE",
+                                            "REGEXP",
+                                            "IN",
+                                            "NOT IN",
+                                            "GLOBAL IN",
+                                            "GLOBAL NOT IN",
+                                            "MOD",
+                                            "DIV"};
     std::vector<std::string> listed;
     for (const auto & variant : out.expected)
         if (std::find(words.begin(), words.end(), variant) != words.end())
@@ -253,34 +282,37 @@ TEST(ExpressionEngine, SyntaxErrorListsWordOperatorsInTableOrder)
 TEST(ExpressionEngine, AliasesInsideBracketsAndCalls)
 {
     ParserExpression parser;
-    expectTrees(parser, {
-        {"(a AS b)", "a AS b"},
-        {"(a AS b) + 1", "plus(a AS b, 1)"},
-        {"(f(x) AS y, 2 AS two)", "tuple(f(x) AS y, 2 AS two)"},
-        {"f(x AS y)", "f(x AS y)"},
-        {"f((SELECT 1) AS s)", "f(({SELECT [1]}) AS s)"},
-        {"(a AS b AS c)", "<failed>"},
-        {"(a b)", "<failed>"},
-        {"(* AS x)", "<failed>"},
-    });
+    expectTrees(parser,
+                {
+                    {"(a AS b)", "a AS b"},
+                    {"(a AS b) + 1", "plus(a AS b, 1)"},
+                    {"(f(x) AS y, 2 AS two)", "tuple(f(x) AS y, 2 AS two)"},
+                    {"f(x AS y)", "f(x AS y)"},
+                    {"f((SELECT 1) AS s)", "f(({SELECT [1]}) AS s)"},
+                    {"(a AS b AS c)", "<failed>"},
+                    {"(a b)", "<failed>"},
+                    {"(* AS x)", "<failed>"},
+                });
 }
 
 TEST(ExpressionEngine, TrailingCommas)
 {
     ParserExpressionList with_trailing(false, false, true);
-    expectTrees(with_trailing, {
-        {"a, b,", "[a, b]"},
-        {"a, b, ;", "[a, b] <stopped at: ;>"},
-        {"a, b, FROM t", "[a, b] <stopped at: FROM t>"},
-        {"a, from FROM t", "[a, from] <stopped at: FROM t>"},
-        {"a, from, b", "[a, from, b]"},
-        {"a, from + 1", "[a, plus(from, 1)]"},
-    });
+    expectTrees(with_trailing,
+                {
+                    {"a, b,", "[a, b]"},
+                    {"a, b, ;", "[a, b] <stopped at: ;>"},
+                    {"a, b, FROM t", "[a, b] <stopped at: FROM t>"},
+                    {"a, from FROM t", "[a, from] <stopped at: FROM t>"},
+                    {"a, from, b", "[a, from, b]"},
+                    {"a, from + 1", "[a, plus(from, 1)]"},
+                });
     ParserExpressionList without(false, false, false);
-    expectTrees(without, {
-        {"a, b,", "[a, b] <stopped at: ,>"},
-        {"a, b, FROM t", "[a, b, FROM] <stopped at: t>"},
-    });
+    expectTrees(without,
+                {
+                    {"a, b,", "[a, b] <stopped at: ,>"},
+                    {"a, b, FROM t", "[a, b, FROM] <stopped at: t>"},
+                });
 }
 
 TEST(ExpressionEngine, NestedBracketsFailWithTheDepthError)

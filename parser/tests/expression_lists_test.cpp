@@ -21,53 +21,58 @@ using testing::expectTrees;
 
 ParserList identifierList(bool allow_empty, char result_character = ',')
 {
-    return ParserList(
-        std::make_unique<ParserIdentifier>(), std::make_unique<ParserToken>(TokenType::Comma), allow_empty, result_character);
+    return ParserList(std::make_unique<ParserIdentifier>(), std::make_unique<ParserToken>(TokenType::Comma),
+                      allow_empty, result_character);
 }
 
 TEST(ExpressionLists, GenericList)
 {
     auto allow_empty = identifierList(true);
-    expectTrees(allow_empty, {
-        {"a, b, c", "[a, b, c]"},
-        {"a", "[a]"},
-        {"", "[]"},
-        {"1", "[] <stopped at: 1>"},
-        {"a, b, 1", "[a, b] <stopped at: , 1>"},
-        {"a b", "[a] <stopped at: b>"},
-    });
+    expectTrees(allow_empty,
+                {
+                    {"a, b, c", "[a, b, c]"},
+                    {"a", "[a]"},
+                    {"", "[]"},
+                    {"1", "[] <stopped at: 1>"},
+                    {"a, b, 1", "[a, b] <stopped at: , 1>"},
+                    {"a b", "[a] <stopped at: b>"},
+                });
     auto not_empty = identifierList(false, ';');
-    expectTrees(not_empty, {
-        {"a, b", "[a; b]"},
-        {"", "<failed>"},
-        {"1", "<failed>"},
-    });
+    expectTrees(not_empty,
+                {
+                    {"a, b", "[a; b]"},
+                    {"", "<failed>"},
+                    {"1", "<failed>"},
+                });
 }
 
 TEST(ExpressionLists, ExpressionListsWithAliases)
 {
     ParserExpressionList without_as(true);
-    expectTrees(without_as, {
-        {"a, b + 1 AS c, f(x) y", "[a, plus(b, 1) AS c, f(x) AS y]"},
-        {"a where", "[a] <stopped at: where>"},
-        {"a AS where", "[a AS where]"},
-        {"a `where`", "[a AS where]"},
-        {"'x' s, 1 n", "['x' AS s, 1 AS n]"},
-        {"(SELECT 1) q", "[({SELECT [1]}) AS q]"},
-        {"", "[]"},
-    });
+    expectTrees(without_as,
+                {
+                    {"a, b + 1 AS c, f(x) y", "[a, plus(b, 1) AS c, f(x) AS y]"},
+                    {"a where", "[a] <stopped at: where>"},
+                    {"a AS where", "[a AS where]"},
+                    {"a `where`", "[a AS where]"},
+                    {"'x' s, 1 n", "['x' AS s, 1 AS n]"},
+                    {"(SELECT 1) q", "[({SELECT [1]}) AS q]"},
+                    {"", "[]"},
+                });
     ParserExpressionList with_as_only(false);
-    expectTrees(with_as_only, {
-        {"a AS x, b", "[a AS x, b]"},
-        {"a x", "[a] <stopped at: x>"},
-        {"* AS x", "[] <stopped at: * AS x>"},
-    });
+    expectTrees(with_as_only,
+                {
+                    {"a AS x, b", "[a AS x, b]"},
+                    {"a x", "[a] <stopped at: x>"},
+                    {"* AS x", "[] <stopped at: * AS x>"},
+                });
     ParserNotEmptyExpressionList not_empty(false);
-    expectTrees(not_empty, {
-        {"a, b", "[a, b]"},
-        {"", "<failed>"},
-        {")", "<failed>"},
-    });
+    expectTrees(not_empty,
+                {
+                    {"a, b", "[a, b]"},
+                    {"", "<failed>"},
+                    {")", "<failed>"},
+                });
 }
 
 TEST(ExpressionLists, NotEmptyListLeavesThePositionOnFailure)
@@ -81,29 +86,32 @@ TEST(ExpressionLists, NotEmptyListLeavesThePositionOnFailure)
 TEST(ExpressionLists, OrderByAndInterpolate)
 {
     ParserOrderByExpressionList order_by;
-    expectTrees(order_by, {
-        {"a, b DESC", "[a ASC, b DESC]"},
-        {"", "<failed>"},
-    });
+    expectTrees(order_by,
+                {
+                    {"a, b DESC", "[a ASC, b DESC]"},
+                    {"", "<failed>"},
+                });
     ParserInterpolateExpressionList interpolate;
-    expectTrees(interpolate, {
-        {"a AS a + 1, b", "[a AS plus(a, 1), b AS b]"},
-        {"", "[]"},
-    });
+    expectTrees(interpolate,
+                {
+                    {"a AS a + 1, b", "[a AS plus(a, 1), b AS b]"},
+                    {"", "[]"},
+                });
 }
 
 TEST(ExpressionLists, GroupingSets)
 {
     ParserGroupingSetsExpressionList grouping_sets;
-    expectTrees(grouping_sets, {
-        {"(a, b), c, ()", "[[a, b], [c], []]"},
-        {"(a, b), c", "[[a, b], [c]]"},
-        {"a + 1", "[[plus(a, 1)]]"},
-        {"(a, b", "[] <stopped at: (a, b>"},
-        {"a, (b, c", "[[a]] <stopped at: (b, c>"},
-        {"(a), (b", "[[a]] <stopped at: (b>"},
-        {"", "<failed>"},
-    });
+    expectTrees(grouping_sets,
+                {
+                    {"(a, b), c, ()", "[[a, b], [c], []]"},
+                    {"(a, b), c", "[[a, b], [c]]"},
+                    {"a + 1", "[[plus(a, 1)]]"},
+                    {"(a, b", "[] <stopped at: (a, b>"},
+                    {"a, (b, c", "[[a]] <stopped at: (b, c>"},
+                    {"(a), (b", "[[a]] <stopped at: (b>"},
+                    {"", "<failed>"},
+                });
 }
 
 struct UnionCase
@@ -116,12 +124,15 @@ struct UnionCase
 TEST(ExpressionLists, UnionListHoldsOneModePerGap)
 {
     const UnionCase cases[] = {
-        {"SELECT 1 UNION ALL SELECT 2 EXCEPT SELECT 3", "[SELECT [1], SELECT [2], SELECT [3]]",
+        {"SELECT 1 UNION ALL SELECT 2 EXCEPT SELECT 3",
+         "[SELECT [1], SELECT [2], SELECT [3]]",
          {UNION_ALL, EXCEPT_DEFAULT}},
         {"SELECT 1 INTERSECT DISTINCT SELECT 2", "[SELECT [1], SELECT [2]]", {INTERSECT_DISTINCT}},
-        {"SELECT 1 UNION SELECT 2 UNION DISTINCT (SELECT 3)", "[SELECT [1], SELECT [2], {SELECT [3]}]",
+        {"SELECT 1 UNION SELECT 2 UNION DISTINCT (SELECT 3)",
+         "[SELECT [1], SELECT [2], {SELECT [3]}]",
          {UNION_DEFAULT, UNION_DISTINCT}},
-        {"SELECT 1 EXCEPT ALL SELECT 2 INTERSECT SELECT 3", "[SELECT [1], SELECT [2], SELECT [3]]",
+        {"SELECT 1 EXCEPT ALL SELECT 2 INTERSECT SELECT 3",
+         "[SELECT [1], SELECT [2], SELECT [3]]",
          {EXCEPT_ALL, INTERSECT_DEFAULT}},
         {"SELECT 1 UNION 2", "[SELECT [1]] <stopped at: UNION 2>", {}},
         {"SELECT 1 UNION ALL SELECT 2 UNION", "[SELECT [1], SELECT [2]] <stopped at: UNION>", {UNION_ALL}},
@@ -140,25 +151,27 @@ TEST(ExpressionLists, UnionListHoldsOneModePerGap)
 TEST(LiteralCollections, ArraysAndTuples)
 {
     ParserArrayOfLiterals arrays;
-    expectTrees(arrays, {
-        {"[1, 2]", "[1, 2]"},
-        {"[[1, 2], [3]]", "[[1, 2], [3]]"},
-        {"[NULL, 'a', -1]", "[NULL, 'a', -1]"},
-        {"[]", "<failed>"},
-        {"[1,]", "<failed>"},
-        {"[(1, 2)]", "<failed>"},
-        {"[a]", "<failed>"},
-        {"(1, 2)", "<failed>"},
-    });
+    expectTrees(arrays,
+                {
+                    {"[1, 2]", "[1, 2]"},
+                    {"[[1, 2], [3]]", "[[1, 2], [3]]"},
+                    {"[NULL, 'a', -1]", "[NULL, 'a', -1]"},
+                    {"[]", "<failed>"},
+                    {"[1,]", "<failed>"},
+                    {"[(1, 2)]", "<failed>"},
+                    {"[a]", "<failed>"},
+                    {"(1, 2)", "<failed>"},
+                });
     ParserTupleOfLiterals tuples;
-    expectTrees(tuples, {
-        {"(1, 'a')", "(1, 'a')"},
-        {"((1, 2), (3, 4))", "((1, 2), (3, 4))"},
-        {"(1)", "<failed>"},
-        {"((1, 2))", "<failed>"},
-        {"()", "<failed>"},
-        {"(1, [2])", "<failed>"},
-    });
+    expectTrees(tuples,
+                {
+                    {"(1, 'a')", "(1, 'a')"},
+                    {"((1, 2), (3, 4))", "((1, 2), (3, 4))"},
+                    {"(1)", "<failed>"},
+                    {"((1, 2))", "<failed>"},
+                    {"()", "<failed>"},
+                    {"(1, [2])", "<failed>"},
+                });
 }
 
 TEST(LiteralCollections, ExpectedTexts)
@@ -196,47 +209,50 @@ TEST(LiteralCollections, NestingCountsTowardsTheDepth)
 TEST(LiteralCollections, AllCollections)
 {
     ParserAllCollectionsOfLiterals with_maps(true);
-    expectTrees(with_maps, {
-        {"{'a': [1, 2], 'b': ()}", "{'a': [1, 2], 'b': ()}"},
-        {"[(1, 'a'), {2: [3]}]", "[(1, 'a'), {2: [3]}]"},
-        {"[]", "[]"},
-        {"(1)", "(1)"},
-        {"{}", "{}"},
-        {"{1: 2, 3: {4: 5}}", "{1: 2, 3: {4: 5}}"},
-        {"[[[]]]", "[[[]]]"},
-        {"[1, 2", "<failed>"},
-        {"{1}", "<failed>"},
-        {"[a]", "<failed>"},
-        {"1", "<failed>"},
-    });
+    expectTrees(with_maps,
+                {
+                    {"{'a': [1, 2], 'b': ()}", "{'a': [1, 2], 'b': ()}"},
+                    {"[(1, 'a'), {2: [3]}]", "[(1, 'a'), {2: [3]}]"},
+                    {"[]", "[]"},
+                    {"(1)", "(1)"},
+                    {"{}", "{}"},
+                    {"{1: 2, 3: {4: 5}}", "{1: 2, 3: {4: 5}}"},
+                    {"[[[]]]", "[[[]]]"},
+                    {"[1, 2", "<failed>"},
+                    {"{1}", "<failed>"},
+                    {"[a]", "<failed>"},
+                    {"1", "<failed>"},
+                });
     EXPECT_EQ(testing::parseTree(with_maps, "[[{1: [2]}]]", 10), "[[{1: [2]}]]");
     EXPECT_THROW(testing::parseTree(with_maps, "[[{1: [2]}]]", 4), InternalException);
     const std::string deep = std::string(100000, '[') + "1" + std::string(100000, ']');
     EXPECT_THROW(testing::parseTree(with_maps, deep, 1000), InternalException);
 
     ParserAllCollectionsOfLiterals without_maps(false);
-    expectTrees(without_maps, {
-        {"{1: 2}", "<failed>"},
-        {"[{1: 2}]", "<failed>"},
-        {"[(1, 2), [3]]", "[(1, 2), [3]]"},
-    });
+    expectTrees(without_maps,
+                {
+                    {"{1: 2}", "<failed>"},
+                    {"[{1: 2}]", "<failed>"},
+                    {"[(1, 2), [3]]", "[(1, 2), [3]]"},
+                });
 }
 
 TEST(LiteralCollections, CastOperator)
 {
     ParserCastOperator cast;
-    expectTrees(cast, {
-        {"[1, -2]::TEXT", "CAST('[1, -2]', 'TEXT')"},
-        {"'a'::TEXT", "CAST('a', 'TEXT')"},
-        {"- 5::INT", "CAST('- 5', 'INT')"},
-        {"1_000::INT", "CAST('1_000', 'INT')"},
-        {"((1, 'a'), (2, 'b'))::TEXT", "CAST('((1, 'a'), (2, 'b'))', 'TEXT')"},
-        {"(1, 2), (3)", "<failed>"},
-        {"[1, 2]", "<failed>"},
-        {"[1,]::TEXT", "<failed>"},
-        {"[1, (2]::TEXT", "<failed>"},
-        {"a::INT", "<failed>"},
-    });
+    expectTrees(cast,
+                {
+                    {"[1, -2]::TEXT", "CAST('[1, -2]', 'TEXT')"},
+                    {"'a'::TEXT", "CAST('a', 'TEXT')"},
+                    {"- 5::INT", "CAST('- 5', 'INT')"},
+                    {"1_000::INT", "CAST('1_000', 'INT')"},
+                    {"((1, 'a'), (2, 'b'))::TEXT", "CAST('((1, 'a'), (2, 'b'))', 'TEXT')"},
+                    {"(1, 2), (3)", "<failed>"},
+                    {"[1, 2]", "<failed>"},
+                    {"[1,]::TEXT", "<failed>"},
+                    {"[1, (2]::TEXT", "<failed>"},
+                    {"a::INT", "<failed>"},
+                });
     EXPECT_THROW(testing::parseTree(cast, "x'41'::TEXT"), InternalException);
 }
 

@@ -89,8 +89,7 @@ inline const ASTPtr & asteriskExpression(const ASTPtr & asterisk)
 inline std::vector<ASTPtr *> childSlots(const ASTPtr & node)
 {
     std::vector<ASTPtr *> slots;
-    auto add_list = [&slots](ASTPtrs & list)
-    {
+    auto add_list = [&slots](ASTPtrs & list) {
         for (auto & child : list)
             slots.push_back(&child);
     };
@@ -98,7 +97,8 @@ inline std::vector<ASTPtr *> childSlots(const ASTPtr & node)
     {
         case T_Function:
             if (auto & info = node->Cast<ASTFunction>()._func_info)
-                for (ASTPtr * slot : {&info->_arguments, &info->_parameters, &info->_filter_expr, &info->_window_definition})
+                for (ASTPtr * slot :
+                     {&info->_arguments, &info->_parameters, &info->_filter_expr, &info->_window_definition})
                     slots.push_back(slot);
             break;
         case T_ExpressionList:

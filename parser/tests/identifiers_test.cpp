@@ -21,9 +21,9 @@ namespace vexo::sql
 namespace
 {
 
+using testing::checkPrinted;
 using testing::expects;
 using testing::parseAndPrint;
-using testing::checkPrinted;
 using testing::PrintCase;
 using testing::runRule;
 
@@ -31,16 +31,11 @@ TEST(IdentifierTest, PlainQuotedAndEmptyNames)
 {
     ParserIdentifier plain;
     const PrintCase cases[] = {
-        {"abc", "abc"},
-        {"select", "select"},          /// keywords are identifiers here
-        {"`a b`", "a b"},
-        {"\"dq\"", "dq"},
-        {"`a``b`", "a`b"},
-        {"``", "<failed>"},            /// empty names only when allowed
-        {"\"\"", "<failed>"},
-        {"1", "<failed>"},
-        {"'str'", "<failed>"},
-        {"{p:Identifier}", "<failed>"}, /// parameters only when allowed
+        {"abc", "abc"},        {"select", "select"}, /// keywords are identifiers here
+        {"`a b`", "a b"},      {"\"dq\"", "dq"},
+        {"`a``b`", "a`b"},     {"``", "<failed>"}, /// empty names only when allowed
+        {"\"\"", "<failed>"},  {"1", "<failed>"},
+        {"'str'", "<failed>"}, {"{p:Identifier}", "<failed>"}, /// parameters only when allowed
     };
     for (const auto & c : cases)
         checkPrinted(plain, c);
@@ -118,7 +113,7 @@ TEST(IdentifierTest, CompoundNames)
         {"t.*", "<stopped at: .*>"},
         {"t.", "<stopped at: .>"},
         {"t.1", "<stopped at: .1>"},
-        {"a.``", "<stopped at: .``>"},      /// never an empty part
+        {"a.``", "<stopped at: .``>"}, /// never an empty part
         {"a.{p:Identifier}", "<stopped at: .{p:Identifier}>"},
     };
     for (const auto & c : cases)
@@ -159,7 +154,7 @@ TEST(AliasTest, RestrictedWordsWithAndWithoutAs)
         {"x AS where", "x AS where"},
         {"x `where`", "x AS where"},
         {"x \"from\"", "x AS from"},
-        {"FROM t", "<stopped at: t>"},      /// the word FROM takes no alias without AS
+        {"FROM t", "<stopped at: t>"}, /// the word FROM takes no alias without AS
         {"from AS t", "from AS t"},
         {"a AS", "<stopped at: AS>"},
         {"a AS 1", "<stopped at: AS 1>"},

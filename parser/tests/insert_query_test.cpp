@@ -77,8 +77,10 @@ TEST(InsertQuery, FieldsAndClone)
 {
     ASTPtr node;
     ParserInsertQuery rule;
-    ASSERT_TRUE(parsesWhole(rule, "WITH c AS (SELECT 1) INSERT HIGH_PRIORITY IGNORE INTO t PARTITION (p) (a, b) "
-                                  "VALUES (1, DEFAULT) AS n (x, y) ON DUPLICATE KEY UPDATE a = n.x", &node));
+    ASSERT_TRUE(parsesWhole(rule,
+                            "WITH c AS (SELECT 1) INSERT HIGH_PRIORITY IGNORE INTO t PARTITION (p) (a, b) "
+                            "VALUES (1, DEFAULT) AS n (x, y) ON DUPLICATE KEY UPDATE a = n.x",
+                            &node));
     const auto & insert = node->Cast<ASTInsert>();
     EXPECT_EQ(insert._insert_type, ASTInsert::I_HighPriority);
     EXPECT_TRUE(insert._is_ignore);

@@ -94,7 +94,8 @@ TEST(FromClause, StrictnessErrors)
         {"a ANTI INNER JOIN b ON c", "SEMI|ANTI JOIN should be LEFT or RIGHT."},
         {"a INNER ONLY b", "SEMI|ANTI JOIN should be LEFT or RIGHT."},
     };
-    expectPrinted([](const char * text) { return test_support::internalErrorOf([&] { printFrom(text); }).value_or(""); }, cases);
+    expectPrinted(
+        [](const char * text) { return test_support::internalErrorOf([&] { printFrom(text); }).value_or(""); }, cases);
 }
 
 TEST(FromClause, CommaJoinShape)
@@ -134,8 +135,9 @@ TEST(FromClause, CloneHoldsExactlyTheElements)
     for (size_t i = 0; i < cloned.size(); ++i)
         EXPECT_NE(cloned[i], original[i]);
     EXPECT_EQ(printTree(copy), printTree(node));
-    EXPECT_NE(cloned[0]->Cast<ASTTablesInSelectQueryElement>()._table_expression->Cast<ASTTableExpression>()._sample_size,
-              original[0]->Cast<ASTTablesInSelectQueryElement>()._table_expression->Cast<ASTTableExpression>()._sample_size);
+    EXPECT_NE(
+        cloned[0]->Cast<ASTTablesInSelectQueryElement>()._table_expression->Cast<ASTTableExpression>()._sample_size,
+        original[0]->Cast<ASTTablesInSelectQueryElement>()._table_expression->Cast<ASTTableExpression>()._sample_size);
 }
 
 }

@@ -109,8 +109,9 @@ TEST(Lexer, ExecutableComments)
 {
     checkCases({
         {"/*!80026 SELECT 1 */", "Whitespace:  BareWord:SELECT Whitespace:  Number:1 Whitespace: "},
-        {"/*!40101 SET x=1 */;", "Whitespace:  BareWord:SET Whitespace:  BareWord:x Equals:= Number:1 Whitespace:  "
-                                 "Semicolon:;"},
+        {"/*!40101 SET x=1 */;",
+         "Whitespace:  BareWord:SET Whitespace:  BareWord:x Equals:= Number:1 Whitespace:  "
+         "Semicolon:;"},
         {"/*!90000 SELECT 1 */ x", "Comment:/*!90000 SELECT 1 */ Whitespace:  BareWord:x"},
         {"/*!80027 a /* b */ c */d", "Comment:/*!80027 a /* b */ c */ BareWord:d"},
         {"/*! SELECT 1 */", "Whitespace:  BareWord:SELECT Whitespace:  Number:1 Whitespace: "},
@@ -168,16 +169,19 @@ TEST(Lexer, HereDocsAndDollars)
 TEST(Lexer, OperatorsAndPunctuation)
 {
     checkCases({
-        {"<=> <= <> < >= > == = != !", "Spaceship:<=> Whitespace:  LessOrEquals:<= Whitespace:  NotEquals:<> "
-                                        "Whitespace:  Less:< Whitespace:  GreaterOrEquals:>= Whitespace:  Greater:> "
-                                        "Whitespace:  Equals:== Whitespace:  Equals:= Whitespace:  NotEquals:!= "
-                                        "Whitespace:  ErrorSingleExclamationMark:!"},
-        {":: : @@ @ || |", "DoubleColon::: Whitespace:  Colon:: Whitespace:  DoubleAt:@@ Whitespace:  At:@ "
-                           "Whitespace:  Concatenation:|| Whitespace:  PipeMark:|"},
+        {"<=> <= <> < >= > == = != !",
+         "Spaceship:<=> Whitespace:  LessOrEquals:<= Whitespace:  NotEquals:<> "
+         "Whitespace:  Less:< Whitespace:  GreaterOrEquals:>= Whitespace:  Greater:> "
+         "Whitespace:  Equals:== Whitespace:  Equals:= Whitespace:  NotEquals:!= "
+         "Whitespace:  ErrorSingleExclamationMark:!"},
+        {":: : @@ @ || |",
+         "DoubleColon::: Whitespace:  Colon:: Whitespace:  DoubleAt:@@ Whitespace:  At:@ "
+         "Whitespace:  Concatenation:|| Whitespace:  PipeMark:|"},
         {"\\G\\x", "VerticalDelimiter:\\G Error:\\ BareWord:x"},
-        {"()[]{},;*+%?", "OpeningRoundBracket:( ClosingRoundBracket:) OpeningSquareBracket:[ "
-                         "ClosingSquareBracket:] OpeningCurlyBrace:{ ClosingCurlyBrace:} Comma:, Semicolon:; "
-                         "Asterisk:* Plus:+ Percent:% QuestionMark:?"},
+        {"()[]{},;*+%?",
+         "OpeningRoundBracket:( ClosingRoundBracket:) OpeningSquareBracket:[ "
+         "ClosingSquareBracket:] OpeningCurlyBrace:{ ClosingCurlyBrace:} Comma:, Semicolon:; "
+         "Asterisk:* Plus:+ Percent:% QuestionMark:?"},
         {"&^~", "Error:& Error:^ Error:~"},
     });
 }
@@ -185,11 +189,15 @@ TEST(Lexer, OperatorsAndPunctuation)
 TEST(Lexer, UnicodeSpacesAndMinus)
 {
     checkCases({
-        {"a\xC2\xA0" "b", "BareWord:a Whitespace:\xC2\xA0 BareWord:b"},
+        {"a\xC2\xA0"
+         "b",
+         "BareWord:a Whitespace:\xC2\xA0 BareWord:b"},
         {"a\xE3\x80\x80\xE2\x80\xAF b", "BareWord:a Whitespace:\xE3\x80\x80\xE2\x80\xAF  BareWord:b"},
         {"\xEF\xBB\xBFx", "Whitespace:\xEF\xBB\xBF BareWord:x"},
         {"\xC2x", "Error:\xC2 BareWord:x"},
-        {"1\xE2\x88\x92" "2", "Number:1 Minus:\xE2\x88\x92 Number:2"},
+        {"1\xE2\x88\x92"
+         "2",
+         "Number:1 Minus:\xE2\x88\x92 Number:2"},
         {"\xE2\x88", "Error:\xE2 Error:\x88"},
         {"\xC3\xA9", "Error:\xC3 Error:\xA9"},
     });
@@ -304,7 +312,8 @@ namespace
 /// of exactly its size so that any read past the end is caught by ASan.
 TEST(Lexer, RandomTextsStayInBoundsAndTerminate)
 {
-    const std::string alphabet = "aZ_$09.xXbBeEpP'\"`\\/*!#-+<>=:@|;()[]{}, \t\n\x01\x7f\xc2\xa0\xe2\x88\x92\x80\x8b\xef\xbb\xbf";
+    const std::string alphabet
+        = "aZ_$09.xXbBeEpP'\"`\\/*!#-+<>=:@|;()[]{}, \t\n\x01\x7f\xc2\xa0\xe2\x88\x92\x80\x8b\xef\xbb\xbf";
     uint64_t seed = 88172645463325252ULL;
     auto next_random = [&seed] {
         seed ^= seed << 13;

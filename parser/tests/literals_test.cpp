@@ -53,14 +53,10 @@ TEST(LiteralTest, EachKindThroughParserLiteral)
 {
     ParserLiteral literal;
     const LiteralCase cases[] = {
-        {"NULL", Which::Null, "NULL", nullptr},
-        {"null", Which::Null, "NULL", nullptr},
-        {"1", Which::UInt64, "1", nullptr},
-        {"true", Which::Bool, "true", nullptr},
-        {"FALSE", Which::Bool, "false", nullptr},
-        {"'x'", Which::String, "'x'", "'x'"},
-        {"inf", Which::Float64, "inf", "inf"},
-        {"NaN", Which::Float64, "nan", "NaN"},
+        {"NULL", Which::Null, "NULL", nullptr},   {"null", Which::Null, "NULL", nullptr},
+        {"1", Which::UInt64, "1", nullptr},       {"true", Which::Bool, "true", nullptr},
+        {"FALSE", Which::Bool, "false", nullptr}, {"'x'", Which::String, "'x'", "'x'"},
+        {"inf", Which::Float64, "inf", "inf"},    {"NaN", Which::Float64, "nan", "NaN"},
     };
     for (const auto & c : cases)
         checkLiteral(literal, c);
@@ -121,13 +117,13 @@ TEST(NumberTest, Refusals)
         bool expects_number;
     };
     const FailCase cases[] = {
-        {"0b102", false},          /// a bad binary number fails silently
+        {"0b102", false}, /// a bad binary number fails silently
         {"1e400", true},
         {"1e-400", true},
         {"abc", true},
         {"'1'", true},
-        {"-", false},              /// nothing after the sign
-        {"1." + std::string(318, '0'), true},   /// 320 bytes
+        {"-", false},                         /// nothing after the sign
+        {"1." + std::string(318, '0'), true}, /// 320 bytes
     };
     for (const auto & c : cases)
     {

@@ -184,9 +184,8 @@ TEST(ParseMultiQuery, LengthLimitsTheRequest)
 
 TEST(ParseMultiQuery, DeepNestingIsAFailedStatementNotACrash)
 {
-    const auto nested = [](size_t depth) {
-        return "SELECT 1; SELECT " + std::string(depth, '(') + "7" + std::string(depth, ')');
-    };
+    const auto nested
+        = [](size_t depth) { return "SELECT 1; SELECT " + std::string(depth, '(') + "7" + std::string(depth, ')'); };
 
     Outcome shallow = parseRequest(nested(900));
     EXPECT_TRUE(shallow.ok);
@@ -208,16 +207,17 @@ std::string errorOf(const std::string & text, bool allow_multi_statements = fals
     TestQuery parser;
     const char * pos = text.data();
     String error;
-    ASTPtr ast = tryParseQuery(parser, pos, text.data() + text.size(), error, parser.getName(),
-                               allow_multi_statements, 0, max_depth);
+    ASTPtr ast = tryParseQuery(parser, pos, text.data() + text.size(), error, parser.getName(), allow_multi_statements,
+                               0, max_depth);
     EXPECT_EQ(ast, nullptr) << text;
     return error;
 }
 
 TEST(SyntaxError, Texts)
 {
-    EXPECT_EQ(errorOf("SELEC"), "Syntax Error (mysql sql query): failed at position 1 ('SELEC'): SELEC. Expected one "
-                                "of: mysql sql query, select statement, SELECT, create statement, CREATE TABLE");
+    EXPECT_EQ(errorOf("SELEC"),
+              "Syntax Error (mysql sql query): failed at position 1 ('SELEC'): SELEC. Expected one "
+              "of: mysql sql query, select statement, SELECT, create statement, CREATE TABLE");
     EXPECT_EQ(errorOf("CREATE TABLE"),
               "Syntax Error (mysql sql query): failed at position 13 (end of query): . Expected table name");
     EXPECT_EQ(errorOf("SELECT (1;"),
@@ -237,8 +237,9 @@ TEST(SyntaxError, PositionCountsFromTheStatementAndExcerptIsCut)
     const char * pos = text.data() + 10;
     String error;
     EXPECT_EQ(tryParseQuery(parser, pos, text.data() + text.size(), error, "", false, 0, 0), nullptr);
-    EXPECT_EQ(error, "Syntax Error: failed at position 8 ('" + tail + "'): " + tail.substr(0, 160)
-                         + ". Expected one of: value, token, OpeningRoundBracket");
+    EXPECT_EQ(error,
+              "Syntax Error: failed at position 8 ('" + tail + "'): " + tail.substr(0, 160)
+                  + ". Expected one of: value, token, OpeningRoundBracket");
 }
 
 TEST(SyntaxError, MultiStatementModeAcceptsTrailingText)

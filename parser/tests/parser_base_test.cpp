@@ -18,9 +18,10 @@ namespace
 struct Input
 {
     explicit Input(std::string_view text_, uint32_t max_depth = 0)
-        : text(text_), tokens(text.data(), text.data() + text.size()), pos(tokens, max_depth)
-    {
-    }
+        : text(text_)
+        , tokens(text.data(), text.data() + text.size())
+        , pos(tokens, max_depth)
+    { }
 
     /// Byte offset of the current token.
     size_t offset() { return static_cast<size_t>(pos->_begin - text.data()); }

@@ -15,7 +15,7 @@ struct RuleResult
 {
     bool matched = false;
     ASTPtr node;
-    std::string rest;   /// the text the rule left unread, from its first token on
+    std::string rest; /// the text the rule left unread, from its first token on
 };
 
 inline RuleResult parseWithRule(IParser & rule, std::string_view text)

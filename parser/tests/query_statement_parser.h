@@ -22,10 +22,8 @@ public:
 protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override
     {
-        return ParserSelectWithUnionQuery().parse(pos, node, expected)
-            || ParserInsertQuery().parse(pos, node, expected)
-            || ParserDeleteQuery().parse(pos, node, expected)
-            || ParserUpdateQuery().parse(pos, node, expected)
+        return ParserSelectWithUnionQuery().parse(pos, node, expected) || ParserInsertQuery().parse(pos, node, expected)
+            || ParserDeleteQuery().parse(pos, node, expected) || ParserUpdateQuery().parse(pos, node, expected)
             || ParserSetQuery(false).parse(pos, node, expected);
     }
 };

@@ -96,8 +96,9 @@ std::string printSelect(const ASTSelectQuery & s)
 
 const char * unionModeText(SelectUnionMode mode)
 {
-    static const char * texts[] = {"UNION", "UNION ALL", "UNION DISTINCT", "EXCEPT", "EXCEPT ALL",
-                                   "EXCEPT DISTINCT", "INTERSECT", "INTERSECT ALL", "INTERSECT DISTINCT"};
+    static const char * texts[]
+        = {"UNION",     "UNION ALL",     "UNION DISTINCT",    "EXCEPT", "EXCEPT ALL", "EXCEPT DISTINCT",
+           "INTERSECT", "INTERSECT ALL", "INTERSECT DISTINCT"};
     return static_cast<size_t>(mode) < std::size(texts) ? texts[mode] : "<mode>";
 }
 
@@ -110,7 +111,8 @@ std::string printUnion(const ASTSelectWithUnionQuery & u)
     for (size_t i = 0; i < parts.size(); ++i)
     {
         if (i)
-            out += std::string(" ") + (i - 1 < u._list_of_modes.size() ? unionModeText(u._list_of_modes[i - 1]) : "<?>") + " ";
+            out += std::string(" ") + (i - 1 < u._list_of_modes.size() ? unionModeText(u._list_of_modes[i - 1]) : "<?>")
+                + " ";
         out += printTree(parts[i]);
     }
     return out + "}";
@@ -180,13 +182,13 @@ std::string printSet(const ASTSetQuery & s)
 
 const char * hintText(ASTTableFactorIndexHint::HintType type)
 {
-    static const char * texts[] = {
-        "USE INDEX FOR JOIN", "USE INDEX FOR ORDER BY", "USE INDEX FOR GROUP BY",
-        "USE KEY FOR JOIN", "USE KEY FOR ORDER BY", "USE KEY FOR GROUP BY",
-        "IGNORE INDEX FOR JOIN", "IGNORE INDEX FOR ORDER BY", "IGNORE INDEX FOR GROUP BY",
-        "IGNORE KEY FOR JOIN", "IGNORE KEY FOR ORDER BY", "IGNORE KEY FOR GROUP BY",
-        "FORCE INDEX FOR JOIN", "FORCE INDEX FOR ORDER BY", "FORCE INDEX FOR GROUP BY",
-        "FORCE KEY FOR JOIN", "FORCE KEY FOR ORDER BY", "FORCE KEY FOR GROUP BY", "<unknown hint>"};
+    static const char * texts[] = {"USE INDEX FOR JOIN",    "USE INDEX FOR ORDER BY",    "USE INDEX FOR GROUP BY",
+                                   "USE KEY FOR JOIN",      "USE KEY FOR ORDER BY",      "USE KEY FOR GROUP BY",
+                                   "IGNORE INDEX FOR JOIN", "IGNORE INDEX FOR ORDER BY", "IGNORE INDEX FOR GROUP BY",
+                                   "IGNORE KEY FOR JOIN",   "IGNORE KEY FOR ORDER BY",   "IGNORE KEY FOR GROUP BY",
+                                   "FORCE INDEX FOR JOIN",  "FORCE INDEX FOR ORDER BY",  "FORCE INDEX FOR GROUP BY",
+                                   "FORCE KEY FOR JOIN",    "FORCE KEY FOR ORDER BY",    "FORCE KEY FOR GROUP BY",
+                                   "<unknown hint>"};
     return texts[type];
 }
 
@@ -213,7 +215,7 @@ std::string printTableFactor(const ASTTableFactor & f)
 std::string printJoinedTable(const ASTJoinedTable & j)
 {
     static const char * types[] = {"NATURAL JOIN", "NATURAL RIGHT JOIN", "NATURAL LEFT JOIN", "JOIN",
-                                   "CROSS JOIN", "RIGHT JOIN", "LEFT JOIN", "STRAIGHT JOIN"};
+                                   "CROSS JOIN",   "RIGHT JOIN",         "LEFT JOIN",         "STRAIGHT JOIN"};
     std::string out = "(" + printTree(j._left_reference) + " " + types[j._joined_type] + " ";
     out += j._right_table_factor ? printTree(j._right_table_factor) : printTree(j._right_reference);
     clause(out, "ON", j._on_expr);
@@ -290,8 +292,8 @@ std::string printUpdate(const ASTUpdate & u)
 
 std::string printExplain(const ASTExplainQuery & e)
 {
-    static const char * kinds[] = {"AST", "SYNTAX", "QUERY TREE", "PLAN", "PIPELINE", "ESTIMATE",
-                                   "TABLE OVERRIDE", "CURRENT TRANSACTION"};
+    static const char * kinds[]
+        = {"AST", "SYNTAX", "QUERY TREE", "PLAN", "PIPELINE", "ESTIMATE", "TABLE OVERRIDE", "CURRENT TRANSACTION"};
     std::string out = std::string("EXPLAIN ") + kinds[e._ep_kind];
     if (e._ast_settings)
         out += " " + printTree(e._ast_settings);
@@ -306,8 +308,10 @@ std::optional<std::string> printQueryNode(const IAST & node)
 {
     switch (node._kind)
     {
-        case T_Select: return printSelect(node.Cast<ASTSelectQuery>());
-        case T_SelectWithUnion: return printUnion(node.Cast<ASTSelectWithUnionQuery>());
+        case T_Select:
+            return printSelect(node.Cast<ASTSelectQuery>());
+        case T_SelectWithUnion:
+            return printUnion(node.Cast<ASTSelectWithUnionQuery>());
         case T_TablesInSelect:
         {
             const auto & children = node.Cast<ASTTablesInSelectQuery>()._children;
@@ -319,8 +323,10 @@ std::optional<std::string> printQueryNode(const IAST & node)
             }
             return out;
         }
-        case T_TablesInSelectQueryElement: return printElement(node.Cast<ASTTablesInSelectQueryElement>());
-        case T_TableExpression: return printTableExpression(node.Cast<ASTTableExpression>());
+        case T_TablesInSelectQueryElement:
+            return printElement(node.Cast<ASTTablesInSelectQueryElement>());
+        case T_TableExpression:
+            return printTableExpression(node.Cast<ASTTableExpression>());
         case T_TableJoin:
         {
             const auto & join = node.Cast<ASTTableJoin>();
@@ -342,25 +348,34 @@ std::optional<std::string> printQueryNode(const IAST & node)
             const auto & w = node.Cast<ASTWithElement>();
             return w._name + " AS " + printTree(w._subquery);
         }
-        case T_ExplainQuery: return printExplain(node.Cast<ASTExplainQuery>());
-        case T_SetQuery: return printSet(node.Cast<ASTSetQuery>());
+        case T_ExplainQuery:
+            return printExplain(node.Cast<ASTExplainQuery>());
+        case T_SetQuery:
+            return printSet(node.Cast<ASTSetQuery>());
         case T_TableReference:
         {
             const auto & r = node.Cast<ASTTableReference>();
             return r._joined_table ? printTree(r._joined_table) : printTree(r._table_factor);
         }
-        case T_TableFactor: return printTableFactor(node.Cast<ASTTableFactor>());
-        case T_TableFactorTableIdent: return printTableIdent(node.Cast<ASTTableFactorTableIdent>());
+        case T_TableFactor:
+            return printTableFactor(node.Cast<ASTTableFactor>());
+        case T_TableFactorTableIdent:
+            return printTableIdent(node.Cast<ASTTableFactorTableIdent>());
         case T_TableFactorIndexHint:
         {
             const auto & h = node.Cast<ASTTableFactorIndexHint>();
             return std::string(hintText(h._hint_type)) + " " + names(h._index_list);
         }
-        case T_JoinedTable: return printJoinedTable(node.Cast<ASTJoinedTable>());
-        case T_Insert: return printInsert(node.Cast<ASTInsert>());
-        case T_Delete: return printDelete(node.Cast<ASTDelete>());
-        case T_Update: return printUpdate(node.Cast<ASTUpdate>());
-        default: return std::nullopt;
+        case T_JoinedTable:
+            return printJoinedTable(node.Cast<ASTJoinedTable>());
+        case T_Insert:
+            return printInsert(node.Cast<ASTInsert>());
+        case T_Delete:
+            return printDelete(node.Cast<ASTDelete>());
+        case T_Update:
+            return printUpdate(node.Cast<ASTUpdate>());
+        default:
+            return std::nullopt;
     }
 }
 

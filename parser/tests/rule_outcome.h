@@ -17,11 +17,11 @@ struct RuleOutcome
 {
     bool matched = false;
     ASTPtr node;
-    std::vector<std::string> expected;  /// descriptions, in recording order
-    std::string expected_at;            /// the text from the furthest token on
+    std::vector<std::string> expected; /// descriptions, in recording order
+    std::string expected_at;           /// the text from the furthest token on
     bool consumed_all = false;
-    std::string rest;                   /// the unread text after a match
-    size_t end_index = 0;               /// the index of the first unread token
+    std::string rest;     /// the unread text after a match
+    size_t end_index = 0; /// the index of the first unread token
 };
 
 inline RuleOutcome runRule(IParser & rule, std::string_view text, uint32_t max_depth = 0)

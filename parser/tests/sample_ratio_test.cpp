@@ -23,26 +23,25 @@ constexpr BigNum two_to_64 = static_cast<BigNum>(1) << 64;
 
 TEST(SampleRatio, ReadsTheExactFraction)
 {
-    const RatioCase cases[] = {
-        {"0.1", 1, 10},
-        {"1/10", 1, 10},
-        {"1e3", 1000, 1},
-        {"0.1e-2", 1, 1000},
-        {"2.50", 250, 100},
-        {".5", 5, 10},
-        {"5.", 5, 1},
-        {"1/0", 1, 0},
-        {"0.5/0.25", 500, 250},
-        {"1e+2", 100, 1},
-        {"1E2", 100, 1},
-        /// A value beyond 64 bits reads as 0.
-        {"18446744073709551616", 0, 1},
-        {"18446744073709551615", 18446744073709551615ULL, 1},
-        /// Powers of ten beyond 10^19 saturate to 2^64 - 1.
-        {"1e20", two_to_64 - 1, 1},
-        {"1e-20", 1, two_to_64 - 1},
-        /// An exponent outside 32 bits counts as 0.
-        {"3e99999999999", 3, 1}};
+    const RatioCase cases[] = {{"0.1", 1, 10},
+                               {"1/10", 1, 10},
+                               {"1e3", 1000, 1},
+                               {"0.1e-2", 1, 1000},
+                               {"2.50", 250, 100},
+                               {".5", 5, 10},
+                               {"5.", 5, 1},
+                               {"1/0", 1, 0},
+                               {"0.5/0.25", 500, 250},
+                               {"1e+2", 100, 1},
+                               {"1E2", 100, 1},
+                               /// A value beyond 64 bits reads as 0.
+                               {"18446744073709551616", 0, 1},
+                               {"18446744073709551615", 18446744073709551615ULL, 1},
+                               /// Powers of ten beyond 10^19 saturate to 2^64 - 1.
+                               {"1e20", two_to_64 - 1, 1},
+                               {"1e-20", 1, two_to_64 - 1},
+                               /// An exponent outside 32 bits counts as 0.
+                               {"3e99999999999", 3, 1}};
     for (const auto & c : cases)
     {
         ParserSampleRatio rule;

@@ -76,7 +76,8 @@ TEST(SetQuery, Mismatches)
 
 TEST(SetQuery, EmptyParameterNameThrows)
 {
-    EXPECT_EQ(test_support::internalErrorOf([] { printSet("SET param_ = 1"); }).value_or(""), "Parameter name cannot be empty");
+    EXPECT_EQ(test_support::internalErrorOf([] { printSet("SET param_ = 1"); }).value_or(""),
+              "Parameter name cannot be empty");
 }
 
 TEST(SetQuery, SettingsListWithoutTheKeyword)

@@ -45,28 +45,30 @@ TEST(TableReferences, SingleTables)
         {"t1 USE INDEX FOR JOIN i1, t2", "[t1 USE INDEX FOR JOIN (i1, t2)]"},
         {"t1 USE KEY FOR GROUP BY", "[t1 USE KEY FOR GROUP BY ()]"},
         /// Hints follow one another only after a comma, and a comma continues the index names.
-        {"t1 IGNORE INDEX FOR JOIN a USE KEY FOR ORDER BY b", "[t1 IGNORE INDEX FOR JOIN (a)] | USE KEY FOR ORDER BY b"},
+        {"t1 IGNORE INDEX FOR JOIN a USE KEY FOR ORDER BY b",
+         "[t1 IGNORE INDEX FOR JOIN (a)] | USE KEY FOR ORDER BY b"},
     };
     expectPrinted(printReferences, cases);
 }
 
 TEST(TableReferences, AllEighteenHints)
 {
-    const char * hints[] = {
-        "USE INDEX FOR JOIN", "USE INDEX FOR ORDER BY", "USE INDEX FOR GROUP BY",
-        "USE KEY FOR JOIN", "USE KEY FOR ORDER BY", "USE KEY FOR GROUP BY",
-        "IGNORE INDEX FOR JOIN", "IGNORE INDEX FOR ORDER BY", "IGNORE INDEX FOR GROUP BY",
-        "IGNORE KEY FOR JOIN", "IGNORE KEY FOR ORDER BY", "IGNORE KEY FOR GROUP BY",
-        "FORCE INDEX FOR JOIN", "FORCE INDEX FOR ORDER BY", "FORCE INDEX FOR GROUP BY",
-        "FORCE KEY FOR JOIN", "FORCE KEY FOR ORDER BY", "FORCE KEY FOR GROUP BY"};
+    const char * hints[] = {"USE INDEX FOR JOIN",    "USE INDEX FOR ORDER BY",    "USE INDEX FOR GROUP BY",
+                            "USE KEY FOR JOIN",      "USE KEY FOR ORDER BY",      "USE KEY FOR GROUP BY",
+                            "IGNORE INDEX FOR JOIN", "IGNORE INDEX FOR ORDER BY", "IGNORE INDEX FOR GROUP BY",
+                            "IGNORE KEY FOR JOIN",   "IGNORE KEY FOR ORDER BY",   "IGNORE KEY FOR GROUP BY",
+                            "FORCE INDEX FOR JOIN",  "FORCE INDEX FOR ORDER BY",  "FORCE INDEX FOR GROUP BY",
+                            "FORCE KEY FOR JOIN",    "FORCE KEY FOR ORDER BY",    "FORCE KEY FOR GROUP BY"};
     for (size_t type = 0; type < std::size(hints); ++type)
     {
         ASTPtr node;
         ParserTableReferencesQuery rule;
         ASSERT_TRUE(parsesWhole(rule, std::string("t ") + hints[type] + " i", &node)) << hints[type];
         const auto & reference = node->Cast<ASTExpressionList>()._children.at(0)->Cast<ASTTableReference>();
-        const auto & table = reference._table_factor->Cast<ASTTableFactor>()._table_ident->Cast<ASTTableFactorTableIdent>();
-        const auto & hint = table._index_hint_list->Cast<ASTExpressionList>()._children.at(0)->Cast<ASTTableFactorIndexHint>();
+        const auto & table
+            = reference._table_factor->Cast<ASTTableFactor>()._table_ident->Cast<ASTTableFactorTableIdent>();
+        const auto & hint
+            = table._index_hint_list->Cast<ASTExpressionList>()._children.at(0)->Cast<ASTTableFactorIndexHint>();
         EXPECT_EQ(hint._hint_type, type) << hints[type];
         EXPECT_EQ(hint._index_list, std::vector<std::string>{"i"});
     }
@@ -112,12 +114,13 @@ TEST(TableReferences, DeepNestingIsBounded)
     ParserTableReferencesQuery chain_rule;
     EXPECT_TRUE(parsesWhole(chain_rule, chain, &node));
 
-    for (const std::string & text : {std::string(depth, '(') + "t" + std::string(depth, ')'),
-                                     std::string(depth, '(') + "t1 JOIN t2 ON x" + std::string(depth, ')'),
-                                     std::string(depth, '(')})
+    for (const std::string & text :
+         {std::string(depth, '(') + "t" + std::string(depth, ')'),
+          std::string(depth, '(') + "t1 JOIN t2 ON x" + std::string(depth, ')'), std::string(depth, '(')})
     {
         ParserTableReferencesQuery rule;
-        EXPECT_EQ(test_support::internalErrorOf([&] { parseWithRule(rule, text); }).value_or(""), "Query is nested too deeply");
+        EXPECT_EQ(test_support::internalErrorOf([&] { parseWithRule(rule, text); }).value_or(""),
+                  "Query is nested too deeply");
     }
 }
 
@@ -125,7 +128,8 @@ TEST(TableReferences, CloneCopiesEveryChild)
 {
     ASTPtr node;
     ParserTableReferencesQuery rule;
-    ASSERT_TRUE(parsesWhole(rule, "(t2 NATURAL JOIN t3, t1 PARTITION (p) AS a FORCE KEY FOR JOIN k t4) JOIN t5 ON x", &node));
+    ASSERT_TRUE(
+        parsesWhole(rule, "(t2 NATURAL JOIN t3, t1 PARTITION (p) AS a FORCE KEY FOR JOIN k t4) JOIN t5 ON x", &node));
     auto copy = node->clone();
     EXPECT_EQ(printTree(copy), printTree(node));
 

@@ -41,19 +41,26 @@ std::string printValue(const FieldVal & value)
     using T = FieldVal::Types;
     switch (value.getType())
     {
-        case T::Null: return "NULL";
-        case T::UInt64: return std::to_string(value.get<UInt64>());
-        case T::Int64: return std::to_string(value.get<Int64>());
+        case T::Null:
+            return "NULL";
+        case T::UInt64:
+            return std::to_string(value.get<UInt64>());
+        case T::Int64:
+            return std::to_string(value.get<Int64>());
         case T::Float64:
         {
             char buf[64];
             std::snprintf(buf, sizeof(buf), "%.17g", value.get<Float64>());
             return buf;
         }
-        case T::String: return "'" + value.get<String>() + "'";
-        case T::Bool: return value.getBool() ? "true" : "false";
-        case T::Array: return printValues(value.get<Array>(), "[", "]");
-        case T::Tuple: return printValues(value.get<Tuple>(), "(", ")");
+        case T::String:
+            return "'" + value.get<String>() + "'";
+        case T::Bool:
+            return value.getBool() ? "true" : "false";
+        case T::Array:
+            return printValues(value.get<Array>(), "[", "]");
+        case T::Tuple:
+            return printValues(value.get<Tuple>(), "(", ")");
         case T::Map:
         {
             const auto & map = value.get<Map>();
@@ -62,7 +69,8 @@ std::string printValue(const FieldVal & value)
                 out += (i ? ", " : "") + printValue(map[i]) + ": " + printValue(map[i + 1]);
             return out + "}";
         }
-        default: return "<" + std::string(value.getTypeName()) + ">";
+        default:
+            return "<" + std::string(value.getTypeName()) + ">";
     }
 }
 
@@ -76,17 +84,28 @@ std::string functionName(const FunctionInfo & info)
 {
     switch (info._kind)
     {
-        case F_General: return static_cast<const GeneralFunctionInfo &>(info)._func_name;
-        case F_Case: return static_cast<const CaseFunctionInfo &>(info)._with_expression ? "caseWithExpression" : "multiIf";
-        case F_Cast: return "CAST";
-        case F_Tuple: return "tuple";
-        case F_View: return static_cast<const ViewFunctionInfo &>(info)._if_permitted ? "viewIfPermitted" : "view";
-        case F_Extract: return "extract";
-        case F_SubString: return "substring";
-        case F_Position: return "position";
-        case F_Exists: return "exists";
-        case F_Left: return "left";
-        case F_Concat: return "concat";
+        case F_General:
+            return static_cast<const GeneralFunctionInfo &>(info)._func_name;
+        case F_Case:
+            return static_cast<const CaseFunctionInfo &>(info)._with_expression ? "caseWithExpression" : "multiIf";
+        case F_Cast:
+            return "CAST";
+        case F_Tuple:
+            return "tuple";
+        case F_View:
+            return static_cast<const ViewFunctionInfo &>(info)._if_permitted ? "viewIfPermitted" : "view";
+        case F_Extract:
+            return "extract";
+        case F_SubString:
+            return "substring";
+        case F_Position:
+            return "position";
+        case F_Exists:
+            return "exists";
+        case F_Left:
+            return "left";
+        case F_Concat:
+            return "concat";
         case F_Between:
         {
             static const char * names[] = {"less", "greater", "or", "and", "greaterOrEquals", "lessOrEquals"};
@@ -103,7 +122,8 @@ std::string functionName(const FunctionInfo & info)
             static const char * names[] = {"trimLeft", "trimRight", "trimBoth"};
             return names[static_cast<const TrimFunctionInfo &>(info)._type];
         }
-        default: return "<function kind " + std::to_string(info._kind) + ">";
+        default:
+            return "<function kind " + std::to_string(info._kind) + ">";
     }
 }
 
@@ -134,7 +154,8 @@ std::string printFunction(const ASTFunction & function)
     if (info._filter_expr)
         out += " FILTER(WHERE " + printTree(info._filter_expr) + ")";
     if (info._is_window_function)
-        out += " OVER " + (info._window_definition ? "(" + printTree(info._window_definition) + ")" : info._window_name);
+        out += " OVER "
+            + (info._window_definition ? "(" + printTree(info._window_definition) + ")" : info._window_name);
     return withAlias(out, function._alias);
 }
 
@@ -206,51 +227,58 @@ using Printer = std::function<std::string(const IAST &)>;
 const std::unordered_map<int, Printer> & printers()
 {
     static const std::unordered_map<int, Printer> table = {
-        {T_Identifier, [](const IAST & n) {
+        {T_Identifier,
+         [](const IAST & n) {
              const auto & id = n.Cast<ASTIdentifier>();
              std::string text = id._full_name.empty() && !id._name_params.empty()
-                 ? "{" + joined(id._name_params, ", ") + "}" : id._full_name;
+                 ? "{" + joined(id._name_params, ", ") + "}"
+                 : id._full_name;
              return withAlias(text, id._alias);
          }},
-        {T_Literal, [](const IAST & n) {
+        {T_Literal,
+         [](const IAST & n) {
              const auto & literal = n.Cast<ASTLiteral>();
              return withAlias(printValue(literal._value), literal._alias);
          }},
-        {T_ExpressionList, [](const IAST & n) {
+        {T_ExpressionList,
+         [](const IAST & n) {
              const auto & list = n.Cast<ASTExpressionList>();
              const std::string separator = list._separator == ',' ? ", " : std::string(1, list._separator) + " ";
              return "[" + joined(list._children, separator.c_str()) + "]";
          }},
         {T_Function, [](const IAST & n) { return printFunction(n.Cast<ASTFunction>()); }},
-        {T_Asterisk, [](const IAST & n) {
-             return withTransformers("*", n.Cast<ASTAsterisk>()._transformers);
-         }},
-        {T_QualifiedAsterisk, [](const IAST & n) {
+        {T_Asterisk, [](const IAST & n) { return withTransformers("*", n.Cast<ASTAsterisk>()._transformers); }},
+        {T_QualifiedAsterisk,
+         [](const IAST & n) {
              const auto & a = n.Cast<ASTQualifiedAsterisk>();
              return withTransformers(printTree(a._qualifier) + ".*", a._transformers);
          }},
-        {T_ColumnsListMatch, [](const IAST & n) {
+        {T_ColumnsListMatch,
+         [](const IAST & n) {
              const auto & m = n.Cast<ASTColumnsListMatcher>();
              return withTransformers("COLUMNS(" + printArguments(m._column_list) + ")", m._transformers);
          }},
-        {T_ColumnsRegexpMatch, [](const IAST & n) {
+        {T_ColumnsRegexpMatch,
+         [](const IAST & n) {
              const auto & m = n.Cast<ASTColumnsRegexpMatcher>();
              return withTransformers("COLUMNS('" + m._original_pattern + "')", m._transformers);
          }},
-        {T_QualifiedColumnsListMatch, [](const IAST & n) {
+        {T_QualifiedColumnsListMatch,
+         [](const IAST & n) {
              const auto & m = n.Cast<ASTQualifiedColumnsListMatcher>();
-             return withTransformers(
-                 printTree(m._qualifier) + ".COLUMNS(" + printArguments(m._column_list) + ")", m._transformers);
+             return withTransformers(printTree(m._qualifier) + ".COLUMNS(" + printArguments(m._column_list) + ")",
+                                     m._transformers);
          }},
-        {T_QualifiedColumnsRegexpMatch, [](const IAST & n) {
+        {T_QualifiedColumnsRegexpMatch,
+         [](const IAST & n) {
              const auto & m = n.Cast<ASTQualifiedColumnsRegexpMatcher>();
-             return withTransformers(
-                 printTree(m._qualifier) + ".COLUMNS('" + m._original_pattern + "')", m._transformers);
+             return withTransformers(printTree(m._qualifier) + ".COLUMNS('" + m._original_pattern + "')",
+                                     m._transformers);
          }},
-        {T_ColumnsTransformerList, [](const IAST & n) {
-             return joined(n.Cast<ASTColumnsTransformerList>()._elements, " ");
-         }},
-        {T_ColumnsApplyTransformer, [](const IAST & n) {
+        {T_ColumnsTransformerList,
+         [](const IAST & n) { return joined(n.Cast<ASTColumnsTransformerList>()._elements, " "); }},
+        {T_ColumnsApplyTransformer,
+         [](const IAST & n) {
              const auto & t = n.Cast<ASTColumnsApplyTransformer>();
              std::string prefix = t._column_name_prefix.empty() ? "" : ", '" + t._column_name_prefix + "'";
              if (t._lambda)
@@ -258,40 +286,48 @@ const std::unordered_map<int, Printer> & printers()
              std::string params = t._parameters ? "(" + printArguments(t._parameters) + ")" : "";
              return "APPLY(" + t._func_name + params + prefix + ")";
          }},
-        {T_ColumnsExceptTransformer, [](const IAST & n) {
+        {T_ColumnsExceptTransformer,
+         [](const IAST & n) {
              const auto & t = n.Cast<ASTColumnsExceptTransformer>();
              std::string head = t._is_strict ? "EXCEPT STRICT(" : "EXCEPT(";
              return head + (t._children.empty() ? "'" + t._original_pattern + "'" : joined(t._children, ", ")) + ")";
          }},
-        {T_ColumnsReplaceTransformer, [](const IAST & n) {
+        {T_ColumnsReplaceTransformer,
+         [](const IAST & n) {
              const auto & t = n.Cast<ASTColumnsReplaceTransformer>();
              return std::string(t._is_strict ? "REPLACE STRICT(" : "REPLACE(") + joined(t._children, ", ") + ")";
          }},
-        {T_Replacement, [](const IAST & n) {
+        {T_Replacement,
+         [](const IAST & n) {
              const auto & r = n.Cast<ASTColumnsReplaceTransformer::Replacement>();
              return joined(r._children, ", ") + " AS " + r._name;
          }},
-        {T_Subquery, [](const IAST & n) {
+        {T_Subquery,
+         [](const IAST & n) {
              const auto & s = n.Cast<ASTSubquery>();
              return withAlias("(" + joined(s._children, ", ") + ")", s._alias);
          }},
-        {T_QueryParameter, [](const IAST & n) {
+        {T_QueryParameter,
+         [](const IAST & n) {
              const auto & p = n.Cast<ASTQueryParameter>();
              return "{" + p._name + ":" + p._type + "}";
          }},
         {T_WithAlias, [](const IAST & n) { return withAlias("<with alias>", n.Cast<ASTWithAlias>()._alias); }},
         {T_DataType, [](const IAST & n) { return n.Cast<ASTDataType>()._type_name; }},
         {T_OrderByElement, [](const IAST & n) { return printOrderByElement(n.Cast<ASTOrderByElement>()); }},
-        {T_InterpolateElement, [](const IAST & n) {
+        {T_InterpolateElement,
+         [](const IAST & n) {
              const auto & e = n.Cast<ASTInterpolateElement>();
              return e._column + " AS " + printTree(e._expr);
          }},
         {T_WindowDefinition, [](const IAST & n) { return printWindowDefinition(n.Cast<ASTWindowDefinition>()); }},
-        {T_WindowListElement, [](const IAST & n) {
+        {T_WindowListElement,
+         [](const IAST & n) {
              const auto & e = n.Cast<ASTWindowListElement>();
              return e._name + " AS (" + printTree(e._definition) + ")";
          }},
-        {T_AssignValue, [](const IAST & n) {
+        {T_AssignValue,
+         [](const IAST & n) {
              const auto & a = n.Cast<ASTAssignValue>();
              return printTree(a._col_name) + " = " + printTree(a._value);
          }},

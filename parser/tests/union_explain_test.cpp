@@ -98,13 +98,13 @@ TEST(Explain, KindsAndSettings)
         {"EXPLAIN CURRENT TRANSACTION", "EXPLAIN CURRENT TRANSACTION"},
         {"EXPLAIN AST header = 1", "EXPLAIN AST header = 1"},
         {"EXPLAIN AST SELECT 1", "EXPLAIN AST {SELECT [1]}"},
-        {"EXPLAIN PIPELINE a = 1, b = 'x' SELECT 1 UNION SELECT 2", "EXPLAIN PIPELINE a = 1, b = 'x' {SELECT [1] UNION SELECT [2]}"},
+        {"EXPLAIN PIPELINE a = 1, b = 'x' SELECT 1 UNION SELECT 2",
+         "EXPLAIN PIPELINE a = 1, b = 'x' {SELECT [1] UNION SELECT [2]}"},
         {"EXPLAIN QUERY", "<stopped at: QUERY>"},
         {"EXPLAN AST", "<failed>"},
     };
     expectPrinted(
-        [](const char * text)
-        {
+        [](const char * text) {
             ParserExplainQuery rule(nullptr, false, true);
             return parseAndPrint(rule, text);
         },
@@ -141,8 +141,7 @@ TEST(Explain, InsideASubqueryBecomesAViewExplainQuery)
         {"(EXPLAIN AST", "<failed>"},
     };
     expectPrinted(
-        [](const char * text)
-        {
+        [](const char * text) {
             ParserSubquery rule;
             return parseAndPrint(rule, text);
         },

@@ -15,7 +15,8 @@ TEST(WithElement, NamedSubqueryOrExpression)
 {
     const PrintCase cases[] = {
         {"x AS (SELECT 1)", "x AS ({SELECT [1]})"},
-        {"`my x` AS (SELECT a FROM t UNION ALL SELECT b FROM u)", "my x AS ({SELECT [a] FROM t UNION ALL SELECT [b] FROM u})"},
+        {"`my x` AS (SELECT a FROM t UNION ALL SELECT b FROM u)",
+         "my x AS ({SELECT [a] FROM t UNION ALL SELECT [b] FROM u})"},
         {"1", "1"},
         {"1 AS one", "1 AS one"},
         {"a + 1 AS b", "plus(a, 1) AS b"},
@@ -25,8 +26,7 @@ TEST(WithElement, NamedSubqueryOrExpression)
         {"", "<failed>"},
     };
     expectPrinted(
-        [](const char * text)
-        {
+        [](const char * text) {
             ParserWithElement rule;
             return parseAndPrint(rule, text);
         },
