@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build ccache g++ pkg-config
+  cmake ninja-build ccache g++ pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libabsl-dev libre2-dev libfmt-dev
   libboost-program-options-dev libboost-dev
