@@ -74,8 +74,8 @@ TEST(StatementDispatch, QueryStatementsGiveTheTreeOfTheirOwnRule)
 
 TEST(StatementDispatch, StatementsOfNoMemberFailAndLeaveNothing)
 {
-    for (const char * text : {"SHOW TABLES", "DESCRIBE t", "HELP 'x'", "UPDATE SET a = 1", "INSERT VALUES (1)",
-                              "DELETE t", "GRANTS"})
+    for (const char * text :
+         {"SHOW TABLES", "DESCRIBE t", "HELP 'x'", "UPDATE SET a = 1", "INSERT VALUES (1)", "DELETE t", "GRANTS"})
     {
         MyParserQuery top;
         auto outcome = runRule(top, text);
@@ -92,9 +92,9 @@ TEST(StatementDispatch, AccountsAndSequencesAreNotForTheDispatchers)
         const char * text;
         int dispatcher; /// 0 CREATE, 1 ALTER, 2 DROP
     } cases[] = {
-        {"CREATE USER u", 0},       {"CREATE ROLE r", 0},     {"CREATE SEQUENCE s", 0}, {"ALTER USER u", 1},
-        {"ALTER SEQUENCE s", 1},    {"DROP USER u", 2},       {"DROP ROLE r", 2},       {"DROP SEQUENCE s", 2},
-        {"SELECT 1", 0},            {"SELECT 1", 1},          {"SELECT 1", 2},
+        {"CREATE USER u", 0},    {"CREATE ROLE r", 0}, {"CREATE SEQUENCE s", 0}, {"ALTER USER u", 1},
+        {"ALTER SEQUENCE s", 1}, {"DROP USER u", 2},   {"DROP ROLE r", 2},       {"DROP SEQUENCE s", 2},
+        {"SELECT 1", 0},         {"SELECT 1", 1},      {"SELECT 1", 2},
     };
     for (const auto & c : cases)
     {
