@@ -69,7 +69,9 @@ StartupPlan planStartup(int argc, const char * const * argv)
     po::variables_map values;
     try
     {
-        po::store(po::parse_command_line(argc, argv, description), values);
+        /// No positional arguments: a stray word is refused, not ignored.
+        const po::positional_options_description no_positionals;
+        po::store(po::command_line_parser(argc, argv).options(description).positional(no_positionals).run(), values);
         po::notify(values);
     }
     catch (const po::error & e)

@@ -28,7 +28,8 @@ std::pair<uint32_t, uint64_t> idOf(const LogLine & line)
     const std::string text = out.str();
     const auto site = text.find("[f:g:");
     const auto close = text.find("] ", site);
-    return {static_cast<uint32_t>(std::stoul(text.substr(site + 5, close - site - 5))), std::stoull(text.substr(close + 2))};
+    return {static_cast<uint32_t>(std::stoul(text.substr(site + 5, close - site - 5))),
+            std::stoull(text.substr(close + 2))};
 }
 
 TEST(LogQueue, ABlockBoundaryKeepsTheOrder)

@@ -71,8 +71,7 @@ struct KindNode : IAST
 TEST(SqlHandler, RewriteReplyOnTheSocket)
 {
     SqlHandler handler(S_Rewrite, true);
-    EXPECT_EQ(socketReply(handler, "SELECT 1; SELECT 2"),
-              Bytes().word(2).item("SELECT 1;;").item("SELECT 2;").bytes);
+    EXPECT_EQ(socketReply(handler, "SELECT 1; SELECT 2"), Bytes().word(2).item("SELECT 1;;").item("SELECT 2;").bytes);
 
     /// The second statement fails: the rest of the request comes back as it came, flagged.
     EXPECT_EQ(socketReply(handler, "SELECT 1;\nSHOW TABLES; SELECT 3;"),
