@@ -25,8 +25,7 @@ std::string flag(bool on, const char * word)
 }
 
 /// " WORD text" when the child is set.
-[[maybe_unused]]
-std::string clause(const char * word, const ASTPtr & child)
+[[maybe_unused]] std::string clause(const char * word, const ASTPtr & child)
 {
     return child ? std::string(" ") + word + " " + printDefinition(child) : std::string();
 }
@@ -63,8 +62,8 @@ const std::unordered_map<int, Printer> & printers()
         {T_DropDatabase,
          [](const IAST & n) {
              const auto & d = n.Cast<ASTDropDatabase>();
-             return std::string(d._is_schema ? "DROP SCHEMA" : "DROP DATABASE") + flag(d._if_exists, "IF EXISTS")
-                 + " " + d._db_name;
+             return std::string(d._is_schema ? "DROP SCHEMA" : "DROP DATABASE") + flag(d._if_exists, "IF EXISTS") + " "
+                 + d._db_name;
          }},
         {T_RenameTable,
          [](const IAST & n) { return "RENAME TABLE " + printDefinition(n.Cast<ASTRenameTable>()._rt_options); }},
