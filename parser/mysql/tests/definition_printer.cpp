@@ -4,6 +4,8 @@
 #include <unordered_map>
 
 #include "parser/ast_expression_list.h"
+#include "parser/mysql/parser_alter_query.h"
+#include "parser/mysql/parser_create_query.h"
 #include "parser/mysql/parser_drop_query.h"
 #include "parser/mysql/parser_rename_table.h"
 #include "parser/mysql/parser_truncate_query.h"
@@ -35,6 +37,42 @@ std::string printDropInfo(const char * what, const std::shared_ptr<DropExtraInfo
     static const char * drop_types[] = {" RESTRICT", " CASCADE", ""};
     return std::string("DROP") + flag(info->_is_temporary, "TEMPORARY") + " " + what
         + flag(info->_if_exists, "IF EXISTS") + " " + printDefinition(info->_tbl_names) + drop_types[info->_drop_type];
+}
+
+std::string printCreateView(const ASTCreateView & v)
+{
+    static const char * algorithms[] = {"UNDEFINED", "MERGE", "TEMPTABLE"};
+    static const char * securities[] = {"DEFINER", "INVOKER"};
+    static const char * checks[]
+        = {" WITH CASCADED CHECK OPTION", " WITH LOCAL CHECK OPTION", " WITH CHECK OPTION", ""};
+    std::string out = v._is_replace ? "CREATE OR REPLACE" : "CREATE";
+    if (v._alogrithm_type != ASTCreateView::A_Unknown)
+        out += std::string(" ALGORITHM = ") + algorithms[v._alogrithm_type];
+    if (!v._define_user.empty())
+        out += " DEFINER = " + v._define_user;
+    if (v._sql_security != ASTCreateView::S_Unknown)
+        out += std::string(" SQL SECURITY ") + securities[v._sql_security];
+    out += " VIEW " + v._view_name;
+    if (v._column_list)
+        out += " " + printDefinition(v._column_list);
+    return out + clause("AS", v._as_select) + checks[v._with_check_option];
+}
+
+std::string printAlterView(const ASTAlterView & v)
+{
+    static const char * algorithms[] = {"UNDEFINED", "MERGE", "TEMPTABLE"};
+    static const char * securities[] = {" SQL SECURITY DEFINER", " SQL SECURITY INVOKER", ""};
+    static const char * checks[] = {" WITH CASCADED CHECK OPTION", " WITH LOCAL CHECK OPTION", ""};
+    std::string out = std::string("ALTER ALGORITHM = ") + algorithms[v._alg_type];
+    if (!v._defined_user.empty())
+        out += " DEFINER = " + v._defined_user;
+    out += std::string(securities[v._sql_security]) + " VIEW " + printDefinition(v._view_name);
+    std::string columns;
+    for (const auto & column : v._column_lists)
+        columns += (columns.empty() ? "" : ", ") + column;
+    if (!columns.empty())
+        out += " (" + columns + ")";
+    return out + clause("AS", v._select_stmt) + checks[v._ck_option];
 }
 
 using Printer = std::function<std::string(const IAST &)>;
@@ -72,6 +110,8 @@ const std::unordered_map<int, Printer> & printers()
              const auto & p = n.Cast<ASTRTOption>();
              return printDefinition(p._old_name) + " TO " + printDefinition(p._new_name);
          }},
+        {T_CreateView, [](const IAST & n) { return printCreateView(n.Cast<ASTCreateView>()); }},
+        {T_AlterView, [](const IAST & n) { return printAlterView(n.Cast<ASTAlterView>()); }},
         {T_TruncateTable,
          [](const IAST & n) { return "TRUNCATE " + printDefinition(n.Cast<ASTTruncateTable>()._tbl_name); }},
     };
