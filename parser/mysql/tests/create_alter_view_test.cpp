@@ -3,7 +3,6 @@
 #include "common/tests/internal_error.h"
 #include "parser/mysql/parser_alter_query.h"
 #include "parser/mysql/parser_create_query.h"
-#include "parser/mysql/tests/definition_printer.h"
 #include "parser/tests/query_parse_helper.h"
 
 using namespace vexo::sql;
@@ -17,7 +16,7 @@ template <typename Rule>
 std::string print(std::string_view text)
 {
     Rule rule;
-    return printDefinitionWithRest(rule, text);
+    return printWithRest(rule, text);
 }
 
 template <typename Rule>

@@ -1,15 +1,13 @@
-#include "parser/mysql/tests/definition_printer.h"
+#include "parser/tests/table_statement_printer.h"
 
 #include <functional>
 #include <unordered_map>
 
-#include "parser/ast_expression_list.h"
 #include "parser/mysql/parser_alter_query.h"
 #include "parser/mysql/parser_create_query.h"
 #include "parser/mysql/parser_drop_query.h"
 #include "parser/mysql/parser_rename_table.h"
 #include "parser/mysql/parser_truncate_query.h"
-#include "parser/tests/query_parse_helper.h"
 #include "parser/tests/tree_printer.h"
 
 namespace vexo::sql::testing
@@ -27,16 +25,16 @@ std::string flag(bool on, const char * word)
 }
 
 /// " WORD text" when the child is set.
-[[maybe_unused]] std::string clause(const char * word, const ASTPtr & child)
+std::string clause(const char * word, const ASTPtr & child)
 {
-    return child ? std::string(" ") + word + " " + printDefinition(child) : std::string();
+    return child ? std::string(" ") + word + " " + printTree(child) : std::string();
 }
 
 std::string printDropInfo(const char * what, const std::shared_ptr<DropExtraInfo> & info)
 {
     static const char * drop_types[] = {" RESTRICT", " CASCADE", ""};
     return std::string("DROP") + flag(info->_is_temporary, "TEMPORARY") + " " + what
-        + flag(info->_if_exists, "IF EXISTS") + " " + printDefinition(info->_tbl_names) + drop_types[info->_drop_type];
+        + flag(info->_if_exists, "IF EXISTS") + " " + printTree(info->_tbl_names) + drop_types[info->_drop_type];
 }
 
 std::string printCreateView(const ASTCreateView & v)
@@ -54,7 +52,7 @@ std::string printCreateView(const ASTCreateView & v)
         out += std::string(" SQL SECURITY ") + securities[v._sql_security];
     out += " VIEW " + v._view_name;
     if (v._column_list)
-        out += " " + printDefinition(v._column_list);
+        out += " " + printTree(v._column_list);
     return out + clause("AS", v._as_select) + checks[v._with_check_option];
 }
 
@@ -66,7 +64,7 @@ std::string printAlterView(const ASTAlterView & v)
     std::string out = std::string("ALTER ALGORITHM = ") + algorithms[v._alg_type];
     if (!v._defined_user.empty())
         out += " DEFINER = " + v._defined_user;
-    out += std::string(securities[v._sql_security]) + " VIEW " + printDefinition(v._view_name);
+    out += std::string(securities[v._sql_security]) + " VIEW " + printTree(v._view_name);
     std::string columns;
     for (const auto & column : v._column_lists)
         columns += (columns.empty() ? "" : ", ") + column;
@@ -80,13 +78,6 @@ using Printer = std::function<std::string(const IAST &)>;
 const std::unordered_map<int, Printer> & printers()
 {
     static const std::unordered_map<int, Printer> table = {
-        {T_ExpressionList,
-         [](const IAST & n) {
-             std::string out;
-             for (const auto & child : n.Cast<ASTExpressionList>()._children)
-                 out += (out.empty() ? "" : ", ") + printDefinition(child);
-             return "[" + out + "]";
-         }},
         {T_DropTable, [](const IAST & n) { return printDropInfo("TABLE", n.Cast<ASTDropTable>()._drop_info); }},
         {T_DropView, [](const IAST & n) { return printDropInfo("VIEW", n.Cast<ASTDropView>()._drop_info); }},
         {T_DropIndex,
@@ -94,7 +85,7 @@ const std::unordered_map<int, Printer> & printers()
              static const char * algorithms[] = {"DEFAULT", "INPLACE", "COPY"};
              static const char * locks[] = {"DEFAULT", "NONE", "SHARED", "EXCLUSIVE"};
              const auto & d = n.Cast<ASTDropIndex>();
-             return "DROP INDEX " + d._index_name + " ON " + printDefinition(d._tbl_name) + " ALGORITHM "
+             return "DROP INDEX " + d._index_name + " ON " + printTree(d._tbl_name) + " ALGORITHM "
                  + algorithms[d._alg_type] + " LOCK " + locks[d._lock_option];
          }},
         {T_DropDatabase,
@@ -104,37 +95,28 @@ const std::unordered_map<int, Printer> & printers()
                  + d._db_name;
          }},
         {T_RenameTable,
-         [](const IAST & n) { return "RENAME TABLE " + printDefinition(n.Cast<ASTRenameTable>()._rt_options); }},
+         [](const IAST & n) { return "RENAME TABLE " + printTree(n.Cast<ASTRenameTable>()._rt_options); }},
         {T_RTOption,
          [](const IAST & n) {
              const auto & p = n.Cast<ASTRTOption>();
-             return printDefinition(p._old_name) + " TO " + printDefinition(p._new_name);
+             return printTree(p._old_name) + " TO " + printTree(p._new_name);
          }},
         {T_CreateView, [](const IAST & n) { return printCreateView(n.Cast<ASTCreateView>()); }},
         {T_AlterView, [](const IAST & n) { return printAlterView(n.Cast<ASTAlterView>()); }},
-        {T_TruncateTable,
-         [](const IAST & n) { return "TRUNCATE " + printDefinition(n.Cast<ASTTruncateTable>()._tbl_name); }},
+        {T_TruncateTable, [](const IAST & n) { return "TRUNCATE " + printTree(n.Cast<ASTTruncateTable>()._tbl_name); }},
     };
     return table;
 }
 
 }
 
-std::string printDefinition(const ASTPtr & node)
+std::optional<std::string> printTableStatementNode(const IAST & node)
 {
-    if (!node)
-        return "<null>";
     const auto & table = printers();
-    auto it = table.find(node->_kind);
-    return it == table.end() ? printTree(node) : it->second(*node);
-}
-
-std::string printDefinitionWithRest(IParser & rule, std::string_view text)
-{
-    auto result = parseWithRule(rule, text);
-    if (!result.matched)
-        return "<failed>";
-    return printDefinition(result.node) + (result.rest.empty() ? "" : " | " + result.rest);
+    auto it = table.find(node._kind);
+    if (it == table.end())
+        return std::nullopt;
+    return it->second(node);
 }
 
 }
