@@ -5,6 +5,9 @@
 
 #include "parser/mysql/parser_alter_query.h"
 #include "parser/mysql/parser_create_query.h"
+#include "parser/mysql/parser_declare_partition.h"
+#include "parser/mysql/parser_declare_partition_options.h"
+#include "parser/mysql/parser_declare_subpartition.h"
 #include "parser/mysql/parser_drop_query.h"
 #include "parser/mysql/parser_rename_table.h"
 #include "parser/mysql/parser_truncate_query.h"
@@ -73,6 +76,34 @@ std::string printAlterView(const ASTAlterView & v)
     return out + clause("AS", v._select_stmt) + checks[v._ck_option];
 }
 
+/// METHOD [ALGORITHM = n] expression
+std::string printPartitionMethod(ASTDeclarePartitionOptions::PartitionType type,
+                                 ASTDeclarePartitionOptions::PartitionKeyAlgo algo, const ASTPtr & expression)
+{
+    static const char * types[] = {"LIST", "RANGE", "HASH", "LINEAR HASH", "KEY", "LINEAR KEY", "?"};
+    static const char * algos[] = {" ALGORITHM = 1", " ALGORITHM = 2", ""};
+    return std::string(types[type]) + algos[algo] + " " + printTree(expression);
+}
+
+std::string printPartitionOptions(const ASTDeclarePartitionOptions & p)
+{
+    std::string out = "PARTITION BY " + printPartitionMethod(p._partition_type, p._pkey_algo, p._partition_expression);
+    if (p._partition_num)
+        out += " PARTITIONS " + std::to_string(p._partition_num);
+    if (p._subpartition_type != ASTDeclarePartitionOptions::P_Unknown)
+        out += " SUBPARTITION BY "
+            + printPartitionMethod(p._subpartition_type, p._sub_pkey_algo, p._subpartition_expression);
+    if (p._subpartition_num)
+        out += " SUBPARTITIONS " + std::to_string(p._subpartition_num);
+    return out + (p._declare_partitions ? " " + printTree(p._declare_partitions) : "");
+}
+
+std::string printPartition(const ASTDeclarePartition & p)
+{
+    return "PARTITION " + p._partition_name + clause("LESS THAN", p._less_than) + clause("IN", p._in_expression)
+        + (p._options ? " " + printTree(p._options) : "") + (p._subpartitions ? " " + printTree(p._subpartitions) : "");
+}
+
 using Printer = std::function<std::string(const IAST &)>;
 
 const std::unordered_map<int, Printer> & printers()
@@ -103,6 +134,14 @@ const std::unordered_map<int, Printer> & printers()
          }},
         {T_CreateView, [](const IAST & n) { return printCreateView(n.Cast<ASTCreateView>()); }},
         {T_AlterView, [](const IAST & n) { return printAlterView(n.Cast<ASTAlterView>()); }},
+        {T_DeclarePartitionOptions,
+         [](const IAST & n) { return printPartitionOptions(n.Cast<ASTDeclarePartitionOptions>()); }},
+        {T_DeclarePartition, [](const IAST & n) { return printPartition(n.Cast<ASTDeclarePartition>()); }},
+        {T_DeclareSubPartition,
+         [](const IAST & n) {
+             const auto & s = n.Cast<ASTDeclareSubPartition>();
+             return "SUBPARTITION " + s._logical_name + (s._options ? " " + printTree(s._options) : "");
+         }},
         {T_TruncateTable, [](const IAST & n) { return "TRUNCATE " + printTree(n.Cast<ASTTruncateTable>()._tbl_name); }},
     };
     return table;
