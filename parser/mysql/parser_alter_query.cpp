@@ -3,6 +3,7 @@
 #include "parser/ast_clone_helpers.h"
 #include "parser/ast_identifier.h"
 #include "parser/expression_element_parsers.h"
+#include "parser/mysql/parser_declare_option.h"
 #include "parser/mysql/parser_definition_helpers.h"
 #include "parser/parser_select_query.h"
 #include "parser/statement_clauses.h"
@@ -54,6 +55,26 @@ ASTPtr ASTAlterView::clone() const
     res->_view_name = cloneIfSet(_view_name);
     res->_select_stmt = cloneIfSet(_select_stmt);
     return res;
+}
+
+/// ALTER {DATABASE | SCHEMA} name [database options | READ ONLY [=] value]
+bool ParserAlterDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    auto database = std::make_shared<ASTAlterDatabase>();
+    if (!keyword("ALTER DATABASE", pos, expected))
+    {
+        if (!keyword("ALTER SCHEMA", pos, expected))
+            return false;
+        database->_is_schema = true;
+    }
+    if (!ParserSqlCommonName(pos, expected, database->_db_name))
+        return false;
+
+    OptionDescribes rows = databaseOptionRows();
+    rows.push_back(OptionDescribe("READ ONLY", "read_only", std::make_shared<ParserLiteral>()));
+    ParserDeclareOptionImpl<true>(rows, OptionCommas::Consumed).parse(pos, database->_alter_option, expected);
+    node = std::move(database);
+    return true;
 }
 
 /// ALTER [ALGORITHM ...] [DEFINER ...] [SQL SECURITY ...] VIEW name [(column, ...)] [AS select]
