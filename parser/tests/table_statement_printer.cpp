@@ -12,6 +12,7 @@
 #include "parser/mysql/parser_drop_query.h"
 #include "parser/mysql/parser_rename_table.h"
 #include "parser/mysql/parser_truncate_query.h"
+#include "parser/parser_sequence_query.h"
 #include "parser/tests/tree_printer.h"
 
 namespace vexo::sql::testing
@@ -138,6 +139,22 @@ std::string printCreateIndex(const ASTCreateIndex & i)
         + " LOCK " + locks[i._lock_option];
 }
 
+std::string printSequenceDefinition(const SequenceDefinition & d)
+{
+    return "(start " + std::to_string(d._start) + ", increment " + std::to_string(d._increment) + ", cache "
+        + std::to_string(d._cache) + ", min " + std::to_string(d._min_value) + ", max " + std::to_string(d._max_value)
+        + ", round " + std::to_string(d._round) + ", restart " + std::to_string(d._restart)
+        + (d._cycle ? ", cycle)" : ", nocycle)");
+}
+
+std::string printCreateSequence(const ASTCreateSequence & q)
+{
+    return std::string("CREATE") + flag(q._is_replace, "OR REPLACE") + flag(q._is_temporary, "TEMPORARY")
+        + flag(q._is_unlogged, "UNLOGGED") + " SEQUENCE" + flag(q._if_not_exists, "IF NOT EXISTS") + " "
+        + printTree(q._seq_name) + clause("AS", q._data_type) + " " + printSequenceDefinition(q._seq_def)
+        + optional(q._table_options) + clause("OWNED BY", q._owned_by);
+}
+
 using Printer = std::function<std::string(const IAST &)>;
 
 const std::unordered_map<int, Printer> & printers()
@@ -189,6 +206,19 @@ const std::unordered_map<int, Printer> & printers()
              const auto & d = n.Cast<ASTAlterDatabase>();
              return std::string(d._is_schema ? "ALTER SCHEMA " : "ALTER DATABASE ") + d._db_name
                  + optional(d._alter_option);
+         }},
+        {T_CreateSequence, [](const IAST & n) { return printCreateSequence(n.Cast<ASTCreateSequence>()); }},
+        {T_AlterSequence,
+         [](const IAST & n) {
+             const auto & q = n.Cast<ASTAlterSequence>();
+             return "ALTER SEQUENCE" + flag(q._if_exists, "IF EXISTS") + " " + printTree(q._seq_name) + " "
+                 + printSequenceDefinition(q._seq_def);
+         }},
+        {T_DropSequence,
+         [](const IAST & n) {
+             const auto & q = n.Cast<ASTDropSequence>();
+             return std::string("DROP") + flag(q._is_temporary, "TEMPORARY") + " SEQUENCE"
+                 + flag(q._if_exists, "IF EXISTS") + " " + printTree(q._seq_names);
          }},
         {T_TruncateTable, [](const IAST & n) { return "TRUNCATE " + printTree(n.Cast<ASTTruncateTable>()._tbl_name); }},
     };
