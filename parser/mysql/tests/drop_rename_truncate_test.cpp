@@ -5,7 +5,6 @@
 #include "parser/mysql/parser_drop_query.h"
 #include "parser/mysql/parser_rename_table.h"
 #include "parser/mysql/parser_truncate_query.h"
-#include "parser/mysql/tests/definition_printer.h"
 #include "parser/tests/query_parse_helper.h"
 
 using namespace vexo::sql;
@@ -19,7 +18,7 @@ template <typename Rule>
 std::string print(std::string_view text)
 {
     Rule rule;
-    return printDefinitionWithRest(rule, text);
+    return printWithRest(rule, text);
 }
 
 TEST(DropTable, Forms)
@@ -112,8 +111,8 @@ TEST(DropTable, CloneIsIndependent)
     auto & copy_names = copy->Cast<ASTDropTable>()._drop_info->_tbl_names->Cast<ASTExpressionList>()._children;
     copy_names.pop_back();
     copy->Cast<ASTDropTable>()._drop_info->_if_exists = false;
-    EXPECT_EQ(printDefinition(node), "DROP TABLE IF EXISTS [a, b]");
-    EXPECT_EQ(printDefinition(copy), "DROP TABLE [a]");
+    EXPECT_EQ(printTree(node), "DROP TABLE IF EXISTS [a, b]");
+    EXPECT_EQ(printTree(copy), "DROP TABLE [a]");
 }
 
 TEST(RenameTable, LongListIsReadInALoop)
