@@ -11,6 +11,7 @@
 #include "parser/ast_function.h"
 #include "parser/ast_identifier.h"
 #include "parser/ast_literal.h"
+#include "parser/tests/definition_tree_printer.h"
 #include "parser/tests/query_tree_printer.h"
 #include "parser/ast_assign_value.h"
 #include "parser/ast_data_type.h"
@@ -344,6 +345,8 @@ std::string printTree(const IAST & node)
     if (it == table.end())
     {
         if (auto text = printQueryNode(node))
+            return *text;
+        if (auto text = printDefinitionNode(node))
             return *text;
         return "<kind " + std::to_string(node._kind) + ">";
     }
