@@ -44,4 +44,30 @@ void skipOptionalEquals(IParser::Pos & pos, Expected & expected)
     ParserToken(TokenType::Equals).ignore(pos, expected);
 }
 
+std::shared_ptr<IParser> flagValue()
+{
+    return std::make_shared<ParserAlwaysTrue>();
+}
+
+std::shared_ptr<IParser> textValue()
+{
+    return std::make_shared<ParserStringLiteral>();
+}
+
+std::shared_ptr<IParser> unsignedValue()
+{
+    return std::make_shared<ParserUnsignedInteger>();
+}
+
+std::shared_ptr<IParser> nameValue()
+{
+    return std::make_shared<ParserIdentifier>(false, false);
+}
+
+/// option [[,] option ...]
+bool parseOptionTable(IParser::Pos & pos, ASTPtr & node, Expected & expected, const OptionDescribes & rows)
+{
+    return ParserDeclareOptionImpl<true>(rows, OptionCommas::Consumed).parse(pos, node, expected);
+}
+
 }

@@ -6,9 +6,11 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_list_parsers.h"
 #include "parser/iparser_base.h"
+#include "parser/mysql/parser_declare_option.h"
 
 /// Small pieces shared by the administration statement grammars: comma lists,
-/// name lists, plain string and number values and the optional "=".
+/// name lists, plain string and number values, the optional "=" and the value
+/// parsers and reader of their option tables.
 
 namespace vexo::sql::myparser
 {
@@ -36,6 +38,15 @@ bool parseUnsignedValue(IParser::Pos & pos, Expected & expected, UInt64 & value)
 
 /// [=]: consumes an equals sign when one is there.
 void skipOptionalEquals(IParser::Pos & pos, Expected & expected);
+
+/// Value parsers of option rows.
+std::shared_ptr<IParser> flagValue();     /// nothing; UInt64 1
+std::shared_ptr<IParser> textValue();     /// a string literal
+std::shared_ptr<IParser> unsignedValue(); /// an unsigned integer literal
+std::shared_ptr<IParser> nameValue();     /// one identifier
+
+/// option [[,] option ...] over `rows`, in the repeating form, commas taken by the list.
+bool parseOptionTable(IParser::Pos & pos, ASTPtr & node, Expected & expected, const OptionDescribes & rows);
 
 /// True when the keyword is there; consumes it then.
 inline bool readKeyword(IParser::Pos & pos, Expected & expected, StaticText keyword)
