@@ -8,7 +8,9 @@
 #include "parser/ast_expression_list.h"
 #include "parser/mysql/ast_instance_admin.h"
 #include "parser/mysql/ast_lock_query.h"
+#include "parser/mysql/ast_server_query.h"
 #include "parser/mysql/ast_table_maintenance.h"
+#include "parser/mysql/ast_tablespace_query.h"
 #include "parser/mysql/ast_transaction_query.h"
 #include "parser/mysql/ast_utility_query.h"
 #include "parser/tests/query_parse_helper.h"
@@ -133,6 +135,46 @@ std::string printAlterInstance(const ASTAlterInstance & a)
         + part("KEYRING", a._reload_keyring);
 }
 
+/// " word {options}" when the option field is set.
+std::string options(const char * word, const ASTPtr & node)
+{
+    return node ? std::string(" ") + word + " " + printAdmin(node) : "";
+}
+
+/// [ENGINE name] [ENGINE_ATTRIBUTE 'text'] of a tablespace node.
+template <typename Node>
+std::string engineClauses(const Node & t)
+{
+    return part("ENGINE", t._engine_name)
+        + (t._engine_attribute.empty() ? "" : " ENGINE_ATTRIBUTE " + quoted(t._engine_attribute));
+}
+
+std::string undoTablespace(const char * verb, bool is_undo, const String & name)
+{
+    return verb + flag(is_undo, "UNDO") + " TABLESPACE " + name;
+}
+
+std::string printCreateTablespace(const ASTCreateTablespace & t)
+{
+    return undoTablespace("CREATE", t._is_undo, t._tablespace_name)
+        + (t._file_name.empty() ? "" : " DATAFILE " + quoted(t._file_name))
+        + (t._autoextend_size ? " AUTOEXTEND_SIZE " + std::to_string(t._autoextend_size) : "")
+        + options("INNODB", t._innodb_extra) + options("NDB", t._ndb_extra) + engineClauses(t);
+}
+
+std::string printAlterTablespace(const ASTAlterTablespace & t)
+{
+    return undoTablespace("ALTER", t._is_undo, t._tablespace_name) + options("NDB", t._ndb_extra)
+        + part("RENAME TO", t._new_tablespace_name) + options("INNODB", t._innodb_extra) + engineClauses(t);
+}
+
+std::string printAlterLogfileGroup(const ASTAlterLogfileGroup & g)
+{
+    return "ALTER LOGFILE GROUP " + g._group_name + " UNDOFILE " + quoted(g._undo_file)
+        + (g._initial_size ? " INITIAL_SIZE " + std::to_string(g._initial_size) : "") + flag(g._is_wait, "WAIT")
+        + part("ENGINE", g._engine_name);
+}
+
 using Printer = std::function<std::string(const IAST &)>;
 
 const std::unordered_map<int, Printer> & printers()
@@ -193,6 +235,41 @@ const std::unordered_map<int, Printer> & printers()
          [](const IAST & n) {
              const auto & d = n.Cast<ASTDropSpatialReferenceSystem>();
              return "DROP SPATIAL REFERENCE SYSTEM" + flag(d._if_exists, "IF EXISTS") + " " + std::to_string(d._srid);
+         }},
+        {T_CreateServer,
+         [](const IAST & n) {
+             const auto & s = n.Cast<ASTCreateServer>();
+             return "CREATE SERVER " + s._server_name + " WRAPPER " + s._wrapper_name + " OPTIONS "
+                 + printAdmin(s._options);
+         }},
+        {T_AlterServer,
+         [](const IAST & n) {
+             const auto & s = n.Cast<ASTAlterServer>();
+             return "ALTER SERVER " + s._server_name + " OPTIONS " + printAdmin(s._options);
+         }},
+        {T_DropServer,
+         [](const IAST & n) {
+             const auto & s = n.Cast<ASTDropServer>();
+             return "DROP SERVER" + flag(s._if_exists, "IF EXISTS") + " " + s._server_name;
+         }},
+        {T_CreateTablespace, [](const IAST & n) { return printCreateTablespace(n.Cast<ASTCreateTablespace>()); }},
+        {T_AlterTablespace, [](const IAST & n) { return printAlterTablespace(n.Cast<ASTAlterTablespace>()); }},
+        {T_DropTablespace,
+         [](const IAST & n) {
+             const auto & t = n.Cast<ASTDropTablespace>();
+             return undoTablespace("DROP", t._is_undo, t._tablespace_name) + part("ENGINE", t._engine_name);
+         }},
+        {T_CreateLogfileGroup,
+         [](const IAST & n) {
+             const auto & g = n.Cast<ASTCreateLogfileGroup>();
+             return "CREATE LOGFILE GROUP " + g._group_name + " UNDOFILE " + quoted(g._undo_file)
+                 + options("OPTIONS", g._extra_option) + part("ENGINE", g._engine_name);
+         }},
+        {T_AlterLogfileGroup, [](const IAST & n) { return printAlterLogfileGroup(n.Cast<ASTAlterLogfileGroup>()); }},
+        {T_DropLogfileGroup,
+         [](const IAST & n) {
+             const auto & g = n.Cast<ASTDropLogfileGroup>();
+             return "DROP LOGFILE GROUP " + g._group_name + part("ENGINE", g._engine_name);
          }},
         {T_AlterInstance, [](const IAST & n) { return printAlterInstance(n.Cast<ASTAlterInstance>()); }},
     };
