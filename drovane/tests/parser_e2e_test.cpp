@@ -294,8 +294,11 @@ protected:
         std::vector<Message> got = sink_.takeFrom(from, from + expected.size());
         EXPECT_EQ(summaries(got), expected) << sql;
         for (const auto & m : got)
-            if (m.kind != 'X')
-                EXPECT_EQ(messageGtid(m), gtid) << summary(m);
+        {
+            if (m.kind == 'X')
+                continue;
+            EXPECT_EQ(messageGtid(m), gtid) << summary(m);
+        }
         return got;
     }
 
