@@ -3,6 +3,10 @@
 #include "parser/mysql/parser_alter_query.h"
 #include "parser/mysql/parser_create_query.h"
 #include "parser/mysql/parser_drop_query.h"
+#include "parser/mysql/parser_lock_query.h"
+#include "parser/mysql/parser_table_maintenance.h"
+#include "parser/mysql/parser_transaction_query.h"
+#include "parser/mysql/parser_utility_query.h"
 #include "parser/parse_first_of.h"
 #include "parser/parser_delete_query.h"
 #include "parser/parser_insert_query.h"
@@ -19,8 +23,9 @@ namespace vexo::sql
 bool MyParserQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     using namespace myparser;
-    return parseFirstOf<ParserCreateQuery, ParserAlterQuery, ParserDropQuery, ParserInsertQuery, ParserDeleteQuery,
-                        ParserUpdateQuery, ParserSelectWithUnionQuery, ParserSetQuery>(pos, node, expected);
+    return parseFirstOf<ParserCreateQuery, ParserAlterQuery, ParserDropQuery, ParserLockQuery, ParserUtilityQuery,
+                        ParserInsertQuery, ParserDeleteQuery, ParserUpdateQuery, ParserTransactionQuery,
+                        ParserSelectWithUnionQuery, ParserSetQuery, ParserTableMaintenances>(pos, node, expected);
 }
 
 }

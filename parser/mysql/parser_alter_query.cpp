@@ -1,5 +1,8 @@
 #include "parser/mysql/parser_alter_query.h"
 
+#include "parser/mysql/parser_instance_admin.h"
+#include "parser/mysql/parser_server_query.h"
+#include "parser/mysql/parser_tablespace_query.h"
 #include "parser/parse_first_of.h"
 #include "parser/ast_clone_helpers.h"
 #include "parser/ast_identifier.h"
@@ -107,7 +110,8 @@ bool ParserAlterViewQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expect
 /// ALTER DATABASE | TABLE | VIEW | EVENT | FUNCTION | TABLESPACE | PROCEDURE | LOGFILE GROUP | SERVER | INSTANCE ...
 bool ParserAlterQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseFirstOf<>(pos, node, expected);
+    return parseFirstOf<ParserAlterTablespaceQuery, ParserAlterLogfileGroupQuery, ParserAlterServerQuery,
+                        ParserAlterInstanceQuery>(pos, node, expected);
 }
 
 }

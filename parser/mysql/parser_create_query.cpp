@@ -1,5 +1,8 @@
 #include "parser/mysql/parser_create_query.h"
 
+#include "parser/mysql/parser_instance_admin.h"
+#include "parser/mysql/parser_server_query.h"
+#include "parser/mysql/parser_tablespace_query.h"
 #include "parser/parse_first_of.h"
 #include "common/exception.h"
 #include "common/string_util.h"
@@ -300,7 +303,8 @@ bool ParserCreateDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & e
 ///         | TABLESPACE | RESOURCE GROUP | SPATIAL REFERENCE SYSTEM ...
 bool ParserCreateQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseFirstOf<>(pos, node, expected);
+    return parseFirstOf<ParserCreateServerQuery, ParserCreateLogfileGroupQuery, ParserCreateTablespaceQuery,
+                        ParserCreateResourceGroupQuery, ParserCreateSpatialReferenceSystemQuery>(pos, node, expected);
 }
 
 }

@@ -1,5 +1,8 @@
 #include "parser/mysql/parser_drop_query.h"
 
+#include "parser/mysql/parser_instance_admin.h"
+#include "parser/mysql/parser_server_query.h"
+#include "parser/mysql/parser_tablespace_query.h"
 #include "parser/parse_first_of.h"
 #include "parser/ast_clone_helpers.h"
 #include "parser/ast_identifier.h"
@@ -150,7 +153,8 @@ bool ParserDropDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & exp
 ///       | SPATIAL REFERENCE SYSTEM | INDEX | VIEW ...
 bool ParserDropQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseFirstOf<>(pos, node, expected);
+    return parseFirstOf<ParserDropTablespaceQuery, ParserDropServerQuery, ParserDropLogfileGroupQuery,
+                        ParserDropSpatialReferenceSystemQuery>(pos, node, expected);
 }
 
 }
