@@ -1,5 +1,7 @@
 #include "parser/mysql/parser_alter_query.h"
 
+#include "parser/parse_first_of.h"
+
 namespace vexo::sql::myparser
 {
 
@@ -7,5 +9,11 @@ namespace vexo::sql::myparser
 
 
 /// The ALTER dispatcher.
+
+/// ALTER DATABASE | TABLE | VIEW | EVENT | FUNCTION | TABLESPACE | PROCEDURE | LOGFILE GROUP | SERVER | INSTANCE ...
+bool ParserAlterQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    return parseFirstOf<>(pos, node, expected);
+}
 
 }
