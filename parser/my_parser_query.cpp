@@ -1,5 +1,6 @@
 #include "parser/my_parser_query.h"
 
+#include "parser/mysql/parser_account_query.h"
 #include "parser/mysql/parser_alter_query.h"
 #include "parser/mysql/parser_create_query.h"
 #include "parser/mysql/parser_drop_query.h"
@@ -20,7 +21,8 @@ bool MyParserQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     using namespace myparser;
     return parseFirstOf<ParserCreateQuery, ParserAlterQuery, ParserDropQuery, ParserInsertQuery, ParserDeleteQuery,
-                        ParserUpdateQuery, ParserSelectWithUnionQuery, ParserSetQuery>(pos, node, expected);
+                        ParserUpdateQuery, ParserSelectWithUnionQuery, ParserSetQuery, ParserAccountQuery>(pos, node,
+                                                                                                           expected);
 }
 
 }
