@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "drovane_process.h"
 #include "testing/mariadb_sandbox.h"
 
 namespace
@@ -24,102 +25,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::MariaDbSandbox;
 
+using Drovane = testing_support::DrovaneProcess;
+using Event = testing_support::PrintedEvent;
+
 std::string readFile(const fs::path & path)
 {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testing_support::ReadWholeFile(path);
 }
-
-// The program binary, built beside this test.
-std::string drovanePath()
-{
-    return (fs::read_symlink("/proc/self/exe").parent_path() / "drovane").string();
-}
-
-// One run of the program with its standard output and error in files.
-class Drovane
-{
-public:
-    explicit Drovane(std::vector<std::string> args)
-    {
-        char pattern[] = "/tmp/drovane-e2e-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        std::string program = drovanePath();
-        args.insert(args.begin(), program);
-        pid_ = ::fork();
-        if (pid_ == 0)
-        {
-            int out = ::open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = ::open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            std::vector<char *> argv;
-            for (std::string & a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
-        }
-    }
-    ~Drovane()
-    {
-        if (running())
-        {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        fs::remove_all(dir_);
-    }
-
-    std::string out() const { return readFile(dir_ / "stdout"); }
-    std::string err() const { return readFile(dir_ / "stderr"); }
-    int pid() const { return pid_; }
-    bool running() const { return pid_ > 0 && !exited_; }
-
-    // Waits until the output satisfies `ready`; false after `limit`.
-    bool waitForOutput(const std::function<bool(const std::string &)> & ready, std::chrono::seconds limit)
-    {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            if (ready(out()))
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-
-    // Waits for the exit status; -1 when the program is still running after
-    // `limit` (it is then killed).
-    int waitExit(std::chrono::seconds limit)
-    {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_)
-            {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-
-    int stop()
-    {
-        ::kill(pid_, SIGTERM);
-        return waitExit(10s);
-    }
-
-private:
-    fs::path dir_;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-};
 
 std::vector<std::string> serverFlags(const MariaDbSandbox & db)
 {
@@ -145,50 +57,14 @@ UPDATE shop.items SET name = 'blue ink' WHERE id = 2;
 COMMIT;
 )";
 
-struct Event
-{
-    std::string type;
-    std::vector<std::string> lines; // all lines, header included
-};
-
-// Splits the event dump into events; every event must open with the four
-// header lines.
 std::vector<Event> parseEvents(const std::string & text)
 {
-    static const std::regex header(R"(=== (\w+) ===)");
-    static const std::regex date(R"(Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
-    static const std::regex position(R"(Log position: \d+)");
-    static const std::regex size(R"(Event size: [1-9]\d*)");
-    std::vector<Event> events;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        std::smatch m;
-        if (std::regex_match(line, m, header))
-        {
-            events.push_back({m[1], {line}});
-        }
-        else if (!events.empty() && !line.empty())
-        {
-            events.back().lines.push_back(line);
-        }
-    }
-    for (const Event & e : events)
-    {
-        EXPECT_GE(e.lines.size(), 4u) << e.type;
-        if (e.lines.size() < 4)
-            continue;
-        EXPECT_TRUE(std::regex_match(e.lines[1], date)) << e.lines[1];
-        EXPECT_TRUE(std::regex_match(e.lines[2], position)) << e.lines[2];
-        EXPECT_TRUE(std::regex_match(e.lines[3], size)) << e.lines[3];
-    }
-    return events;
+    return testing_support::ParsePrintedEvents(text);
 }
 
 bool has(const Event & e, const std::string & line)
 {
-    return std::find(e.lines.begin(), e.lines.end(), line) != e.lines.end();
+    return e.has(line);
 }
 
 std::string lastLines(const std::string & text, size_t n)
