@@ -251,8 +251,8 @@ TEST_F(RotationE2E, ServerRestartEndsTheJobAndANewJobReadsAcrossIt)
 // an event in the file the last rotate event named.
 TEST_F(RotationE2E, CommandLineRotateEventsAndPositionsMatchTheServer)
 {
-    testing_support::DrovaneProcess run({"-host", db_.host(), "-port", std::to_string(db_.port()), "-user",
-                                         db_.user(), "-password", db_.password(), "-gtid", start_});
+    testing_support::DrovaneProcess run({"-host", db_.host(), "-port", std::to_string(db_.port()), "-user", db_.user(),
+                                         "-password", db_.password(), "-gtid", start_});
     for (const char * sql : kRotatingWorkload)
         db_.execute(sql);
     const std::string last = db_.gtidBinlogPos();
