@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "drovane_process.h"
+#include "fake_controller.h"
 #include "testing/mariadb_sandbox.h"
 
 namespace
@@ -258,6 +259,65 @@ TEST(StandaloneE2eTest, StoppedServerEndsTheStreamWithFailureLines)
     EXPECT_EQ(run.waitExit(40s), 1); // within the read timeout at the latest
     std::regex expected("Get event error: [^\n]+\nFailed to run binlog parser error: [^\n]+\n");
     EXPECT_TRUE(std::regex_match(lastLines(run.out(), 2), expected)) << lastLines(run.out(), 5);
+}
+
+} // namespace
+
+namespace
+{
+
+// The program's descriptor `fd` as /proc shows it.
+std::string descriptorTarget(pid_t pid, int fd)
+{
+    std::error_code ec;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ec).string();
+}
+
+// Started without standard output, the replication socket must not become
+// descriptor 1: event text would go into the server connection.
+TEST(StandaloneE2eTest, ClosedStandardDescriptorsAreOpenedOnDevNull)
+{
+    MariaDbSandbox db;
+    db.execute("CREATE DATABASE q; CREATE TABLE q.t (id INT PRIMARY KEY)");
+    Drovane run(withGtid(serverFlags(db), ""), {0, 1});
+    std::this_thread::sleep_for(1s);
+    db.execute("INSERT INTO q.t VALUES (1), (2)");
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(run.running()) << run.err();
+    EXPECT_EQ(descriptorTarget(run.pid(), 0), "/dev/null");
+    EXPECT_EQ(descriptorTarget(run.pid(), 1), "/dev/null");
+    EXPECT_EQ(run.stop(), 0);
+}
+
+// A second agent on the socket of a live one is refused and leaves it
+// reachable; a stale socket file is taken over.
+TEST(SocketModeE2eTest, LiveSocketIsRefusedWithStatus1)
+{
+    char pattern[] = "/tmp/drovane-sock-XXXXXX";
+    fs::path dir = ::mkdtemp(pattern);
+    std::string sock = (dir / "agent.sock").string();
+    std::vector<std::string> flags = {"-socket_file", sock, "-log_file_path", (dir / "log").string()};
+    Drovane first(flags);
+    for (int i = 0; i < 200 && !fs::exists(sock); ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(fs::exists(sock)) << first.out();
+
+    Drovane second(flags);
+    EXPECT_EQ(second.waitExit(10s), 1);
+    EXPECT_EQ(second.out(),
+              "Failed to run unix server error: listen unix " + sock + ": another process is listening on it\n");
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(testing_support::FakeController::Connect(sock).connected());
+
+    ::kill(first.pid(), SIGKILL); // leaves its socket file behind
+    first.waitExit(10s);
+    ASSERT_TRUE(fs::exists(sock));
+    Drovane third(flags);
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(third.running()) << third.out();
+    EXPECT_TRUE(testing_support::FakeController::Connect(sock).connected());
+    EXPECT_EQ(third.stop(), 0);
+    fs::remove_all(dir);
 }
 
 } // namespace
