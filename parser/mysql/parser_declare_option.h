@@ -114,6 +114,11 @@ public:
         : _options_collection(options)
         , _commas(commas)
     { }
+    /// Takes over a table built for this one parser.
+    explicit ParserDeclareOptionImpl(OptionDescribes && options, OptionCommas commas = OptionCommas::Consumed)
+        : _options_collection(std::move(options))
+        , _commas(commas)
+    { }
 
     const char * getName() const override { return "option declaration"; }
 
