@@ -72,6 +72,8 @@ public:
 
     /// Adds the pair unless the key is present; true when added.
     bool tryEmplace(const String & key, ASTPtr value);
+    /// The same in the manner of std::map::emplace: the entry of the key, and whether it was added.
+    std::pair<iterator, bool> emplace(const String & key, ASTPtr value);
 
 private:
     Entries _entries;
