@@ -163,7 +163,9 @@ TEST(PartitionOptions, LongListsAndDeepBounds)
             EXPECT_EQ(deep_node->clone()->_kind, T_DeclarePartitionOptions);
         });
         if (error)
+        {
             EXPECT_EQ(*error, "Query is nested too deeply");
+        }
     }
 
     /// A bound nested far beyond the depth limit fails cleanly.
