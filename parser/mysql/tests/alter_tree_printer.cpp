@@ -66,7 +66,8 @@ std::string printColumn(const ASTAlterColumnOption & c)
 std::string printCheck(const ASTAlterCheckOption & c)
 {
     Parts parts;
-    parts.add(std::string(modeName(c._check_mode)) + " CHECK").addIf(!c._constraint_symbol.empty(), c._constraint_symbol);
+    parts.add(std::string(modeName(c._check_mode)) + " CHECK")
+        .addIf(!c._constraint_symbol.empty(), c._constraint_symbol);
     return parts.addNode("", c._check_expr).addIf(!c._is_enforced, "NOT ENFORCED").text();
 }
 
@@ -79,9 +80,9 @@ std::string printConstraint(const ASTAlterConstraintOption & c)
 
 const char * keyTypeName(ASTAlterKeyOption::AlterKeyType type)
 {
-    static const char * names[] = {"INDEX",      "KEY",         "FULLTEXT_INDEX", "FULLTEXT_KEY", "FULLTEXT",
-                                   "SPATIAL_INDEX", "SPATIAL_KEY", "SPATIAL",        "PRIMARY_KEY",  "UNIQUE_INDEX",
-                                   "UNIQUE_KEY", "UNIQUE",      "FOREIGN_KEY"};
+    static const char * names[]
+        = {"INDEX",   "KEY",         "FULLTEXT_INDEX", "FULLTEXT_KEY", "FULLTEXT", "SPATIAL_INDEX", "SPATIAL_KEY",
+           "SPATIAL", "PRIMARY_KEY", "UNIQUE_INDEX",   "UNIQUE_KEY",   "UNIQUE",   "FOREIGN_KEY"};
     return type <= ASTAlterKeyOption::A_ForeignKey ? names[type] : "?";
 }
 
@@ -90,8 +91,8 @@ std::string printReference(const ASTAlterKeyOption & k)
     static const char * matches[] = {"", "MATCH FULL", "MATCH PARTIAL", "MATCH SIMPLE"};
     static const char * actions[] = {"", "RESTRICT", "CASCADE", "SET NULL", "NO ACTION", "SET DEFAULT"};
     Parts parts;
-    parts.addNode("REFERENCES", k._reference_tbl).addIf(!k._reference_col_names.empty(),
-                                                        "(" + joinNames(k._reference_col_names) + ")");
+    parts.addNode("REFERENCES", k._reference_tbl)
+        .addIf(!k._reference_col_names.empty(), "(" + joinNames(k._reference_col_names) + ")");
     parts.addIf(k._reference_match_type != ASTAlterKeyOption::R_Match_Undef, matches[k._reference_match_type]);
     parts.addIf(k._fk_update_option != ASTAlterKeyOption::F_Option_Undef,
                 std::string("ON UPDATE ") + actions[k._fk_update_option]);
@@ -111,14 +112,15 @@ std::string printKey(const ASTAlterKeyOption & k)
     parts.addIf(!k._constraint_symbol.empty(), "SYMBOL " + k._constraint_symbol);
     parts.addIf(!k._col_names.empty(), "(" + joinNames(k._col_names) + ")");
     parts.addIf(!k._fk_symbol.empty(), "FK " + k._fk_symbol);
-    return parts.add(printReference(k)).addIf(!k._is_visible, "INVISIBLE").text();
+    const std::string reference = printReference(k);
+    return parts.addIf(!reference.empty(), reference).addIf(!k._is_visible, "INVISIBLE").text();
 }
 
 std::string printPartition(const ASTAlterPartitionOption & p)
 {
-    static const char * names[] = {"ADD",      "DROP",     "DISCARD", "IMPORT", "TRUNCATE",
-                                   "COALESCE", "REORGANIZE", "EXCHANGE", "ANALYZE", "CHECK",
-                                   "OPTIMIZE", "REBUILD",  "REPAIR",  "REMOVE", "UNKNOWN"};
+    static const char * names[]
+        = {"ADD",     "DROP",  "DISCARD",  "IMPORT",  "TRUNCATE", "COALESCE", "REORGANIZE", "EXCHANGE",
+           "ANALYZE", "CHECK", "OPTIMIZE", "REBUILD", "REPAIR",   "REMOVE",   "UNKNOWN"};
     static const char * exchanges[] = {"WITH VALIDATION", "WITHOUT VALIDATION", ""};
     Parts parts;
     parts.add(std::string(p._partition_type <= ASTAlterPartitionOption::P_Unknown ? names[p._partition_type] : "?")
@@ -135,13 +137,15 @@ std::string printItem(const ASTAlterOption & o)
     static const char * algorithms[] = {"DEFAULT", "INSTANT", "INPLACE", "COPY"};
     Parts parts("; ");
     const auto * options = o._table_option ? &o._table_option->Cast<ASTExpressionList>() : nullptr;
-    parts.addIf(!options, "<no options list>").addIf(options && !options->empty(), "options " + printTree(o._table_option));
+    parts.addIf(!options, "<no options list>")
+        .addIf(options && !options->empty(), "options " + printTree(o._table_option));
     parts.addNode("", o._option);
     parts.addNode(o._table_type == ASTAlterOption::R_As ? "RENAME AS" : "RENAME TO", o._tbl_name);
     parts.addIf(!o._col_names.empty(), "ORDER BY " + joinNames(o._col_names));
     parts.addIf(o._is_validation == 1, "WITHOUT VALIDATION").addIf(o._is_validation == 2, "WITH VALIDATION");
     parts.addIf(o._lock_type != ASTAlterOption::L_None, std::string("LOCK ") + locks[o._lock_type]);
-    parts.addIf(o._algorith_type != ASTAlterOption::A_Default, std::string("ALGORITHM ") + algorithms[o._algorith_type]);
+    parts.addIf(o._algorith_type != ASTAlterOption::A_Default,
+                std::string("ALGORITHM ") + algorithms[o._algorith_type]);
     parts.addIf(o._is_force, "FORCE").addIf(o._is_default, "DEFAULT").addIf(o._is_convert, "CONVERT");
     parts.addIf(!o._charset.empty(), "CHARACTER SET " + o._charset).addIf(!o._collate.empty(), "COLLATE " + o._collate);
     parts.addIf(o._is_enable_keys, "ENABLE KEYS").addIf(o._is_import_tablespace, "IMPORT TABLESPACE");

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "parser/ast_expression_list.h"
+#include "parser/mysql/ast_alter_table.h"
+#include "parser/mysql/parser_alter_query.h"
+#include "parser/mysql/tests/alter_tree_printer.h"
+#include "parser/parse_query.h"
+#include "parser/tests/expression_test_support.h"
+#include "parser/tests/query_parse_helper.h"
+
+using namespace vexo::sql;
+using namespace vexo::sql::myparser;
+using namespace vexo::sql::testing;
+
+namespace
+{
+
+/// The statement's tree, then " | " and the text left unread; "<failed>" when it does not parse.
+std::string printAlter(std::string_view text)
+{
+    ParserAlterTableQuery rule;
+    auto result = parseWithRule(rule, text);
+    if (!result.matched)
+        return "<failed>";
+    return printAlterTree(result.node) + (result.rest.empty() ? "" : " | " + result.rest);
+}
+
+/// The items of ALTER TABLE t followed by `items`, printed as above without the statement head.
+std::string printItems(std::string_view items)
+{
+    const std::string head = "ALTER TABLE t ";
+    std::string printed = printAlter(head + std::string(items));
+    return printed.rfind(head, 0) == 0 ? printed.substr(head.size()) : printed;
+}
+
+TEST(AlterTable, Statement)
+{
+    const PrintCase cases[] = {
+        {"ALTER TABLE t", "ALTER TABLE t {}"},
+        {"alter table t", "ALTER TABLE t {}"},
+        {"ALTER TABLE db.t DROP COLUMN a", "ALTER TABLE db.t {DROP COLUMN a}"},
+        {"ALTER TABLE `db`.`t` DROP a", "ALTER TABLE db.t {DROP COLUMN a}"},
+        {"ALTER TABLE t ,", "ALTER TABLE t {} {}"},
+        {"ALTER TABLE t DROP a, DROP b", "ALTER TABLE t {DROP COLUMN a} {DROP COLUMN b}"},
+        /// A later item that fails ends the list before its comma.
+        {"ALTER TABLE t DROP COLUMN a, DROP", "ALTER TABLE t {DROP COLUMN a} | , DROP"},
+        {"ALTER TABLE t DROP COLUMN a, DROP PARTITION, DROP b", "ALTER TABLE t {DROP COLUMN a} | , DROP PARTITION, DROP b"},
+        {"ALTER TABLE", "<failed>"},
+        {"ALTER t", "<failed>"},
+        {"ALTER TABLE t DROP", "<failed>"},
+        {"ALTER VIEW v", "<failed>"},
+    };
+    expectPrinted(printAlter, cases);
+}
+
+TEST(AlterTable, DropRenameAndAlterItems)
+{
+    const PrintCase cases[] = {
+        {"DROP c", "{DROP COLUMN c}"},
+        {"DROP COLUMN `c`", "{DROP COLUMN c}"},
+        {"DROP CHECK c", "{DROP CHECK c}"},
+        {"DROP CONSTRAINT c", "{DROP CONSTRAINT c}"},
+        {"DROP INDEX db.i", "{DROP INDEX db.i}"},
+        {"DROP KEY i", "{DROP KEY i}"},
+        {"DROP PRIMARY KEY", "{DROP PRIMARY_KEY}"},
+        {"DROP FOREIGN KEY fk", "{DROP FOREIGN_KEY FK fk}"},
+        {"DROP FOREIGN KEY", "<failed>"},
+        {"DROP CHECK", "<failed>"},
+        {"RENAME TO t2", "{RENAME TO t2}"},
+        {"RENAME AS t2", "{RENAME AS t2}"},
+        {"RENAME AS a TO db.b", "{RENAME TO db.b}"},
+        {"RENAME t2", "{} | t2"},
+        {"RENAME TO", "<failed>"},
+        {"RENAME COLUMN a TO b", "{RENAME COLUMN a TO b}"},
+        {"RENAME INDEX a TO b", "{RENAME INDEX a TO b}"},
+        {"RENAME KEY a TO b", "{RENAME KEY a TO b}"},
+        {"RENAME COLUMN a b", "<failed>"},
+        {"ALTER COLUMN c SET DEFAULT 5", "{ALTER COLUMN c SET DEFAULT 5}"},
+        {"ALTER c SET DEFAULT 'x'", "{ALTER COLUMN c SET DEFAULT 'x'}"},
+        {"ALTER c SET DEFAULT (now())", "{ALTER COLUMN c SET DEFAULT now()}"},
+        {"ALTER c DROP DEFAULT", "{ALTER COLUMN c DROP DEFAULT}"},
+        {"ALTER c SET INVISIBLE", "{ALTER COLUMN c INVISIBLE}"},
+        {"ALTER c SET INVISIBLE SET VISIBLE", "{ALTER COLUMN c INVISIBLE} | SET VISIBLE"},
+        {"ALTER c SET DEFAULT now()", "<failed>"},
+        {"ALTER COLUMN", "<failed>"},
+        {"ALTER INDEX i INVISIBLE", "{ALTER INDEX i INVISIBLE}"},
+        {"ALTER INDEX db.i VISIBLE", "{ALTER INDEX db.i}"},
+        {"ALTER CHECK c NOT ENFORCED", "{ALTER CHECK c NOT ENFORCED}"},
+        {"ALTER CONSTRAINT c NOT ENFORCED ENFORCED", "{ALTER CONSTRAINT c}"},
+        {"ALTER CONSTRAINT c NOT ENFORCED", "{ALTER CONSTRAINT c NOT ENFORCED}"},
+        {"ALTER CHECK", "<failed>"},
+    };
+    expectPrinted(printItems, cases);
+}
+
+TEST(AlterTable, ItemFlags)
+{
+    const PrintCase cases[] = {
+        {"LOCK = NONE", "{}"},
+        {"LOCK DEFAULT", "{LOCK DEFAULT}"},
+        {"LOCK EXCLUSIVE", "{LOCK EXCLUSIVE}"},
+        {"LOCK = SHARED EXCLUSIVE", "{LOCK EXCLUSIVE}"},
+        {"ALGORITHM = INPLACE", "{ALGORITHM INPLACE}"},
+        {"ALGORITHM DEFAULT", "{}"},
+        {"ALGORITHM INSTANT COPY", "{ALGORITHM COPY}"},
+        {"LOCK = EXCLUSIVE ALGORITHM = COPY", "{LOCK EXCLUSIVE; ALGORITHM COPY}"},
+        {"ALGORITHM = COPY LOCK = EXCLUSIVE", "{ALGORITHM COPY} | LOCK = EXCLUSIVE"},
+        {"WITH VALIDATION", "{WITH VALIDATION}"},
+        {"WITHOUT VALIDATION", "{WITHOUT VALIDATION}"},
+        {"WITHOUT VALIDATION WITH VALIDATION", "{WITH VALIDATION}"},
+        {"ORDER BY 'a', 'b'", "{ORDER BY a, b}"},
+        {"ORDER BY 1, NULL, TRUE", "{ORDER BY 1, NULL, true}"},
+        {"ORDER BY a", "<failed>"},
+        {"FORCE", "{FORCE}"},
+        {"FORCE CHARACTER SET = latin1", "{FORCE; CHARACTER SET latin1}"},
+        {"FORCE DEFAULT CHARACTER SET latin1 COLLATE = latin1_bin",
+         "{FORCE; CHARACTER SET latin1; COLLATE latin1_bin}"},
+        {"CONVERT TO CHARACTER SET utf8mb4 COLLATE utf8mb4_bin", "{CONVERT; CHARACTER SET utf8mb4; COLLATE utf8mb4_bin}"},
+        {"CONVERT TO CHARACTER SET", "<failed>"},
+        {"CONVERT TO CHARACTER SET utf8mb4 COLLATE", "<failed>"},
+        {"FORCE CHARACTER SET", "<failed>"},
+        {"ENABLE KEYS", "{ENABLE KEYS}"},
+        {"DISABLE KEYS", "{}"},
+        {"DISCARD TABLESPACE", "{}"},
+        {"IMPORT TABLESPACE", "{IMPORT TABLESPACE}"},
+        {"DISABLE KEYS ENABLE KEYS DISCARD TABLESPACE IMPORT TABLESPACE", "{ENABLE KEYS; IMPORT TABLESPACE}"},
+        {"IMPORT TABLESPACE ENABLE KEYS", "{IMPORT TABLESPACE} | ENABLE KEYS"},
+    };
+    expectPrinted(printItems, cases);
+}
+
+TEST(AlterTable, PartitionItems)
+{
+    const PrintCase cases[] = {
+        {"ADD PARTITION PARTITIONS 4", "{ADD PARTITION 4}"},
+        {"ADD PARTITION", "{ADD PARTITION}"},
+        {"ADD PARTITION ()", "<failed>"},
+        {"ADD PARTITION PARTITIONS", "<failed>"},
+        {"DROP PARTITION p1, p2", "{DROP PARTITION (p1, p2)}"},
+        {"DROP PARTITION", "<failed>"},
+        {"TRUNCATE PARTITION ALL", "{TRUNCATE PARTITION}"},
+        {"OPTIMIZE PARTITION ALL", "{OPTIMIZE PARTITION}"},
+        {"ANALYZE PARTITION p1, p2", "{ANALYZE PARTITION (p1, p2)}"},
+        {"CHECK PARTITION p1", "{CHECK PARTITION (p1)}"},
+        {"REBUILD PARTITION p1, p2", "{REBUILD PARTITION (p1, p2)}"},
+        {"REPAIR PARTITION ALL", "{REPAIR PARTITION}"},
+        {"TRUNCATE PARTITION", "<failed>"},
+        {"DISCARD PARTITION p1 TABLESPACE", "{DISCARD PARTITION (p1)}"},
+        {"IMPORT PARTITION ALL TABLESPACE", "{IMPORT PARTITION}"},
+        {"DISCARD PARTITION p1", "<failed>"},
+        {"COALESCE PARTITION 2", "{COALESCE PARTITION 2}"},
+        {"COALESCE PARTITION", "<failed>"},
+        /// A count that is no non-negative integer is refused.
+        {"COALESCE PARTITION -1", "<failed>"},
+        {"COALESCE PARTITION 1.5", "<failed>"},
+        {"REORGANIZE PARTITION p1", "<failed>"},
+        {"REORGANIZE PARTITION p1 INTO", "<failed>"},
+        {"EXCHANGE PARTITION p WITH TABLE db.t2 WITHOUT VALIDATION",
+         "{EXCHANGE PARTITION (p) WITH TABLE db.t2 WITHOUT VALIDATION}"},
+        {"EXCHANGE PARTITION p WITH TABLE t2 WITH VALIDATION", "{EXCHANGE PARTITION (p) WITH TABLE t2 WITH VALIDATION}"},
+        {"EXCHANGE PARTITION p WITH TABLE t2", "{EXCHANGE PARTITION (p) WITH TABLE t2}"},
+        {"EXCHANGE PARTITION p t2", "<failed>"},
+        {"REMOVE PARTITIONING", "{REMOVE PARTITION}"},
+        {"REMOVE PARTITIONING, DROP c", "{REMOVE PARTITION} {DROP COLUMN c}"},
+    };
+    expectPrinted(printItems, cases);
+}
+
+/// A statement whose later item fails is not parsed through the request entry;
+/// one whose items all parse is, and the next statement follows it.
+TEST(AlterTable, ThroughTheRequestEntry)
+{
+    struct Case
+    {
+        const char * request;
+        std::vector<bool> parsed;
+    };
+    const Case cases[] = {
+        {"ALTER TABLE t DROP COLUMN a, DROP", {false}},
+        {"ALTER TABLE t DROP COLUMN a, DROP; ALTER TABLE u DROP b", {false}},
+        {"ALTER TABLE t DROP COLUMN a, DROP b; ALTER TABLE u DROP c", {true, true}},
+        {"ALTER TABLE t RENAME t2", {false}},
+        {"ALTER TABLE t LOCK = NONE ALGORITHM = COPY;", {true}},
+    };
+    for (const auto & c : cases)
+    {
+        ParserAlterTableQuery rule;
+        std::vector<ParserResType> res;
+        const String request = c.request;
+        parseMultiQueryForCorvane(rule, request, request.size(), res);
+        std::vector<bool> parsed;
+        for (const auto & entry : res)
+            parsed.push_back(std::get<2>(entry));
+        EXPECT_EQ(parsed, c.parsed) << c.request;
+    }
+}
+
+TEST(AlterTable, CloneAndCopy)
+{
+    const char * text = "ALTER TABLE db.t DROP INDEX i, RENAME TO u, ALTER c SET DEFAULT (1 + 2), "
+                        "EXCHANGE PARTITION p WITH TABLE t2, ORDER BY 'a' LOCK SHARED";
+    ParserAlterTableQuery rule;
+    auto result = parseWithRule(rule, text);
+    ASSERT_TRUE(result.matched);
+    const ASTPtr copy = result.node->clone();
+    EXPECT_EQ(printAlterTree(copy), printAlterTree(result.node));
+
+    const auto & items = result.node->Cast<ASTAlterTable>()._alter_options->Cast<ASTExpressionList>()._children;
+    const auto & copied = copy->Cast<ASTAlterTable>()._alter_options->Cast<ASTExpressionList>()._children;
+    ASSERT_EQ(items.size(), 5u);
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const auto & item = items[i]->Cast<ASTAlterOption>();
+        const auto & twin = copied[i]->Cast<ASTAlterOption>();
+        EXPECT_NE(items[i], copied[i]);
+        EXPECT_TRUE(!item._option || item._option != twin._option);
+        EXPECT_TRUE(!item._tbl_name || item._tbl_name != twin._tbl_name);
+    }
+    const auto & column = items[2]->Cast<ASTAlterOption>()._option->Cast<ASTAlterColumnOption>();
+    const auto & cloned_column = copied[2]->Cast<ASTAlterOption>()._option->Cast<ASTAlterColumnOption>();
+    EXPECT_NE(column._expr, cloned_column._expr);
+
+    /// The copy constructor shares the children.
+    ASTAlterOption shallow(items[1]->Cast<ASTAlterOption>());
+    EXPECT_EQ(shallow._tbl_name, items[1]->Cast<ASTAlterOption>()._tbl_name);
+    EXPECT_EQ(shallow._table_type, ASTAlterOption::R_To);
+}
+
+/// Ten thousand items are read by a loop and freed without deep recursion,
+/// also through the request entry with its depth limit.
+TEST(AlterTable, LongItemList)
+{
+    constexpr size_t count = 10000;
+    std::string text = "ALTER TABLE t ";
+    for (size_t i = 0; i < count; ++i)
+        text += (i ? ", DROP COLUMN c" : "DROP COLUMN c") + std::to_string(i);
+
+    ParserAlterTableQuery rule;
+    std::vector<ParserResType> res;
+    ASSERT_TRUE(parseMultiQueryForCorvane(rule, text, text.size(), res));
+    ASSERT_EQ(res.size(), 1u);
+    ASTPtr tree = std::get<0>(res[0]);
+    const auto & items = tree->Cast<ASTAlterTable>()._alter_options->Cast<ASTExpressionList>()._children;
+    ASSERT_EQ(items.size(), count);
+    EXPECT_EQ(items.back()->Cast<ASTAlterOption>()._option->Cast<ASTAlterColumnOption>()._column_name, "c9999");
+    ASTPtr copy = tree->clone();
+    res.clear();
+    tree.reset();
+    copy.reset();
+}
+
+}
