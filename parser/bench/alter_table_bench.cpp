@@ -40,7 +40,9 @@ void BM_DropColumns(benchmark::State & state)
 
 void BM_AddColumnsAndKeys(benchmark::State & state)
 {
-    runAlter(state, "ADD INDEX i (a, b(10)) COMMENT 'x', ADD COLUMN c INT NOT NULL DEFAULT 0 AFTER b, MODIFY d BIGINT, DROP c");
+    runAlter(
+        state,
+        "ADD INDEX i (a, b(10)) COMMENT 'x', ADD COLUMN c INT NOT NULL DEFAULT 0 AFTER b, MODIFY d BIGINT, DROP c");
 }
 
 BENCHMARK(BM_DropColumns)->RangeMultiplier(4)->Range(16, 16384)->Complexity();

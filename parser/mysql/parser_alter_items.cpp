@@ -46,8 +46,7 @@ bool ParserAlterColumnOptions(Pos & pos, ASTPtr & node, Expected & expected, Alt
     if (token(TokenType::OpeningRoundBracket, pos, expected))
     {
         ParserList list(std::make_unique<ParserDeclareColumn>(), std::make_unique<ParserToken>(TokenType::Comma), true);
-        if (!list.parse(pos, column->_column_option, expected)
-            || !token(TokenType::ClosingRoundBracket, pos, expected))
+        if (!list.parse(pos, column->_column_option, expected) || !token(TokenType::ClosingRoundBracket, pos, expected))
             return false;
         node = std::move(column);
         return true;
@@ -348,8 +347,9 @@ bool parseOrderBy(Pos & pos, Expected & expected, ASTAlterOption & item)
     for (const auto & child : literals->Cast<ASTExpressionList>()._children)
     {
         const FieldVal & value = child->Cast<ASTLiteral>()._value;
-        item._col_names.push_back(value.getType() == FieldVal::Types::String ? value.get<String>()
-                                                                             : applyVisitor(FieldVisitorToString(), value));
+        item._col_names.push_back(value.getType() == FieldVal::Types::String
+                                      ? value.get<String>()
+                                      : applyVisitor(FieldVisitorToString(), value));
     }
     return true;
 }

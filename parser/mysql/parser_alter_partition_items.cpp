@@ -27,8 +27,7 @@ bool parsePartitionDefinitions(Pos & pos, Expected & expected, PartitionOption &
 /// [( partition_definition, ... )] [PARTITIONS n]
 bool parseAddBody(Pos & pos, Expected & expected, PartitionOption & option)
 {
-    if (token(TokenType::OpeningRoundBracket, pos, expected)
-        && !parsePartitionDefinitions(pos, expected, option))
+    if (token(TokenType::OpeningRoundBracket, pos, expected) && !parsePartitionDefinitions(pos, expected, option))
         return false;
     return !keyword("PARTITIONS", pos, expected) || parseCount(pos, expected, option._partition_nums);
 }
@@ -43,8 +42,7 @@ bool parseAllOrNames(Pos & pos, Expected & expected, PartitionOption & option)
 bool parseReorganizeBody(Pos & pos, Expected & expected, PartitionOption & option)
 {
     return parseAlterPartitionNames(pos, expected, option) && keyword("INTO", pos, expected)
-        && token(TokenType::OpeningRoundBracket, pos, expected)
-        && parsePartitionDefinitions(pos, expected, option);
+        && token(TokenType::OpeningRoundBracket, pos, expected) && parsePartitionDefinitions(pos, expected, option);
 }
 
 /// name WITH TABLE table [WITH VALIDATION] [WITHOUT VALIDATION]

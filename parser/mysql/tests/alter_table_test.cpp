@@ -47,7 +47,8 @@ TEST(AlterTable, Statement)
         {"ALTER TABLE t DROP a, DROP b", "ALTER TABLE t {DROP COLUMN a} {DROP COLUMN b}"},
         /// A later item that fails ends the list before its comma.
         {"ALTER TABLE t DROP COLUMN a, DROP", "ALTER TABLE t {DROP COLUMN a} | , DROP"},
-        {"ALTER TABLE t DROP COLUMN a, DROP PARTITION, DROP b", "ALTER TABLE t {DROP COLUMN a} | , DROP PARTITION, DROP b"},
+        {"ALTER TABLE t DROP COLUMN a, DROP PARTITION, DROP b",
+         "ALTER TABLE t {DROP COLUMN a} | , DROP PARTITION, DROP b"},
         {"ALTER TABLE", "<failed>"},
         {"ALTER t", "<failed>"},
         {"ALTER TABLE t DROP", "<failed>"},
@@ -118,7 +119,8 @@ TEST(AlterTable, ItemFlags)
         {"FORCE CHARACTER SET = latin1", "{FORCE; CHARACTER SET latin1}"},
         {"FORCE DEFAULT CHARACTER SET latin1 COLLATE = latin1_bin",
          "{FORCE; CHARACTER SET latin1; COLLATE latin1_bin}"},
-        {"CONVERT TO CHARACTER SET utf8mb4 COLLATE utf8mb4_bin", "{CONVERT; CHARACTER SET utf8mb4; COLLATE utf8mb4_bin}"},
+        {"CONVERT TO CHARACTER SET utf8mb4 COLLATE utf8mb4_bin",
+         "{CONVERT; CHARACTER SET utf8mb4; COLLATE utf8mb4_bin}"},
         {"CONVERT TO CHARACTER SET", "<failed>"},
         {"CONVERT TO CHARACTER SET utf8mb4 COLLATE", "<failed>"},
         {"FORCE CHARACTER SET", "<failed>"},
@@ -160,13 +162,129 @@ TEST(AlterTable, PartitionItems)
         {"REORGANIZE PARTITION p1 INTO", "<failed>"},
         {"EXCHANGE PARTITION p WITH TABLE db.t2 WITHOUT VALIDATION",
          "{EXCHANGE PARTITION (p) WITH TABLE db.t2 WITHOUT VALIDATION}"},
-        {"EXCHANGE PARTITION p WITH TABLE t2 WITH VALIDATION", "{EXCHANGE PARTITION (p) WITH TABLE t2 WITH VALIDATION}"},
+        {"EXCHANGE PARTITION p WITH TABLE t2 WITH VALIDATION",
+         "{EXCHANGE PARTITION (p) WITH TABLE t2 WITH VALIDATION}"},
         {"EXCHANGE PARTITION p WITH TABLE t2", "{EXCHANGE PARTITION (p) WITH TABLE t2}"},
         {"EXCHANGE PARTITION p t2", "<failed>"},
         {"REMOVE PARTITIONING", "{REMOVE PARTITION}"},
         {"REMOVE PARTITIONING, DROP c", "{REMOVE PARTITION} {DROP COLUMN c}"},
     };
     expectPrinted(printItems, cases);
+}
+
+TEST(AlterTable, ColumnItems)
+{
+    const PrintCase cases[] = {
+        {"ADD c INT", "{ADD COLUMN c INT}"},
+        {"ADD COLUMN c INT FIRST", "{ADD COLUMN c INT FIRST}"},
+        {"ADD COLUMN c INT NOT NULL AFTER b", "{ADD COLUMN c INT {is_null: 0} AFTER b}"},
+        {"ADD COLUMN (a INT, b INT)", "{ADD COLUMN [a INT, b INT]}"},
+        {"ADD (a INT, b INT NULL)", "{ADD COLUMN [a INT, b INT {is_null: 1}]}"},
+        {"ADD COLUMN ()", "{ADD COLUMN []}"},
+        {"ADD COLUMN (a INT) FIRST", "{ADD COLUMN [a INT]} | FIRST"},
+        {"ADD COLUMN c INT AFTER", "<failed>"},
+        {"ADD COLUMN (a INT", "<failed>"},
+        {"ADD COLUMN c", "<failed>"},
+        {"ADD", "{}"},
+        {"ADD, DROP c", "{} {DROP COLUMN c}"},
+        {"CHANGE a b BIGINT", "{CHANGE COLUMN a b BIGINT}"},
+        {"CHANGE COLUMN a b BIGINT UNSIGNED DEFAULT 1 FIRST", "{CHANGE COLUMN a b BIGINT {default: 1} FIRST}"},
+        {"CHANGE a", "{}"},
+        /// CHANGE needs the old name; only then may the definition be missing.
+        {"CHANGE", "<failed>"},
+        {"CHANGE a b", "<failed>"},
+        {"MODIFY c BIGINT", "{MODIFY COLUMN c BIGINT}"},
+        {"MODIFY COLUMN c VARCHAR(10) COMMENT 'x' AFTER a", "{MODIFY COLUMN c VARCHAR {comment: 'x'} AFTER a}"},
+        {"MODIFY c", "<failed>"},
+        /// After a clause that built a node, ADD reads no second column:
+        /// LOCK and ALGORITHM are the item's own clauses.
+        {"ADD COLUMN c INT LOCK = NONE ALGORITHM = COPY", "{ADD COLUMN c INT; ALGORITHM COPY}"},
+        {"ADD c INT LOCK = EXCLUSIVE", "{ADD COLUMN c INT; LOCK EXCLUSIVE}"},
+        {"ADD INDEX i (a) ALGORITHM = INPLACE", "{ADD INDEX i [a]; ALGORITHM INPLACE}"},
+        {"ADD PARTITION PARTITIONS 2 ALGORITHM = INPLACE", "{ADD PARTITION 2; ALGORITHM INPLACE}"},
+        {"ADD COLUMN c INT, LOCK = NONE, ALGORITHM = COPY", "{ADD COLUMN c INT} {} {ALGORITHM COPY}"},
+    };
+    expectPrinted(printItems, cases);
+}
+
+TEST(AlterTable, TableOptions)
+{
+    const PrintCase cases[] = {
+        {"ENGINE = InnoDB, COMMENT = 'x'", "{options [{engine: InnoDB, comment: 'x'}]}"},
+        {"ENGINE = InnoDB, ADD COLUMN c INT", "{options [{engine: InnoDB}]; ADD COLUMN c INT}"},
+        {"CHARACTER SET = latin1", "{options [{character_set: latin1}]}"},
+        {"DEFAULT CHARSET utf8mb4 COLLATE utf8mb4_bin ENGINE InnoDB",
+         "{options [{character_set: utf8mb4, collate: utf8mb4_bin, engine: InnoDB}]}"},
+        {"ENGINE = InnoDB, DROP c, COMMENT 'y'",
+         "{options [{engine: InnoDB}]; DROP COLUMN c} {options [{comment: 'y'}]}"},
+        /// A table option whose value does not parse is no option: the statement stops there.
+        {"ENGINE = 'InnoDB'", "{} | ENGINE = 'InnoDB'"},
+    };
+    expectPrinted(printItems, cases);
+}
+
+TEST(AlterTable, KeyItems)
+{
+    const PrintCase cases[] = {
+        {"ADD INDEX (a)", "{ADD INDEX [a]}"},
+        {"ADD INDEX USING BTREE (a)", "{ADD INDEX USING BTREE [a]}"},
+        {"ADD KEY k USING HASH (a) COMMENT 'x' INVISIBLE",
+         "{ADD KEY k USING HASH [a] OPTIONS {comment: 'x', visible: 0}}"},
+        {"ADD INDEX k (a(10) DESC, (a + b)) USING BTREE KEY_BLOCK_SIZE 8",
+         "{ADD INDEX k [a(10), plus(a, b)] OPTIONS {index_type: BTREE, key_block_size: 8}}"},
+        {"ADD INDEX k", "{ADD INDEX k}"},
+        {"ADD INDEX `` (a)", "{ADD INDEX [a]}"},
+        {"ADD INDEX", "<failed>"},
+        {"ADD INDEX k (a", "<failed>"},
+        {"ADD FULLTEXT KEY f (a)", "{ADD FULLTEXT_KEY f [a]}"},
+        {"ADD FULLTEXT INDEX f (a)", "{ADD FULLTEXT_INDEX f [a]}"},
+        {"ADD FULLTEXT (a)", "{ADD FULLTEXT [a]}"},
+        {"ADD SPATIAL KEY s (g)", "{ADD SPATIAL_KEY s [g]}"},
+        {"ADD SPATIAL (g)", "{ADD SPATIAL [g]}"},
+        {"ADD UNIQUE (a)", "{ADD UNIQUE [a]}"},
+        {"ADD UNIQUE INDEX u (a)", "{ADD UNIQUE_INDEX u [a]}"},
+        {"ADD UNIQUE KEY u (a)", "{ADD UNIQUE_KEY u [a]}"},
+        {"ADD CONSTRAINT u UNIQUE KEY (a)", "{ADD UNIQUE_KEY [a] SYMBOL u}"},
+        {"ADD CONSTRAINT pk PRIMARY KEY (a)", "{ADD PRIMARY_KEY [a] SYMBOL pk}"},
+        {"ADD CONSTRAINT PRIMARY KEY (a)", "{ADD PRIMARY_KEY [a]}"},
+        {"ADD PRIMARY KEY USING BTREE (a, b)", "{ADD PRIMARY_KEY USING BTREE [a, b]}"},
+        {"ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES p (b) ON DELETE CASCADE ON UPDATE SET NULL",
+         "{ADD FOREIGN_KEY SYMBOL fk (a) REFERENCES p (b) ON UPDATE SET NULL ON DELETE CASCADE}"},
+        {"ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES p (b) ON UPDATE SET NULL ON DELETE CASCADE",
+         "{ADD FOREIGN_KEY SYMBOL fk (a) REFERENCES p (b) ON UPDATE SET NULL ON DELETE CASCADE}"},
+        {"ADD FOREIGN KEY (a, b) REFERENCES db.p (x, y) MATCH SIMPLE ON DELETE",
+         "{ADD FOREIGN_KEY (a, b) REFERENCES db.p (x, y) MATCH SIMPLE}"},
+        {"ADD FOREIGN KEY fk_idx (a)", "{ADD FOREIGN_KEY fk_idx (a)}"},
+        {"ADD FOREIGN KEY (a) REFERENCES", "<failed>"},
+        {"ADD FOREIGN KEY", "<failed>"},
+        {"ADD CONSTRAINT c CHECK (a > 0) NOT ENFORCED", "{ADD CHECK c greater(a, 0) NOT ENFORCED}"},
+        {"ADD CHECK (a > 0)", "{ADD CHECK greater(a, 0)}"},
+        {"ADD CONSTRAINT CHECK (a > 0) ENFORCED", "{ADD CHECK greater(a, 0)}"},
+        {"ADD CHECK", "<failed>"},
+        {"ADD CONSTRAINT (a)", "<failed>"},
+        {"ADD CONSTRAINT c", "<failed>"},
+        /// The index options take no comma: the comma stays for the item list.
+        {"ADD INDEX i (a) COMMENT 'x', DROP COLUMN b", "{ADD INDEX i [a] OPTIONS {comment: 'x'}} {DROP COLUMN b}"},
+    };
+    expectPrinted(printItems, cases);
+}
+
+TEST(AlterTable, PartitionDefinitions)
+{
+    const PrintCase cases[] = {
+        {"ADD PARTITION (PARTITION p3 VALUES LESS THAN (30))", "{ADD PARTITION INTO [PARTITION p3 LESS THAN 30]}"},
+        {"REORGANIZE PARTITION p1 INTO (PARTITION a VALUES LESS THAN (10), PARTITION b VALUES LESS THAN (20))",
+         "{REORGANIZE PARTITION (p1) INTO [PARTITION a LESS THAN 10, PARTITION b LESS THAN 20]}"},
+        {"ADD PARTITION (PARTITION p3 VALUES LESS THAN (30)", "<failed>"},
+    };
+    expectPrinted(printItems, cases);
+    const PrintCase statements[] = {
+        {"ALTER TABLE t ADD COLUMN c INT PARTITION BY HASH(c) PARTITIONS 4",
+         "ALTER TABLE t {ADD COLUMN c INT} PARTITION BY HASH c PARTITIONS 4"},
+        {"ALTER TABLE t PARTITION BY HASH(c)", "ALTER TABLE t {} PARTITION BY HASH c"},
+        {"ALTER TABLE t DROP c PARTITION BY", "ALTER TABLE t {DROP COLUMN c} | PARTITION BY"},
+    };
+    expectPrinted(printAlter, statements);
 }
 
 /// A statement whose later item fails is not parsed through the request entry;
