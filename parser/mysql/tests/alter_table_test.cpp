@@ -287,6 +287,52 @@ TEST(AlterTable, PartitionDefinitions)
     expectPrinted(printAlter, statements);
 }
 
+/// Statements as dump tools, migration tools and schema changes write them.
+TEST(AlterTable, RealWorldStatements)
+{
+    const PrintCase cases[] = {
+        {"ALTER TABLE `orders` ADD COLUMN `note` varchar(255) NOT NULL DEFAULT '' COMMENT 'note' AFTER `id`, "
+         "ADD INDEX `idx_note` (`note`), ALGORITHM=INPLACE, LOCK=NONE",
+         "ALTER TABLE orders {ADD COLUMN note varchar {is_null: 0, default: '', comment: 'note'} AFTER id} {ADD INDEX "
+         "idx_note [note]} {ALGORITHM INPLACE} {}"},
+        {"ALTER TABLE `t` DISABLE KEYS", "ALTER TABLE t {}"},
+        {"ALTER TABLE t ENGINE=InnoDB", "ALTER TABLE t {options [{engine: InnoDB}]}"},
+        {"ALTER TABLE t AUTO_INCREMENT = 1000", "ALTER TABLE t {options [{auto_increment: 1000}]}"},
+        {"ALTER TABLE t CONVERT TO CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci",
+         "ALTER TABLE t {CONVERT; CHARACTER SET utf8mb4; COLLATE utf8mb4_unicode_ci}"},
+        {"ALTER TABLE t MODIFY COLUMN `created_at` datetime NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE "
+         "CURRENT_TIMESTAMP",
+         "ALTER TABLE t {MODIFY COLUMN created_at datetime {is_null: 0, default: CURRENT_TIMESTAMP, on_update: "
+         "CURRENT_TIMESTAMP}}"},
+        {"ALTER TABLE t ADD CONSTRAINT `fk_user` FOREIGN KEY (`user_id`) REFERENCES `users` (`id`) ON DELETE CASCADE",
+         "ALTER TABLE t {ADD FOREIGN_KEY SYMBOL fk_user (user_id) REFERENCES users (id) ON DELETE CASCADE}"},
+        {"ALTER TABLE t DROP FOREIGN KEY `fk_user`, DROP INDEX `fk_user`",
+         "ALTER TABLE t {DROP FOREIGN_KEY FK fk_user} {DROP INDEX fk_user}"},
+        {"ALTER TABLE t CHANGE `old` `new` int(11) unsigned NOT NULL AUTO_INCREMENT",
+         "ALTER TABLE t {CHANGE COLUMN old new int {is_null: 0, auto_increment: 1}}"},
+        {"ALTER TABLE `t` ADD PRIMARY KEY (`id`), ADD UNIQUE KEY `uk` (`a`,`b`), ADD KEY `k` (`c`)",
+         "ALTER TABLE t {ADD PRIMARY_KEY [id]} {ADD UNIQUE_KEY uk [a, b]} {ADD KEY k [c]}"},
+        {"ALTER TABLE t ROW_FORMAT=COMPRESSED KEY_BLOCK_SIZE=8",
+         "ALTER TABLE t {options [{row_format: COMPRESSED, key_block_size: 8}]}"},
+        {"ALTER TABLE t ALTER COLUMN status SET DEFAULT 'active'",
+         "ALTER TABLE t {ALTER COLUMN status SET DEFAULT 'active'}"},
+        {"ALTER TABLE t PARTITION BY RANGE (id) (PARTITION p0 VALUES LESS THAN (100), PARTITION p1 VALUES LESS THAN "
+         "MAXVALUE)",
+         "ALTER TABLE t {} PARTITION BY RANGE id [PARTITION p0 LESS THAN 100, PARTITION p1 LESS THAN MAXVALUE]"},
+        {"ALTER TABLE t ADD COLUMN j JSON, ALGORITHM=INSTANT", "ALTER TABLE t {ADD COLUMN j JSON} {ALGORITHM INSTANT}"},
+        {"ALTER TABLE t FORCE", "ALTER TABLE t {FORCE}"},
+        {"ALTER TABLE t ADD FULLTEXT INDEX ft (title, body) WITH PARSER ngram",
+         "ALTER TABLE t {ADD FULLTEXT_INDEX ft [title, body] OPTIONS {index_parser: ngram}}"},
+        {"ALTER TABLE t DROP PRIMARY KEY, ADD PRIMARY KEY (id, created_at)",
+         "ALTER TABLE t {DROP PRIMARY_KEY} {ADD PRIMARY_KEY [id, created_at]}"},
+        {"ALTER TABLE t ADD COLUMN g INT GENERATED ALWAYS AS (a + b) VIRTUAL",
+         "ALTER TABLE t {ADD COLUMN g INT {generated: plus(a, b), is_stored: 0}}"},
+        {"ALTER TABLE t COMMENT = 'orders table'", "ALTER TABLE t {options [{comment: 'orders table'}]}"},
+        {"ALTER TABLE db.t RENAME TO db.t_old", "ALTER TABLE db.t {RENAME TO db.t_old}"},
+    };
+    expectPrinted(printAlter, cases);
+}
+
 /// A statement whose later item fails is not parsed through the request entry;
 /// one whose items all parse is, and the next statement follows it.
 TEST(AlterTable, ThroughTheRequestEntry)
