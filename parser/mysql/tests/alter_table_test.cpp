@@ -393,6 +393,37 @@ TEST(AlterTable, CloneAndCopy)
     EXPECT_EQ(shallow._table_type, ASTAlterOption::R_To);
 }
 
+/// Every cut of a statement between tokens ends as a parsed or a failed statement, never as
+/// a crash or an over-read; nesting beyond the entry's depth limit fails.
+TEST(AlterTable, CutAndDeepStatements)
+{
+    const std::string statements[] = {
+        "ALTER TABLE `db`.`t` ADD COLUMN `c` varchar(20) NOT NULL DEFAULT 'x' AFTER `b`, ADD UNIQUE INDEX u (a(10) "
+        "DESC) COMMENT 'u', DROP FOREIGN KEY fk, RENAME INDEX a TO b, LOCK = SHARED, ALGORITHM = INPLACE",
+        "ALTER TABLE t ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES p (b) MATCH FULL ON DELETE SET NULL, "
+        "REORGANIZE PARTITION p1 INTO (PARTITION a VALUES LESS THAN (10)), EXCHANGE PARTITION p WITH TABLE t2 "
+        "WITHOUT VALIDATION, ALTER c SET DEFAULT (now()), ORDER BY 'a', CONVERT TO CHARACTER SET utf8mb4 COLLATE x",
+    };
+    for (const auto & statement : statements)
+        for (size_t length = 0; length <= statement.size(); ++length)
+        {
+            /// Cuts between tokens: before each blank, bracket, comma or dot.
+            if (length < statement.size() && std::string_view(" (),.").find(statement[length]) == std::string::npos)
+                continue;
+            ParserAlterTableQuery rule;
+            std::vector<ParserResType> res;
+            const String request = statement.substr(0, length);
+            parseMultiQueryForCorvane(rule, request, request.size(), res);
+            EXPECT_LE(res.size(), 1u) << request;
+        }
+
+    const std::string deep
+        = "ALTER TABLE t ALTER c SET DEFAULT " + std::string(5000, '(') + "1" + std::string(5000, ')');
+    ParserAlterTableQuery rule;
+    std::vector<ParserResType> res;
+    EXPECT_FALSE(parseMultiQueryForCorvane(rule, deep, deep.size(), res));
+}
+
 /// Ten thousand items are read by a loop and freed without deep recursion,
 /// also through the request entry with its depth limit.
 TEST(AlterTable, LongItemList)
