@@ -21,17 +21,18 @@ TEST(CommandLine, Help)
         const StartupPlan p = plan({flag});
         ASSERT_TRUE(p.exit_status.has_value());
         EXPECT_EQ(*p.exit_status, 0);
-        EXPECT_EQ(p.out_text, "quistor:\n"
-                              "  -h [ --help ]         print usage message\n"
-                              "  --protocol arg        quistor protocol, iostream|unix|tcp\n"
-                              "  --serverUnixFile arg  quistor unix socket file\n"
-                              "  --serverIp arg        quistor tcp listen ip\n"
-                              "  --serverPort arg      quistor tcp listen port\n"
-                              "  --workMode arg        quistor work mode, rewriteSql|parserSql\n"
-                              "  --serverMode arg      quistor running as a demaon process\n"
-                              "  --workDir arg         work current directory\n"
-                              "  --logPath arg         quistor log path\n"
-                              "\n");
+        EXPECT_EQ(p.out_text,
+                  "quistor:\n"
+                  "  -h [ --help ]         print usage message\n"
+                  "  --protocol arg        quistor protocol, iostream|unix|tcp\n"
+                  "  --serverUnixFile arg  quistor unix socket file\n"
+                  "  --serverIp arg        quistor tcp listen ip\n"
+                  "  --serverPort arg      quistor tcp listen port\n"
+                  "  --workMode arg        quistor work mode, rewriteSql|parserSql\n"
+                  "  --serverMode arg      quistor running as a demaon process\n"
+                  "  --workDir arg         work current directory\n"
+                  "  --logPath arg         quistor log path\n"
+                  "\n");
     }
 }
 
@@ -46,11 +47,16 @@ TEST(CommandLine, StartUpCases)
     } cases[] = {
         {{}, false, "rewriteSql", "./"},
         {{"--protocol", "unix", "--serverUnixFile", "/run/q/s.sock"}, true, "parserSql", "/run/q/log"},
-        {{"--protocol=unix", "--serverUnixFile=/run/q/s.sock", "--serverMode", "true"}, true, "rewriteSql", "/run/q/log"},
+        {{"--protocol=unix", "--serverUnixFile=/run/q/s.sock", "--serverMode", "true"},
+         true,
+         "rewriteSql",
+         "/run/q/log"},
         {{"--protocol", "UNIX", "--serverUnixFile", "/run/q/s.sock"}, true, "parserSql", "/run/q/log"},
         {{"--protocol", "unix", "--serverUnixFile", "s.sock"}, true, "parserSql", "s.sock/log"},
         {{"--protocol", "unix", "--serverUnixFile", "/s.sock"}, true, "parserSql", "/log"},
-        {{"--protocol", "unix", "--serverUnixFile", "/run/q/s.sock", "--logPath", "/var/log/q"}, true, "parserSql",
+        {{"--protocol", "unix", "--serverUnixFile", "/run/q/s.sock", "--logPath", "/var/log/q"},
+         true,
+         "parserSql",
          "/var/log/q"},
         {{"--protocol", "Unix"}, false, "parserSql", "./"},
         {{"--protocol", "iostream", "--workMode", "parserSql"}, false, "parserSql", "./"},

@@ -88,12 +88,13 @@ TEST(QuistorProgram, StandardInputPassesStatementsThrough)
                                          "UPDATE t SET a = 2 WHERE b = 'x'; DELETE FROM t WHERE a = 1;"
                                          "SET autocommit = 1;SHOW TABLES; SELECT a FROM t UNION SELECT 2");
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, "INSERT INTO t VALUES (1, 'a;b');;\n"
-                           "\nUPDATE t SET a = 2 WHERE b = 'x';;\n"
-                           " DELETE FROM t WHERE a = 1;;\n"
-                           "SET autocommit = 1;;\n"
-                           "SHOW TABLES;\n"
-                           " SELECT a FROM t UNION SELECT 2;\n");
+    EXPECT_EQ(outcome.out,
+              "INSERT INTO t VALUES (1, 'a;b');;\n"
+              "\nUPDATE t SET a = 2 WHERE b = 'x';;\n"
+              " DELETE FROM t WHERE a = 1;;\n"
+              "SET autocommit = 1;;\n"
+              "SHOW TABLES;\n"
+              " SELECT a FROM t UNION SELECT 2;\n");
     EXPECT_EQ(outcome.err, "");
 
     /// The log holds the traffic, with the newline of a request escaped.
@@ -165,8 +166,8 @@ TEST(QuistorProgram, CommandLineStatuses)
 
     /// protocol iostream with parserSql still rewrites, logging into logPath.
     std::filesystem::create_directory(dir.file("logs"));
-    Outcome iostream = runWithInput(dir, {"--protocol", "iostream", "--workMode", "parserSql", "--logPath", "logs"},
-                                    "SELECT 1;");
+    Outcome iostream
+        = runWithInput(dir, {"--protocol", "iostream", "--workMode", "parserSql", "--logPath", "logs"}, "SELECT 1;");
     EXPECT_EQ(iostream.status, 0);
     EXPECT_EQ(iostream.out, "SELECT 1;;\n");
     EXPECT_TRUE(std::filesystem::exists(dir.file("logs/sys_quistor." + asynclog::utc_date_today() + ".log.0")));
