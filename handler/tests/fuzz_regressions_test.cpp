@@ -33,9 +33,9 @@ TEST(FuzzRegressions, SavedInputs)
 
 TEST(FuzzRegressions, EdgeInputs)
 {
-    for (const std::string & input : {std::string(), std::string("m"), std::string("m;"), std::string("\0\0", 2),
-                                    std::string("m'"), std::string("mSELECT 1;") + std::string(1, '\0') + "x",
-                                    std::string("t") + std::string(5000, '(')})
+    for (const std::string & input :
+         {std::string(), std::string("m"), std::string("m;"), std::string("\0\0", 2), std::string("m'"),
+          std::string("mSELECT 1;") + std::string(1, '\0') + "x", std::string("t") + std::string(5000, '(')})
         replay(input);
 }
 
