@@ -1,10 +1,15 @@
 #include "parser/mysql/parser_alter_query.h"
 
+#include "parser/mysql/parser_instance_admin.h"
+#include "parser/mysql/parser_server_query.h"
+#include "parser/mysql/parser_tablespace_query.h"
+#include "parser/parse_first_of.h"
 #include "parser/ast_clone_helpers.h"
 #include "parser/ast_identifier.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
 #include "parser/mysql/ast_alter_table.h"
+#include "parser/mysql/parser_declare_option.h"
 #include "parser/mysql/parser_declare_partition_options.h"
 #include "parser/mysql/parser_definition_helpers.h"
 #include "parser/parser_select_query.h"
@@ -80,6 +85,26 @@ ASTPtr ASTAlterView::clone() const
     return res;
 }
 
+/// ALTER {DATABASE | SCHEMA} name [database options | READ ONLY [=] value]
+bool ParserAlterDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    auto database = std::make_shared<ASTAlterDatabase>();
+    if (!keyword("ALTER DATABASE", pos, expected))
+    {
+        if (!keyword("ALTER SCHEMA", pos, expected))
+            return false;
+        database->_is_schema = true;
+    }
+    if (!ParserSqlCommonName(pos, expected, database->_db_name))
+        return false;
+
+    OptionDescribes rows = databaseOptionRows();
+    rows.push_back(OptionDescribe("READ ONLY", "read_only", std::make_shared<ParserLiteral>()));
+    ParserDeclareOptionImpl<true>(rows, OptionCommas::Consumed).parse(pos, database->_alter_option, expected);
+    node = std::move(database);
+    return true;
+}
+
 /// ALTER [ALGORITHM ...] [DEFINER ...] [SQL SECURITY ...] VIEW name [(column, ...)] [AS select]
 ///     [WITH CASCADED CHECK OPTION] [WITH LOCAL CHECK OPTION]
 bool ParserAlterViewQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
@@ -105,5 +130,12 @@ bool ParserAlterViewQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expect
 
 
 /// The ALTER dispatcher.
+
+/// ALTER DATABASE | TABLE | VIEW | EVENT | FUNCTION | TABLESPACE | PROCEDURE | LOGFILE GROUP | SERVER | INSTANCE ...
+bool ParserAlterQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    return parseFirstOf<ParserAlterTablespaceQuery, ParserAlterLogfileGroupQuery, ParserAlterServerQuery,
+                        ParserAlterInstanceQuery>(pos, node, expected);
+}
 
 }

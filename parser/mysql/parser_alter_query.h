@@ -104,4 +104,15 @@ protected:
 
 /// The ALTER dispatcher.
 
+/// Every ALTER statement but sequences, users and roles: tries the ALTER
+/// statement rules in a fixed order; the first that matches wins.
+class ParserAlterQuery : public IParserBase
+{
+public:
+    const char * getName() const override { return "alter table, schema, or view ... query"; }
+
+protected:
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
 }

@@ -4,6 +4,7 @@
 
 #include "parser/ast_literal.h"
 #include "parser/expression_element_parsers.h"
+#include "parser/mysql/parser_declare_table_options.h"
 
 namespace vexo::sql::myparser
 {
@@ -50,6 +51,18 @@ bool parseSignedInteger(IParser::Pos & pos, Expected & expected, Int64 & value)
     else
         return false;
     return true;
+}
+
+OptionDescribes databaseOptionRows()
+{
+    return {
+        {"DEFAULT CHARACTER SET", "character_set", std::make_shared<ParserCharsetOrCollateName>()},
+        {"CHARACTER SET", "character_set", std::make_shared<ParserCharsetOrCollateName>()},
+        {"DEFAULT COLLATE", "collate", std::make_shared<ParserCharsetOrCollateName>()},
+        {"COLLATE", "collate", std::make_shared<ParserCharsetOrCollateName>()},
+        {"DEFAULT ENCRYPTION", "encryption", std::make_shared<ParserStringLiteral>()},
+        {"ENCRYPTION", "encryption", std::make_shared<ParserStringLiteral>()},
+    };
 }
 
 int indexOfWord(const String & word, std::initializer_list<const char *> words)

@@ -5,6 +5,7 @@
 #include "base/types.h"
 #include "parser/common_parsers.h"
 #include "parser/iparser_base.h"
+#include "parser/mysql/parser_declare_option.h"
 
 /// Small readers shared by the statement rules of the table-definition
 /// grammar. Like every reader that is not a rule they restore nothing on
@@ -30,6 +31,10 @@ bool parseCount(IParser::Pos & pos, Expected & expected, UInt64 & count);
 /// A number literal that is an integer fitting a signed 64-bit value.
 /// Any other number fails.
 bool parseSignedInteger(IParser::Pos & pos, Expected & expected, Int64 & value);
+
+/// The option rows of CREATE DATABASE (ALTER DATABASE adds READ ONLY):
+/// character set, collation and encryption, each with and without DEFAULT.
+OptionDescribes databaseOptionRows();
 
 /// The position of `word` in `words` (compared exactly), or -1.
 int indexOfWord(const String & word, std::initializer_list<const char *> words);

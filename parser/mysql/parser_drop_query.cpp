@@ -1,5 +1,9 @@
 #include "parser/mysql/parser_drop_query.h"
 
+#include "parser/mysql/parser_instance_admin.h"
+#include "parser/mysql/parser_server_query.h"
+#include "parser/mysql/parser_tablespace_query.h"
+#include "parser/parse_first_of.h"
 #include "parser/ast_clone_helpers.h"
 #include "parser/ast_identifier.h"
 #include "parser/expression_element_parsers.h"
@@ -144,5 +148,13 @@ bool ParserDropDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & exp
 
 
 /// The DROP dispatcher.
+
+/// DROP TABLE | DATABASE | EVENT | FUNCTION | PROCEDURE | TRIGGER | TABLESPACE | SERVER | LOGFILE GROUP
+///       | SPATIAL REFERENCE SYSTEM | INDEX | VIEW ...
+bool ParserDropQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    return parseFirstOf<ParserDropTablespaceQuery, ParserDropServerQuery, ParserDropLogfileGroupQuery,
+                        ParserDropSpatialReferenceSystemQuery>(pos, node, expected);
+}
 
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "parser/mysql/ast_create_table.h"
 #include "parser/mysql/parser_alter_query.h"
 #include "parser/mysql/parser_create_query.h"
 #include "parser/mysql/parser_declare_partition.h"
@@ -11,6 +12,7 @@
 #include "parser/mysql/parser_drop_query.h"
 #include "parser/mysql/parser_rename_table.h"
 #include "parser/mysql/parser_truncate_query.h"
+#include "parser/parser_sequence_query.h"
 #include "parser/tests/tree_printer.h"
 
 namespace vexo::sql::testing
@@ -104,6 +106,55 @@ std::string printPartition(const ASTDeclarePartition & p)
         + (p._options ? " " + printTree(p._options) : "") + (p._subpartitions ? " " + printTree(p._subpartitions) : "");
 }
 
+/// " text" when the child is set.
+std::string optional(const ASTPtr & child)
+{
+    return child ? " " + printTree(child) : std::string();
+}
+
+std::string printCreateTable(const ASTCreateTable & t)
+{
+    std::string out = std::string("CREATE") + flag(t._temporary, "TEMPORARY") + " TABLE"
+        + flag(t._if_not_exists, "IF NOT EXISTS") + " " + (t._database.empty() ? "" : t._database + ".")
+        + (t._table.empty() ? "<no name>" : t._table) + clause("LIKE", t._like_table);
+    if (t._columns_list)
+        out += " (" + printTree(t._columns_list) + ")";
+    out += optional(t._table_options) + optional(t._partition_options) + flag(t._is_ignore, "IGNORE")
+        + flag(t._is_replace, "REPLACE") + clause("AS", t._as_select);
+    if (t._td_tags)
+        out += " TAGS (" + printTree(t._td_tags) + ")";
+    if (t._td_partitions)
+        out += " PARTITIONS " + std::to_string(t._td_partitions);
+    return out;
+}
+
+std::string printCreateIndex(const ASTCreateIndex & i)
+{
+    static const char * algorithms[] = {"DEFAULT", "INPLACE", "COPY", "UNKNOWN"};
+    static const char * locks[] = {"DEFAULT", "NONE", "SHARED", "EXCLUSIVE", "UNKNOWN"};
+    return std::string("CREATE") + flag(i._is_unique, "UNIQUE") + flag(i._is_fulltext, "FULLTEXT")
+        + flag(i._is_spatial, "SPATIAL") + " INDEX " + printTree(i._index_name)
+        + (i._index_type.empty() ? "" : " USING " + i._index_type) + " ON " + printTree(i._tbl_name) + " "
+        + printTree(i._key_parts) + optional(i._index_options) + " ALGORITHM " + algorithms[i._algorithm_option]
+        + " LOCK " + locks[i._lock_option];
+}
+
+std::string printSequenceDefinition(const SequenceDefinition & d)
+{
+    return "(start " + std::to_string(d._start) + ", increment " + std::to_string(d._increment) + ", cache "
+        + std::to_string(d._cache) + ", min " + std::to_string(d._min_value) + ", max " + std::to_string(d._max_value)
+        + ", round " + std::to_string(d._round) + ", restart " + std::to_string(d._restart)
+        + (d._cycle ? ", cycle)" : ", nocycle)");
+}
+
+std::string printCreateSequence(const ASTCreateSequence & q)
+{
+    return std::string("CREATE") + flag(q._is_replace, "OR REPLACE") + flag(q._is_temporary, "TEMPORARY")
+        + flag(q._is_unlogged, "UNLOGGED") + " SEQUENCE" + flag(q._if_not_exists, "IF NOT EXISTS") + " "
+        + printTree(q._seq_name) + clause("AS", q._data_type) + " " + printSequenceDefinition(q._seq_def)
+        + optional(q._table_options) + clause("OWNED BY", q._owned_by);
+}
+
 using Printer = std::function<std::string(const IAST &)>;
 
 const std::unordered_map<int, Printer> & printers()
@@ -141,6 +192,33 @@ const std::unordered_map<int, Printer> & printers()
          [](const IAST & n) {
              const auto & s = n.Cast<ASTDeclareSubPartition>();
              return "SUBPARTITION " + s._logical_name + (s._options ? " " + printTree(s._options) : "");
+         }},
+        {T_CreateTable, [](const IAST & n) { return printCreateTable(n.Cast<ASTCreateTable>()); }},
+        {T_CreateIndex, [](const IAST & n) { return printCreateIndex(n.Cast<ASTCreateIndex>()); }},
+        {T_CreateDatabase,
+         [](const IAST & n) {
+             const auto & d = n.Cast<ASTCreateDatabase>();
+             return std::string(d._is_schema ? "CREATE SCHEMA" : "CREATE DATABASE")
+                 + flag(d._is_not_exists, "IF NOT EXISTS") + " " + d._db_name + optional(d._create_option);
+         }},
+        {T_AlterDatabase,
+         [](const IAST & n) {
+             const auto & d = n.Cast<ASTAlterDatabase>();
+             return std::string(d._is_schema ? "ALTER SCHEMA " : "ALTER DATABASE ") + d._db_name
+                 + optional(d._alter_option);
+         }},
+        {T_CreateSequence, [](const IAST & n) { return printCreateSequence(n.Cast<ASTCreateSequence>()); }},
+        {T_AlterSequence,
+         [](const IAST & n) {
+             const auto & q = n.Cast<ASTAlterSequence>();
+             return "ALTER SEQUENCE" + flag(q._if_exists, "IF EXISTS") + " " + printTree(q._seq_name) + " "
+                 + printSequenceDefinition(q._seq_def);
+         }},
+        {T_DropSequence,
+         [](const IAST & n) {
+             const auto & q = n.Cast<ASTDropSequence>();
+             return std::string("DROP") + flag(q._is_temporary, "TEMPORARY") + " SEQUENCE"
+                 + flag(q._if_exists, "IF EXISTS") + " " + printTree(q._seq_names);
          }},
         {T_TruncateTable, [](const IAST & n) { return "TRUNCATE " + printTree(n.Cast<ASTTruncateTable>()._tbl_name); }},
     };
