@@ -7,9 +7,9 @@
 #include "parser/ast_clone_helpers.h"
 #include "parser/ast_identifier.h"
 #include "parser/expression_element_parsers.h"
-#include "parser/mysql/parser_declare_option.h"
 #include "parser/expression_list_parsers.h"
 #include "parser/mysql/ast_alter_table.h"
+#include "parser/mysql/parser_declare_option.h"
 #include "parser/mysql/parser_declare_partition_options.h"
 #include "parser/mysql/parser_definition_helpers.h"
 #include "parser/parser_select_query.h"
@@ -134,9 +134,9 @@ bool ParserAlterViewQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expect
 /// ALTER DATABASE | TABLE | VIEW | EVENT | FUNCTION | TABLESPACE | PROCEDURE | LOGFILE GROUP | SERVER | INSTANCE ...
 bool ParserAlterQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseFirstOf<ParserAlterDatabaseQuery, ParserAlterViewQuery, ParserAlterTablespaceQuery,
-                        ParserAlterLogfileGroupQuery, ParserAlterServerQuery, ParserAlterInstanceQuery>(pos, node,
-                                                                                                        expected);
+    return parseFirstOf<ParserAlterDatabaseQuery, ParserAlterTableQuery, ParserAlterViewQuery,
+                        ParserAlterTablespaceQuery, ParserAlterLogfileGroupQuery, ParserAlterServerQuery,
+                        ParserAlterInstanceQuery>(pos, node, expected);
 }
 
 }
