@@ -97,6 +97,7 @@ std::vector<std::string> statementsOf(const std::string & request)
     std::vector<ParserResType> entries;
     parseMultiQueryForCorvane(top, request, request.size(), entries);
     std::vector<std::string> texts;
+    texts.reserve(entries.size());
     for (const auto & entry : entries)
         texts.push_back(std::get<1>(entry) + (std::get<2>(entry) && std::get<0>(entry) ? "" : "!"));
     return texts;
