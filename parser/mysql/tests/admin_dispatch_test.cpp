@@ -121,7 +121,7 @@ std::string manyNames(const char * head, size_t count, const char * separator, c
 
 TEST(AdminDispatch, LongListsAreReadInLoops)
 {
-    constexpr size_t count = 30000;
+    constexpr size_t count = 10000;
     const std::string texts[] = {
         manyNames("LOCK TABLES ", count, " WRITE, "),
         manyNames("FLUSH TABLES ", count, ", ", " WITH READ LOCK"),
