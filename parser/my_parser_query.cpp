@@ -1,9 +1,12 @@
 #include "parser/my_parser_query.h"
 
+#include "parser/mysql/parser_account_query.h"
 #include "parser/mysql/parser_alter_query.h"
 #include "parser/mysql/parser_create_query.h"
 #include "parser/mysql/parser_drop_query.h"
 #include "parser/mysql/parser_lock_query.h"
+#include "parser/mysql/parser_rename_table.h"
+#include "parser/mysql/parser_truncate_query.h"
 #include "parser/mysql/parser_table_maintenance.h"
 #include "parser/mysql/parser_transaction_query.h"
 #include "parser/mysql/parser_utility_query.h"
@@ -11,6 +14,7 @@
 #include "parser/parser_delete_query.h"
 #include "parser/parser_insert_query.h"
 #include "parser/parser_select_with_union_query.h"
+#include "parser/parser_sequence_query.h"
 #include "parser/parser_set_query.h"
 #include "parser/parser_update_query.h"
 
@@ -24,8 +28,9 @@ bool MyParserQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     using namespace myparser;
     return parseFirstOf<ParserCreateQuery, ParserAlterQuery, ParserDropQuery, ParserLockQuery, ParserUtilityQuery,
-                        ParserInsertQuery, ParserDeleteQuery, ParserUpdateQuery, ParserTransactionQuery,
-                        ParserSelectWithUnionQuery, ParserSetQuery, ParserTableMaintenances>(pos, node, expected);
+                        ParserInsertQuery, ParserDeleteQuery, ParserUpdateQuery, ParserRenameTableQuery,
+                        ParserTransactionQuery, ParserSequenceQuery, ParserSelectWithUnionQuery, ParserSetQuery,
+                        ParserAccountQuery, ParserTruncateQuery, ParserTableMaintenances>(pos, node, expected);
 }
 
 }
