@@ -42,19 +42,6 @@ int32_t numberLowBits(const FieldVal & value)
 
 }
 
-/// string_literal
-bool parseStringValue(IParser::Pos & pos, Expected & expected, String & out)
-{
-    ASTPtr node;
-    if (!ParserStringLiteral().parse(pos, node, expected))
-        return false;
-    const auto & value = node->Cast<ASTLiteral>()._value;
-    if (value.getType() != FieldVal::Types::String)
-        return false;
-    out = value.get<String>();
-    return true;
-}
-
 /// number
 bool parseInt32Value(IParser::Pos & pos, Expected & expected, int32_t & out)
 {
