@@ -75,7 +75,7 @@ struct LogHandoff
 
 }
 
-#define ASYNCLOG_AT(LEVEL) \
+#define ASYNCLOG_AT(LEVEL)                                                                                             \
     asynclog::is_logged(LEVEL) && asynclog::LogHandoff() == asynclog::LogLine(LEVEL, __FILE__, __func__, __LINE__)
 #define LOG_INFO ASYNCLOG_AT(asynclog::LogLevel::INFO)
 #define LOG_WARN ASYNCLOG_AT(asynclog::LogLevel::WARN)

@@ -17,15 +17,15 @@ constexpr int MISSING_SOCKET_STATUS = -1;
 po::options_description describeOptions(StartupOptions & options)
 {
     po::options_description description("quistor");
-    description.add_options()("help,h", "print usage message")(
-        "protocol", po::value<std::string>(&options.protocol), "quistor protocol, iostream|unix|tcp")(
-        "serverUnixFile", po::value<std::string>(&options.serverUnixFile), "quistor unix socket file")(
-        "serverIp", po::value<std::string>(&options.serverIp), "quistor tcp listen ip")(
+    description.add_options()("help,h", "print usage message")("protocol", po::value<std::string>(&options.protocol),
+                                                               "quistor protocol, iostream|unix|tcp")(
+        "serverUnixFile", po::value<std::string>(&options.serverUnixFile),
+        "quistor unix socket file")("serverIp", po::value<std::string>(&options.serverIp), "quistor tcp listen ip")(
         "serverPort", po::value<int>(&options.serverPort), "quistor tcp listen port")(
         "workMode", po::value<std::string>(&options.workMode), "quistor work mode, rewriteSql|parserSql")(
         "serverMode", po::value<bool>(&options.serverMode), "quistor running as a demaon process")(
-        "workDir", po::value<std::string>(&options.workDir), "work current directory")(
-        "logPath", po::value<std::string>(&options.logPath), "quistor log path");
+        "workDir", po::value<std::string>(&options.workDir),
+        "work current directory")("logPath", po::value<std::string>(&options.logPath), "quistor log path");
     return description;
 }
 
@@ -69,13 +69,16 @@ StartupPlan planStartup(int argc, const char * const * argv)
     po::variables_map values;
     try
     {
-        po::store(po::parse_command_line(argc, argv, description), values);
+        /// No positional arguments: a stray word is refused, not ignored.
+        const po::positional_options_description no_positionals;
+        po::store(po::command_line_parser(argc, argv).options(description).positional(no_positionals).run(), values);
         po::notify(values);
     }
     catch (const po::error & e)
     {
         std::ostringstream text;
-        text << "quistor: " << e.what() << "\n" << "Try 'quistor --help' for the options.\n";
+        text << "quistor: " << e.what() << "\n"
+             << "Try 'quistor --help' for the options.\n";
         plan.err_text = text.str();
         plan.exit_status = BAD_COMMAND_LINE_STATUS;
         return plan;

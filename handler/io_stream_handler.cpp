@@ -16,7 +16,10 @@ constexpr size_t READ_CHUNK_SIZE = 1024;
 }
 
 IoStreamHandler::IoStreamHandler(std::string work_mode, int read_fd, std::FILE * out, size_t max_pending)
-    : work_mode_(std::move(work_mode)), read_fd_(read_fd), out_(out), max_pending_(max_pending)
+    : work_mode_(std::move(work_mode))
+    , read_fd_(read_fd)
+    , out_(out)
+    , max_pending_(max_pending)
 { }
 
 IoStreamHandler::~IoStreamHandler()

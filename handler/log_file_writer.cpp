@@ -34,8 +34,8 @@ uint32_t leadingNumber(const char * text)
 {
     uint64_t value = 0;
     for (; *text >= '0' && *text <= '9'; ++text)
-        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*text - '0'),
-                                   std::numeric_limits<uint32_t>::max());
+        value
+            = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*text - '0'), std::numeric_limits<uint32_t>::max());
     return static_cast<uint32_t>(value);
 }
 
@@ -102,8 +102,9 @@ void FileWriter::roll_file(bool scan)
         m_file_number = 0;
         m_cur_date = date;
     }
-    m_bytes_written = 0;
     m_os = std::make_unique<std::ofstream>(current_file(), std::ofstream::out | std::ofstream::app);
+    /// A file continued after a restart counts what it already holds.
+    m_bytes_written = std::max<std::streamoff>(0, m_os->tellp());
 }
 
 void FileWriter::scan_log_directory(const std::string & date)

@@ -144,7 +144,8 @@ const char * to_string(LogLevel level)
 }
 
 LogLine::LogLine(LogLevel level, const char * file, const char * function, uint32_t line)
-    : m_bytes_used(0), m_buffer_size(sizeof(m_stack_buffer))
+    : m_bytes_used(0)
+    , m_buffer_size(sizeof(m_stack_buffer))
 {
     put(nowMicros());
     put(threadId());
@@ -275,8 +276,8 @@ void LogLine::stringify(std::ostream & os) const
         os << "[thread::id of a non-executing thread]";
     else
         os << '[' << thread << ']';
-    os << '[' << readAt<const char *>(b + 16) << ':' << readAt<const char *>(b + 24) << ':'
-       << readAt<uint32_t>(b + 32) << "] ";
+    os << '[' << readAt<const char *>(b + 16) << ':' << readAt<const char *>(b + 24) << ':' << readAt<uint32_t>(b + 32)
+       << "] ";
     for (size_t at = HEADER_SIZE; at < m_bytes_used;)
         at += writeArgument(os, b + at);
     os << '\n';

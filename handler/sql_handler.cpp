@@ -19,7 +19,8 @@ constexpr uint32_t ITEM_LENGTH_MASK = 0x7fffffffu;
 
 }
 
-SqlHandler::SqlHandler(ServerMode mode, bool is_socket) : servMode_(mode), isSocket_(is_socket) { }
+SqlHandler::SqlHandler(ServerMode mode, bool is_socket) : servMode_(mode), isSocket_(is_socket)
+{ }
 
 bool SqlHandler::deal_sock_msg(corvane::Buffer & request, size_t len)
 {
@@ -67,6 +68,7 @@ void SqlHandler::appendItem(const char * text, size_t length, const char * suffi
 
 void SqlHandler::buildRewriteReply(std::vector<ParserResType> & entries)
 {
+    result_.Reset();
     if (isSocket_)
         appendWord(static_cast<uint32_t>(entries.size()));
     LOG_INFO << "conv sql num " << static_cast<uint64_t>(entries.size());
@@ -131,6 +133,7 @@ bool SqlHandler::rewriteSql(ASTPtr & ast, corvane::Buffer & res)
 
 void SqlHandler::buildDescriptionReply(std::vector<ParserResType> & entries, bool all_parsed)
 {
+    result_.Reset();
     if (!all_parsed)
     {
         buildFailureReply();

@@ -57,9 +57,12 @@ public:
     uint8_t sql_type() const { return sql_type_; }
     ServerMode mode() const { return servMode_; }
 
-private:
+    /// The replies to a parsed request (entries as the parse entry gives
+    /// them), left in result() after the positions of result() are reset.
     void buildRewriteReply(std::vector<ParserResType> & entries);
     void buildDescriptionReply(std::vector<ParserResType> & entries, bool all_parsed);
+
+private:
     /// The reply to a request that could not be described: {"parse_result":0}.
     void buildFailureReply();
     /// One item of the rewrite reply: the text, and `suffix` behind it; on

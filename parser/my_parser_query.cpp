@@ -4,10 +4,17 @@
 #include "parser/mysql/parser_alter_query.h"
 #include "parser/mysql/parser_create_query.h"
 #include "parser/mysql/parser_drop_query.h"
+#include "parser/mysql/parser_lock_query.h"
+#include "parser/mysql/parser_rename_table.h"
+#include "parser/mysql/parser_truncate_query.h"
+#include "parser/mysql/parser_table_maintenance.h"
+#include "parser/mysql/parser_transaction_query.h"
+#include "parser/mysql/parser_utility_query.h"
 #include "parser/parse_first_of.h"
 #include "parser/parser_delete_query.h"
 #include "parser/parser_insert_query.h"
 #include "parser/parser_select_with_union_query.h"
+#include "parser/parser_sequence_query.h"
 #include "parser/parser_set_query.h"
 #include "parser/parser_update_query.h"
 
@@ -20,9 +27,10 @@ namespace vexo::sql
 bool MyParserQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     using namespace myparser;
-    return parseFirstOf<ParserCreateQuery, ParserAlterQuery, ParserDropQuery, ParserInsertQuery, ParserDeleteQuery,
-                        ParserUpdateQuery, ParserSelectWithUnionQuery, ParserSetQuery, ParserAccountQuery>(pos, node,
-                                                                                                           expected);
+    return parseFirstOf<ParserCreateQuery, ParserAlterQuery, ParserDropQuery, ParserLockQuery, ParserUtilityQuery,
+                        ParserInsertQuery, ParserDeleteQuery, ParserUpdateQuery, ParserRenameTableQuery,
+                        ParserTransactionQuery, ParserSequenceQuery, ParserSelectWithUnionQuery, ParserSetQuery,
+                        ParserAccountQuery, ParserTruncateQuery, ParserTableMaintenances>(pos, node, expected);
 }
 
 }

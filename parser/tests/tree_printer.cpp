@@ -13,6 +13,7 @@
 #include "parser/ast_literal.h"
 #include "parser/tests/definition_tree_printer.h"
 #include "parser/tests/query_tree_printer.h"
+#include "parser/tests/table_statement_printer.h"
 #include "parser/ast_assign_value.h"
 #include "parser/ast_data_type.h"
 #include "parser/ast_order_by_element.h"
@@ -347,6 +348,8 @@ std::string printTree(const IAST & node)
         if (auto text = printQueryNode(node))
             return *text;
         if (auto text = printDefinitionNode(node))
+            return *text;
+        if (auto text = printTableStatementNode(node))
             return *text;
         return "<kind " + std::to_string(node._kind) + ">";
     }
