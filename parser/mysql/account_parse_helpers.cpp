@@ -3,9 +3,7 @@
 #include <cmath>
 
 #include "parser/ast_literal.h"
-#include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
-#include "parser/expression_list_parsers.h"
 #include "parser/mysql/parser_user_or_role_query.h"
 
 namespace vexo::sql::myparser
@@ -42,19 +40,6 @@ int32_t numberLowBits(const FieldVal & value)
 
 }
 
-/// string_literal
-bool parseStringValue(IParser::Pos & pos, Expected & expected, String & out)
-{
-    ASTPtr node;
-    if (!ParserStringLiteral().parse(pos, node, expected))
-        return false;
-    const auto & value = node->Cast<ASTLiteral>()._value;
-    if (value.getType() != FieldVal::Types::String)
-        return false;
-    out = value.get<String>();
-    return true;
-}
-
 /// number
 bool parseInt32Value(IParser::Pos & pos, Expected & expected, int32_t & out)
 {
@@ -68,9 +53,7 @@ bool parseInt32Value(IParser::Pos & pos, Expected & expected, int32_t & out)
 /// user_or_role { ',' user_or_role }, possibly empty
 bool parseUserOrRoleList(IParser::Pos & pos, Expected & expected, ASTPtr & out, bool is_role)
 {
-    ParserList list(std::make_unique<ParserUserOrRoleQuery>(is_role), std::make_unique<ParserToken>(TokenType::Comma),
-                    true, ',');
-    return list.parse(pos, out, expected);
+    return parseCommaList<ParserUserOrRoleQuery>(pos, out, expected, is_role);
 }
 
 }
