@@ -123,14 +123,43 @@ private:
     size_t used_ = 0;
 };
 
+// The escape \xHH of every byte.
+constexpr std::array<std::array<char, 4>, 256> kHexEscapes = [] {
+    std::array<std::array<char, 4>, 256> table{};
+    for (size_t b = 0; b < 256; ++b)
+        table[b] = {'\\', 'x', kHexDigits[b >> 4], kHexDigits[b & 15]};
+    return table;
+}();
+
 [[gnu::always_inline]] inline void appendHexByte(uint8_t byte, PieceWriter & out)
 {
-    char * w = out.room(4);
-    w[0] = '\\';
-    w[1] = 'x';
-    w[2] = kHexDigits[byte >> 4];
-    w[3] = kHexDigits[byte & 15];
+    std::memcpy(out.room(4), kHexEscapes[byte].data(), 4);
 }
+
+// What the byte that starts a character asks for.
+enum ByteClass : uint8_t
+{
+    kPlainByte,   // printable ASCII other than quote and backslash
+    kAsciiEscape, // quote, backslash, control characters
+    kNotUtf8,     // never starts a UTF-8 character
+    kUtf8Lead,    // may start a character of two to four bytes
+};
+
+constexpr std::array<uint8_t, 256> kByteClasses = [] {
+    std::array<uint8_t, 256> table{};
+    for (size_t b = 0; b < 256; ++b)
+    {
+        if (b < 0x20 || b == 0x7f || b == '"' || b == '\\')
+            table[b] = kAsciiEscape;
+        else if (b < 0x7f)
+            table[b] = kPlainByte;
+        else if (b >= 0xc2 && b <= 0xf4)
+            table[b] = kUtf8Lead;
+        else
+            table[b] = kNotUtf8;
+    }
+    return table;
+}();
 
 // \u and four or \U and eight lower-case hex digits.
 void appendCodePointEscape(uint32_t cp, PieceWriter & out)
@@ -450,37 +479,42 @@ void AppendQuoted(std::string_view bytes, std::string & out)
         PieceWriter w(out);
         while (left > 0)
         {
-            // Runs of plain ASCII, the common case, are copied at once.
-            if (isPlainAscii(*p))
+            switch (kByteClasses[*p])
             {
-                const size_t plain = plainRun(p, left);
-                w.append(reinterpret_cast<const char *>(p), plain);
-                p += plain;
-                left -= plain;
-                continue;
+                case kPlainByte:
+                { // runs of plain ASCII, the common case, are copied at once
+                    const size_t plain = plainRun(p, left);
+                    w.append(reinterpret_cast<const char *>(p), plain);
+                    p += plain;
+                    left -= plain;
+                    continue;
+                }
+                case kAsciiEscape:
+                    appendAsciiEscape(*p, w);
+                    break;
+                case kNotUtf8:
+                    appendHexByte(*p, w);
+                    break;
+                default:
+                {
+                    uint32_t cp = 0;
+                    const size_t width = decodeUtf8(p, left, cp);
+                    if (width == 0)
+                    { // not UTF-8: one byte at a time
+                        appendHexByte(*p, w);
+                        break;
+                    }
+                    if (isShown(cp))
+                        w.append(reinterpret_cast<const char *>(p), width);
+                    else
+                        appendCodePointEscape(cp, w);
+                    p += width;
+                    left -= width;
+                    continue;
+                }
             }
-            if (*p < 0x80)
-            {
-                appendAsciiEscape(*p, w);
-                ++p;
-                --left;
-                continue;
-            }
-            uint32_t cp = 0;
-            const size_t width = decodeUtf8(p, left, cp);
-            if (width == 0)
-            { // not UTF-8: one byte at a time
-                appendHexByte(*p, w);
-                ++p;
-                --left;
-                continue;
-            }
-            if (isShown(cp))
-                w.append(reinterpret_cast<const char *>(p), width);
-            else
-                appendCodePointEscape(cp, w);
-            p += width;
-            left -= width;
+            ++p;
+            --left;
         }
     }
     out += '"';
