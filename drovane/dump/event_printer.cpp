@@ -100,16 +100,18 @@ void renderTableMap(const st_mariadb_rpl_table_map_event & tm, std::string & out
 }
 
 // Table-map event codes of the row images, and the images as text lines.
-void renderImages(const st_mariadb_rpl_event & tableMap, const st_mariadb_rpl_event & rows, std::string & out)
+// `images` keeps the decoded images' storage from one event to the next.
+void renderImages(const st_mariadb_rpl_event & tableMap, const st_mariadb_rpl_event & rows,
+                  std::vector<RowImage> & images, std::string & out)
 {
     TableColumns columns;
     RowsEventData data;
-    std::vector<RowImage> images;
+    size_t count = 0;
     Status decoded = TableColumnsFromEvent(tableMap, columns);
     if (decoded.ok())
         decoded = RowsEventFromEvent(rows, data);
     if (decoded.ok())
-        decoded = DecodeRows(columns, data, images);
+        decoded = DecodeRows(columns, data, images, count);
     if (!decoded.ok())
     {
         fmt::format_to(std::back_inserter(out), "Rows: cannot decode: {}\n", decoded.message());
@@ -120,8 +122,8 @@ void renderImages(const st_mariadb_rpl_event & tableMap, const st_mariadb_rpl_ev
         typeCodes.push_back(column.type);
     std::vector<std::string> names = ColumnNamesFromEvent(tableMap);
     bool isUpdate = data.isUpdate;
-    fmt::format_to(std::back_inserter(out), "Row count: {}\n", isUpdate ? images.size() / 2 : images.size());
-    for (size_t i = 0; i < images.size(); ++i)
+    fmt::format_to(std::back_inserter(out), "Row count: {}\n", isUpdate ? count / 2 : count);
+    for (size_t i = 0; i < count; ++i)
     {
         const char * label = !isUpdate ? "Row" : (i % 2 == 0 ? "Before" : "After");
         size_t number = isUpdate ? i / 2 + 1 : i + 1;
@@ -316,11 +318,21 @@ std::string_view ColumnTypeName(unsigned type)
 
 std::string EventPrinter::Render(EventPtr event)
 {
+    std::string out;
+    renderInto(std::move(event), out);
+    return out;
+}
+
+void EventPrinter::renderInto(EventPtr event, std::string & out)
+{
     const st_mariadb_rpl_event & ev = *event;
-    std::string out
-        = fmt::format("=== {} ===\nDate: {}\nLog position: {}\nEvent size: {}\n", EventTypeName(ev.event_type),
-                      localTime(ev.timestamp), ev.next_event_pos, ev.event_length);
-    out += renderBody(ev);
+    fmt::format_to(std::back_inserter(out), "=== {} ===\nDate: {}\nLog position: {}\nEvent size: {}\n",
+                   EventTypeName(ev.event_type), localTime(ev.timestamp), ev.next_event_pos, ev.event_length);
+    // Rows, nearly all of a large binlog, are written in place.
+    if (isRowsEvent(ev.event_type))
+        renderRows(ev, out);
+    else
+        out += renderBody(ev);
     out += '\n';
     if (ev.event_type == TABLE_MAP_EVENT)
     {
@@ -330,14 +342,17 @@ std::string EventPrinter::Render(EventPtr event)
     {
         tableMaps_.clear(); // table ids are mapped again before the next statement
     }
-    return out;
 }
 
 bool EventPrinter::Print(EventPtr event, std::FILE * out)
 {
-    std::string text = Render(std::move(event));
+    text_.clear();
+    renderInto(std::move(event), text_);
     // Buffered: the program flushes the stream (see main), not every event.
-    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    bool written = std::fwrite(text_.data(), 1, text_.size(), out) == text_.size();
+    // The text of an unusually large event is not kept.
+    if (text_.capacity() > kKeptTextCapacity)
+        std::string().swap(text_);
     return written && !std::ferror(out);
 }
 
@@ -378,26 +393,24 @@ std::string EventPrinter::renderBody(const st_mariadb_rpl_event & ev)
             break;
         default:
             if (isRowsEvent(ev.event_type))
-                out = renderRows(ev);
+                renderRows(ev, out);
             break;
     }
     return out;
 }
 
-std::string EventPrinter::renderRows(const st_mariadb_rpl_event & ev)
+void EventPrinter::renderRows(const st_mariadb_rpl_event & ev, std::string & out)
 {
     const auto & rows = ev.event.rows;
-    std::string out;
     fmt::format_to(std::back_inserter(out), "TableID: {}\nFlags: {}\nColumn count: {}\n", rows.table_id, rows.flags,
                    rows.column_count);
     auto tableMap = tableMaps_.find(rows.table_id);
     if (tableMap == tableMaps_.end())
     {
         out += "Rows: no table map for this table id\n";
-        return out;
+        return;
     }
-    renderImages(*tableMap->second, ev, out);
-    return out;
+    renderImages(*tableMap->second, ev, images_, out);
 }
 
 namespace
