@@ -1,14 +1,242 @@
+#include <fmt/format.h>
+
+#include "common/string_util.h"
+#include "handler/column_writer.h"
+#include "handler/corvane_text.h"
 #include "handler/sql_handler.h"
+#include "handler/table_keys.h"
+#include "parser/ast_expression_list.h"
+#include "parser/ast_identifier.h"
+#include "parser/ast_literal.h"
+#include "parser/mysql/ast_create_table.h"
+#include "parser/mysql/parser_create_defines.h"
+#include "parser/mysql/parser_create_query.h"
+#include "parser/mysql/parser_declare_column.h"
+#include "parser/mysql/parser_declare_option.h"
 
-/// CREATE DATABASE and CREATE TABLE into the corvane dialect. Not converted
-/// yet: each statement goes back as it came, flagged.
+/// CREATE DATABASE and CREATE TABLE into the corvane dialect.
 
-bool SqlHandler::rewriteCreateDbSql(ASTPtr & /*ast*/, corvane::Buffer & /*res*/)
+using namespace vexo::sql;
+using corvane::ColumnContext;
+using corvane::NotConvertible;
+using corvane::quoteIdentifier;
+using corvane::quoteString;
+using corvane::String;
+using corvane::TableNames;
+using myparser::ASTCreateDefines;
+using myparser::ASTCreateTable;
+using myparser::ASTDeclareColumn;
+using myparser::ASTDeclareOptions;
+
+namespace
 {
-    return true;
+
+/// The name held by a name-valued table option (a name or a quoted string).
+String optionName(const ASTPtr & value)
+{
+    if (value->_kind == T_Literal)
+    {
+        const auto & literal = value->Cast<ASTLiteral>()._value;
+        if (literal.getType() != FieldVal::Types::String)
+            throw NotConvertible("table option name");
+        return literal.get<String>();
+    }
+    return value->Cast<ASTIdentifier>().name();
 }
 
-bool SqlHandler::rewriteCreateTableSql(ASTPtr & /*ast*/, corvane::Buffer & /*res*/)
+String optionString(const ASTPtr & value)
 {
-    return true;
+    const auto & literal = value->Cast<ASTLiteral>()._value;
+    if (literal.getType() != FieldVal::Types::String)
+        throw NotConvertible("table option text");
+    return literal.get<String>();
+}
+
+UInt64 optionNumber(const ASTPtr & value)
+{
+    const auto & literal = value->Cast<ASTLiteral>()._value;
+    if (literal.getType() != FieldVal::Types::UInt64)
+        throw NotConvertible("table option number");
+    return literal.get<UInt64>();
+}
+
+/// What the table options give the rewrite.
+struct TableOptions
+{
+    String with;    /// the WITH clause, or empty
+    String comment; /// the COMMENT ON TABLE statement, or empty
+};
+
+void addWithItem(String & with, const String & item)
+{
+    with += (with.empty() ? "WITH (" : ", ") + item;
+}
+
+/// Reads the table options into `options` and the table's collation and
+/// character set into `context`.
+void readTableOptions(const ASTPtr & node, const String & qualified, TableOptions & options, ColumnContext & context)
+{
+    if (!node)
+        return;
+    for (const auto & [key, value] : node->Cast<ASTDeclareOptions>()._changes)
+    {
+        if (!value)
+            continue;
+        if (key == "engine")
+        {
+            const String engine = optionName(value);
+            if (ToUpper(engine) == "ROCKSDB")
+                addWithItem(options.with, "ENGINE=" + engine);
+        }
+        else if (key == "column_family")
+            addWithItem(options.with, "COLUMN_FAMILY=" + quoteString(optionString(value)));
+        else if (key == "table_path")
+            addWithItem(options.with, "TABLE_PATH=" + quoteString(optionString(value)));
+        else if (key == "tablegroup")
+            addWithItem(options.with, "TABLEGROUP=" + quoteString(optionString(value)));
+        else if (key == "shard")
+            addWithItem(options.with, fmt::format("SHARD={}", optionNumber(value)));
+        else if (key == "comment")
+            options.comment = fmt::format("COMMENT ON TABLE {} IS {};", qualified, quoteString(optionString(value)));
+        else if (key == "collate")
+            context.collation = optionName(value);
+        else if (key == "character_set")
+            context.charset = optionName(value);
+    }
+    if (!options.with.empty())
+        options.with += ")";
+}
+
+const ASTPtrs & columnsOf(const ASTPtr & columns_list)
+{
+    static const ASTPtrs none;
+    const auto & defines = columns_list->Cast<ASTCreateDefines>();
+    return defines._columns ? defines._columns->_children : none;
+}
+
+/// The column lines; collects the ON UPDATE statements in `on_update`.
+String columnLines(const ASTPtrs & columns, const ColumnContext & context, bool keep_last_comma, String & on_update)
+{
+    String res;
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        bool updates = false;
+        String text = corvane::toCorvaneDialectTypeDesc(columns[i], true, context, updates, true);
+        if (i + 1 == columns.size() && !keep_last_comma)
+            text.pop_back();
+        res += "\t" + text + "\n";
+        if (updates)
+            on_update
+                += fmt::format("ALTER TABLE {} ALTER COLUMN {} SET (on_update_current_timestamp = true);\n",
+                               context.qualified_name, quoteIdentifier(columns[i]->Cast<ASTDeclareColumn>()._name));
+    }
+    return res;
+}
+
+/// The tag block of the tag flavour, standing where the column list closes.
+String tagBlock(const ASTCreateTable & create, const ColumnContext & context)
+{
+    if (!create._td_tags)
+        return ")";
+    const ASTPtrs & tags = columnsOf(create._td_tags);
+    if (tags.empty())
+        return {};
+    String res = ",\n";
+    String names;
+    for (size_t i = 0; i < tags.size(); ++i)
+    {
+        bool updates = false;
+        res += "\t" + corvane::toCorvaneDialectTypeDesc(tags[i], true, context, updates, i + 1 < tags.size()) + "\n";
+        names += (i ? "," : "") + quoteIdentifier(tags[i]->Cast<ASTDeclareColumn>()._name);
+    }
+    const UInt64 partitions = create._td_partitions ? create._td_partitions : 64;
+    return res + fmt::format(") PARTITION BY HASH({}) partitions {}", names, partitions);
+}
+
+/// CREATE [TEMPORARY] TABLE [IF NOT EXISTS] name
+String tableHead(const ASTCreateTable & create, const String & qualified)
+{
+    return fmt::format("CREATE {}TABLE {}{}", create._temporary ? "TEMPORARY " : "",
+                       create._if_not_exists ? "IF NOT EXISTS " : "", qualified);
+}
+
+String likeText(const ASTCreateTable & create, const String & qualified)
+{
+    const auto & parts = create._like_table->Cast<ASTIdentifier>()._name_parts;
+    if (parts.empty())
+        throw NotConvertible("LIKE without a name");
+    const String source = parts.size() == 1 ? quoteIdentifier(parts[0]) : corvane::qualifiedName(parts[0], parts[1]);
+    return tableHead(create, qualified) + " (\t\nLIKE " + source + ");";
+}
+
+/// The whole rewrite of a CREATE TABLE with a column list; true when it cannot be converted.
+bool createTableText(const ASTCreateTable & create, bool tag_flavour, String & out)
+{
+    TableNames names{create._table, corvane::qualifiedName(create._database, create._table)};
+    ColumnContext context;
+    context.qualified_name = names.qualified;
+    context.tag_flavour = tag_flavour;
+    TableOptions options;
+    readTableOptions(create._table_options, names.qualified, options, context);
+
+    const String types = corvane::toCorvaneDialectCreateType(names.qualified, create._columns_list);
+    String unique;
+    const String primary_key = corvane::toCorvaneDialectPKDesc(names, create._columns_list, unique);
+
+    String on_update;
+    String text = tableHead(create, names.qualified) + " (\t\n";
+    text += columnLines(columnsOf(create._columns_list), context, !primary_key.empty(), on_update);
+    if (tag_flavour)
+        text += tagBlock(create, context);
+    if (!primary_key.empty())
+        text += primary_key + "\n";
+    if (!options.with.empty())
+        text += (tag_flavour ? " " : ") ") + options.with;
+    else if (!tag_flavour)
+        text += ")";
+    if (create._partition_options)
+        throw NotConvertible("partitioned table");
+    text += ";\n" + on_update;
+    corvane::toCorvaneDialectAutoIncDesc(names.qualified, create._columns_list, create._table_options, text);
+    if (corvane::toCorvaneDialectIndexNonPK(names, create._columns_list, text))
+        return true;
+    if (!unique.empty())
+        text += unique + "\n";
+    if (!options.comment.empty())
+        text += options.comment + "\n";
+    out = types + text;
+    return false;
+}
+
+}
+
+bool SqlHandler::rewriteCreateDbSql(ASTPtr & ast, corvane::Buffer & res)
+{
+    const auto & create = ast->Cast<ASTCreateDatabase>();
+    const String text = fmt::format("CREATE {}{}{};", create._is_schema ? "SCHEMA " : "DATABASE ",
+                                    create._is_not_exists ? "IF NOT EXISTS " : "", quoteIdentifier(create._db_name));
+    res.Write(text.data(), text.size());
+    return false;
+}
+
+bool SqlHandler::rewriteCreateTableSql(ASTPtr & ast, corvane::Buffer & res)
+{
+    String out;
+    try
+    {
+        const auto & create = ast->Cast<ASTCreateTable>();
+        const String qualified = corvane::qualifiedName(create._database, create._table);
+        if (create._like_table)
+            out = likeText(create, qualified);
+        else if (!create._columns_list)
+            return true;
+        else if (createTableText(create, sql_type_ == 't', out))
+            return true;
+    }
+    catch (const std::exception &)
+    {
+        return true;
+    }
+    res.Write(out.data(), out.size());
+    return false;
 }

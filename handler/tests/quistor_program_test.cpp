@@ -196,3 +196,35 @@ TEST(QuistorProgram, AFailedReadIsStatusOne)
 }
 
 }
+
+/// The sample shop schema converts completely: no statement comes back
+/// unconverted or unparsed, and the rewrite holds its corvane forms.
+TEST(QuistorProgram, SampleSchemaConverts)
+{
+    TempDir dir;
+    /// The white space after the last statement would come back as a statement that does not parse.
+    std::string schema = readFile(std::string(QUISTOR_EXAMPLES) + "/shop_schema.sql");
+    schema.erase(schema.find_last_not_of(" \n") + 1);
+    const Outcome outcome = runWithInput(dir, {}, schema);
+    EXPECT_EQ(outcome.status, 0);
+    const std::string log = readFile(todaysLog(dir));
+    EXPECT_EQ(log.find("conv sql failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("parse sql failed"), std::string::npos) << log;
+    for (const char * expected : {
+             "CREATE DATABASE IF NOT EXISTS `shop`;",
+             "CREATE TYPE `shop`.`products_status` AS ENUM ('draft','active','retired');\n",
+             "\t`email` varchar(191) COLLATE utf8mb4_unicode_ci  NOT NULL ,\n",
+             "\t`karma` INT  NOT NULL DEFAULT -1,\n",
+             "\tCONSTRAINT `users_pkey` PRIMARY KEY (`id`)\n);\n",
+             "ALTER TABLE `shop`.`users` ALTER COLUMN `updated_at` SET (on_update_current_timestamp = true);\n",
+             "ALTER TABLE `shop`.`users` ALTER COLUMN `id` ADD AUTO_INCREMENT (START WITH 42);\n",
+             "CREATE INDEX `products_idx_idx_category_name` ON `shop`.`products` (\n\t`category_id`,\n"
+             "\tleft(`name`, 32));\n",
+             "COMMENT ON TABLE `shop`.`products` IS 'what we sell, incl. the shop''s own brand';\n",
+             "ALTER TABLE `shop`.`categories` ADD CONSTRAINT `categories_slug` UNIQUE (`slug`);\n",
+             ") WITH (ENGINE=rocksdb, SHARD=8);\n",
+             "ALTER TABLE `shop`.`audit_log` RENAME TO `shop`.`audit_events`;\n",
+             "LOCK TABLE `shop`.`order_items`;\n",
+         })
+        EXPECT_NE(outcome.out.find(expected), std::string::npos) << expected << "\n" << outcome.out;
+}

@@ -147,7 +147,9 @@ TEST(SqlHandler, TheRequestIsCutAtItsLength)
 TEST(SqlHandler, RewriteDispatchByKind)
 {
     SqlHandler handler(S_Rewrite, true);
-    for (QueryKind kind : {T_CreateView, T_CreateDatabase, T_CreateTable, T_AlterTable, T_RenameTable, T_LockTable})
+    /// The rewrites of the other converted kinds cast their node to its class
+    /// and are tested with parsed statements (the *_rewrite tests).
+    for (QueryKind kind : {T_CreateView})
     {
         ASTPtr node = std::make_shared<KindNode>(kind);
         corvane::Buffer out;

@@ -1,0 +1,157 @@
+#include "handler/column_default.h"
+
+#include <array>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "common/string_util.h"
+#include "parser/ast_expression_list.h"
+#include "parser/ast_function.h"
+#include "parser/ast_identifier.h"
+#include "parser/ast_literal.h"
+
+namespace corvane
+{
+
+using namespace vexo::sql;
+
+namespace
+{
+
+constexpr std::array<std::string_view, 4> TIMESTAMP_NAMES{"CURRENT_TIMESTAMP", "LOCALTIME", "LOCALTIMESTAMP", "NOW"};
+constexpr std::array<std::string_view, 4> BARE_KEYWORDS{"NULL", "TRUE", "FALSE", "MAXVALUE"};
+
+template <size_t N>
+bool oneOf(const std::array<std::string_view, N> & names, std::string_view word)
+{
+    for (auto name : names)
+        if (name == word)
+            return true;
+    return false;
+}
+
+/// The arguments of a function node; empty list when it has none.
+const ASTPtrs * argumentsOf(const ASTFunction & function)
+{
+    if (!function._func_info || !function._func_info->_arguments)
+        return nullptr;
+    return &function._func_info->_arguments->Cast<ASTExpressionList>()._children;
+}
+
+/// The name of a plain function call; empty for operators and special forms.
+String functionName(const ASTFunction & function)
+{
+    if (!function._func_info || function._func_info->_kind != F_General)
+        return {};
+    return function._func_info->Cast<GeneralFunctionInfo>()._func_name;
+}
+
+/// A numeric literal as text: digits, sign, point and exponent only.
+String numberText(const ASTLiteral & literal)
+{
+    const auto & value = literal._value;
+    switch (value.getType())
+    {
+        case FieldVal::Types::UInt64:
+            return std::to_string(value.get<UInt64>());
+        case FieldVal::Types::Int64:
+            return std::to_string(value.get<Int64>());
+        case FieldVal::Types::Float64:
+            if (literal._origin_str && !literal._origin_str->empty()
+                && literal._origin_str->find_first_not_of("0123456789.eE+-") == String::npos)
+                return *literal._origin_str;
+            return fmt::format("{:f}", value.get<Float64>());
+        default:
+            return {};
+    }
+}
+
+String literalDefault(const ASTLiteral & literal)
+{
+    const auto & value = literal._value;
+    switch (value.getType())
+    {
+        case FieldVal::Types::Null:
+            if (!value.isNull())
+                break;
+            return "DEFAULT NULL";
+        case FieldVal::Types::String:
+            return "DEFAULT " + quoteString(value.get<String>());
+        case FieldVal::Types::Bool:
+            return value.getBool() ? "DEFAULT TRUE" : "DEFAULT FALSE";
+        default: {
+            String number = numberText(literal);
+            if (!number.empty())
+                return "DEFAULT " + number;
+        }
+    }
+    throw NotConvertible("DEFAULT value that corvane cannot take");
+}
+
+String identifierDefault(const ASTIdentifier & identifier)
+{
+    const String upper = ToUpper(identifier.name());
+    if (oneOf(TIMESTAMP_NAMES, upper) && upper != "NOW")
+        return "DEFAULT " + upper;
+    if (oneOf(BARE_KEYWORDS, upper))
+        return "DEFAULT " + upper;
+    /// MySQL reads DEFAULT "abc" as a string; the parser gives it as a name.
+    if (identifier._name_parts.size() != 1)
+        throw NotConvertible("DEFAULT name that corvane cannot take");
+    return "DEFAULT " + quoteString(identifier._name_parts[0]);
+}
+
+/// -number, or CURRENT_TIMESTAMP[(precision)] for the current-time calls.
+String functionDefault(const ASTFunction & function)
+{
+    const String name = functionName(function);
+    const ASTPtrs * args = argumentsOf(function);
+    const size_t count = args ? args->size() : 0;
+    if (name == "negate" && count == 1 && (*args)[0] && (*args)[0]->_kind == T_Literal)
+    {
+        const String number = numberText((*args)[0]->Cast<ASTLiteral>());
+        if (!number.empty() && number[0] != '-')
+            return "DEFAULT -" + number;
+    }
+    if (oneOf(TIMESTAMP_NAMES, ToUpper(name)) && count <= 1)
+    {
+        if (count == 0)
+            return "DEFAULT CURRENT_TIMESTAMP";
+        if ((*args)[0] && (*args)[0]->_kind == T_Literal
+            && (*args)[0]->Cast<ASTLiteral>()._value.getType() == FieldVal::Types::UInt64)
+            return fmt::format("DEFAULT CURRENT_TIMESTAMP({})", (*args)[0]->Cast<ASTLiteral>()._value.get<UInt64>());
+    }
+    throw NotConvertible("DEFAULT expression that corvane cannot take");
+}
+
+}
+
+String defaultText(const ASTPtr & value)
+{
+    switch (value->_kind)
+    {
+        case T_Literal:
+            return literalDefault(value->Cast<ASTLiteral>());
+        case T_Identifier:
+            return identifierDefault(value->Cast<ASTIdentifier>());
+        case T_Function:
+            return functionDefault(value->Cast<ASTFunction>());
+        default:
+            throw NotConvertible("DEFAULT expression that corvane cannot take");
+    }
+}
+
+bool isCurrentTimestamp(const ASTPtr & value)
+{
+    if (value->_kind == T_Identifier)
+    {
+        const String upper = ToUpper(value->Cast<ASTIdentifier>().name());
+        return upper != "NOW" && oneOf(TIMESTAMP_NAMES, upper);
+    }
+    if (value->_kind == T_Function)
+        return oneOf(TIMESTAMP_NAMES, ToUpper(functionName(value->Cast<ASTFunction>())));
+    return false;
+}
+
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "handler/corvane_text.h"
+#include "parser/iast.h"
+
+/// One MySQL column definition as corvane column text, and the CREATE TYPE
+/// statements that stand in for ENUM columns.
+
+namespace corvane
+{
+
+/// What the column text depends on besides the column itself.
+struct ColumnContext
+{
+    /// The quoted (possibly database-qualified) table name.
+    String qualified_name;
+    /// The table's default collation and character set; empty when none.
+    String collation;
+    String charset;
+    /// The tag flavour of CREATE TABLE.
+    bool tag_flavour = false;
+};
+
+/// The column text: [`name` ]type  NULL-text DEFAULT-text[,]. Sets
+/// `on_update` when the column says ON UPDATE CURRENT_TIMESTAMP (never
+/// clears it). Throws NotConvertible when a part cannot be written safely,
+/// and the cast error when `column` is not a column declaration.
+String toCorvaneDialectTypeDesc(const vexo::sql::ASTPtr & column, bool with_name, const ColumnContext & context,
+                                bool & on_update, bool add_comma);
+
+/// The CREATE TYPE ... AS ENUM statements of the ENUM columns of a
+/// definition list (an ASTCreateDefines), one line each.
+String toCorvaneDialectCreateType(const String & qualified_name, const vexo::sql::ASTPtr & columns_list);
+
+/// The quoted name of the enumeration type of `column` in `qualified_name`.
+String enumTypeName(const String & qualified_name, const String & column);
+
+}

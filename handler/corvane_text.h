@@ -1,0 +1,43 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "base/types.h"
+
+/// The one place where corvane text quotes names and values, and the small
+/// lookups the table rewrites share.
+
+namespace corvane
+{
+
+using vexo::sql::String;
+
+/// Raised while a statement is rewritten when some part of it cannot be
+/// written safely; the statement then goes back unconverted.
+class NotConvertible : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// `name` between backquotes, every backquote in it doubled.
+String quoteIdentifier(std::string_view name);
+/// `value` between single quotes, every single quote in it doubled.
+String quoteString(std::string_view value);
+/// `first`.`second`, or only `second` when `first` is empty.
+String qualifiedName(std::string_view database, std::string_view table);
+
+/// A character-set or collation name as written into corvane text: only
+/// ASCII letters, digits and '_'; anything else throws NotConvertible.
+const String & checkedCharsetName(const String & name);
+
+/// The default collation of a MySQL character set (exact, case-sensitive
+/// match); empty when the set is unknown.
+String defaultCollationOf(const String & charset);
+
+/// 32 lower-case hexadecimal digits of a fresh random UUID.
+String random_string();
+
+}

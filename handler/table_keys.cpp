@@ -1,0 +1,237 @@
+#include "handler/table_keys.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "handler/async_log.h"
+#include "parser/ast_expression_list.h"
+#include "parser/ast_literal.h"
+#include "parser/mysql/parser_create_defines.h"
+#include "parser/mysql/parser_declare_column.h"
+#include "parser/mysql/parser_declare_index.h"
+#include "parser/mysql/parser_declare_option.h"
+
+namespace corvane
+{
+
+using namespace vexo::sql;
+using myparser::ASTCreateDefines;
+using myparser::ASTDeclareColumn;
+using myparser::ASTDeclareIndex;
+using myparser::ASTDeclareOptions;
+using myparser::IndexKeyPart;
+
+namespace
+{
+
+/// The longest name corvane keeps.
+constexpr size_t MAX_NAME = 63;
+/// The longest name derived from a declared index name.
+constexpr size_t MAX_DERIVED_NAME = 62;
+/// Random digits of a generated unique-constraint name.
+constexpr size_t RANDOM_DIGITS = 10;
+
+const ASTCreateDefines & definesOf(const ASTPtr & columns_list)
+{
+    if (!columns_list)
+        IAST::throwCastError();
+    return columns_list->Cast<ASTCreateDefines>();
+}
+
+/// The children of an optional list; empty when the list is absent.
+const ASTPtrs & childrenOf(const std::shared_ptr<ASTExpressionList> & list)
+{
+    static const ASTPtrs none;
+    return list ? list->_children : none;
+}
+
+const ASTDeclareColumn & columnOf(const ASTPtr & node)
+{
+    if (!node)
+        IAST::throwCastError();
+    return node->Cast<ASTDeclareColumn>();
+}
+
+const ASTDeclareIndex & indexOf(const ASTPtr & node)
+{
+    if (!node)
+        IAST::throwCastError();
+    return node->Cast<ASTDeclareIndex>();
+}
+
+/// The value of a column option, or empty.
+ASTPtr columnOption(const ASTDeclareColumn & column, std::string_view key)
+{
+    if (!column._column_options)
+        return {};
+    return column._column_options->Cast<ASTDeclareOptions>()._changes.get(key);
+}
+
+/// The key parts of an index; throws NotConvertible for expression key parts.
+std::vector<const IndexKeyPart *> keyParts(const ASTDeclareIndex & index)
+{
+    std::vector<const IndexKeyPart *> parts;
+    if (!index._index_columns)
+        return parts;
+    for (const auto & node : index._index_columns->Cast<ASTExpressionList>()._children)
+    {
+        if (!node || node->_kind != T_IndexKeyPart || node->Cast<IndexKeyPart>()._column_name.empty())
+            throw NotConvertible("expression key part");
+        parts.push_back(&node->Cast<IndexKeyPart>());
+    }
+    return parts;
+}
+
+String primaryKeyLine(const String & table, const std::vector<String> & columns)
+{
+    String res = fmt::format("\tCONSTRAINT {} PRIMARY KEY (", quoteIdentifier(table + "_pkey"));
+    for (size_t i = 0; i < columns.size(); ++i)
+        res += (i ? ", " : "") + quoteIdentifier(columns[i]);
+    return res + ")";
+}
+
+/// The key-part lines of an index statement, then ");\n".
+String keyPartLines(const std::vector<const IndexKeyPart *> & parts)
+{
+    String res;
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        if (i)
+            res += ",\n";
+        if (parts[i]->_column_len)
+            res += fmt::format("\tleft({}, {})", quoteIdentifier(parts[i]->_column_name), parts[i]->_column_len);
+        else
+            res += "\t" + quoteIdentifier(parts[i]->_column_name);
+    }
+    return res + ");\n";
+}
+
+/// The name of a unique constraint; empty when none fits.
+String uniqueName(const String & table, const String & index_name)
+{
+    if (!index_name.empty())
+    {
+        String named = table + "_unique_" + index_name;
+        if (named.size() <= MAX_DERIVED_NAME)
+            return named;
+    }
+    String generated = table + "_";
+    if (generated.size() > MAX_DERIVED_NAME)
+        return {};
+    return generated + random_string().substr(0, std::min(RANDOM_DIGITS, MAX_NAME - generated.size()));
+}
+
+/// The statement head of one index declaration; empty for modes corvane skips.
+/// `failed` is set when a unique constraint cannot be named.
+String indexHead(const TableNames & names, const ASTDeclareIndex & index, bool & failed)
+{
+    switch (index._index_mode)
+    {
+        case ASTDeclareIndex::I_Index:
+        case ASTDeclareIndex::I_Key: {
+            String name = index._index_name.empty() ? String() : names.table + "_idx_" + index._index_name;
+            if (name.empty() || name.size() > MAX_DERIVED_NAME)
+                return fmt::format("CREATE INDEX ON {} (\n", names.qualified);
+            return fmt::format("CREATE INDEX {} ON {} (\n", quoteIdentifier(name), names.qualified);
+        }
+        case ASTDeclareIndex::I_UniqueKey:
+        case ASTDeclareIndex::I_UniqueIndex: {
+            String name = uniqueName(names.table, index._index_name);
+            if (name.empty())
+            {
+                failed = true;
+                return {};
+            }
+            return fmt::format("ALTER TABLE {} ADD CONSTRAINT {} UNIQUE (\n", names.qualified, quoteIdentifier(name));
+        }
+        default:
+            return {};
+    }
+}
+
+}
+
+String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_list, String & unique)
+{
+    const auto & defines = definesOf(columns_list);
+    String res;
+    for (const auto & node : childrenOf(defines._indices))
+    {
+        const auto & index = indexOf(node);
+        if (index._index_mode != ASTDeclareIndex::I_PrimaryKey)
+            continue;
+        std::vector<String> columns;
+        for (const auto * part : keyParts(index))
+            columns.push_back(part->_column_name);
+        res += primaryKeyLine(names.table, columns);
+    }
+    for (const auto & node : childrenOf(defines._columns))
+    {
+        const auto & column = columnOf(node);
+        if (res.empty() && columnOption(column, "primary_key"))
+            res = primaryKeyLine(names.table, {column._name});
+        if (columnOption(column, "unique_key"))
+            unique += fmt::format("ALTER TABLE {} ADD CONSTRAINT {} UNIQUE ({});", names.qualified,
+                                  quoteIdentifier(names.table + "_" + column._name), quoteIdentifier(column._name));
+    }
+    return res;
+}
+
+void toCorvaneDialectAutoIncDesc(const String & qualified, const ASTPtr & columns_list, const ASTPtr & table_options,
+                                 String & out)
+{
+    if (!columns_list)
+        return;
+    ASTPtr start;
+    if (table_options)
+        start = table_options->Cast<ASTDeclareOptions>()._changes.get("auto_increment");
+    for (const auto & node : childrenOf(definesOf(columns_list)._columns))
+    {
+        const auto & column = columnOf(node);
+        if (!columnOption(column, "auto_increment"))
+            continue;
+        out += fmt::format("ALTER TABLE {} ALTER COLUMN {} ADD AUTO_INCREMENT", qualified, quoteIdentifier(column._name));
+        if (start)
+        {
+            const auto & value = start->Cast<ASTLiteral>()._value;
+            if (value.getType() != FieldVal::Types::UInt64)
+                throw NotConvertible("AUTO_INCREMENT start value");
+            out += fmt::format(" (START WITH {})", value.get<UInt64>());
+        }
+        out += ";\n";
+    }
+}
+
+bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns_list, String & out)
+{
+    const auto & defines = definesOf(columns_list);
+    for (const auto & node : childrenOf(defines._indices))
+    {
+        const auto & index = indexOf(node);
+        bool failed = false;
+        const String head = indexHead(names, index, failed);
+        if (failed)
+        {
+            LOG_CRIT << "create table name " << names.table << " is too long, can't conv unique constraint name";
+            return true;
+        }
+        if (!head.empty())
+            out += head + keyPartLines(keyParts(index));
+    }
+    for (const auto & node : childrenOf(defines._columns))
+    {
+        const auto & column = columnOf(node);
+        const ASTPtr comment = columnOption(column, "comment");
+        if (!comment)
+            continue;
+        const auto & value = comment->Cast<ASTLiteral>()._value;
+        if (value.getType() != FieldVal::Types::String)
+            throw NotConvertible("column comment");
+        out += fmt::format("COMMENT ON COLUMN {}.{} IS {};\n", names.qualified, quoteIdentifier(column._name),
+                           quoteString(value.get<String>()));
+    }
+    return false;
+}
+
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "handler/corvane_text.h"
+#include "parser/iast.h"
+
+/// The parts of a CREATE TABLE rewrite that come from keys, indexes,
+/// auto-increment columns and column comments.
+
+namespace corvane
+{
+
+/// The names a key rewrite needs of its table.
+struct TableNames
+{
+    /// The bare table name, the stem of generated names.
+    String table;
+    /// The quoted, possibly database-qualified table name.
+    String qualified;
+};
+
+/// The primary-key constraint line that stands inside the column list (or
+/// empty), from a table-level PRIMARY KEY or else from column-level ones.
+/// Appends one ALTER TABLE ... UNIQUE statement per column-level UNIQUE to `unique`.
+String toCorvaneDialectPKDesc(const TableNames & names, const vexo::sql::ASTPtr & columns_list, String & unique);
+
+/// One ALTER COLUMN ... ADD AUTO_INCREMENT statement per auto-increment
+/// column, with the table's start value when it has one. Either node may be empty.
+void toCorvaneDialectAutoIncDesc(const String & qualified, const vexo::sql::ASTPtr & columns_list,
+                                 const vexo::sql::ASTPtr & table_options, String & out);
+
+/// The CREATE INDEX and unique-constraint statements of the index
+/// declarations, then the COMMENT ON COLUMN statements. Returns true (after
+/// logging why) when a unique constraint cannot be named.
+bool toCorvaneDialectIndexNonPK(const TableNames & names, const vexo::sql::ASTPtr & columns_list, String & out);
+
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "handler/sql_handler.h"
+#include "parser/my_parser_query.h"
+
+/// Rewrites the first statement of `sql` with a handler of flavour
+/// `flavour`; no value when it does not parse or is not converted.
+inline std::optional<std::string> rewriteOne(std::string_view sql, char flavour = 'm')
+{
+    SqlHandler handler(S_Rewrite, true);
+    corvane::Buffer request;
+    request.Write(&flavour, 1);
+    handler.deal_sock_msg(request, 1); /// sets the flavour only
+
+    std::vector<vexo::sql::ParserResType> entries;
+    vexo::sql::MyParserQuery parser(false);
+    const std::string query(sql);
+    vexo::sql::parseMultiQueryForCorvane(parser, query, query.size(), entries);
+    if (entries.empty() || !std::get<2>(entries[0]))
+        return std::nullopt;
+    corvane::Buffer out;
+    if (handler.rewriteSql(std::get<0>(entries[0]), out))
+        return std::nullopt;
+    return std::string(out.data(), out.readable());
+}
+
+/// One row of a rewrite table: statement and expected text ("" = not converted).
+struct RewriteCase
+{
+    std::string_view sql;
+    std::string_view expected;
+};
+
+inline std::string rewriteOrEmpty(std::string_view sql, char flavour = 'm')
+{
+    return rewriteOne(sql, flavour).value_or("");
+}
