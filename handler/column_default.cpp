@@ -67,6 +67,38 @@ String numberText(const ASTLiteral & literal)
     }
 }
 
+/// The value of a bit literal (b'101', 0b101) in decimal; empty for other literals.
+String bitLiteralNumber(const ASTLiteral & literal)
+{
+    if (!literal._origin_str)
+        return {};
+    std::string_view text = *literal._origin_str;
+    if (text.size() >= 3 && (text[0] == 'b' || text[0] == 'B') && text[1] == '\'' && text.back() == '\'')
+        text = text.substr(2, text.size() - 3);
+    else if (text.size() >= 3 && text[0] == '0' && text[1] == 'b')
+        text = text.substr(2);
+    else
+        return {};
+    if (text.size() > 64 || text.find_first_not_of("01") != std::string_view::npos)
+        throw NotConvertible("bit literal DEFAULT");
+    UInt64 value = 0;
+    for (char bit : text)
+        value = value * 2 + static_cast<UInt64>(bit - '0');
+    return std::to_string(value);
+}
+
+/// DEFAULT 'text' from the decoded value; binary values corvane text cannot hold are refused.
+String stringDefault(const ASTLiteral & literal)
+{
+    String bits = bitLiteralNumber(literal);
+    if (!bits.empty())
+        return "DEFAULT " + bits;
+    const auto & text = literal._value.get<String>();
+    if (text.find('\0') != String::npos)
+        throw NotConvertible("DEFAULT string with a NUL byte");
+    return "DEFAULT " + quoteString(text);
+}
+
 String literalDefault(const ASTLiteral & literal)
 {
     const auto & value = literal._value;
@@ -77,10 +109,11 @@ String literalDefault(const ASTLiteral & literal)
                 break;
             return "DEFAULT NULL";
         case FieldVal::Types::String:
-            return "DEFAULT " + quoteString(value.get<String>());
+            return stringDefault(literal);
         case FieldVal::Types::Bool:
             return value.getBool() ? "DEFAULT TRUE" : "DEFAULT FALSE";
-        default: {
+        default:
+        {
             String number = numberText(literal);
             if (!number.empty())
                 return "DEFAULT " + number;

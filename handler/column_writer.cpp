@@ -136,7 +136,8 @@ String typeText(const ASTDeclareColumn & column, const ASTDataType & data_type, 
         case LogicalTypeId::CHAR:
         case LogicalTypeId::VARCHAR:
             return stringType(stored, type, context);
-        case LogicalTypeId::BIT: {
+        case LogicalTypeId::BIT:
+        {
             const auto * info = typeInfo<BitTypeInfo>(type, ExtraTypeInfoType::BIT_TYPE_INFO);
             return stored + widthSuffix(info ? info->_width : 0);
         }

@@ -186,10 +186,11 @@ bool createTableText(const ASTCreateTable & create, bool tag_flavour, String & o
     String on_update;
     String text = tableHead(create, names.qualified) + " (\t\n";
     text += columnLines(columnsOf(create._columns_list), context, !primary_key.empty(), on_update);
-    if (tag_flavour)
-        text += tagBlock(create, context);
+    /// The tag flavour keeps the primary key inside the column list, before the tags.
     if (!primary_key.empty())
         text += primary_key + "\n";
+    if (tag_flavour)
+        text += tagBlock(create, context);
     if (!options.with.empty())
         text += (tag_flavour ? " " : ") ") + options.with;
     else if (!tag_flavour)

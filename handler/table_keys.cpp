@@ -129,14 +129,16 @@ String indexHead(const TableNames & names, const ASTDeclareIndex & index, bool &
     switch (index._index_mode)
     {
         case ASTDeclareIndex::I_Index:
-        case ASTDeclareIndex::I_Key: {
+        case ASTDeclareIndex::I_Key:
+        {
             String name = index._index_name.empty() ? String() : names.table + "_idx_" + index._index_name;
             if (name.empty() || name.size() > MAX_DERIVED_NAME)
                 return fmt::format("CREATE INDEX ON {} (\n", names.qualified);
             return fmt::format("CREATE INDEX {} ON {} (\n", quoteIdentifier(name), names.qualified);
         }
         case ASTDeclareIndex::I_UniqueKey:
-        case ASTDeclareIndex::I_UniqueIndex: {
+        case ASTDeclareIndex::I_UniqueIndex:
+        {
             String name = uniqueName(names.table, index._index_name);
             if (name.empty())
             {
@@ -191,7 +193,8 @@ void toCorvaneDialectAutoIncDesc(const String & qualified, const ASTPtr & column
         const auto & column = columnOf(node);
         if (!columnOption(column, "auto_increment"))
             continue;
-        out += fmt::format("ALTER TABLE {} ALTER COLUMN {} ADD AUTO_INCREMENT", qualified, quoteIdentifier(column._name));
+        out += fmt::format("ALTER TABLE {} ALTER COLUMN {} ADD AUTO_INCREMENT", qualified,
+                           quoteIdentifier(column._name));
         if (start)
         {
             const auto & value = start->Cast<ASTLiteral>()._value;

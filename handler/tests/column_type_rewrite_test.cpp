@@ -64,8 +64,10 @@ TEST(ColumnTypeRewrite, EveryTypeRow)
 {
     for (const auto & row : COLUMN_CASES)
     {
-        const std::string sql = "CREATE TABLE t (" + std::string(row.column) + ") " + std::string(row.table_options) + ";";
-        const std::string expected = row.line.empty() ? "" : "CREATE TABLE `t` (\t\n\t" + std::string(row.line) + "\n);\n";
+        const std::string sql
+            = "CREATE TABLE t (" + std::string(row.column) + ") " + std::string(row.table_options) + ";";
+        const std::string expected
+            = row.line.empty() ? "" : "CREATE TABLE `t` (\t\n\t" + std::string(row.line) + "\n);\n";
         EXPECT_EQ(rewriteOrEmpty(sql), expected) << sql;
     }
 }
@@ -84,6 +86,9 @@ constexpr ColumnCase DEFAULT_CASES[] = {
     {"a TIMESTAMP DEFAULT current_timestamp", "", "`a` TIMESTAMP   DEFAULT CURRENT_TIMESTAMP"},
     {"a TIMESTAMP(6) DEFAULT CURRENT_TIMESTAMP(6)", "", "`a` TIMESTAMP(6)   DEFAULT CURRENT_TIMESTAMP(6)"},
     {"a DATETIME DEFAULT NOW()", "", "`a` TIMESTAMP WITHOUT TIME ZONE   DEFAULT CURRENT_TIMESTAMP"},
+    {"a BIT(8) NOT NULL DEFAULT b'101'", "", "`a` BIT(8)  NOT NULL DEFAULT 5"},
+    {"a INT DEFAULT +3", "", "`a` INT   DEFAULT 3"},
+    {"a DOUBLE DEFAULT 1e3", "", "`a` DOUBLE   DEFAULT 1e3"},
     {"a INT DEFAULT (1 + 2)", "", ""},
     {"a VARCHAR(5) COLLATE `x;DROP`", "", ""},
 };
@@ -93,7 +98,8 @@ TEST(ColumnTypeRewrite, NullAndDefaultForms)
     for (const auto & row : DEFAULT_CASES)
     {
         const std::string sql = "CREATE TABLE t (" + std::string(row.column) + ");";
-        const std::string expected = row.line.empty() ? "" : "CREATE TABLE `t` (\t\n\t" + std::string(row.line) + "\n);\n";
+        const std::string expected
+            = row.line.empty() ? "" : "CREATE TABLE `t` (\t\n\t" + std::string(row.line) + "\n);\n";
         EXPECT_EQ(rewriteOrEmpty(sql), expected) << sql;
     }
 }

@@ -50,7 +50,8 @@ constexpr RewriteCase CREATE_CASES[] = {
      "CREATE TABLE `t` (\t\n\t`a` INT   ,\n\t`b` varchar(20)   \n);\n"
      "CREATE INDEX `t_idx_k` ON `t` (\n\t`a`);\nCREATE INDEX ON `t` (\n\tleft(`a`, 10),\n\t`b`);\n"},
     {"CREATE TABLE t (a INT UNIQUE, b INT, UNIQUE KEY u (b))",
-     "CREATE TABLE `t` (\t\n\t`a` INT   ,\n\t`b` INT   \n);\nALTER TABLE `t` ADD CONSTRAINT `t_unique_u` UNIQUE (\n\t`b`);\n"
+     "CREATE TABLE `t` (\t\n\t`a` INT   ,\n\t`b` INT   \n);\nALTER TABLE `t` ADD CONSTRAINT `t_unique_u` UNIQUE "
+     "(\n\t`b`);\n"
      "ALTER TABLE `t` ADD CONSTRAINT `t_a` UNIQUE (`a`);\n"},
     {"CREATE TABLE t (a TEXT, FULLTEXT KEY f (a), b INT, FOREIGN KEY (b) REFERENCES p (id))",
      "CREATE TABLE `t` (\t\n\t`a` TEXT   ,\n\t`b` INT   \n);\n"},
@@ -62,7 +63,8 @@ constexpr RewriteCase CREATE_CASES[] = {
     {"CREATE TABLE t (a INT) PARTITION BY HASH(a) PARTITIONS 4", ""},
     // hostile names and values
     {"CREATE TABLE `x``y`.`t``1` (`c``d` ENUM('a') COMMENT 'q''r', KEY `k``` (`c``d`))",
-     "CREATE TYPE `x``y`.`t``1_c``d` AS ENUM ('a');\nCREATE TABLE `x``y`.`t``1` (\t\n\t`c``d` `x``y`.`t``1_c``d`   \n);\n"
+     "CREATE TYPE `x``y`.`t``1_c``d` AS ENUM ('a');\nCREATE TABLE `x``y`.`t``1` (\t\n\t`c``d` `x``y`.`t``1_c``d`   "
+     "\n);\n"
      "CREATE INDEX `t``1_idx_k``` ON `x``y`.`t``1` (\n\t`c``d`);\nCOMMENT ON COLUMN `x``y`.`t``1`.`c``d` IS 'q''r';\n"},
     {"CREATE TABLE t (a VARCHAR(3) DEFAULT 'x\\'); DROP TABLE y; --')",
      "CREATE TABLE `t` (\t\n\t`a` varchar(3)   DEFAULT 'x''); DROP TABLE y; --'\n);\n"},
@@ -82,8 +84,14 @@ constexpr RewriteCase TAG_CASES[] = {
      "CREATE TABLE `t` (\t\n\t`ts` DATETIME(6)   ,\n\t`c` char(4)   ,\n\t`v` varchar(8) collate `binary`   \n,\n"
      "\t`loc` char(8)   ,\n\t`dev` INT   \n) PARTITION BY HASH(`loc`,`dev`) partitions 64;\n"},
     {"CREATE TABLE t (a INT) TAGS (g INT) PARTITIONS 8 ENGINE=rocksdb",
-     "CREATE TABLE `t` (\t\n\t`a` INT   \n,\n\t`g` INT   \n) PARTITION BY HASH(`g`) partitions 8 WITH (ENGINE=rocksdb);\n"},
+     "CREATE TABLE `t` (\t\n\t`a` INT   \n,\n\t`g` INT   \n) PARTITION BY HASH(`g`) partitions 8 WITH "
+     "(ENGINE=rocksdb);\n"},
     {"CREATE TABLE t (a INT)", "CREATE TABLE `t` (\t\n\t`a` INT   \n);\n"},
+    {"CREATE TABLE t (a INT PRIMARY KEY)",
+     "CREATE TABLE `t` (\t\n\t`a` INT   ,\n\tCONSTRAINT `t_pkey` PRIMARY KEY (`a`)\n);\n"},
+    {"CREATE TABLE t (a INT, PRIMARY KEY (a)) TAGS (g INT)",
+     "CREATE TABLE `t` (\t\n\t`a` INT   ,\n\tCONSTRAINT `t_pkey` PRIMARY KEY (`a`)\n,\n\t`g` INT   \n"
+     ") PARTITION BY HASH(`g`) partitions 64;\n"},
 };
 
 TEST(CreateTableRewrite, TagFlavour)
@@ -123,7 +131,8 @@ TEST(CreateTableRewrite, GeneratedUniqueNames)
     }
     /// A named key whose derived name is too long gets a generated one; a plain key loses its name.
     const std::string table(50, 'n');
-    const auto out = rewriteOne("CREATE TABLE " + table + " (a INT, UNIQUE KEY uuuuuuuuuuuu (a), KEY kkkkkkkkkkkkkk (a))");
+    const auto out
+        = rewriteOne("CREATE TABLE " + table + " (a INT, UNIQUE KEY uuuuuuuuuuuu (a), KEY kkkkkkkkkkkkkk (a))");
     ASSERT_TRUE(out.has_value());
     EXPECT_NE(out->find("CREATE INDEX ON `" + table + "` ("), std::string::npos) << *out;
     EXPECT_EQ(out->find("_unique_"), std::string::npos) << *out;
