@@ -1,3 +1,4 @@
+#include "parser/mysql/statement_pieces.h"
 #include "parser/mysql/parser_create_user_query.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+#include "parser/mysql/statement_pieces.h"
 #include "parser/mysql/parser_grant_query.h"
 
 #include <strings.h>

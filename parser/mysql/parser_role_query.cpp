@@ -1,3 +1,4 @@
+#include "parser/mysql/statement_pieces.h"
 #include "parser/mysql/parser_role_query.h"
 
 #include "parser/common_parsers.h"
