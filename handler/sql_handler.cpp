@@ -9,6 +9,7 @@
 
 #include "handler/async_log.h"
 #include "parser/my_parser_query.h"
+#include "parser/mysql/password_mask.h"
 
 namespace
 {
@@ -16,6 +17,12 @@ namespace
 /// The top bit of an item's length word: the item comes back unconverted.
 constexpr uint32_t UNCONVERTED_FLAG = 0x80000000u;
 constexpr uint32_t ITEM_LENGTH_MASK = 0x7fffffffu;
+
+/// Request text as the log may keep it: passwords of account statements masked.
+std::string loggable(std::string_view text)
+{
+    return vexo::sql::myparser::maskPasswords(text);
+}
 
 }
 
@@ -36,7 +43,7 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
 {
     result_.Reset();
     const std::string query(request.data(), request.readable());
-    LOG_INFO << "recv sql: " << query;
+    LOG_INFO << "recv sql: " << loggable(query);
 
     std::vector<ParserResType> entries;
     vexo::sql::MyParserQuery parser(false);
@@ -77,14 +84,14 @@ void SqlHandler::buildRewriteReply(std::vector<ParserResType> & entries)
     {
         if (!parsed)
         {
-            LOG_INFO << "parse sql failed, rewrite sql: " << text;
+            LOG_INFO << "parse sql failed, rewrite sql: " << loggable(text);
             appendItem(text.data(), text.size(), "", true);
             return;
         }
         corvane::Buffer rewritten;
         if (rewriteSql(ast, rewritten))
         {
-            LOG_INFO << "conv sql failed, rewrite sql: " << text;
+            LOG_INFO << "conv sql failed, rewrite sql: " << loggable(text);
             appendItem(text.data(), text.size(), ";", true);
         }
         else if (rewritten.readable() > 0)
@@ -95,7 +102,7 @@ void SqlHandler::buildRewriteReply(std::vector<ParserResType> & entries)
         }
         else
         {
-            LOG_INFO << "conv sql success, rewrite sql: " << text << ";";
+            LOG_INFO << "conv sql success, rewrite sql: " << loggable(text) << ";";
             appendItem(text.data(), text.size(), ";", false);
         }
     }

@@ -105,6 +105,17 @@ TEST(QuistorProgram, StandardInputPassesStatementsThrough)
     EXPECT_NE(log.find("] conv sql num 1\n"), std::string::npos) << log;
 }
 
+TEST(QuistorProgram, PasswordsStayOutOfTheLog)
+{
+    TempDir dir;
+    const Outcome outcome = runWithInput(dir, {}, "CREATE USER u IDENTIFIED BY 'hunter2';");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "CREATE USER u IDENTIFIED BY 'hunter2';;\n");
+    const std::string log = readFile(todaysLog(dir));
+    EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
+    EXPECT_NE(log.find("recv sql: CREATE USER u IDENTIFIED BY '***';"), std::string::npos) << log;
+}
+
 TEST(QuistorProgram, RepliesReachAWaitingClientOneByOne)
 {
     TempDir dir;

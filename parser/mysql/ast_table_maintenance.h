@@ -25,7 +25,7 @@ public:
     ASTPtr _tbl_names;
     /// The columns of the last UPDATE or DROP HISTOGRAM clause; empty without one.
     ASTPtr _col_names;
-    /// WITH n BUCKETS; 0 when not given or not an integer.
+    /// WITH n BUCKETS: the low 32 bits of n; 0 when not given.
     Int32 _buckets = 0;
 
     ASTAnalyzeTable() : IAST(KIND) { }

@@ -7,7 +7,10 @@
 #include "parser/ast_clone_helpers.h"
 #include "parser/ast_identifier.h"
 #include "parser/expression_element_parsers.h"
+#include "parser/expression_list_parsers.h"
+#include "parser/mysql/ast_alter_table.h"
 #include "parser/mysql/parser_declare_option.h"
+#include "parser/mysql/parser_declare_partition_options.h"
 #include "parser/mysql/parser_definition_helpers.h"
 #include "parser/parser_select_query.h"
 #include "parser/statement_clauses.h"
@@ -16,6 +19,27 @@ namespace vexo::sql::myparser
 {
 
 /// ALTER statements of the table-definition grammar.
+
+/// ALTER TABLE.
+
+const char * ParserAlterTableQuery::getName() const
+{
+    return "alter table query";
+}
+
+/// ALTER TABLE name item [, item ...] [PARTITION BY ...]. The items are read
+/// by a loop; an item that fails ends the list before its comma.
+bool ParserAlterTableQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    auto alter = std::make_shared<ASTAlterTable>();
+    ParserList items(std::make_unique<ParserAlterOption>(), std::make_unique<ParserToken>(TokenType::Comma), false);
+    if (!keyword("ALTER TABLE", pos, expected) || !ParserCompoundIdentifier(true).parse(pos, alter->_tbl_name, expected)
+        || !items.parse(pos, alter->_alter_options, expected))
+        return false;
+    ParserDeclarePartitionOptions().parse(pos, alter->_partition_options, expected);
+    node = std::move(alter);
+    return true;
+}
 
 /// ALTER DATABASE and ALTER VIEW.
 
@@ -110,7 +134,8 @@ bool ParserAlterViewQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expect
 /// ALTER DATABASE | TABLE | VIEW | EVENT | FUNCTION | TABLESPACE | PROCEDURE | LOGFILE GROUP | SERVER | INSTANCE ...
 bool ParserAlterQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseFirstOf<ParserAlterTablespaceQuery, ParserAlterLogfileGroupQuery, ParserAlterServerQuery,
+    return parseFirstOf<ParserAlterDatabaseQuery, ParserAlterTableQuery, ParserAlterViewQuery,
+                        ParserAlterTablespaceQuery, ParserAlterLogfileGroupQuery, ParserAlterServerQuery,
                         ParserAlterInstanceQuery>(pos, node, expected);
 }
 

@@ -10,6 +10,24 @@ namespace vexo::sql::myparser
 
 /// ALTER statements of the table-definition grammar.
 
+/// ALTER TABLE.
+
+/// ALTER TABLE name item [, item ...] [PARTITION BY ...], into an ASTAlterTable.
+class ParserAlterTableQuery : public IParserBase
+{
+public:
+    const char * getName() const override;
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
+/// One ALTER TABLE item, into an ASTAlterOption (an item may hold no clause).
+class ParserAlterOption : public IParserBase
+{
+public:
+    const char * getName() const override;
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+};
+
 /// ALTER DATABASE and ALTER VIEW.
 
 /// ALTER {DATABASE | SCHEMA} name [options]

@@ -303,8 +303,10 @@ bool ParserCreateDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & e
 ///         | TABLESPACE | RESOURCE GROUP | SPATIAL REFERENCE SYSTEM ...
 bool ParserCreateQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseFirstOf<ParserCreateServerQuery, ParserCreateLogfileGroupQuery, ParserCreateTablespaceQuery,
-                        ParserCreateResourceGroupQuery, ParserCreateSpatialReferenceSystemQuery>(pos, node, expected);
+    return parseFirstOf<ParserCreateTableQuery, ParserCreateDatabaseQuery, ParserCreateIndexQuery,
+                        ParserCreateViewQuery, ParserCreateServerQuery, ParserCreateLogfileGroupQuery,
+                        ParserCreateTablespaceQuery, ParserCreateResourceGroupQuery,
+                        ParserCreateSpatialReferenceSystemQuery>(pos, node, expected);
 }
 
 }

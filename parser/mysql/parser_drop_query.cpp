@@ -153,8 +153,9 @@ bool ParserDropDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & exp
 ///       | SPATIAL REFERENCE SYSTEM | INDEX | VIEW ...
 bool ParserDropQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseFirstOf<ParserDropTablespaceQuery, ParserDropServerQuery, ParserDropLogfileGroupQuery,
-                        ParserDropSpatialReferenceSystemQuery>(pos, node, expected);
+    return parseFirstOf<ParserDropTableQuery, ParserDropDatabaseQuery, ParserDropTablespaceQuery, ParserDropServerQuery,
+                        ParserDropLogfileGroupQuery, ParserDropSpatialReferenceSystemQuery, ParserDropIndexQuery,
+                        ParserDropViewQuery>(pos, node, expected);
 }
 
 }

@@ -1,6 +1,5 @@
 #include "parser/mysql/parser_table_maintenance.h"
 
-#include "parser/ast_literal.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/mysql/ast_table_maintenance.h"
 #include "parser/mysql/statement_pieces.h"
@@ -31,31 +30,13 @@ std::shared_ptr<Node> parseLoggedHead(IParser::Pos & pos, Expected & expected, S
     return node;
 }
 
-/// The low 32 bits of an integer literal; 0 for any other number.
-Int32 bucketCount(const ASTLiteral & literal)
-{
-    switch (literal._value.getType())
-    {
-        case FieldVal::Types::UInt64:
-            return static_cast<Int32>(static_cast<UInt32>(literal._value.get<UInt64>()));
-        case FieldVal::Types::Int64:
-            return static_cast<Int32>(static_cast<UInt32>(literal._value.get<Int64>()));
-        default:
-            return 0;
-    }
-}
-
 /// columns [WITH n BUCKETS]: the part after UPDATE HISTOGRAM ON
 bool parseUpdateHistogram(IParser::Pos & pos, Expected & expected, ASTAnalyzeTable & analyze)
 {
     parseSimpleNameList(pos, analyze._col_names, expected);
     if (!readKeyword(pos, expected, "WITH"))
         return true;
-    ASTPtr number;
-    if (!ParserNumber().parse(pos, number, expected))
-        return false;
-    analyze._buckets = bucketCount(number->Cast<ASTLiteral>());
-    return readKeyword(pos, expected, "BUCKETS");
+    return parseInt32Value(pos, expected, analyze._buckets) && readKeyword(pos, expected, "BUCKETS");
 }
 
 }

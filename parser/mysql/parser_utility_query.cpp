@@ -65,8 +65,10 @@ bool ParserUtilityQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected
 /// USE name
 bool ParserUseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
+    if (!readKeyword(pos, expected, "USE"))
+        return false;
     auto use = std::make_shared<ASTUseDB>();
-    if (!readKeyword(pos, expected, "USE") || !ParserSqlCommonName(pos, expected, use->_db_name, false))
+    if (!ParserSqlCommonName(pos, expected, use->_db_name, false))
         return false;
     node = std::move(use);
     return true;

@@ -6,11 +6,13 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_list_parsers.h"
 #include "parser/iparser_base.h"
+#include "parser/mysql/account_parse_helpers.h"
 #include "parser/mysql/parser_declare_option.h"
 
 /// Small pieces shared by the administration statement grammars: comma lists,
-/// name lists, plain string and number values, the optional "=" and the value
-/// parsers and reader of their option tables.
+/// name lists, unsigned values, the optional "=" and the value parsers and
+/// reader of their option tables. String and 32-bit number values come from
+/// the account helpers.
 
 namespace vexo::sql::myparser
 {
@@ -29,9 +31,6 @@ bool parseCompoundNameList(IParser::Pos & pos, ASTPtr & node, Expected & expecte
 
 /// name [, name ...] of one-part names; may be empty.
 bool parseSimpleNameList(IParser::Pos & pos, ASTPtr & node, Expected & expected);
-
-/// 'text': the value of one string literal.
-bool parseStringValue(IParser::Pos & pos, Expected & expected, String & value);
 
 /// 123: the value of one unsigned integer literal.
 bool parseUnsignedValue(IParser::Pos & pos, Expected & expected, UInt64 & value);

@@ -27,49 +27,50 @@ std::string printTop(const char * text)
     return printAdminRule(top, text);
 }
 
+/// One statement of every form, with its tree as the top rule gives it.
+const PrintCase admin_statements[] = {
+    {"LOCK TABLES t1 READ, t2 WRITE", "LOCK TABLES [t1 READ, t2 WRITE]"},
+    {"UNLOCK TABLES", "UNLOCK TABLES"},
+    {"LOCK INSTANCE FOR BACKUP", "LOCK INSTANCE FOR BACKUP"},
+    {"UNLOCK INSTANCE", "UNLOCK INSTANCE"},
+    {"USE shop", "USE shop"},
+    {"FLUSH NO_WRITE_TO_BINLOG BINARY LOGS", "FLUSH NO_WRITE_TO_BINLOG [BINARY LOGS]"},
+    {"FLUSH TABLES t1 WITH READ LOCK", "FLUSH TABLES (t1) WITH READ LOCK"},
+    {"SAVEPOINT sp", "SAVEPOINT sp"},
+    {"ROLLBACK WORK TO SAVEPOINT sp", "ROLLBACK TO SAVEPOINT sp"},
+    {"ROLLBACK AND NO CHAIN", "ROLLBACK AND NO CHAIN"},
+    {"RELEASE SAVEPOINT sp", "RELEASE SAVEPOINT sp"},
+    {"START TRANSACTION READ ONLY", "START TRANSACTION [{read_only: 1}]"},
+    {"BEGIN", "BEGIN"},
+    {"COMMIT WORK", "COMMIT WORK"},
+    {"ANALYZE TABLE t1 UPDATE HISTOGRAM ON c WITH 4 BUCKETS", "ANALYZE TABLE [t1] HISTOGRAM [c] BUCKETS 4"},
+    {"CHECK TABLE t1 FAST", "CHECK TABLE [t1] {fast: 1}"},
+    {"CHECKSUM TABLE t1 QUICK", "CHECKSUM TABLE [t1] QUICK"},
+    {"OPTIMIZE TABLE t1", "OPTIMIZE TABLE [t1]"},
+    {"REPAIR TABLE t1 USE_FRM", "REPAIR TABLE [t1] USE_FRM"},
+    {"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', PORT 3306)",
+     "CREATE SERVER s WRAPPER mysql OPTIONS [{host: 'h', port: 3306}]"},
+    {"ALTER SERVER s OPTIONS (USER 'u')", "ALTER SERVER s OPTIONS [{user: 'u'}]"},
+    {"DROP SERVER IF EXISTS s", "DROP SERVER IF EXISTS s"},
+    {"CREATE TABLESPACE ts ADD DATAFILE 'ts.ibd' ENGINE InnoDB",
+     "CREATE TABLESPACE ts DATAFILE 'ts.ibd' ENGINE InnoDB"},
+    {"ALTER UNDO TABLESPACE ts SET INACTIVE", "ALTER UNDO TABLESPACE ts INNODB {set_inactive: 1}"},
+    {"DROP TABLESPACE ts", "DROP TABLESPACE ts"},
+    {"CREATE LOGFILE GROUP lg ADD UNDOFILE 'u.log' ENGINE NDB", "CREATE LOGFILE GROUP lg UNDOFILE 'u.log' ENGINE NDB"},
+    {"ALTER LOGFILE GROUP lg ADD UNDOFILE 'v.log' WAIT ENGINE NDB",
+     "ALTER LOGFILE GROUP lg UNDOFILE 'v.log' WAIT ENGINE NDB"},
+    {"DROP LOGFILE GROUP lg ENGINE NDB", "DROP LOGFILE GROUP lg ENGINE NDB"},
+    {"CREATE OR REPLACE SPATIAL REFERENCE SYSTEM 4120 NAME 'n'",
+     "CREATE OR REPLACE SPATIAL REFERENCE SYSTEM 4120 NAME 'n'"},
+    {"DROP SPATIAL REFERENCE SYSTEM IF EXISTS 4120", "DROP SPATIAL REFERENCE SYSTEM IF EXISTS 4120"},
+    {"ALTER INSTANCE ROTATE INNODB MASTER KEY", "ALTER INSTANCE A_Rotate_Innodb_Master_Key"},
+    /// Claimed without a tree: the request stops here as not parsed.
+    {"CREATE RESOURCE GROUP rg TYPE = USER", "<null> | rg TYPE = USER"},
+};
+
 TEST(AdminDispatch, EveryFamilyThroughTheTopRule)
 {
-    const PrintCase cases[] = {
-        {"LOCK TABLES t1 READ, t2 WRITE", "LOCK TABLES [t1 READ, t2 WRITE]"},
-        {"UNLOCK TABLES", "UNLOCK TABLES"},
-        {"LOCK INSTANCE FOR BACKUP", "LOCK INSTANCE FOR BACKUP"},
-        {"UNLOCK INSTANCE", "UNLOCK INSTANCE"},
-        {"USE shop", "USE shop"},
-        {"FLUSH NO_WRITE_TO_BINLOG BINARY LOGS", "FLUSH NO_WRITE_TO_BINLOG [BINARY LOGS]"},
-        {"FLUSH TABLES t1 WITH READ LOCK", "FLUSH TABLES (t1) WITH READ LOCK"},
-        {"SAVEPOINT sp", "SAVEPOINT sp"},
-        {"ROLLBACK WORK TO SAVEPOINT sp", "ROLLBACK TO SAVEPOINT sp"},
-        {"ROLLBACK AND NO CHAIN", "ROLLBACK AND NO CHAIN"},
-        {"RELEASE SAVEPOINT sp", "RELEASE SAVEPOINT sp"},
-        {"START TRANSACTION READ ONLY", "START TRANSACTION [{read_only: 1}]"},
-        {"BEGIN", "BEGIN"},
-        {"COMMIT WORK", "COMMIT WORK"},
-        {"ANALYZE TABLE t1 UPDATE HISTOGRAM ON c WITH 4 BUCKETS", "ANALYZE TABLE [t1] HISTOGRAM [c] BUCKETS 4"},
-        {"CHECK TABLE t1 FAST", "CHECK TABLE [t1] {fast: 1}"},
-        {"CHECKSUM TABLE t1 QUICK", "CHECKSUM TABLE [t1] QUICK"},
-        {"OPTIMIZE TABLE t1", "OPTIMIZE TABLE [t1]"},
-        {"REPAIR TABLE t1 USE_FRM", "REPAIR TABLE [t1] USE_FRM"},
-        {"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', PORT 3306)",
-         "CREATE SERVER s WRAPPER mysql OPTIONS [{host: 'h', port: 3306}]"},
-        {"ALTER SERVER s OPTIONS (USER 'u')", "ALTER SERVER s OPTIONS [{user: 'u'}]"},
-        {"DROP SERVER IF EXISTS s", "DROP SERVER IF EXISTS s"},
-        {"CREATE TABLESPACE ts ADD DATAFILE 'ts.ibd' ENGINE InnoDB",
-         "CREATE TABLESPACE ts DATAFILE 'ts.ibd' ENGINE InnoDB"},
-        {"ALTER UNDO TABLESPACE ts SET INACTIVE", "ALTER UNDO TABLESPACE ts INNODB {set_inactive: 1}"},
-        {"DROP TABLESPACE ts", "DROP TABLESPACE ts"},
-        {"CREATE LOGFILE GROUP lg ADD UNDOFILE 'u.log' ENGINE NDB",
-         "CREATE LOGFILE GROUP lg UNDOFILE 'u.log' ENGINE NDB"},
-        {"ALTER LOGFILE GROUP lg ADD UNDOFILE 'v.log' WAIT ENGINE NDB",
-         "ALTER LOGFILE GROUP lg UNDOFILE 'v.log' WAIT ENGINE NDB"},
-        {"DROP LOGFILE GROUP lg ENGINE NDB", "DROP LOGFILE GROUP lg ENGINE NDB"},
-        {"CREATE OR REPLACE SPATIAL REFERENCE SYSTEM 4120 NAME 'n'",
-         "CREATE OR REPLACE SPATIAL REFERENCE SYSTEM 4120 NAME 'n'"},
-        {"DROP SPATIAL REFERENCE SYSTEM IF EXISTS 4120", "DROP SPATIAL REFERENCE SYSTEM IF EXISTS 4120"},
-        {"ALTER INSTANCE ROTATE INNODB MASTER KEY", "ALTER INSTANCE A_Rotate_Innodb_Master_Key"},
-        /// Claimed without a tree: the request stops here as not parsed.
-        {"CREATE RESOURCE GROUP rg TYPE = USER", "<null> | rg TYPE = USER"},
-    };
-    expectPrinted(printTop, cases);
+    expectPrinted(printTop, admin_statements);
 }
 
 TEST(AdminDispatch, FamiliesStayWithTheirDispatchers)
@@ -89,6 +90,55 @@ TEST(AdminDispatch, FamiliesStayWithTheirDispatchers)
     }
 }
 
+/// Every cut of every statement either parses or fails cleanly, and the clone
+/// of what parses prints as its source.
+TEST(AdminDispatch, TruncatedStatements)
+{
+    for (const PrintCase & c : admin_statements)
+    {
+        const std::string full = c.input;
+        for (size_t length = 0; length <= full.size(); ++length)
+        {
+            const std::string cut = full.substr(0, length);
+            MyParserQuery top;
+            auto parsed = parseWithRule(top, cut);
+            if (parsed.matched && parsed.node)
+            {
+                EXPECT_EQ(printAdmin(parsed.node->clone()), printAdmin(parsed.node)) << cut;
+            }
+        }
+    }
+}
+
+/// name0 <separator> name1 ... with `count` names.
+std::string manyNames(const char * head, size_t count, const char * separator, const char * tail = "")
+{
+    std::string text = head;
+    for (size_t i = 0; i < count; ++i)
+        text += (i ? separator : "") + std::string("t") + std::to_string(i);
+    return text + tail;
+}
+
+TEST(AdminDispatch, LongListsAreReadInLoops)
+{
+    constexpr size_t count = 10000;
+    const std::string texts[] = {
+        manyNames("LOCK TABLES ", count, " WRITE, "),
+        manyNames("FLUSH TABLES ", count, ", ", " WITH READ LOCK"),
+        manyNames("ANALYZE TABLE ", count, ", ", " UPDATE HISTOGRAM ON c"),
+        manyNames("CHECKSUM TABLE ", count, ", "),
+        "CREATE SERVER s FOREIGN DATA WRAPPER w OPTIONS (" + std::string(count, ',') + ")",
+    };
+    for (const auto & text : texts)
+    {
+        MyParserQuery top;
+        auto parsed = parseWithRule(top, text);
+        EXPECT_TRUE(parsed.matched && parsed.rest.empty()) << text.substr(0, 40);
+        ASSERT_NE(parsed.node, nullptr);
+        EXPECT_EQ(parsed.node->clone()->_kind, parsed.node->_kind);
+    }
+}
+
 /// The statement texts of a request, each followed by "!" when it did not parse. A text
 /// ends at the last token its parse looked at, so it may stop before its ";".
 std::vector<std::string> statementsOf(const std::string & request)
@@ -97,6 +147,7 @@ std::vector<std::string> statementsOf(const std::string & request)
     std::vector<ParserResType> entries;
     parseMultiQueryForCorvane(top, request, request.size(), entries);
     std::vector<std::string> texts;
+    texts.reserve(entries.size());
     for (const auto & entry : entries)
         texts.push_back(std::get<1>(entry) + (std::get<2>(entry) && std::get<0>(entry) ? "" : "!"));
     return texts;

@@ -112,7 +112,8 @@ std::string printKey(const ASTAlterKeyOption & k)
     parts.addIf(!k._constraint_symbol.empty(), "SYMBOL " + k._constraint_symbol);
     parts.addIf(!k._col_names.empty(), "(" + joinNames(k._col_names) + ")");
     parts.addIf(!k._fk_symbol.empty(), "FK " + k._fk_symbol);
-    return parts.add(printReference(k)).addIf(!k._is_visible, "INVISIBLE").text();
+    const std::string reference = printReference(k);
+    return parts.addIf(!reference.empty(), reference).addIf(!k._is_visible, "INVISIBLE").text();
 }
 
 std::string printPartition(const ASTAlterPartitionOption & p)

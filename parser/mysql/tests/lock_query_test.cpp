@@ -64,8 +64,8 @@ TEST(LockQuery, CloneIsDeep)
     const auto & cloned = copy->Cast<ASTLockTable>();
     EXPECT_NE(cloned._lt_options.get(), source._lt_options.get());
     EXPECT_NE(printAdmin(ASTLTOption().clone()), "");
-    for (auto node : {ASTPtr(std::make_shared<ASTUnLockTable>()), ASTPtr(std::make_shared<ASTLockInstance>()),
-                      ASTPtr(std::make_shared<ASTUnLockInstance>())})
+    for (const auto & node : {ASTPtr(std::make_shared<ASTUnLockTable>()), ASTPtr(std::make_shared<ASTLockInstance>()),
+                              ASTPtr(std::make_shared<ASTUnLockInstance>())})
         EXPECT_EQ(node->clone()->_kind, node->_kind);
 }
 

@@ -72,6 +72,86 @@ TEST(StatementDispatch, QueryStatementsGiveTheTreeOfTheirOwnRule)
     }
 }
 
+/// The root kind of each statement family through the top rule: every member is reached.
+TEST(StatementDispatch, EachFamilyReachesItsMember)
+{
+    const struct
+    {
+        const char * text;
+        QueryKind kind;
+    } cases[] = {
+        {"CREATE TABLE t (a INT)", T_CreateTable},
+        {"CREATE DATABASE d", T_CreateDatabase},
+        {"CREATE SCHEMA IF NOT EXISTS d", T_CreateDatabase},
+        {"CREATE UNIQUE INDEX i ON t (a)", T_CreateIndex},
+        {"CREATE OR REPLACE VIEW v AS SELECT 1", T_CreateView},
+        {"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h')", T_CreateServer},
+        {"CREATE LOGFILE GROUP g ADD UNDOFILE 'u' ENGINE NDB", T_CreateLogfileGroup},
+        {"CREATE TABLESPACE ts ADD DATAFILE 'f'", T_CreateTablespace},
+        {"ALTER DATABASE d CHARACTER SET utf8mb4", T_AlterDatabase},
+        {"ALTER TABLE t ADD COLUMN c INT AFTER b, DROP INDEX i", T_AlterTable},
+        {"ALTER VIEW v AS SELECT 2", T_AlterView},
+        {"ALTER TABLESPACE ts RENAME TO ts2", T_AlterTablespace},
+        {"ALTER SERVER s OPTIONS (USER 'u')", T_AlterServer},
+        {"ALTER INSTANCE ROTATE INNODB MASTER KEY", T_AlterInstance},
+        {"DROP TABLE IF EXISTS a, b", T_DropTable},
+        {"DROP DATABASE d", T_DropDatabase},
+        {"DROP INDEX i ON t", T_DropIndex},
+        {"DROP VIEW v", T_DropView},
+        {"DROP TABLESPACE ts", T_DropTablespace},
+        {"DROP SERVER s", T_DropServer},
+        {"LOCK TABLES t READ", T_LockTable},
+        {"UNLOCK TABLES", T_UnLockTable},
+        {"USE d", T_UseDB},
+        {"INSERT INTO t VALUES (1)", T_Insert},
+        {"DELETE FROM t", T_Delete},
+        {"UPDATE t SET a = 1", T_Update},
+        {"RENAME TABLE a TO b", T_RenameTable},
+        {"BEGIN", T_BeginTransaction},
+        {"COMMIT", T_CommitTransaction},
+        {"CREATE SEQUENCE s", T_CreateSequence},
+        {"ALTER SEQUENCE s", T_AlterSequence},
+        {"DROP SEQUENCE s", T_DropSequence},
+        {"SELECT 1", T_SelectWithUnion},
+        {"SET a = 1", T_SetQuery},
+        {"CREATE USER u IDENTIFIED BY 'x'", T_CreateUser},
+        {"CREATE ROLE r", T_CreateRole},
+        {"ALTER USER u IDENTIFIED BY 'y'", T_AlterUser},
+        {"DROP USER u", T_DropUser},
+        {"DROP ROLE r", T_DropRole},
+        {"RENAME USER a TO b", T_RenameUser},
+        {"GRANT SELECT ON db.* TO u", T_Grant},
+        {"TRUNCATE TABLE t", T_TruncateTable},
+        {"ANALYZE TABLE t", T_AnalyzeTable},
+        {"OPTIMIZE TABLE t", T_OptimizeTable},
+    };
+    for (const auto & c : cases)
+    {
+        MyParserQuery top;
+        auto outcome = runRule(top, c.text);
+        ASSERT_TRUE(outcome.matched) << c.text;
+        ASSERT_NE(outcome.node, nullptr) << c.text;
+        EXPECT_EQ(outcome.node->_kind, c.kind) << c.text;
+        EXPECT_TRUE(outcome.consumed_all) << c.text << " | " << outcome.rest;
+    }
+}
+
+/// CREATE RESOURCE GROUP matches without a node: the request's rest is one unparsed statement.
+TEST(StatementDispatch, ResourceGroupsEndTheRequestUnparsed)
+{
+    MyParserQuery top;
+    auto outcome = runRule(top, "CREATE RESOURCE GROUP g TYPE = USER");
+    EXPECT_TRUE(outcome.matched);
+    EXPECT_EQ(outcome.node, nullptr);
+
+    std::vector<ParserResType> entries;
+    const std::string request = "SELECT 1; CREATE RESOURCE GROUP g TYPE = USER; SELECT 2;";
+    EXPECT_FALSE(parseMultiQueryForCorvane(top, request, request.size(), entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(std::get<1>(entries[1]), "CREATE RESOURCE GROUP g TYPE = USER; SELECT 2;");
+    EXPECT_FALSE(std::get<2>(entries[1]));
+}
+
 TEST(StatementDispatch, StatementsOfNoMemberFailAndLeaveNothing)
 {
     for (const char * text :

@@ -32,11 +32,11 @@ TEST(TableMaintenance, Analyze)
         {"ANALYZE TABLE t1 UPDATE HISTOGRAM ON a WITH 8 BUCKETS DROP HISTOGRAM ON b",
          "ANALYZE TABLE [t1] HISTOGRAM [b] BUCKETS 8"},
         {"ANALYZE TABLE t1 UPDATE HISTOGRAM ON", "ANALYZE TABLE [t1] HISTOGRAM []"},
-        /// The bucket count keeps the low 32 bits of an integer; other numbers give 0.
+        /// The bucket count keeps the low 32 bits of the number, a fraction cut towards zero.
         {"ANALYZE TABLE t1 UPDATE HISTOGRAM ON a WITH 4294967297 BUCKETS",
          "ANALYZE TABLE [t1] HISTOGRAM [a] BUCKETS 1"},
         {"ANALYZE TABLE t1 UPDATE HISTOGRAM ON a WITH -2 BUCKETS", "ANALYZE TABLE [t1] HISTOGRAM [a] BUCKETS -2"},
-        {"ANALYZE TABLE t1 UPDATE HISTOGRAM ON a WITH 1.5 BUCKETS", "ANALYZE TABLE [t1] HISTOGRAM [a]"},
+        {"ANALYZE TABLE t1 UPDATE HISTOGRAM ON a WITH 2.5 BUCKETS", "ANALYZE TABLE [t1] HISTOGRAM [a] BUCKETS 2"},
         {"ANALYZE TABLE t1 UPDATE HISTOGRAM ON t.a", "ANALYZE TABLE [t1] HISTOGRAM [t] | .a"},
         {"ANALYZE NO_WRITE_TO_BINLOG LOCAL TABLE t1", "<failed>"},
         {"ANALYZE TABLES t1", "<failed>"},
