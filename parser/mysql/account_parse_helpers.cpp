@@ -5,6 +5,7 @@
 #include "parser/ast_literal.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/mysql/parser_user_or_role_query.h"
+#include "parser/mysql/statement_pieces.h"
 
 namespace vexo::sql::myparser
 {
@@ -38,6 +39,16 @@ int32_t numberLowBits(const FieldVal & value)
     }
 }
 
+}
+
+/// string_literal
+bool parseStringValue(IParser::Pos & pos, Expected & expected, String & out)
+{
+    ASTPtr node;
+    if (!ParserStringLiteral().parse(pos, node, expected))
+        return false;
+    out = node->Cast<ASTLiteral>()._value.safeGet<String>();
+    return true;
 }
 
 /// number
