@@ -6,7 +6,7 @@
 #include "parser/iparser_base.h"
 
 /// Small readers shared by the account statements (users, roles, GRANT,
-/// REVOKE, CREATE and ALTER USER), beside those of statement_pieces.h.
+/// REVOKE, CREATE and ALTER USER) and the administration grammars.
 
 namespace vexo::sql::myparser
 {
