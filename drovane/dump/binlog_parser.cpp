@@ -90,11 +90,17 @@ Status BinlogParser::Run(std::stop_token stop, MessageSink * sink)
     }
     std::stop_callback cancelOnStop(stop, [this] { stream_.Cancel(); });
 
+    // A controller connection serves its answers while the job waits for
+    // the server.
+    BinlogStream::BeforeWait beforeWait;
+    if (sink != nullptr)
+        beforeWait = [sink](int fd, std::chrono::milliseconds limit) { return sink->AwaitReadable(fd, limit); };
+
     Status result;
     while (true)
     {
         EventPtr event;
-        Status fetched = stream_.Fetch(event);
+        Status fetched = stream_.Fetch(event, beforeWait);
         if (!fetched.ok())
         {
             // The client hands events over one at a time, so none are queued here.

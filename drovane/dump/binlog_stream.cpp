@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <mysql.h>
+#include <ma_pvio.h>
 #include <mariadb_rpl.h>
 #include <zlib.h>
 
@@ -138,7 +139,25 @@ Status BinlogStream::AwaitFirstEvent()
     return Fetch(pending_);
 }
 
-Status BinlogStream::Fetch(EventPtr & event)
+bool BinlogStream::packetBuffered() const
+{
+    // The client reads small packets through a read-ahead cache of its
+    // connection; what is left there has already left the socket.
+    MYSQL * mysql = connection_.handle();
+    const MARIADB_PVIO * pvio = mysql != nullptr ? mysql->net.pvio : nullptr;
+    return pvio != nullptr && pvio->cache != nullptr && pvio->cache_pos < pvio->cache + pvio->cache_size;
+}
+
+int BinlogStream::waitSocket() const
+{
+    MYSQL * mysql = connection_.handle();
+    // A TLS layer keeps decrypted bytes of its own.
+    if (mysql == nullptr || mysql_get_ssl_cipher(mysql) != nullptr)
+        return -1;
+    return static_cast<int>(mysql_get_socket(mysql));
+}
+
+Status BinlogStream::Fetch(EventPtr & event, const BeforeWait & beforeWait)
 {
     event.reset();
     if (pending_ && !cancelled())
@@ -148,8 +167,15 @@ Status BinlogStream::Fetch(EventPtr & event)
     }
     if (rpl_ == nullptr)
         return Status::Error("binlog stream not started");
+    const std::chrono::milliseconds limit = std::chrono::seconds(settings_.timeouts.readSeconds);
     while (!cancelled())
     {
+        if (beforeWait && !packetBuffered())
+        {
+            const int fd = waitSocket();
+            if (!beforeWait(fd, fd < 0 ? std::chrono::milliseconds(0) : limit))
+                return Status::Error("binlog stream cancelled");
+        }
         EventPtr next(mariadb_rpl_fetch(rpl_, nullptr));
         if (!next)
             return fetchError();

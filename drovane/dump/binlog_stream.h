@@ -8,7 +8,9 @@
 // return an error (it shuts the socket down and never frees the handle).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,9 +70,16 @@ public:
     // event (kept for the next Fetch) or the error that refuses the start,
     // such as an unknown GTID.
     Status AwaitFirstEvent();
+    // Called before Fetch would wait on the connection's socket `fd` for the
+    // next packet (-1 when the client may hold bytes the socket does not show,
+    // as under TLS), with the longest time a read may block; false gives up
+    // the fetch as cancelled.
+    using BeforeWait = std::function<bool(int fd, std::chrono::milliseconds limit)>;
+
     // Blocks for the next event. Heartbeats are consumed here. The stream's end,
-    // a lost or silent server and a cancellation are errors.
-    Status Fetch(EventPtr & event);
+    // a lost or silent server and a cancellation are errors. `beforeWait`, if
+    // given, runs before every wait for the server, heartbeats included.
+    Status Fetch(EventPtr & event, const BeforeWait & beforeWait = {});
     // Thread-safe: makes a blocked or later Fetch fail.
     void Cancel();
     bool cancelled() const { return cancelled_.load(); }
@@ -79,6 +88,11 @@ public:
 
 private:
     Status fetchError() const;
+    // Whether the client holds bytes of the next packet already, so that
+    // reading it does not wait on the socket.
+    bool packetBuffered() const;
+    // The socket to wait on for the next packet, or -1 (see BeforeWait).
+    int waitSocket() const;
     void killServerThread(unsigned long id);
 
     StreamSettings settings_;

@@ -141,6 +141,18 @@ std::string CallerFormat(const char * file, int line, const char * function)
     return fmt::format("  [caller - {}:{} {} -]", baseName(file ? file : ""), line, name);
 }
 
+void CutLogMessage(std::string & text)
+{
+    if (text.size() <= kMaxLogMessageBytes)
+        return;
+    std::string note = "... (cut, " + std::to_string(text.size()) + " bytes)";
+    size_t keep = kMaxLogMessageBytes - note.size();
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80)
+        --keep; // not inside a UTF-8 character
+    text.resize(keep);
+    text += note;
+}
+
 std::string_view LevelName(spdlog::level::level_enum level)
 {
     switch (level)

@@ -11,6 +11,7 @@
 //   DLOG_PANIC("layout mismatch");   // logs at the panic level, never aborts
 // Arguments are fmt-style ("{}").
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,6 +53,11 @@ std::string CallerFormat(const char * file, int line, const char * function);
 // The four-letter level names: INFO, ERRO, PANI, WARN, DEBU, TRAC.
 std::string_view LevelName(spdlog::level::level_enum level);
 
+// The longest message one log line carries: a longer one is cut to it and
+// ends in "... (cut, N bytes)", so no text can flood the log files.
+inline constexpr std::size_t kMaxLogMessageBytes = 64 << 10;
+void CutLogMessage(std::string & text);
+
 namespace detail
 {
 
@@ -63,6 +69,7 @@ void LogAt(spdlog::level::level_enum level, spdlog::source_loc where, fmt::forma
     if (!log.should_log(level))
         return;
     std::string text = fmt::format(format, std::forward<Args>(args)...);
+    CutLogMessage(text);
     std::string_view trimmed = TrimSpace(text);
     log.log(where, level, spdlog::string_view_t(trimmed.data(), trimmed.size()));
 }

@@ -1,6 +1,9 @@
 #include "dump/dump_manager.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <mysql.h>
 
@@ -20,68 +23,31 @@ namespace dump
 
 void AckRendezvous::BeginWait(AckKind kind)
 {
-    std::lock_guard<std::mutex> lock(mu_);
     waiting_ = true;
     kind_ = kind;
-    handed_.store(false, std::memory_order_relaxed);
+    handed_ = false;
 }
 
-bool AckRendezvous::Wait()
+bool AckRendezvous::Offer(AckKind kind)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const auto until = start + spin_.Next();
-    while (!over() && std::chrono::steady_clock::now() < until)
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-    std::unique_lock<std::mutex> lock(mu_);
-    if (!over())
-    {
-        sleeping_ = true;
-        cv_.wait(lock, [&] { return over(); });
-        sleeping_ = false;
-    }
-    spin_.Record(std::chrono::steady_clock::now() - start);
-    bool released = handed_.load(std::memory_order_relaxed);
+    if (!waiting_ || kind_ != kind || handed_ || closed_)
+        return false;
+    handed_ = true;
+    return true;
+}
+
+bool AckRendezvous::Finish()
+{
+    const bool released = handed_;
     waiting_ = false;
-    handed_.store(false, std::memory_order_relaxed);
+    handed_ = false;
     return released;
 }
 
 void AckRendezvous::AbandonWait()
 {
-    std::lock_guard<std::mutex> lock(mu_);
     waiting_ = false;
-    handed_.store(false, std::memory_order_relaxed);
-}
-
-bool AckRendezvous::Offer(AckKind kind)
-{
-    bool wake;
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        if (!waiting_ || kind_ != kind || handed_.load(std::memory_order_relaxed)
-            || closed_.load(std::memory_order_relaxed))
-            return false;
-        handed_.store(true, std::memory_order_release);
-        wake = sleeping_;
-    }
-    // Notified after unlocking, so the woken job does not block on the mutex;
-    // a job still looking for the hand-over needs no notification.
-    if (wake)
-        cv_.notify_all();
-    return true;
-}
-
-void AckRendezvous::Close()
-{
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        closed_.store(true, std::memory_order_release);
-    }
-    cv_.notify_all();
+    handed_ = false;
 }
 
 // ---- server ids -------------------------------------------------------------
@@ -116,7 +82,19 @@ DumpManager::DumpManager(UniqueFd conn, std::shared_ptr<DumpJobFactory> jobs, Op
     : jobs_(std::move(jobs))
     , options_(options)
     , conn_(std::move(conn))
-{ }
+    , frames_(conn_.get())
+    , stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    // Without the stop event a stop is still seen through the connection,
+    // which Shutdown and every stop of the connection's own shut down.
+    if (!stopFd_.valid())
+        DLOG_ERROR("cannot create the stop event: {}", ErrnoText(errno));
+    stopSignal_.emplace(jobStop_.get_token(), [fd = stopFd_.get()] {
+        uint64_t one = 1;
+        if (fd >= 0) [[maybe_unused]]
+            ssize_t n = ::write(fd, &one, sizeof one);
+    });
+}
 
 DumpManager::~DumpManager()
 {
@@ -127,24 +105,24 @@ DumpManager::~DumpManager()
 
 void DumpManager::Shutdown()
 {
-    std::lock_guard<std::mutex> lock(connMu_);
-    if (conn_.valid())
-        ::shutdown(conn_.get(), SHUT_RDWR);
+    {
+        std::lock_guard<std::mutex> lock(connMu_);
+        if (conn_.valid())
+            ::shutdown(conn_.get(), SHUT_RDWR);
+    }
+    // A job blocked in its stream or in a catalogue query returns at once.
+    jobStop_.request_stop();
 }
 
 void DumpManager::Run()
 {
     std::string body;
-    InFrameReader frames(conn_.get());
-    // Acknowledgements follow the job's messages closely: look for the next
-    // frame as long as the job would before either of them sleeps.
-    frames.SetSpin(AckRendezvous::kSpin);
     while (!stop_)
     {
-        Status read = frames.Next(body);
+        Status read = frames_.Next(body);
         if (!read.ok())
         {
-            DLOG_ERROR("{}", read.message());
+            connectionLost(read);
             break;
         }
         dealCdcMsg(body);
@@ -154,24 +132,30 @@ void DumpManager::Run()
     endConnection();
 }
 
-// Stops the job and every thread of the connection, then closes the socket.
-// Idempotent.
+void DumpManager::connectionLost(const Status & why)
+{
+    DLOG_ERROR("{}", why.message());
+    killDumpConn();
+}
+
+// Stops the job and every thread of the connection, releases the job, then
+// closes the socket. Idempotent.
 void DumpManager::endConnection()
 {
     if (ended_)
         return;
     ended_ = true;
     killDumpConn();
-    // Unblocks a job or report task stuck writing to a controller that does
-    // not read; the answer to a delete request has been written already.
+    // Unblocks a report task stuck writing to a controller that does not
+    // read; the answer to a delete request has been written already.
     Shutdown();
     if (reportTask_.joinable())
         reportTask_.join();
     if (dumpJob_)
     {
-        if (dumpJob_->task.joinable())
-            dumpJob_->task.join();
         dumpJob_->Bp->Close();
+        // The job's catalogue connection and row workers go with it.
+        dumpJob_.reset();
     }
     std::lock_guard<std::mutex> lock(connMu_);
     conn_.reset();
@@ -318,32 +302,24 @@ Status DumpManager::addDumpJob(const DumpJobMsg & msg, const std::vector<ColumnS
 
     dumpJob_ = std::make_unique<CtxBinlogParser>();
     dumpJob_->Bp = std::move(job);
+    dumpJob_->Bc = jobStop_;
     return Status::Ok();
 }
 
-// Starts the task of the job just added, and its state reports.
+// Runs the job just added on this thread, with its state reports, until
+// it ends; the connection reads the controller's frames inside the job's
+// waits meanwhile.
 void DumpManager::runDumpJob()
 {
     CtxBinlogParser * handle = dumpJob_.get();
-    try
-    {
-        handle->task = std::thread([this, handle] {
-            Status ended = handle->Bp->Run(handle->Bc.get_token(), this);
-            if (!ended.ok())
-            {
-                DLOG_ERROR("maria binlog dump failed: {}", ended.message());
-                handle->Bs = 1;
-            }
-            handle->Br = 1;
-        });
-    }
-    catch (const std::system_error & e)
-    {
-        DLOG_ERROR("maria binlog dump failed: cannot start the job task: {}", e.what());
-        handle->Bs = 1;
-        handle->Br = 1;
-    }
     startReportJob();
+    Status ended = handle->Bp->Run(handle->Bc.get_token(), this);
+    if (!ended.ok())
+    {
+        DLOG_ERROR("maria binlog dump failed: {}", ended.message());
+        handle->Bs = 1;
+    }
+    handle->Br = 1;
 }
 
 // Picks a server id and starts the job; when the server refuses the id
@@ -385,8 +361,7 @@ void DumpManager::killDumpConn()
     if (killed_)
         return;
     killed_ = true;
-    if (dumpJob_)
-        dumpJob_->Bc.request_stop();
+    jobStop_.request_stop();
     stopReportJob();
     rspCh_.Close();
 }
@@ -473,10 +448,91 @@ bool DumpManager::awaitOutstanding()
     if (!outstanding_)
         return true;
     outstanding_ = false;
-    if (rspCh_.Wait())
+    if (!rspCh_.Over())
+        waitForAnswer();
+    if (rspCh_.Finish())
         return true;
     dumpState_ = 1;
     return false;
+}
+
+void DumpManager::waitForAnswer()
+{
+    const std::chrono::nanoseconds spin = spin_.Next();
+    bool open = true;
+    bool answeredInSpin = false;
+    if (spin.count() > 0)
+    {
+        answeredInSpin = SpinFor(spin, [&] { return !(open = serveArrived(true)) || rspCh_.Over(); }) && open;
+    }
+    if (open && !rspCh_.Over())
+        serveUntil(-1, std::chrono::steady_clock::time_point::max(), /*untilReleased=*/true);
+    // The connection ended while waiting: nothing will release the message.
+    if (!rspCh_.Over())
+        killDumpConn();
+    spin_.Record(answeredInSpin);
+}
+
+bool DumpManager::AwaitReadable(int fd, std::chrono::milliseconds limit)
+{
+    return serveUntil(fd, std::chrono::steady_clock::now() + limit, /*untilReleased=*/false);
+}
+
+bool DumpManager::serveArrived(bool untilReleased)
+{
+    for (;;)
+    {
+        if (stop_)
+            return false;
+        if (untilReleased && rspCh_.Over())
+            return true;
+        Status failure;
+        switch (frames_.TryNext(jobBody_, failure))
+        {
+            case InFrameReader::Outcome::Frame:
+                dealCdcMsg(jobBody_);
+                break;
+            case InFrameReader::Outcome::Pending:
+                return !stop_;
+            case InFrameReader::Outcome::Failed:
+                connectionLost(failure);
+                return false;
+        }
+    }
+}
+
+bool DumpManager::serveUntil(int fd, std::chrono::steady_clock::time_point deadline, bool untilReleased)
+{
+    using Clock = std::chrono::steady_clock;
+    for (;;)
+    {
+        if (!serveArrived(untilReleased))
+            return false;
+        if (untilReleased && rspCh_.Over())
+            return true;
+        pollfd fds[3] = {{conn_.get(), POLLIN, 0}, {stopFd_.get(), POLLIN, 0}, {fd, POLLIN, 0}};
+        int timeout = -1;
+        if (deadline != Clock::time_point::max())
+        {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            timeout = static_cast<int>(std::clamp<int64_t>(left.count(), 0, INT32_MAX));
+        }
+        int ready = ::poll(fds, fd >= 0 ? 3 : 2, timeout);
+        if (ready < 0 && errno != EINTR)
+        {
+            connectionLost(Status::Errno("poll", errno));
+            return false;
+        }
+        if (fds[1].revents != 0)
+        {
+            killDumpConn();
+            return false;
+        }
+        if (fds[0].revents != 0)
+            continue; // served at the top
+        if (ready == 0 || (fd >= 0 && fds[2].revents != 0))
+            return true;
+    }
 }
 
 void DumpManager::sendRspInitCfg()

@@ -2,19 +2,24 @@
 // One controller connection (`DumpManager`).
 //
 // Tasks of a connection, each a thread:
-// - the reader (Run, on the connection's own thread): reads frames, answers
-//   configuration and job requests, hands acknowledgements to the job;
-// - the job task: the running job's event loop, which delivers its messages
-//   through this object (MessageSink) one at a time;
+// - the connection's own thread (Run): reads frames and answers
+//   configuration and job requests; once a job is added it runs the job's
+//   event loop itself, and while the job streams it reads the controller's
+//   frames inline: while it waits for an acknowledgement, and while it waits
+//   for the next binlog event (on the binlog socket, the controller socket and
+//   a stop event together), so that every answer, acknowledgement and delete
+//   request is taken without a hand-over between threads;
 // - the report task: a state report every 5 seconds while a job exists.
-// Out-frames are written under one lock, so frames never interleave. The
-// reader hands each acknowledgement to the waiting job through a rendezvous:
-// one message is outstanding at a time, and an acknowledgement that arrives
-// while nothing waits is dropped.
+// Out-frames are written under one lock, so frames never interleave. One
+// message is outstanding at a time: a message is written once the one before
+// it is acknowledged, and an acknowledgement that arrives while nothing waits
+// is dropped. The job reads and encodes the events after a message while its
+// acknowledgement travels, so the next frame goes out as soon as the
+// acknowledgement is in.
 //
 // The connection ends after a delete request (answered first) or when the
-// controller goes away; either way the job is stopped and every thread of
-// the connection is joined before its socket is closed.
+// controller goes away; either way the job is stopped and released, and every
+// thread of the connection is joined before its socket is closed.
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -49,9 +55,11 @@ public:
     // Applies the job's layouts and starts the stream. Fails when the stream
     // cannot start, including a refusal the server gives on its first answer.
     virtual Status Init(const std::vector<ColumnStatMsg> & layouts) = 0;
-    // The event loop; returns when the stream fails or stop is requested.
+    // The event loop, on the connection's thread; returns when the stream
+    // fails or stop is requested. Whenever it would block for long it waits
+    // through the sink's AwaitReadable, which serves the controller meanwhile.
     virtual Status Run(std::stop_token stop, MessageSink * sink) = 0;
-    // Applies layout changes from an answer to a query message (reader task).
+    // Applies layout changes from an answer to a query message.
     virtual void ApplyLayoutChanges(const std::vector<ColumnStatMsg> & changes) = 0;
     // Releases the replication client once Run has returned or never ran.
     virtual void Close() = 0;
@@ -78,10 +86,11 @@ uint32_t genServerId(const std::vector<uint32_t> & inUse);
 // Whether a start failure means that another replica took the server id.
 bool IsServerIdConflict(const Status & status);
 
-// The acknowledgement hand-over between the reader and the waiting job task
-// (`rspCh`): a rendezvous without buffering. A query message is released only
-// by a query answer (which may carry layout changes the following rows need),
-// the other messages only by a binary acknowledgement.
+// The acknowledgement hand-over (`rspCh`) between the frames the connection
+// reads and the message that waits, all on the connection's thread. A query
+// message is released only by a query answer (which may carry layout changes
+// the following rows need), the other messages only by a binary
+// acknowledgement.
 enum class AckKind
 {
     Binary,
@@ -91,38 +100,26 @@ enum class AckKind
 class AckRendezvous
 {
 public:
-    // How long Wait looks for the hand-over before it sleeps, while answers
-    // come that fast (AdaptiveSpin). An instant controller answers well within
-    // it, and a wake-up through the scheduler costs more than the whole round
-    // trip.
-    static constexpr std::chrono::microseconds kSpin{50};
-
-    // The job task is about to write a message that wants `kind`; from now on
-    // it waits.
+    // A message that wants `kind` is about to be written; from now on it
+    // waits.
     void BeginWait(AckKind kind);
-    // Blocks until the reader hands over a success (true) or the hand-over is
-    // closed (false; later waits end at once). Called by the job task only.
-    bool Wait();
-    // The job task gives up waiting (its frame could not be written).
-    void AbandonWait();
-    // Reader: hands a success of `kind` to the waiting job; false when nothing
-    // waits for that kind.
+    // Hands a success of `kind` to the waiting message; false when nothing
+    // waits for that kind (the acknowledgement is dropped).
     bool Offer(AckKind kind);
-    void Close();
+    // Whether the wait is over: released, or the hand-over closed.
+    bool Over() const { return handed_ || closed_; }
+    // Ends the wait: true when it was released, false when the hand-over was
+    // closed (later waits end at once).
+    bool Finish();
+    // The message could not be written: nothing waits.
+    void AbandonWait();
+    void Close() { closed_ = true; }
 
 private:
-    // Whether the wait is over; the flags are written under mu_ and may be
-    // read without it.
-    bool over() const { return handed_.load(std::memory_order_acquire) || closed_.load(std::memory_order_acquire); }
-
-    std::mutex mu_;
-    std::condition_variable cv_;
     bool waiting_ = false;
-    bool sleeping_ = false; // the job sleeps on cv_ and must be notified
+    bool handed_ = false;
+    bool closed_ = false;
     AckKind kind_ = AckKind::Binary;
-    std::atomic<bool> handed_{false};
-    std::atomic<bool> closed_{false};
-    AdaptiveSpin spin_{kSpin}; // the job task's
 };
 
 // The job handle of a connection.
@@ -132,7 +129,6 @@ struct CtxBinlogParser
     std::stop_source Bc;         // cancelling it (Bf) stops the job
     std::atomic<uint32_t> Bs{0}; // 1 once the event loop ended with an error
     std::atomic<uint32_t> Br{0}; // state word of the reports: 0 running, 1 ended
-    std::thread task;            // the job task
 };
 
 class DumpManager : public MessageSink
@@ -152,17 +148,25 @@ public:
     DumpManager & operator=(const DumpManager &) = delete;
 
     // The reader loop; returns once the connection has ended, its job is
-    // stopped, its threads are joined and its socket is closed.
+    // stopped and released, its threads are joined and its socket is closed.
     void Run();
     // Any thread: ends the connection as if the controller had gone away.
     void Shutdown();
 
-    // MessageSink, used by the job task. Row and query messages are skipped
-    // once delivery has stopped; commit and GTID messages are always written.
+    // How long a wait for an acknowledgement looks for it before it sleeps,
+    // while answers come that fast (AdaptiveSpin). An instant controller
+    // answers well within it, and a wake-up through the scheduler costs more
+    // than the whole round trip.
+    static constexpr std::chrono::microseconds kSpin{50};
+
+    // MessageSink, used by the job on the connection's thread. Row and query
+    // messages are skipped once delivery has stopped; commit and GTID
+    // messages are always written.
     bool SendQueryMsg(std::string_view payload) override;
     bool SendRowMsg(std::string_view head, std::string_view values) override;
     bool SendXidMsg(std::string_view payload) override;
     bool SendGtidMsg(std::string_view payload) override;
+    bool AwaitReadable(int fd, std::chrono::milliseconds limit) override;
 
 private:
     void dealCdcMsg(std::string_view body);
@@ -182,11 +186,25 @@ private:
     void stopReportJob();
     void reportLoop();
 
+    // Handles the frames the controller has sent so far, without waiting
+    // (with `untilReleased` only until the waiting message is released).
+    // False once the connection has ended.
+    bool serveArrived(bool untilReleased = false);
+    // Serves the controller until `fd` (if not negative) is readable, until
+    // `deadline`, or with `untilReleased` until the waiting message's wait is
+    // over (true); false when the connection or the job is to end.
+    bool serveUntil(int fd, std::chrono::steady_clock::time_point deadline, bool untilReleased);
+    // The controller's connection failed or ended: logs why and stops.
+    void connectionLost(const Status & why);
+
     // Writes a message once the one before it is acknowledged; a query
     // message also waits for its own answer.
     bool deliver(MessageType type, AckKind kind, std::string_view head, std::string_view tail = {});
     // Waits for the acknowledgement of the message written last, if any.
     bool awaitOutstanding();
+    // Serves the controller until the waiting message's wait is over:
+    // spinning first while answers come quickly, then sleeping.
+    void waitForAnswer();
     void sendRspInitCfg();
     void SendRspDumpJobMsg(const Status & result);
     void sendStateMsg();
@@ -198,6 +216,12 @@ private:
 
     std::mutex connMu_; // guards closing conn_ against Shutdown
     UniqueFd conn_;
+    InFrameReader frames_; // read on the connection's thread only
+    std::string jobBody_;  // a frame read while the job runs
+    // Signalled when the job is to stop, from any thread (the stop event).
+    UniqueFd stopFd_;
+    std::stop_source jobStop_;
+    std::optional<std::stop_callback<std::function<void()>>> stopSignal_;
     std::unique_ptr<CtxBinlogParser> dumpJob_;
     std::string localIp_, hostName_;
     bool stop_ = false;
@@ -211,8 +235,9 @@ private:
     bool tickStop_ = false;
 
     AckRendezvous rspCh_;
-    bool outstanding_ = false;           // job task: a written message awaits its acknowledgement
-    std::atomic<uint32_t> dumpState_{0}; // 0 delivering, 1 stopped
+    AdaptiveSpin spin_{kSpin};
+    bool outstanding_ = false; // a written message awaits its acknowledgement
+    uint32_t dumpState_ = 0;   // 0 delivering, 1 stopped
 
     std::mutex writeMu_; // serialises building and writing out-frames
     std::string dataBuf_;

@@ -62,26 +62,6 @@ bool isWordChar(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// Whether the word at `pos` is `word` (ASCII case ignored) and stands alone.
-bool wordAt(std::string_view text, size_t pos, std::string_view word)
-{
-    if (pos + word.size() > text.size())
-        return false;
-    if (pos > 0 && isWordChar(text[pos - 1]))
-        return false;
-    if (pos + word.size() < text.size() && isWordChar(text[pos + word.size()]))
-        return false;
-    for (size_t i = 0; i < word.size(); ++i)
-    {
-        char c = text[pos + i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != word[i])
-            return false;
-    }
-    return true;
-}
-
 void renderGtid(const st_mariadb_rpl_event & ev, std::string & out)
 {
     const auto & g = ev.event.gtid;
@@ -120,16 +100,18 @@ void renderTableMap(const st_mariadb_rpl_table_map_event & tm, std::string & out
 }
 
 // Table-map event codes of the row images, and the images as text lines.
-void renderImages(const st_mariadb_rpl_event & tableMap, const st_mariadb_rpl_event & rows, std::string & out)
+// `images` keeps the decoded images' storage from one event to the next.
+void renderImages(const st_mariadb_rpl_event & tableMap, const st_mariadb_rpl_event & rows,
+                  std::vector<RowImage> & images, std::string & out)
 {
     TableColumns columns;
     RowsEventData data;
-    std::vector<RowImage> images;
+    size_t count = 0;
     Status decoded = TableColumnsFromEvent(tableMap, columns);
     if (decoded.ok())
         decoded = RowsEventFromEvent(rows, data);
     if (decoded.ok())
-        decoded = DecodeRows(columns, data, images);
+        decoded = DecodeRows(columns, data, images, count);
     if (!decoded.ok())
     {
         fmt::format_to(std::back_inserter(out), "Rows: cannot decode: {}\n", decoded.message());
@@ -140,8 +122,8 @@ void renderImages(const st_mariadb_rpl_event & tableMap, const st_mariadb_rpl_ev
         typeCodes.push_back(column.type);
     std::vector<std::string> names = ColumnNamesFromEvent(tableMap);
     bool isUpdate = data.isUpdate;
-    fmt::format_to(std::back_inserter(out), "Row count: {}\n", isUpdate ? images.size() / 2 : images.size());
-    for (size_t i = 0; i < images.size(); ++i)
+    fmt::format_to(std::back_inserter(out), "Row count: {}\n", isUpdate ? count / 2 : count);
+    for (size_t i = 0; i < count; ++i)
     {
         const char * label = !isUpdate ? "Row" : (i % 2 == 0 ? "Before" : "After");
         size_t number = isUpdate ? i / 2 + 1 : i + 1;
@@ -336,11 +318,21 @@ std::string_view ColumnTypeName(unsigned type)
 
 std::string EventPrinter::Render(EventPtr event)
 {
+    std::string out;
+    renderInto(std::move(event), out);
+    return out;
+}
+
+void EventPrinter::renderInto(EventPtr event, std::string & out)
+{
     const st_mariadb_rpl_event & ev = *event;
-    std::string out
-        = fmt::format("=== {} ===\nDate: {}\nLog position: {}\nEvent size: {}\n", EventTypeName(ev.event_type),
-                      localTime(ev.timestamp), ev.next_event_pos, ev.event_length);
-    out += renderBody(ev);
+    fmt::format_to(std::back_inserter(out), "=== {} ===\nDate: {}\nLog position: {}\nEvent size: {}\n",
+                   EventTypeName(ev.event_type), localTime(ev.timestamp), ev.next_event_pos, ev.event_length);
+    // Rows, nearly all of a large binlog, are written in place.
+    if (isRowsEvent(ev.event_type))
+        renderRows(ev, out);
+    else
+        out += renderBody(ev);
     out += '\n';
     if (ev.event_type == TABLE_MAP_EVENT)
     {
@@ -350,14 +342,17 @@ std::string EventPrinter::Render(EventPtr event)
     {
         tableMaps_.clear(); // table ids are mapped again before the next statement
     }
-    return out;
 }
 
 bool EventPrinter::Print(EventPtr event, std::FILE * out)
 {
-    std::string text = Render(std::move(event));
+    text_.clear();
+    renderInto(std::move(event), text_);
     // Buffered: the program flushes the stream (see main), not every event.
-    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    bool written = std::fwrite(text_.data(), 1, text_.size(), out) == text_.size();
+    // The text of an unusually large event is not kept.
+    if (text_.capacity() > kKeptTextCapacity)
+        std::string().swap(text_);
     return written && !std::ferror(out);
 }
 
@@ -398,80 +393,158 @@ std::string EventPrinter::renderBody(const st_mariadb_rpl_event & ev)
             break;
         default:
             if (isRowsEvent(ev.event_type))
-                out = renderRows(ev);
+                renderRows(ev, out);
             break;
     }
     return out;
 }
 
-std::string EventPrinter::renderRows(const st_mariadb_rpl_event & ev)
+void EventPrinter::renderRows(const st_mariadb_rpl_event & ev, std::string & out)
 {
     const auto & rows = ev.event.rows;
-    std::string out;
     fmt::format_to(std::back_inserter(out), "TableID: {}\nFlags: {}\nColumn count: {}\n", rows.table_id, rows.flags,
                    rows.column_count);
     auto tableMap = tableMaps_.find(rows.table_id);
     if (tableMap == tableMaps_.end())
     {
         out += "Rows: no table map for this table id\n";
-        return out;
+        return;
     }
-    renderImages(*tableMap->second, ev, out);
-    return out;
+    renderImages(*tableMap->second, ev, images_, out);
 }
+
+namespace
+{
+
+// The end of the quoted text that opens at `start` (one past its closing
+// quote, or the end of the statement), honouring doubled quotes and, except
+// in back quotes, backslash escapes.
+size_t quotedEnd(std::string_view text, size_t start)
+{
+    const char quote = text[start];
+    size_t at = start + 1;
+    while (at < text.size())
+    {
+        if (text[at] == '\\' && quote != '`' && at + 1 < text.size())
+            at += 2;
+        else if (text[at] == quote && at + 1 < text.size() && text[at + 1] == quote)
+            at += 2;
+        else if (text[at] == quote)
+            return at + 1;
+        else
+            ++at;
+    }
+    return text.size();
+}
+
+// The word at `start` in capitals, and its end.
+std::string upperWord(std::string_view text, size_t start, size_t & end)
+{
+    end = start;
+    while (end < text.size() && isWordChar(text[end]))
+        ++end;
+    std::string word(text.substr(start, end - start));
+    for (char & c : word)
+        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return word;
+}
+
+char nextNonBlank(std::string_view text, size_t at)
+{
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+        ++at;
+    return at < text.size() ? text[at] : '\0';
+}
+
+// Which quoted text of an account statement is a secret: the one after
+// IDENTIFIED ... BY|AS|USING, the argument of PASSWORD(...) and
+// OLD_PASSWORD(...), and in SET PASSWORD the one after "=". Account names
+// come before all of these and are never taken.
+class SecretTracker
+{
+public:
+    explicit SecretTracker(bool setPassword) : setPassword_(setPassword) { }
+
+    void word(const std::string & w, char next)
+    {
+        if (w == "IDENTIFIED")
+            identified_ = true;
+        else if (identified_ && (w == "BY" || w == "AS" || w == "USING"))
+            secretNext_ = true;
+        else if (w == "PASSWORD" || w == "OLD_PASSWORD")
+            secretNext_ = secretNext_ || next == '(';
+        else
+            secretNext_ = false;
+    }
+    void punctuation(char c)
+    {
+        if (c == '=' && setPassword_)
+            secretNext_ = true;
+        else if (c == ',' || c == ';')
+            secretNext_ = identified_ = false; // the next account's clause
+        else if (c == ')')
+            secretNext_ = false;
+    }
+    // Whether this quoted text is a secret; quoted names never are.
+    bool quoted(char quote)
+    {
+        bool secret = secretNext_ && quote != '`';
+        secretNext_ = false;
+        return secret;
+    }
+
+private:
+    bool setPassword_;
+    bool identified_ = false;
+    bool secretNext_ = false;
+};
+
+// Whether the statement opens with the words SET PASSWORD.
+bool isSetPassword(std::string_view statement)
+{
+    size_t at = 0, end = 0;
+    while (at < statement.size() && !isWordChar(statement[at]))
+        ++at;
+    if (upperWord(statement, at, end) != "SET")
+        return false;
+    while (end < statement.size() && !isWordChar(statement[end]))
+        ++end;
+    size_t after = 0;
+    return upperWord(statement, end, after) == "PASSWORD";
+}
+
+} // namespace
 
 std::string MaskSecrets(std::string_view statement)
 {
     std::string out;
     out.reserve(statement.size());
-    bool secretNext = false; // the next quoted text is a password
+    SecretTracker secrets(isSetPassword(statement));
     for (size_t i = 0; i < statement.size();)
     {
-        char c = statement[i];
+        const char c = statement[i];
         if (c == '\'' || c == '"' || c == '`')
         {
-            // Copy or mask one quoted text, honouring doubled quotes and escapes.
-            size_t end = i + 1;
-            while (end < statement.size())
-            {
-                if (statement[end] == '\\' && c != '`' && end + 1 < statement.size())
-                {
-                    end += 2;
-                }
-                else if (statement[end] == c && end + 1 < statement.size() && statement[end + 1] == c)
-                {
-                    end += 2;
-                }
-                else if (statement[end] == c)
-                {
-                    break;
-                }
-                else
-                {
-                    ++end;
-                }
-            }
-            size_t stop = std::min(end + 1, statement.size());
-            if (secretNext && c != '`')
-            {
-                out += c;
-                out += "***";
-                out += c;
-                secretNext = false;
-            }
+            size_t end = quotedEnd(statement, i);
+            if (secrets.quoted(c))
+                out.append(1, c).append("***").append(1, c);
             else
-            {
-                out.append(statement.substr(i, stop - i));
-            }
-            i = stop;
-            continue;
+                out.append(statement.substr(i, end - i));
+            i = end;
         }
-        if (wordAt(statement, i, "IDENTIFIED") || wordAt(statement, i, "PASSWORD"))
-            secretNext = true;
-        if (c == ',' || c == ';' || c == ')')
-            secretNext = false;
-        out += c;
-        ++i;
+        else if (isWordChar(c))
+        {
+            size_t end = 0;
+            secrets.word(upperWord(statement, i, end), nextNonBlank(statement, end));
+            out.append(statement.substr(i, end - i));
+            i = end;
+        }
+        else
+        {
+            secrets.punctuation(c);
+            out += c;
+            ++i;
+        }
     }
     return out;
 }

@@ -11,8 +11,10 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dump/binlog_stream.h"
+#include "dump/row_decoder.h"
 
 namespace dump
 {
@@ -22,9 +24,10 @@ std::string_view EventTypeName(unsigned type);
 // Name of a binlog column type code ("LONG", "VARCHAR", ...).
 std::string_view ColumnTypeName(unsigned type);
 
-// The statement text for display, with the quoted text that follows the words
-// IDENTIFIED and PASSWORD replaced by '***', so account passwords kept in the
-// binlog are not shown on a terminal.
+// The statement text for display with the passwords and hashes of account
+// statements replaced by '***': the quoted text after IDENTIFIED ... BY, AS or
+// USING, inside PASSWORD(...) and OLD_PASSWORD(...), and after "=" in SET
+// PASSWORD. Account names are never masked.
 std::string MaskSecrets(std::string_view statement);
 
 class EventPrinter
@@ -37,10 +40,17 @@ public:
     bool Print(EventPtr event, std::FILE * out);
 
 private:
+    // A text larger than this is not kept for the next event.
+    static constexpr size_t kKeptTextCapacity = size_t(16) << 20;
+
+    // Appends the event's text to `out`.
+    void renderInto(EventPtr event, std::string & out);
     std::string renderBody(const st_mariadb_rpl_event & event);
-    std::string renderRows(const st_mariadb_rpl_event & event);
+    void renderRows(const st_mariadb_rpl_event & event, std::string & out);
 
     std::map<std::uint64_t, EventPtr> tableMaps_; // by table id
+    std::vector<RowImage> images_;                // storage reused by every rows event
+    std::string text_;                            // the text Print writes
 };
 
 } // namespace dump

@@ -1,5 +1,6 @@
 #include "dump/frame.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -120,7 +121,7 @@ IoResult WriteFull2(int fd, std::string_view head, std::string_view tail)
     return r;
 }
 
-IoResult InFrameReader::readMore(size_t want)
+void InFrameReader::makeRoom(size_t want)
 {
     if (pos_ > 0)
     { // keep the unread bytes at the front
@@ -128,25 +129,43 @@ IoResult InFrameReader::readMore(size_t want)
         end_ -= pos_;
         pos_ = 0;
     }
-    // Room to read ahead, growing with the bytes that arrive rather than with
-    // the length the peer claims.
     const size_t target = std::max(kReadAhead, std::min(want, end_ + kInFrameChunk));
     if (buf_.size() < target)
         buf_.resize(target);
+}
+
+namespace
+{
+
+// One read that does not wait: -1 with EAGAIN when nothing is there.
+ssize_t readNow(int fd, char * into, size_t room)
+{
+    ssize_t got = ::recv(fd, into, room, MSG_DONTWAIT);
+    if (got >= 0 || errno != ENOTSOCK)
+        return got;
+    // Not a socket (a pipe): ask first, then read what is there.
+    pollfd p{fd, POLLIN, 0};
+    int ready = ::poll(&p, 1, 0);
+    if (ready == 0)
+        errno = EAGAIN;
+    return ready > 0 ? ::read(fd, into, room) : -1;
+}
+
+} // namespace
+
+IoResult InFrameReader::readMore(size_t want, bool wait)
+{
+    makeRoom(want);
     IoResult r;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const std::chrono::nanoseconds spin = spin_.Next();
-    ssize_t got = spin.count() > 0 ? spinRead(buf_.data() + end_, buf_.size() - end_, spin) : -1;
     for (;;)
     {
-        if (got < 0)
-            got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+        char * into = buf_.data() + end_;
+        const size_t room = buf_.size() - end_;
+        ssize_t got = wait ? ::read(fd_, into, room) : readNow(fd_, into, room);
         if (got >= 0)
         {
             r.done = static_cast<size_t>(got);
             end_ += r.done;
-            spin_.Record(Clock::now() - start);
             return r;
         }
         if (errno != EINTR)
@@ -154,61 +173,83 @@ IoResult InFrameReader::readMore(size_t want)
             r.err = errno;
             return r;
         }
-        got = -1;
     }
 }
 
-ssize_t InFrameReader::spinRead(char * into, size_t room, std::chrono::nanoseconds spin)
+InFrameReader::Outcome InFrameReader::takeBuffered(std::string & body, size_t & need, Status & failure)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point until = Clock::now() + spin;
-    for (;;)
+    if (buffered() < 4)
     {
-        ssize_t got = ::recv(fd_, into, room, MSG_DONTWAIT);
-        // Errors other than "nothing yet" are left to the blocking read.
-        if (got >= 0)
-            return got;
-        if ((errno != EAGAIN && errno != EWOULDBLOCK) || Clock::now() >= until)
-            return -1;
-    }
-}
-
-Status InFrameReader::Next(std::string & body)
-{
-    while (buffered() < 4)
-    {
-        IoResult r = readMore(4);
-        if (r.err != 0)
-            return Status::Error(ErrnoText(r.err));
-        if (r.done == 0)
-            return Status::Error(buffered() == 0 ? "EOF" : "recv msg len != 4, so skip");
+        need = 4;
+        return Outcome::Pending;
     }
     const uint32_t n = LoadU32(buf_.data() + pos_);
     if (n > kMaxInFrameLen)
     {
-        return Status::Error("recv msg len " + std::to_string(n) + " exceeds limit " + std::to_string(kMaxInFrameLen)
-                             + ", so close");
+        failure = Status::Error("recv msg len " + std::to_string(n) + " exceeds limit " + std::to_string(kMaxInFrameLen)
+                                + ", so close");
+        return Outcome::Failed;
     }
-    while (buffered() - 4 < n)
-    {
-        IoResult r = readMore(4 + size_t(n));
-        if (r.err != 0)
-            return Status::Error("read msg failed " + ErrnoText(r.err));
-        if (r.done == 0)
-        {
-            return Status::Error("read msg len " + std::to_string(buffered() - 4) + " isn't equal to "
-                                 + std::to_string(n));
-        }
-    }
+    need = 4 + size_t(n);
+    if (buffered() < need)
+        return Outcome::Pending;
     body.assign(buf_.data() + pos_ + 4, n);
-    pos_ += 4 + size_t(n);
+    pos_ += need;
     // A large request does not keep its buffer for the rest of the connection.
     if (pos_ == end_ && buf_.size() > kReadAhead)
     {
         std::string().swap(buf_);
         pos_ = end_ = 0;
     }
-    return Status::Ok();
+    return Outcome::Frame;
+}
+
+Status InFrameReader::readFailure(const IoResult & r, size_t need) const
+{
+    if (need == 4)
+    {
+        if (r.err != 0)
+            return Status::Error(ErrnoText(r.err));
+        return Status::Error(buffered() == 0 ? "EOF" : "recv msg len != 4, so skip");
+    }
+    if (r.err != 0)
+        return Status::Error("read msg failed " + ErrnoText(r.err));
+    return Status::Error("read msg len " + std::to_string(buffered() - 4) + " isn't equal to "
+                         + std::to_string(need - 4));
+}
+
+Status InFrameReader::Next(std::string & body)
+{
+    for (;;)
+    {
+        size_t need = 0;
+        Status failure;
+        Outcome taken = takeBuffered(body, need, failure);
+        if (taken == Outcome::Frame)
+            return Status::Ok();
+        if (taken == Outcome::Failed)
+            return failure;
+        IoResult r = readMore(need, true);
+        if (r.err != 0 || r.done == 0)
+            return readFailure(r, need);
+    }
+}
+
+InFrameReader::Outcome InFrameReader::TryNext(std::string & body, Status & failure)
+{
+    size_t need = 0;
+    Outcome taken = takeBuffered(body, need, failure);
+    if (taken != Outcome::Pending)
+        return taken;
+    IoResult r = readMore(need, false);
+    if (r.err == EAGAIN || r.err == EWOULDBLOCK)
+        return Outcome::Pending;
+    if (r.err != 0 || r.done == 0)
+    {
+        failure = readFailure(r, need);
+        return Outcome::Failed;
+    }
+    return takeBuffered(body, need, failure);
 }
 
 void StoreU32(char * p, uint32_t v)

@@ -6,13 +6,11 @@
 // is a JSON request. Out-frames (agent to controller): u32 length L, a message
 // type byte and the payload, where L counts the type byte and the payload.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "dump/adaptive_spin.h"
 #include "dump/status.h"
 
 namespace dump
@@ -86,32 +84,44 @@ IoResult WriteFull2(int fd, std::string_view head, std::string_view tail);
 class InFrameReader
 {
 public:
+    // What TryNext found.
+    enum class Outcome
+    {
+        Frame,   // a whole frame is in `body`
+        Pending, // no whole frame yet; nothing more to read without waiting
+        Failed,  // the connection ended or failed (see Next for the texts)
+    };
+
     explicit InFrameReader(int fd) : fd_(fd) { }
-    // Reads the next in-frame into body. On failure the status carries the
-    // line to log: the read error's text, "EOF" for a stream that ended between
-    // frames, or one of the fixed messages for a frame cut short or too long.
-    // The buffer grows with the bytes that arrive, not with the length the
-    // peer claims, so a frame cut short costs no more than it delivered.
+    // Reads the next in-frame into body, waiting for it. On failure the status
+    // carries the line to log: the read error's text, "EOF" for a stream that
+    // ended between frames, or one of the fixed messages for a frame cut short
+    // or too long. The buffer grows with the bytes that arrive, not with the
+    // length the peer claims, so a frame cut short costs no more than it
+    // delivered.
     Status Next(std::string & body);
+    // The same without waiting: takes a frame that is buffered already, or
+    // reads once what the connection holds and takes a frame from that.
+    Outcome TryNext(std::string & body, Status & failure);
     // The room the buffer holds now.
     size_t BufferCapacity() const { return buf_.capacity(); }
 
-    // Before blocking for more bytes, look for them without sleeping for up to
-    // `spin` while the peer answers about that fast (AdaptiveSpin). Zero (the
-    // default) never spins.
-    void SetSpin(std::chrono::nanoseconds spin) { spin_ = AdaptiveSpin(spin); }
-
 private:
     size_t buffered() const { return end_ - pos_; }
-    // Reads once, into room that grows toward `want` buffered bytes as they
-    // arrive.
-    IoResult readMore(size_t want);
-    // A read that does not block, repeated for up to `spin`; -1 when nothing
-    // arrived in that time.
-    ssize_t spinRead(char * into, size_t room, std::chrono::nanoseconds spin);
+    // Takes a whole buffered frame into body, or says what is missing:
+    // `need` buffered bytes in all. A length above the limit fails.
+    Outcome takeBuffered(std::string & body, size_t & need, Status & failure);
+    // Makes room toward `want` buffered bytes, growing with the bytes that
+    // arrive rather than with the length the peer claims.
+    void makeRoom(size_t want);
+    // Reads once into the room; waits for bytes unless `wait` is false (then
+    // EAGAIN when there are none).
+    IoResult readMore(size_t want, bool wait);
+    // The failure for a read that ended (done 0, err 0) or failed with
+    // `need` bytes buffered.
+    Status readFailure(const IoResult & r, size_t need) const;
 
     int fd_;
-    AdaptiveSpin spin_;
     std::string buf_;
     size_t pos_ = 0, end_ = 0;
 };

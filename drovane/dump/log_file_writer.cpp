@@ -109,7 +109,7 @@ LogFileWriter::~LogFileWriter()
 Status LogFileWriter::Open()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return rotateIfNeeded();
+    return rotateIfNeeded(0);
 }
 
 std::string LogFileWriter::CurrentPath()
@@ -120,11 +120,17 @@ std::string LogFileWriter::CurrentPath()
 
 void LogFileWriter::sink_it_(const spdlog::details::log_msg & msg)
 {
-    Status status = rotateIfNeeded();
+    spdlog::memory_buf_t line;
+    formatter_->format(msg, line);
+    // No file outgrows the limit: a line longer than the limit is cut to it.
+    if (options_.rotationSize > 0 && line.size() > options_.rotationSize)
+    {
+        line.resize(options_.rotationSize);
+        line[line.size() - 1] = '\n';
+    }
+    Status status = rotateIfNeeded(line.size());
     if (status.ok() && fd_ >= 0)
     {
-        spdlog::memory_buf_t line;
-        formatter_->format(msg, line);
         if (writeAll(fd_, line.data(), line.size()))
         {
             size_ += line.size();
@@ -141,7 +147,7 @@ void LogFileWriter::sink_it_(const spdlog::details::log_msg & msg)
     }
 }
 
-Status LogFileWriter::rotateIfNeeded()
+Status LogFileWriter::rotateIfNeeded(std::uint64_t incoming)
 {
     std::string dated = options_.directory + "/" + DatedLogName(options_.prefix, options_.clock(), options_.period);
     if (dated != datedPath_ || fd_ < 0)
@@ -150,7 +156,8 @@ Status LogFileWriter::rotateIfNeeded()
         number_ = 0;
         return openFile(dated);
     }
-    if (size_ < options_.rotationSize)
+    // A line that would take the file past the limit starts the next one.
+    if (size_ == 0 || size_ + incoming <= options_.rotationSize)
         return Status::Ok();
     unsigned next = number_ + 1;
     std::error_code ec;

@@ -1,8 +1,8 @@
 #pragma once
 // The log-file writer of socket mode: a sink of the leveled logger that
 // writes to dated files "<dir>/<prefix>.%Y-%m-%d.log", one per local day,
-// continued in "<dated>.1", "<dated>.2", ... when a file reaches the size
-// limit, and that deletes dated files older than the maximum age whenever it
+// continued in "<dated>.1", "<dated>.2", ... when the next line would take a
+// file past the size limit (no file ever exceeds it; a longer line is cut), and that deletes dated files older than the maximum age whenever it
 // opens a new file. Files are never renamed. The clock is injectable so
 // rotation can be tested.
 
@@ -52,7 +52,8 @@ protected:
     void flush_() override { }
 
 private:
-    Status rotateIfNeeded();
+    // Switches files as needed before a line of `incoming` bytes is written.
+    Status rotateIfNeeded(std::uint64_t incoming);
     Status openFile(const std::string & path);
     std::string numberedPath(unsigned number) const;
     void deleteExpired();

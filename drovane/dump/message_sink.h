@@ -3,6 +3,7 @@
 // it over the controller socket (frame the payload with its message type,
 // write it, wait for the acknowledgement); tests use an in-process sink.
 
+#include <chrono>
 #include <string_view>
 
 namespace dump
@@ -28,6 +29,15 @@ public:
     virtual bool SendGtidMsg(std::string_view payload) = 0;
 
     bool SendRowMsg(std::string_view payload) { return SendRowMsg(payload, {}); }
+
+    // The job is about to block until `fd` (its binlog connection) has data.
+    // A sink that reads the controller's answers on the job's thread serves
+    // them here while it waits, so that an acknowledgement or a delete request
+    // is taken at once however quiet the binlog is. Returns true once `fd` is
+    // readable or `limit` has passed, false when the job is to stop. A
+    // negative fd is waited for never: the call serves the controller until
+    // `limit` has passed (0: only what has arrived already).
+    virtual bool AwaitReadable(int fd, std::chrono::milliseconds limit) { return true; }
 };
 
 } // namespace dump

@@ -5,6 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -35,7 +36,16 @@ Status checkKind(const rapidjson::Value & value, const JsonField & field)
     {
         const rapidjson::Value & v;
         const char * key;
-        Status operator()(std::string *) const { return v.IsString() ? Status::Ok() : kindError(v, key, "a string"); }
+        size_t maxBytes;
+        Status operator()(std::string *) const
+        {
+            if (!v.IsString())
+                return kindError(v, key, "a string");
+            if (v.GetStringLength() > maxBytes)
+                return Status::Error(std::string("json: \"") + key + "\" is longer than " + std::to_string(maxBytes)
+                                     + " bytes");
+            return Status::Ok();
+        }
         Status operator()(int64_t *) const { return v.IsInt64() ? Status::Ok() : integerError("a 64-bit integer"); }
         Status operator()(int32_t *) const { return v.IsInt() ? Status::Ok() : integerError("a 32-bit integer"); }
         Status operator()(uint32_t *) const
@@ -49,7 +59,7 @@ Status checkKind(const rapidjson::Value & value, const JsonField & field)
             return Status::Error(std::string("json: number for \"") + key + "\" is not " + wanted);
         }
     };
-    return std::visit(Checker{value, field.key}, field.target);
+    return std::visit(Checker{value, field.key, field.maxBytes}, field.target);
 }
 
 void assign(const rapidjson::Value & value, const JsonField & field)
@@ -76,11 +86,19 @@ Status decodeText(std::string_view text, std::initializer_list<JsonField> fields
     return DecodeJsonObject(doc, fields);
 }
 
-// Copies SAX events to a writer, replacing the value of every "dump_pwd" key.
+// Copies SAX events to a writer, replacing the value of every "dump_pwd" key,
+// and stops (the parse ends early) once the output reaches `budget` bytes; a
+// long text is cut before it is written.
 class PasswordMasker : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PasswordMasker>
 {
 public:
-    explicit PasswordMasker(rapidjson::Writer<rapidjson::StringBuffer> & w) : w_(w) { }
+    PasswordMasker(rapidjson::Writer<rapidjson::StringBuffer> & w, const rapidjson::StringBuffer & out, size_t budget)
+        : w_(w)
+        , out_(out)
+        , budget_(budget)
+    { }
+
+    bool cut() const { return cut_; }
 
     bool Null()
     {
@@ -92,18 +110,18 @@ public:
     }
     bool RawNumber(const char * s, rapidjson::SizeType n, bool)
     {
-        return scalar([&] { return w_.RawValue(s, n, rapidjson::kNumberType); });
+        return scalar([&] { return w_.RawValue(s, fit(n), rapidjson::kNumberType); });
     }
     bool String(const char * s, rapidjson::SizeType n, bool copy)
     {
-        return scalar([&] { return w_.String(s, n, copy); });
+        return scalar([&] { return w_.String(s, fit(n), copy); });
     }
     bool Key(const char * s, rapidjson::SizeType n, bool copy)
     {
         if (skipDepth_ > 0)
             return true;
         maskNext_ = EqualsIgnoreCase({s, n}, "dump_pwd");
-        return w_.Key(s, n, copy);
+        return within(w_.Key(s, fit(n), copy));
     }
     bool StartObject()
     {
@@ -123,14 +141,31 @@ public:
     }
 
 private:
+    // The part of a text of n bytes that still fits the budget; marks the
+    // output cut when that is not all of it.
+    rapidjson::SizeType fit(rapidjson::SizeType n)
+    {
+        size_t room = budget_ > out_.GetSize() ? budget_ - out_.GetSize() : 0;
+        if (n <= room)
+            return n;
+        cut_ = true;
+        return static_cast<rapidjson::SizeType>(room);
+    }
+    // Continues the parse while the output is within the budget.
+    bool within(bool written)
+    {
+        if (out_.GetSize() >= budget_)
+            cut_ = true;
+        return written && !cut_;
+    }
     template <class Emit>
     bool scalar(Emit emit)
     {
         if (skipDepth_ > 0)
             return true;
         if (maskNext_)
-            return mask();
-        return emit();
+            return within(mask());
+        return within(emit());
     }
     template <class Emit>
     bool open(Emit emit)
@@ -143,9 +178,9 @@ private:
         if (maskNext_)
         {
             skipDepth_ = 1;
-            return mask();
+            return within(mask());
         }
-        return emit();
+        return within(emit());
     }
     template <class Emit>
     bool close(Emit emit)
@@ -155,7 +190,7 @@ private:
             --skipDepth_;
             return true;
         }
-        return emit();
+        return within(emit());
     }
     bool mask()
     {
@@ -164,6 +199,9 @@ private:
     }
 
     rapidjson::Writer<rapidjson::StringBuffer> & w_;
+    const rapidjson::StringBuffer & out_;
+    size_t budget_;
+    bool cut_ = false;
     bool maskNext_ = false;
     int skipDepth_ = 0;
 };
@@ -253,30 +291,32 @@ Status DecodeUnixCommMsg(std::string_view text, UnixCommMsg & out)
 
 Status DecodeDumpConfig(std::string_view text, DumpConfig & out)
 {
-    return decodeText(text, {{"local_ip", &out.LocalIp}, {"hostname", &out.HostName}});
+    return decodeText(text, {{"local_ip", &out.LocalIp, kMaxHostBytes}, {"hostname", &out.HostName, kMaxHostBytes}});
 }
 
 Status DecodeDumpJobMsg(std::string_view text, DumpJobMsg & out)
 {
     return decodeText(text,
                       {
-                          {"job_type", &out.JobType},
-                          {"dump_host", &out.DumpHost},
-                          {"dump_port", &out.DumpPort},
-                          {"dump_user", &out.DumpUser},
-                          {"dump_pwd", &out.DumpPwd},
-                          {"dump_binlog_file", &out.DumpBinlogFile},
-                          {"dump_binlog_pos", &out.DumpBinlogPos},
-                          {"dump_tables", &out.DumpTables},
-                          {"exclude_gtids", &out.ExcludeGtids},
-                          {"hex_blob", &out.HexBlob},
-                          {"table_column_infos", &out.TableColumnInfos},
+                          {"job_type", &out.JobType, kMaxNumberTextBytes},
+                          {"dump_host", &out.DumpHost, kMaxHostBytes},
+                          {"dump_port", &out.DumpPort, kMaxNumberTextBytes},
+                          {"dump_user", &out.DumpUser, kMaxUserBytes},
+                          {"dump_pwd", &out.DumpPwd, kMaxPasswordBytes},
+                          {"dump_binlog_file", &out.DumpBinlogFile, kMaxBinlogFileBytes},
+                          {"dump_binlog_pos", &out.DumpBinlogPos, kMaxNumberTextBytes},
+                          {"dump_tables", &out.DumpTables, kMaxTableFilterBytes},
+                          {"exclude_gtids", &out.ExcludeGtids, kMaxGtidSetBytes},
+                          {"hex_blob", &out.HexBlob, kMaxNumberTextBytes},
+                          {"table_column_infos", &out.TableColumnInfos, kMaxLayoutsBytes},
                       });
 }
 
 Status DecodeRspQueryMsg(std::string_view text, RspQueryMsg & out)
 {
-    return decodeText(text, {{"msg_deal", &out.MsgDeal}, {"table_column_infos", &out.TableColumnInfos}});
+    return decodeText(text,
+                      {{"msg_deal", &out.MsgDeal, kMaxNumberTextBytes},
+                       {"table_column_infos", &out.TableColumnInfos, kMaxLayoutsBytes}});
 }
 
 int64_t ParseDecimal(std::string_view text)
@@ -296,17 +336,26 @@ int64_t ParseDecimal(std::string_view text)
 
 std::string MaskedForLog(std::string_view text)
 {
+    const std::string cutNote = "... (cut, " + std::to_string(text.size()) + " bytes)";
+    const size_t budget = kMaxLoggedRequestBytes - cutNote.size();
     rapidjson::StringBuffer out;
     rapidjson::Writer<rapidjson::StringBuffer> writer(out);
-    PasswordMasker masker(writer);
+    PasswordMasker masker(writer, out, budget);
     rapidjson::Reader reader;
     rapidjson::MemoryStream ms(text.data(), text.size());
     constexpr unsigned flags = kParseFlags | rapidjson::kParseNumbersAsStringsFlag;
-    if (!reader.Parse<flags>(ms, masker))
+    if (!reader.Parse<flags>(ms, masker) && !masker.cut())
     {
         return "(not valid JSON, " + std::to_string(text.size()) + " bytes)";
     }
-    return std::string(out.GetString(), out.GetSize());
+    std::string_view written(out.GetString(), out.GetSize());
+    if (!masker.cut())
+        return std::string(written);
+    // Escapes may have run past the budget; cut there, at a character's start.
+    size_t keep = std::min(written.size(), budget);
+    while (keep > 0 && keep < written.size() && (static_cast<unsigned char>(written[keep]) & 0xC0) == 0x80)
+        --keep;
+    return std::string(written.substr(0, keep)) + cutNote;
 }
 
 } // namespace dump

@@ -10,6 +10,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -21,6 +22,20 @@
 
 namespace dump
 {
+
+// The most a text field of a request may hold; a longer one fails the
+// request (the error names the field and its limit, never its value).
+inline constexpr size_t kMaxHostBytes = 255;            // host names and addresses
+inline constexpr size_t kMaxNumberTextBytes = 32;       // numbers sent as text
+inline constexpr size_t kMaxUserBytes = 512;            // user names
+inline constexpr size_t kMaxPasswordBytes = 4096;       // passwords
+inline constexpr size_t kMaxBinlogFileBytes = 512;      // binlog file names
+inline constexpr size_t kMaxTableFilterBytes = 1 << 20; // the table filter
+inline constexpr size_t kMaxGtidSetBytes = 64 << 10;    // GTID sets
+inline constexpr size_t kMaxLayoutsBytes = 16 << 20;    // layout lists (JSON text)
+
+// The most of a request's text a log line shows.
+inline constexpr size_t kMaxLoggedRequestBytes = 2048;
 
 // The envelope of every JSON request.
 struct UnixCommMsg
@@ -71,8 +86,10 @@ Status DecodeRspQueryMsg(std::string_view text, RspQueryMsg & out);
 int64_t ParseDecimal(std::string_view text);
 
 // The request text as it may be logged: re-written compactly with the value
-// of every "dump_pwd" key (any letter case, any depth) replaced by "******".
-// Text that is not valid JSON is not shown at all.
+// of every "dump_pwd" key (any letter case, any depth) replaced by "******",
+// and cut to at most kMaxLoggedRequestBytes (a cut text ends in
+// "... (cut, N bytes)"). Text that is not valid JSON is not shown at all
+// (only a cut text may hold the start of one whose fault lies further on).
 std::string MaskedForLog(std::string_view text);
 
 // Building blocks for decoding other records with the same key rules.
@@ -82,6 +99,7 @@ struct JsonField
 {
     const char * key;
     std::variant<std::string *, int64_t *, int32_t *, uint32_t *> target;
+    size_t maxBytes = SIZE_MAX; // the longest text a string field takes
 };
 
 // Parses text into doc (iteratively, so deep nesting cannot exhaust the

@@ -124,7 +124,8 @@ Status UnixServer::Listen()
     std::memcpy(addr.sun_path, sockFile_.data(), sockFile_.size());
 
     wakeFd_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!wakeFd_.valid())
+    reapFd_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wakeFd_.valid() || !reapFd_.valid())
         return systemError("eventfd");
     Status removed = removeOldSocket(sockFile_);
     if (!removed.ok())
@@ -177,8 +178,8 @@ Status UnixServer::serverLoop()
 {
     for (;;)
     {
-        pollfd fds[2] = {{listenFd_.get(), POLLIN, 0}, {wakeFd_.get(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0)
+        pollfd fds[3] = {{listenFd_.get(), POLLIN, 0}, {wakeFd_.get(), POLLIN, 0}, {reapFd_.get(), POLLIN, 0}};
+        if (::poll(fds, 3, -1) < 0)
         {
             if (errno == EINTR)
                 continue;
@@ -186,6 +187,12 @@ Status UnixServer::serverLoop()
         }
         if (fds[1].revents != 0)
             return Status::Ok();
+        if (fds[2].revents != 0)
+        {
+            uint64_t ended;
+            [[maybe_unused]] ssize_t n = ::read(reapFd_.get(), &ended, sizeof ended);
+            reapConnections(false);
+        }
         if (fds[0].revents == 0)
             continue;
 
@@ -205,6 +212,11 @@ Status UnixServer::serverLoop()
             continue;
         }
         reapConnections(false);
+        if (conns_.size() >= kMaxConnections)
+        {
+            DLOG_ERROR("refused a controller connection: {} connections are open already", conns_.size());
+            continue; // closes it
+        }
         startConnection(std::move(conn));
     }
 }
@@ -215,9 +227,11 @@ void UnixServer::startConnection(UniqueFd conn)
     c.manager = std::make_unique<DumpManager>(std::move(conn), jobs_, options_);
     try
     {
-        c.task = std::thread([&c] {
+        c.task = std::thread([&c, reap = reapFd_.get()] {
             c.manager->Run();
             c.done = true;
+            uint64_t one = 1;
+            [[maybe_unused]] ssize_t n = ::write(reap, &one, sizeof one);
         });
     }
     catch (const std::system_error & e)

@@ -1,7 +1,9 @@
 #pragma once
 // The agent's Unix-socket server (socket mode): listens on `sockFile` and
 // serves every accepted controller connection with its own DumpManager on
-// its own thread.
+// its own thread, at most kMaxConnections at once: a connection beyond them
+// is closed at once and logged. A connection's thread is joined as soon as
+// the connection ends.
 //
 // The socket file is created for its owner only (0600). An existing file at
 // the path is replaced only when it is a stale socket (connecting to it is
@@ -27,6 +29,8 @@ namespace dump
 class UnixServer
 {
 public:
+    static constexpr size_t kMaxConnections = 16;
+
     explicit UnixServer(std::string sockFile, std::shared_ptr<DumpJobFactory> jobs = BinlogParserJobs(),
                         DumpManager::Options options = {});
     // Stops serving, ends every connection and joins its threads, and removes
@@ -63,6 +67,7 @@ private:
     DumpManager::Options options_;
     UniqueFd listenFd_;
     UniqueFd wakeFd_; // an eventfd that Stop signals
+    UniqueFd reapFd_; // an eventfd that every ending connection signals
     dev_t sockDev_ = 0;
     ino_t sockIno_ = 0;
     std::list<Connection> conns_;

@@ -96,6 +96,22 @@ TEST(CallerFormatTest, KeepsFileBaseNameLineAndQualifiedFunction)
     }
 }
 
+TEST(CutLogMessageTest, LongMessagesAreCutAtACharacter)
+{
+    std::string shortText = "short";
+    CutLogMessage(shortText);
+    EXPECT_EQ(shortText, "short");
+    std::string whole(kMaxLogMessageBytes, 'x');
+    CutLogMessage(whole);
+    EXPECT_EQ(whole.size(), kMaxLogMessageBytes);
+    std::string text;
+    while (text.size() < (1u << 20))
+        text += "\xc3\xa9"; // é
+    CutLogMessage(text);
+    EXPECT_LE(text.size(), kMaxLogMessageBytes);
+    EXPECT_TRUE(text.ends_with("\xc3\xa9... (cut, 1048576 bytes)")) << text.substr(text.size() - 30);
+}
+
 TEST(LevelNameTest, FourLetterNames)
 {
     EXPECT_EQ(LevelName(spdlog::level::info), "INFO");
@@ -185,22 +201,33 @@ protected:
 
 TEST_F(LogFileWriterTest, SizeLimitContinuesInNumberedFiles)
 {
-    auto writer = makeWriter(10);
+    auto writer = makeWriter(14);
     write(*writer, "aaaaaa"); // 7 bytes with the newline
-    write(*writer, "bbbbbb"); // still below 10 before this write
-    write(*writer, "cccccc"); // the file reached 14: continue in .1
-    write(*writer, "dddddd");
-    write(*writer, "eeeeee"); // .1 reached 14: .2
+    write(*writer, "bbbbbb"); // the file holds exactly 14
+    write(*writer, "cccccc"); // would cross 14: continue in .1
+    write(*writer, "ddddd");
+    write(*writer, "eeeeee");             // .1 would reach 19: .2
+    write(*writer, std::string(40, 'f')); // longer than the limit: cut to it, in .3
     EXPECT_EQ(file("sys_t.2026-03-09.log"), "aaaaaa\nbbbbbb\n");
-    EXPECT_EQ(file("sys_t.2026-03-09.log.1"), "cccccc\ndddddd\n");
+    EXPECT_EQ(file("sys_t.2026-03-09.log.1"), "cccccc\nddddd\n");
     EXPECT_EQ(file("sys_t.2026-03-09.log.2"), "eeeeee\n");
-    EXPECT_EQ(writer->CurrentPath(), (dir_.path() / "sys_t.2026-03-09.log.2").string());
+    EXPECT_EQ(file("sys_t.2026-03-09.log.3"), std::string(13, 'f') + "\n");
+    EXPECT_EQ(writer->CurrentPath(), (dir_.path() / "sys_t.2026-03-09.log.3").string());
+}
+
+TEST_F(LogFileWriterTest, AFullFileFromAnEarlierRunIsContinuedInTheNext)
+{
+    std::ofstream(dir_.path() / "sys_t.2026-03-09.log") << "0123456789\n";
+    auto writer = makeWriter(12);
+    write(*writer, "a");
+    EXPECT_EQ(file("sys_t.2026-03-09.log"), "0123456789\n");
+    EXPECT_EQ(file("sys_t.2026-03-09.log.1"), "a\n");
 }
 
 TEST_F(LogFileWriterTest, NumberingSkipsFilesThatExist)
 {
     std::ofstream(dir_.path() / "sys_t.2026-03-09.log.1") << "old\n";
-    auto writer = makeWriter(1);
+    auto writer = makeWriter(2);
     write(*writer, "a");
     write(*writer, "b");
     EXPECT_EQ(file("sys_t.2026-03-09.log.1"), "old\n");
@@ -214,10 +241,10 @@ TEST_F(LogFileWriterTest, LocalMidnightStartsThePlainDatedName)
     write(*writer, "one");
     write(*writer, "two"); // .1
     now_ = localTime(2026, 3, 10, 0, 0, 0);
-    write(*writer, "three");
+    write(*writer, "six");
     EXPECT_EQ(file("sys_t.2026-03-09.log"), "one\n");
     EXPECT_EQ(file("sys_t.2026-03-09.log.1"), "two\n");
-    EXPECT_EQ(file("sys_t.2026-03-10.log"), "three\n");
+    EXPECT_EQ(file("sys_t.2026-03-10.log"), "six\n");
 }
 
 TEST_F(LogFileWriterTest, RestartAppendsToTheDaysFile)

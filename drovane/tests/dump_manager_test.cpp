@@ -32,6 +32,10 @@ struct Message
     std::string payload;
 };
 
+// A script step that waits for the job's binlog descriptor, as the job does
+// before it reads the next event.
+constexpr MessageType kAwaitBinlog = static_cast<MessageType>(0xff);
+
 // What the scripted jobs of one test did.
 struct JobLog
 {
@@ -48,11 +52,12 @@ struct JobLog
 class ScriptedJob : public DumpJob
 {
 public:
-    ScriptedJob(JobLog & log, std::vector<Message> script, Status init, bool failAfterScript)
+    ScriptedJob(JobLog & log, std::vector<Message> script, Status init, bool failAfterScript, int binlogFd)
         : log_(log)
         , script_(std::move(script))
         , init_(std::move(init))
         , failAfterScript_(failAfterScript)
+        , binlogFd_(binlogFd)
     { }
 
     Status Init(const std::vector<ColumnStatMsg> &) override
@@ -66,17 +71,14 @@ public:
     {
         for (const Message & m : script_)
         {
-            bool sent = send(*sink, m);
+            bool sent = m.type == kAwaitBinlog ? awaitEvent(*sink) : send(*sink, m);
             std::lock_guard<std::mutex> lock(log_.mu);
             log_.sendResults.push_back(sent);
         }
-        if (!failAfterScript_)
-        {
-            std::mutex mu;
-            std::condition_variable_any cv;
-            std::unique_lock<std::mutex> lock(mu);
-            cv.wait(lock, stop, [] { return false; });
-        }
+        // Like a quiet binlog: the connection serves the controller until
+        // the job is to stop.
+        while (!failAfterScript_ && sink->AwaitReadable(-1, 1h))
+        { }
         std::lock_guard<std::mutex> lock(log_.mu);
         ++log_.runsEnded;
         log_.stopSeen = stop.stop_requested();
@@ -96,6 +98,13 @@ public:
     }
 
 private:
+    // Waits for the binlog and reads its "event", one byte.
+    bool awaitEvent(MessageSink & sink)
+    {
+        char event;
+        return sink.AwaitReadable(binlogFd_, 1h) && ::read(binlogFd_, &event, 1) == 1;
+    }
+
     static bool send(MessageSink & sink, const Message & m)
     {
         switch (m.type)
@@ -115,6 +124,7 @@ private:
     std::vector<Message> script_;
     Status init_;
     bool failAfterScript_;
+    int binlogFd_;
 };
 
 class ScriptedJobs : public DumpJobFactory
@@ -126,6 +136,7 @@ public:
     std::vector<uint32_t> inUse;
     Status reachable;
     bool failAfterScript = false;
+    int binlogFd = -1; // what kAwaitBinlog waits for
 
     Status ServerIdsInUse(const BinlogParserConfig &, std::vector<uint32_t> & ids) override
     {
@@ -138,7 +149,7 @@ public:
         std::lock_guard<std::mutex> lock(log.mu);
         Status init = log.configs.size() < inits.size() ? inits[log.configs.size()] : Status::Ok();
         log.configs.push_back(cfg);
-        return std::make_unique<ScriptedJob>(log, script, init, failAfterScript);
+        return std::make_unique<ScriptedJob>(log, script, init, failAfterScript, binlogFd);
     }
 };
 
@@ -405,6 +416,42 @@ TEST_F(ConnectionTest, EarlyAcknowledgementIsNotKeptForTheNextMessage)
     ExpectMessage(Req_RowMsg, "r2");
 }
 
+// While the job waits for its binlog, the connection still takes the
+// controller's acknowledgements and requests, and the job goes on as soon as
+// the binlog has data.
+TEST_F(ConnectionTest, ControllerIsServedWhileTheBinlogIsQuiet)
+{
+    int binlog[2];
+    ASSERT_EQ(::pipe(binlog), 0);
+    UniqueFd binlogIn(binlog[0]), binlogOut(binlog[1]);
+    jobs->binlogFd = binlogIn.get();
+    jobs->script = {{Req_RowMsg, "r1"}, {kAwaitBinlog, ""}, {Req_RowMsg, "r2"}, {kAwaitBinlog, ""}};
+    Start();
+    ASSERT_EQ(Job(JobRequest{}).code, 0u);
+    ExpectMessage(Req_RowMsg, "r1");
+    ctl->SendAck(Rsp_RowMsg);
+    ctl->SendRequest(Req_InitCfg, "{}");
+    auto frame = ctl->ReadMessage();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->type, Rsp_InitCfg);
+    ExpectNothingFor(100ms);
+    ASSERT_EQ(::write(binlogOut.get(), "e", 1), 1);
+    ExpectMessage(Req_RowMsg, "r2"); // r1's acknowledgement was taken while waiting
+
+    // A delete is taken while the job waits for a binlog that stays quiet.
+    JobRequest del;
+    del.jobType = "1";
+    ctl->SendRequest(Req_DumpJob, del.Json());
+    auto answer = ctl->ReadMessage();
+    ASSERT_TRUE(answer && DecodeJobAnswer(*answer));
+    EXPECT_EQ(DecodeJobAnswer(*answer)->text, "ok");
+    EXPECT_TRUE(ctl->WaitClosed());
+    reader.join();
+    std::lock_guard<std::mutex> lock(jobs->log.mu);
+    EXPECT_EQ(jobs->log.sendResults, (std::vector<bool>{true, true, true, false}));
+    EXPECT_TRUE(jobs->log.stopSeen);
+}
+
 TEST_F(ConnectionTest, QueryAnswerAppliesLayoutChangesEvenWhenNotReleasing)
 {
     jobs->script = {{Req_QueryMsg, "alter"}, {Req_RowMsg, "r"}};
@@ -651,21 +698,25 @@ TEST_F(ConnectionTest, LogsRequestsAndFailuresWithTheirFixedTexts)
         EXPECT_EQ(line.find("cret"), std::string::npos) << line;
 }
 
-TEST(AckRendezvous, ClosedHandOverEndsEveryWait)
+TEST(AckRendezvous, ReleasesByKindOneAtATimeUntilClosed)
 {
     AckRendezvous ch;
-    EXPECT_FALSE(ch.Offer(AckKind::Binary));
+    EXPECT_FALSE(ch.Offer(AckKind::Binary)); // nothing waits: dropped
     ch.BeginWait(AckKind::Binary);
+    EXPECT_FALSE(ch.Offer(AckKind::QueryAnswer));
+    EXPECT_FALSE(ch.Over());
     EXPECT_TRUE(ch.Offer(AckKind::Binary));
     EXPECT_FALSE(ch.Offer(AckKind::Binary)); // one at a time
-    EXPECT_TRUE(ch.Wait());
+    EXPECT_TRUE(ch.Over());
+    EXPECT_TRUE(ch.Finish());
+    EXPECT_FALSE(ch.Offer(AckKind::Binary)); // released: nothing waits
     ch.BeginWait(AckKind::QueryAnswer);
-    std::thread closer([&] { ch.Close(); });
-    EXPECT_FALSE(ch.Wait());
-    closer.join();
+    ch.Close();
+    EXPECT_TRUE(ch.Over());
+    EXPECT_FALSE(ch.Finish());
     ch.BeginWait(AckKind::Binary);
     EXPECT_FALSE(ch.Offer(AckKind::Binary));
-    EXPECT_FALSE(ch.Wait());
+    EXPECT_FALSE(ch.Finish()); // later waits end at once
 }
 
 TEST(ServerId, NeverZeroNorInUse)

@@ -200,9 +200,10 @@ TEST(Frame, TwoPieceFrameArrivesWholeAcrossManySends)
     EXPECT_EQ(received, le32(uint32_t(1 + head.size() + tail.size())) + char(Req_RowMsg) + head + tail);
 }
 
-// A spinning reader gets frames that arrive while it spins and after it has
-// gone to sleep, on sockets and on descriptors that are not sockets.
-TEST(Frame, SpinningReaderGetsEarlyAndLateFrames)
+// A reader that does not wait takes whole frames only, however they
+// arrive, on sockets and on descriptors that are not sockets, and reports
+// the end of the stream as the waiting reader does.
+TEST(Frame, ReaderThatDoesNotWaitTakesWholeFramesOnly)
 {
     for (bool pipeEnds : {false, true})
     {
@@ -222,25 +223,25 @@ TEST(Frame, SpinningReaderGetsEarlyAndLateFrames)
             out = std::move(p.b);
         }
         InFrameReader frames(in.get());
-        frames.SetSpin(std::chrono::microseconds(200));
-        std::thread writer([&] {
-            for (auto pause : {std::chrono::microseconds(0), std::chrono::microseconds(20000)})
-            {
-                std::this_thread::sleep_for(pause);
-                std::string frame = le32(2) + "{}";
-                EXPECT_EQ(::write(out.get(), frame.data(), frame.size()), ssize_t(frame.size()));
-            }
-            out.reset();
-        });
         std::string body;
-        for (int i = 0; i < 2; ++i)
-        {
-            Status st = frames.Next(body);
-            EXPECT_TRUE(st.ok()) << st.message();
-            EXPECT_EQ(body, "{}");
-        }
-        EXPECT_EQ(frames.Next(body).message(), "EOF");
-        writer.join();
+        Status failure;
+        auto put = [&](const std::string & bytes) {
+            EXPECT_EQ(::write(out.get(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        };
+        EXPECT_EQ(frames.TryNext(body, failure), InFrameReader::Outcome::Pending);
+        put(le32(2).substr(0, 3));
+        EXPECT_EQ(frames.TryNext(body, failure), InFrameReader::Outcome::Pending);
+        put(le32(2).substr(3) + "{");
+        EXPECT_EQ(frames.TryNext(body, failure), InFrameReader::Outcome::Pending);
+        put("}" + le32(1) + "x" + le32(3) + "ab");
+        ASSERT_EQ(frames.TryNext(body, failure), InFrameReader::Outcome::Frame);
+        EXPECT_EQ(body, "{}");
+        ASSERT_EQ(frames.TryNext(body, failure), InFrameReader::Outcome::Frame);
+        EXPECT_EQ(body, "x");
+        EXPECT_EQ(frames.TryNext(body, failure), InFrameReader::Outcome::Pending);
+        out.reset();
+        ASSERT_EQ(frames.TryNext(body, failure), InFrameReader::Outcome::Failed);
+        EXPECT_EQ(failure.message(), "read msg len 2 isn't equal to 3");
     }
 }
 

@@ -127,7 +127,73 @@ TEST(RequestJson, DeepNestingIsRefusedWithoutExhaustingTheStack)
     deep += std::string(1 << 20, ']');
     EXPECT_FALSE(DecodeUnixCommMsg(deep, msg).ok());
     std::string masked = MaskedForLog(deep);
-    EXPECT_EQ(masked.size(), deep.size());
+    EXPECT_LE(masked.size(), kMaxLoggedRequestBytes);
+    EXPECT_TRUE(masked.ends_with("... (cut, 2097152 bytes)")) << masked.substr(masked.size() - 40);
+}
+
+// A request field longer than its limit fails the request; the error names
+// the field and the limit, never the value.
+TEST(RequestJson, OverlongFieldsAreRefused)
+{
+    struct Case
+    {
+        const char * key;
+        size_t limit;
+    } cases[] = {
+        {"dump_host", kMaxHostBytes},
+        {"dump_port", kMaxNumberTextBytes},
+        {"dump_user", kMaxUserBytes},
+        {"dump_pwd", kMaxPasswordBytes},
+        {"dump_binlog_file", kMaxBinlogFileBytes},
+        {"dump_tables", kMaxTableFilterBytes},
+        {"exclude_gtids", kMaxGtidSetBytes},
+        {"table_column_infos", kMaxLayoutsBytes},
+        {"JOB_TYPE", kMaxNumberTextBytes},
+    };
+    for (const Case & c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        DumpJobMsg job;
+        std::string fits = std::string(R"({")") + c.key + R"(":")" + std::string(c.limit, 'h') + R"("})";
+        EXPECT_TRUE(DecodeDumpJobMsg(fits, job).ok());
+        std::string over = std::string(R"({")") + c.key + R"(":")" + std::string(c.limit + 1, 'h') + R"("})";
+        Status st = DecodeDumpJobMsg(over, job);
+        ASSERT_FALSE(st.ok());
+        std::string key = c.key == std::string("JOB_TYPE") ? "job_type" : c.key;
+        EXPECT_EQ(st.message(), "json: \"" + key + "\" is longer than " + std::to_string(c.limit) + " bytes");
+    }
+    DumpConfig cfg;
+    EXPECT_FALSE(DecodeDumpConfig(R"({"hostname":")" + std::string(kMaxHostBytes + 1, 'h') + R"("})", cfg).ok());
+    RspQueryMsg answer;
+    EXPECT_FALSE(
+        DecodeRspQueryMsg(R"({"msg_deal":")" + std::string(kMaxNumberTextBytes + 1, '0') + R"("})", answer).ok());
+}
+
+// However long the request, its logged text stays within 2 KiB, passwords
+// masked; a short one is logged whole.
+TEST(RequestJson, LoggedRequestIsCutTo2KiB)
+{
+    std::string host(30 << 20, 'h');
+    std::string request = R"({"dump_pwd":"secret","dump_host":")" + host + R"(","dump_user":"u"})";
+    std::string logged = MaskedForLog(request);
+    EXPECT_LE(logged.size(), kMaxLoggedRequestBytes);
+    EXPECT_TRUE(logged.starts_with(R"({"dump_pwd":"******","dump_host":"hhh)")) << logged.substr(0, 60);
+    EXPECT_TRUE(logged.ends_with("... (cut, " + std::to_string(request.size()) + " bytes)"));
+
+    std::string wide = R"({"a":")";
+    for (int i = 0; i < 1000; ++i)
+        wide += "\u00e9"; // two bytes each once written
+    wide += R"("})";
+    logged = MaskedForLog(wide);
+    EXPECT_LE(logged.size(), kMaxLoggedRequestBytes);
+    std::string kept = logged.substr(0, logged.find("..."));
+    EXPECT_EQ((kept.size() - 6) % 2, 0u) << "a character was split"; // after {"a":" come whole characters
+    std::string many = "[";
+    for (int i = 0; i < 5000; ++i)
+        many += (i ? ",1" : "1");
+    many += "]";
+    EXPECT_LE(MaskedForLog(many).size(), kMaxLoggedRequestBytes);
+    EXPECT_EQ(MaskedForLog(R"({"x":[1,2]})"), R"({"x":[1,2]})");
 }
 
 TEST(RequestJson, ParseDecimalLikeTheController)

@@ -321,3 +321,54 @@ TEST(SocketModeE2eTest, LiveSocketIsRefusedWithStatus1)
 }
 
 } // namespace
+
+namespace
+{
+
+// The sizes of every log file of the agent.
+std::vector<uintmax_t> logFileSizes(const fs::path & dir)
+{
+    std::vector<uintmax_t> sizes;
+    std::error_code ec;
+    for (const auto & entry : fs::directory_iterator(dir, ec))
+        sizes.push_back(entry.file_size());
+    return sizes;
+}
+
+// A controller that sends huge fields gets a clear refusal; neither the
+// answer nor the log repeats the field, and no log file outgrows its limit.
+TEST(SocketModeE2eTest, OverlongRequestsAreRefusedAndTheLogStaysBounded)
+{
+    char pattern[] = "/tmp/drovane-sock-XXXXXX";
+    fs::path dir = ::mkdtemp(pattern);
+    std::string sock = (dir / "agent.sock").string();
+    Drovane agent({"-socket_file", sock, "-log_file_path", (dir / "log").string(), "-log_file_size", "20000"});
+    for (int i = 0; i < 200 && !fs::exists(sock); ++i)
+        std::this_thread::sleep_for(50ms);
+    testing_support::FakeController ctl = testing_support::FakeController::Connect(sock);
+    ASSERT_TRUE(ctl.connected()) << agent.out();
+
+    testing_support::JobRequest job;
+    job.host = std::string(8 << 20, 'h');
+    ctl.SendRequest(1, job.Json());
+    std::optional<testing_support::OutFrame> answer = ctl.ReadMessage(60s);
+    ASSERT_TRUE(answer.has_value());
+    std::optional<testing_support::JobAnswer> refused = testing_support::DecodeJobAnswer(*answer);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->code, 1u);
+    EXPECT_EQ(refused->text, "json: \"dump_host\" is longer than 255 bytes");
+
+    // Many requests of 100 KB each: every line is cut, every file within 20000 bytes.
+    for (int i = 0; i < 20; ++i)
+        ctl.SendRequest(0, R"({"local_ip":"1.2.3.4","junk":")" + std::string(100000, 'j') + R"("})");
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(ctl.ReadMessage(10s).has_value());
+    std::vector<uintmax_t> sizes = logFileSizes(dir / "log");
+    ASSERT_GE(sizes.size(), 2u);
+    for (uintmax_t size : sizes)
+        EXPECT_LE(size, 20000u);
+    EXPECT_EQ(agent.stop(), 0);
+    fs::remove_all(dir);
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -35,6 +36,58 @@ public:
     std::unique_ptr<DumpJob> Create(const BinlogParserConfig &) override { return nullptr; }
 };
 
+// Jobs that run until stopped and count how many exist.
+class LiveJobs : public DumpJobFactory
+{
+public:
+    std::atomic<int> live{0};
+
+    Status ServerIdsInUse(const BinlogParserConfig &, std::vector<uint32_t> &) override { return Status::Ok(); }
+    std::unique_ptr<DumpJob> Create(const BinlogParserConfig &) override { return std::make_unique<Job>(live); }
+
+private:
+    class Job : public DumpJob
+    {
+    public:
+        explicit Job(std::atomic<int> & live) : live_(live) { ++live_; }
+        ~Job() override { --live_; }
+        Status Init(const std::vector<ColumnStatMsg> &) override { return Status::Ok(); }
+        Status Run(std::stop_token, MessageSink * sink) override
+        {
+            while (sink->AwaitReadable(-1, 1h))
+            { }
+            return Status::Ok();
+        }
+        void ApplyLayoutChanges(const std::vector<ColumnStatMsg> &) override { }
+        void Close() override { }
+
+    private:
+        std::atomic<int> & live_;
+    };
+};
+
+// Whether `pred` holds within `timeout`.
+template <typename Pred>
+bool Eventually(Pred pred, std::chrono::milliseconds timeout = 5s)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!pred())
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// Whether the controller gets an answer to a configuration request.
+bool Served(FakeController & c)
+{
+    c.SendRequest(Req_InitCfg, "{}");
+    auto frame = c.Read(5s);
+    return frame && frame->type == Rsp_InitCfg;
+}
+
 class UnixServerTest : public ::testing::Test
 {
 protected:
@@ -51,9 +104,9 @@ protected:
         std::system(("rm -rf " + dir).c_str());
     }
 
-    Status Listen()
+    Status Listen(std::shared_ptr<DumpJobFactory> jobs = std::make_shared<NoJobs>())
     {
-        server = std::make_unique<UnixServer>(path, std::make_shared<NoJobs>());
+        server = std::make_unique<UnixServer>(path, std::move(jobs));
         return server->Listen();
     }
     void Serve()
@@ -186,6 +239,49 @@ TEST_F(UnixServerTest, BadControllersDoNotDisturbOthers)
     }
     StopServing();
     EXPECT_TRUE(served.ok());
+}
+
+// Connections beyond the limit are closed at once instead of each costing a
+// thread; once one ends, a new one is served again.
+TEST_F(UnixServerTest, ConnectionsBeyondTheLimitAreRefused)
+{
+    ASSERT_TRUE(Listen().ok());
+    Serve();
+    std::vector<FakeController> open;
+    for (size_t i = 0; i < UnixServer::kMaxConnections; ++i)
+    {
+        open.push_back(FakeController::Connect(path));
+        ASSERT_TRUE(Served(open.back())) << i;
+    }
+    FakeController refused = FakeController::Connect(path);
+    ASSERT_TRUE(refused.connected());
+    EXPECT_TRUE(refused.WaitClosed(5s));
+
+    open.front().Close();
+    EXPECT_TRUE(Eventually([&] {
+        FakeController again = FakeController::Connect(path);
+        return again.connected() && Served(again);
+    }));
+    StopServing();
+}
+
+// A controller that goes away releases its job (with the job's catalogue
+// connection and row workers) when its connection ends, not when the next
+// controller connects.
+TEST_F(UnixServerTest, ControllerThatGoesAwayReleasesItsJobAtOnce)
+{
+    auto jobs = std::make_shared<LiveJobs>();
+    ASSERT_TRUE(Listen(jobs).ok());
+    Serve();
+    FakeController c = FakeController::Connect(path);
+    c.SendRequest(Req_DumpJob, testing_support::JobRequest{}.Json());
+    auto answer = c.ReadMessage(5s);
+    ASSERT_TRUE(answer && testing_support::DecodeJobAnswer(*answer));
+    EXPECT_EQ(testing_support::DecodeJobAnswer(*answer)->code, 0u);
+    EXPECT_EQ(jobs->live.load(), 1);
+    c.Close();
+    EXPECT_TRUE(Eventually([&] { return jobs->live.load() == 0; }));
+    StopServing();
 }
 
 TEST_F(UnixServerTest, StopEndsOpenConnections)

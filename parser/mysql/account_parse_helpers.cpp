@@ -3,9 +3,7 @@
 #include <cmath>
 
 #include "parser/ast_literal.h"
-#include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
-#include "parser/expression_list_parsers.h"
 #include "parser/mysql/parser_user_or_role_query.h"
 
 namespace vexo::sql::myparser
@@ -55,9 +53,7 @@ bool parseInt32Value(IParser::Pos & pos, Expected & expected, int32_t & out)
 /// user_or_role { ',' user_or_role }, possibly empty
 bool parseUserOrRoleList(IParser::Pos & pos, Expected & expected, ASTPtr & out, bool is_role)
 {
-    ParserList list(std::make_unique<ParserUserOrRoleQuery>(is_role), std::make_unique<ParserToken>(TokenType::Comma),
-                    true, ',');
-    return list.parse(pos, out, expected);
+    return parseCommaList<ParserUserOrRoleQuery>(pos, out, expected, is_role);
 }
 
 }

@@ -7,12 +7,10 @@
 #include "parser/mysql/statement_pieces.h"
 
 /// Small readers shared by the account statements (users, roles, GRANT,
-/// REVOKE, CREATE and ALTER USER).
+/// REVOKE, CREATE and ALTER USER), beside those of statement_pieces.h.
 
 namespace vexo::sql::myparser
 {
-
-/// parseStringValue (a string literal's value) comes from statement_pieces.h.
 
 /// number: stores its value, cut to the low 32 bits, in `out`. A fractional
 /// number is cut towards zero first; one outside the 64-bit range gives 0.

@@ -134,9 +134,9 @@ bool ParserAlterViewQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expect
 /// ALTER DATABASE | TABLE | VIEW | EVENT | FUNCTION | TABLESPACE | PROCEDURE | LOGFILE GROUP | SERVER | INSTANCE ...
 bool ParserAlterQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseFirstOf<ParserAlterDatabaseQuery, ParserAlterViewQuery, ParserAlterTablespaceQuery,
-                        ParserAlterLogfileGroupQuery, ParserAlterServerQuery, ParserAlterInstanceQuery>(pos, node,
-                                                                                                        expected);
+    return parseFirstOf<ParserAlterDatabaseQuery, ParserAlterTableQuery, ParserAlterViewQuery,
+                        ParserAlterTablespaceQuery, ParserAlterLogfileGroupQuery, ParserAlterServerQuery,
+                        ParserAlterInstanceQuery>(pos, node, expected);
 }
 
 }

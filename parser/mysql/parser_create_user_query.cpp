@@ -31,9 +31,7 @@ void parseRun(IParser & parser, IParser::Pos & pos, Expected & expected, ASTPtr 
 /// user_auth [, user_auth ...], possibly empty
 bool parseUserAuthList(IParser::Pos & pos, Expected & expected, ASTPtr & out, bool is_create)
 {
-    ParserList list(std::make_unique<ParserUserAuthQuery>(is_create), std::make_unique<ParserToken>(TokenType::Comma),
-                    true, ',');
-    return list.parse(pos, out, expected);
+    return parseCommaList<ParserUserAuthQuery>(pos, out, expected, is_create);
 }
 
 /// [REQUIRE [NONE] tls...] [WITH limits] [pwd_lock...] [COMMENT string] [ATTRIBUTE string],

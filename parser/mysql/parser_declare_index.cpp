@@ -1,5 +1,6 @@
 #include "parser/mysql/parser_declare_index.h"
 
+#include <limits>
 #include <memory>
 
 #include "common/string_util.h"
@@ -202,7 +203,12 @@ bool ParserIndexKeyPart::parseImpl(Pos & pos, ASTPtr & node, Expected & expected
         if (!ParserUnsignedInteger().parse(pos, length, expected)
             || !ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected))
             return false;
-        key_part->_column_len = static_cast<UInt32>(length->Cast<ASTLiteral>()._value.safeGet<UInt64>());
+        /// A length beyond 32 bits is refused rather than cut to its low bits,
+        /// which would turn it into another length (or into no prefix at all).
+        const UInt64 value = length->Cast<ASTLiteral>()._value.safeGet<UInt64>();
+        if (value > std::numeric_limits<UInt32>::max())
+            return false;
+        key_part->_column_len = static_cast<UInt32>(value);
     }
     ParserKeyword("ASC").ignore(pos, expected);
     ParserKeyword("DESC").ignore(pos, expected);

@@ -68,7 +68,7 @@ public:
     static constexpr QueryKind KIND = T_IndexKeyPart;
 
     String _column_name;
-    /// The prefix length; 0 when none.
+    /// The prefix length; 0 when none. A length that does not fit is refused by the parser.
     UInt32 _column_len = 0;
 
     IndexKeyPart() : IAST(KIND) { }

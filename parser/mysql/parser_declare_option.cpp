@@ -42,10 +42,16 @@ ASTPtr OptionMap::get(std::string_view key) const
 
 bool OptionMap::tryEmplace(const String & key, ASTPtr value)
 {
-    if (contains(key))
-        return false;
+    return emplace(key, std::move(value)).second;
+}
+
+std::pair<OptionMap::iterator, bool> OptionMap::emplace(const String & key, ASTPtr value)
+{
+    auto it = find(key);
+    if (it != end())
+        return {it, false};
     _entries.emplace_back(key, std::move(value));
-    return true;
+    return {_entries.end() - 1, true};
 }
 
 ASTDeclareOptions::~ASTDeclareOptions()

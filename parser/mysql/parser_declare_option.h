@@ -72,6 +72,8 @@ public:
 
     /// Adds the pair unless the key is present; true when added.
     bool tryEmplace(const String & key, ASTPtr value);
+    /// The same in the manner of std::map::emplace: the entry of the key, and whether it was added.
+    std::pair<iterator, bool> emplace(const String & key, ASTPtr value);
 
 private:
     Entries _entries;
@@ -112,6 +114,11 @@ public:
     /// Copies the rows; their value parsers are shared with the caller's table.
     explicit ParserDeclareOptionImpl(const OptionDescribes & options, OptionCommas commas = OptionCommas::Consumed)
         : _options_collection(options)
+        , _commas(commas)
+    { }
+    /// Takes over a table built for this one parser.
+    explicit ParserDeclareOptionImpl(OptionDescribes && options, OptionCommas commas = OptionCommas::Consumed)
+        : _options_collection(std::move(options))
         , _commas(commas)
     { }
 

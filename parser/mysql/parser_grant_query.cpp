@@ -32,9 +32,7 @@ bool startsWithPrivilege(IParser::Pos pos)
 /// privilege_or_column { ',' privilege_or_column }, possibly empty
 bool parsePrivilegeList(IParser::Pos & pos, Expected & expected, ASTPtr & out)
 {
-    ParserList list(std::make_unique<ParserPrivOrColumnQuery>(), std::make_unique<ParserToken>(TokenType::Comma), true,
-                    ',');
-    return list.parse(pos, out, expected);
+    return parseCommaList<ParserPrivOrColumnQuery>(pos, out, expected);
 }
 
 /// [TABLE] [FUNCTION] [PROCEDURE] level: the last object word given wins.
@@ -162,9 +160,7 @@ bool ParserPrivOrColumnQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & exp
     if (ParserToken(TokenType::OpeningRoundBracket).ignore(pos, expected))
     {
         ASTPtr columns;
-        ParserList list(std::make_unique<ParserIdentifier>(false, false),
-                        std::make_unique<ParserToken>(TokenType::Comma), true, ',');
-        if (!list.parse(pos, columns, expected))
+        if (!parseSimpleNameList(pos, columns, expected))
             return false;
         for (const auto & column : columns->Cast<ASTExpressionList>()._children)
             result->_column_names.push_back(getIdentifierName(column));

@@ -1,7 +1,7 @@
 #include "parser/mysql/parser_resource_limits.h"
 
 #include "parser/expression_element_parsers.h"
-#include "parser/mysql/parser_declare_option.h"
+#include "parser/mysql/statement_pieces.h"
 
 namespace vexo::sql::myparser
 {
@@ -15,7 +15,7 @@ bool parseResourceLimits(IParser::Pos & pos, Expected & expected, ASTPtr & out)
         {"MAX_CONNECTIONS_PER_HOUR", "connections_per_hour", std::make_shared<ParserNumber>()},
         {"USER_CONNECTIONS", "user_connections", std::make_shared<ParserNumber>()},
     };
-    return ParserDeclareOptionImpl<true>(limits).parse(pos, out, expected);
+    return parseOptionTable(pos, out, expected, limits);
 }
 
 }

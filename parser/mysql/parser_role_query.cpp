@@ -27,8 +27,7 @@ bool ParserRenameUserQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expec
     if (!ParserKeyword("RENAME USER").ignore(pos, expected))
         return false;
     auto rename = std::make_shared<ASTRenameUserQuery>();
-    ParserList pairs(std::make_unique<ParserRenameUser>(), std::make_unique<ParserToken>(TokenType::Comma), true, ',');
-    if (!pairs.parse(pos, rename->_rename_list, expected))
+    if (!parseCommaList<ParserRenameUser>(pos, rename->_rename_list, expected))
         return false;
     node = std::move(rename);
     return true;

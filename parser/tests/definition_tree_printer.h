@@ -11,6 +11,7 @@
 ///     {engine: InnoDB, comment: 'x'}             option map, keys in the order written
 ///     a INT {is_null: 0, default: 0}             column, its options when it has any
 ///     KEY k USING HASH [a(10), plus(a, b)] {comment: 'x'}    index: mode, name, key parts, options
+///     UNKNOWN [a]                                              an index whose kind was not recorded
 ///     CONSTRAINT c CHECK greater(a, 0) NOT ENFORCED
 ///     REFERENCES p id MATCH FULL ON DELETE CASCADE ON UPDATE RESTRICT
 ///     columns [...] indices [...] constraints [...]           table elements, present lists only

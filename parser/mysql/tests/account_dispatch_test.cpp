@@ -5,6 +5,11 @@
 
 #include "parser/my_parser_query.h"
 #include "parser/mysql/parser_account_query.h"
+#include "parser/mysql/parser_alter_query.h"
+#include "parser/mysql/parser_create_query.h"
+#include "parser/mysql/parser_drop_query.h"
+#include "parser/mysql/parser_rename_table.h"
+#include "parser/parser_set_query.h"
 #include "parser/mysql/tests/account_test_support.h"
 #include "parser/parse_query.h"
 #include "parser/tests/rule_outcome.h"
@@ -44,6 +49,28 @@ TEST(AccountDispatch, TopParserGivesTheAccountTree)
         ASSERT_EQ(own.find(" | "), std::string::npos) << text << ": " << own;
         EXPECT_EQ(parseAccount(top, text), own) << text;
     }
+}
+
+/// The members tried before the account statements leave them alone.
+TEST(AccountDispatch, EarlierMembersFailOnAccountStatements)
+{
+    const struct
+    {
+        std::unique_ptr<IParser> member;
+        const char * text;
+    } cases[] = {
+        {std::make_unique<ParserCreateQuery>(), "CREATE USER u IDENTIFIED BY 'x'"},
+        {std::make_unique<ParserCreateQuery>(), "CREATE ROLE r"},
+        {std::make_unique<ParserAlterQuery>(), "ALTER USER u IDENTIFIED BY 'x'"},
+        {std::make_unique<ParserDropQuery>(), "DROP USER u"},
+        {std::make_unique<ParserDropQuery>(), "DROP ROLE r"},
+        {std::make_unique<ParserRenameTableQuery>(), "RENAME USER a TO b"},
+        {std::make_unique<ParserSetQuery>(false), "SET ROLE r"},
+        {std::make_unique<ParserSetQuery>(false), "SET DEFAULT ROLE r TO u"},
+        {std::make_unique<ParserSetQuery>(false), "SET PASSWORD FOR u = 'x'"},
+    };
+    for (const auto & c : cases)
+        EXPECT_FALSE(runRule(*c.member, c.text).matched) << c.text;
 }
 
 TEST(AccountDispatch, SetPasswordWithoutForIsASetting)

@@ -138,4 +138,29 @@ TEST(CreateTable, CopiesAndClones)
     EXPECT_NE(cloned._td_tags.get(), source._td_tags.get());
 }
 
+/// Statements as servers print them (SHOW CREATE TABLE, mysqldump).
+TEST(CreateTable, ServerOutput)
+{
+    const PrintCase cases[] = {
+        {"CREATE TABLE `orders` (\n  `id` bigint NOT NULL AUTO_INCREMENT,\n  `created` date NOT NULL,\n  PRIMARY KEY "
+         "(`id`,`created`)\n) ENGINE=InnoDB AUTO_INCREMENT=5 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_0900_ai_ci\n"
+         "PARTITION BY RANGE (year(`created`))\n(PARTITION p2020 VALUES LESS THAN (2021) ENGINE = InnoDB,\n PARTITION "
+         "pmax VALUES LESS THAN MAXVALUE ENGINE = InnoDB)",
+         "CREATE TABLE orders (columns [id bigint {is_null: 0, auto_increment: 1}, created date {is_null: 0}] indices "
+         "[PRIMARY KEY [id, created]]) {engine: InnoDB, auto_increment: 5, character_set: utf8mb4, collate: "
+         "utf8mb4_0900_ai_ci} PARTITION BY RANGE year(created) [PARTITION p2020 LESS THAN 2021 {engine: InnoDB}, "
+         "PARTITION pmax LESS THAN MAXVALUE {engine: InnoDB}]"},
+        {"CREATE TABLE `t` (\n  `region` varchar(8) NOT NULL\n) ENGINE=InnoDB DEFAULT CHARSET=latin1\n PARTITION BY "
+         "LIST  COLUMNS(`region`)\n(PARTITION `p_east` VALUES IN ('NY','NJ') ENGINE = InnoDB,\n PARTITION `p_west` "
+         "VALUES IN ('CA') ENGINE = InnoDB)",
+         "CREATE TABLE t (columns [region varchar {is_null: 0}]) {engine: InnoDB, character_set: latin1} PARTITION BY "
+         "LIST [region] [PARTITION p_east IN ('NY', 'NJ') {engine: InnoDB}, PARTITION p_west IN 'CA' {engine: "
+         "InnoDB}]"},
+        {"CREATE TABLE k (id INT PRIMARY KEY) PARTITION BY KEY () PARTITIONS 4",
+         "CREATE TABLE k (columns [id INT {primary_key: 1}]) PARTITION BY KEY [] PARTITIONS 4"},
+        {"CREATE TABLE IF NOT EXISTS db.copy LIKE db.orders", "CREATE TABLE IF NOT EXISTS db.copy LIKE db.orders"},
+    };
+    expectPrinted(print, cases);
+}
+
 }

@@ -80,7 +80,8 @@ TEST(DeclareIndex, IndexKeyParts)
                                {"a(10)", "a(10)"},
                                {"`a b`(3) DESC", "a b(3)"},
                                {"(lower(a))", "lower(a)"},
-                               {"a(4294967297)", "a(1)"},
+                               {"a(4294967295)", "a(4294967295)"},
+                               {"a(4294967296)", "<failed>"},
                                {"a(-1)", "<failed>"},
                                {"a()", "<failed>"},
                            });

@@ -238,6 +238,15 @@ TEST(DeclareOptions, LookupByKey)
     EXPECT_EQ(test_support::internalErrorOf([&] { options._changes.at("engine")->Cast<ASTLiteral>(); }),
               "Failed to cast statement to type - statement type mismatch");
     EXPECT_TRUE(test_support::internalErrorOf([&] { options._changes.at("comment"); }));
+
+    OptionMap map;
+    EXPECT_TRUE(map.emplace("b", std::make_shared<ASTIdentifier>("first")).second);
+    EXPECT_TRUE(map.tryEmplace("a", std::make_shared<ASTIdentifier>("second")));
+    auto [entry, added] = map.emplace("b", std::make_shared<ASTIdentifier>("third"));
+    EXPECT_FALSE(added);
+    EXPECT_EQ(getIdentifierName(entry->second), "first");
+    EXPECT_EQ(map.begin()->first, "b");
+    EXPECT_EQ(map.size(), 2u);
 }
 
 }

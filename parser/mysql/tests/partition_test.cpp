@@ -153,6 +153,21 @@ TEST(PartitionOptions, LongListsAndDeepBounds)
     ASSERT_TRUE(parsesWhole(rule, text, &node));
     EXPECT_EQ(node->Cast<ASTDeclarePartitionOptions>()._declare_partitions->Cast<ASTExpressionList>().size(), 5000u);
 
+    /// Without a depth limit a deeply nested bound is read and copied, or refused with an error, never a crash.
+    {
+        std::string text = "PARTITION BY RANGE (a) (PARTITION p0 VALUES LESS THAN " + std::string(20000, '(') + "a + 1"
+            + std::string(20000, ')') + ")";
+        auto error = test_support::internalErrorOf([&] {
+            ASTPtr deep_node;
+            ASSERT_TRUE(parsesWhole(rule, text, &deep_node));
+            EXPECT_EQ(deep_node->clone()->_kind, T_DeclarePartitionOptions);
+        });
+        if (error)
+        {
+            EXPECT_EQ(*error, "Query is nested too deeply");
+        }
+    }
+
     /// A bound nested far beyond the depth limit fails cleanly.
     std::string deep = "PARTITION BY RANGE (a) (PARTITION p0 VALUES LESS THAN " + std::string(100000, '(') + "1"
         + std::string(100000, ')') + ")";

@@ -45,6 +45,8 @@ TEST(PasswordMask, AccountStatements)
         {"CREATE USER u IDENTIFIED BY 'pass' 'word'", "CREATE USER u IDENTIFIED BY '***' '***'"},
         {"CREATE USER u IDENTIFIED BY 'it''s'", "CREATE USER u IDENTIFIED BY '***'"},
         {"CREATE USER u IDENTIFIED BY $$pw$$", "CREATE USER u IDENTIFIED BY '***'"},
+        {"CREATE USER u IDENTIFIED BY X'7077', v IDENTIFIED BY b'0111'",
+         "CREATE USER u IDENTIFIED BY '***', v IDENTIFIED BY '***'"},
     });
 }
 

@@ -89,6 +89,7 @@ TEST(StatementDispatch, EachFamilyReachesItsMember)
         {"CREATE LOGFILE GROUP g ADD UNDOFILE 'u' ENGINE NDB", T_CreateLogfileGroup},
         {"CREATE TABLESPACE ts ADD DATAFILE 'f'", T_CreateTablespace},
         {"ALTER DATABASE d CHARACTER SET utf8mb4", T_AlterDatabase},
+        {"ALTER TABLE t ADD COLUMN c INT AFTER b, DROP INDEX i", T_AlterTable},
         {"ALTER VIEW v AS SELECT 2", T_AlterView},
         {"ALTER TABLESPACE ts RENAME TO ts2", T_AlterTablespace},
         {"ALTER SERVER s OPTIONS (USER 'u')", T_AlterServer},
