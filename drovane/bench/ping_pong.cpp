@@ -82,7 +82,8 @@ double measure(bool busy, double seconds)
     char ack[kAckBytes];
     uint64_t trips = 0;
     const Clock::time_point start = Clock::now();
-    const Clock::time_point until = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point until
+        = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     Clock::time_point now = start;
     while (now < until)
     {

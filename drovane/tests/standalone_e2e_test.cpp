@@ -372,3 +372,49 @@ TEST(SocketModeE2eTest, OverlongRequestsAreRefusedAndTheLogStaysBounded)
 }
 
 } // namespace
+
+namespace
+{
+
+// With the server's default binlog_row_metadata=NO_LOG the table map holds no
+// signedness and no column definitions: command-line mode takes them from the
+// column catalogue, and reads a table again when its table map changes.
+TEST(StandaloneE2eTest, ValuesWithoutRowMetadataComeOutAsTheServerHoldsThem)
+{
+    MariaDbSandbox db;
+    ASSERT_EQ(db.query("SELECT @@binlog_row_metadata")[0][0].value_or(""), "NO_LOG");
+    db.execute("CREATE DATABASE c; CREATE TABLE c.u (id INT PRIMARY KEY, tu TINYINT UNSIGNED, su SMALLINT UNSIGNED,"
+               " mu MEDIUMINT UNSIGNED, iu INT UNSIGNED, bu BIGINT UNSIGNED, b BINARY(4), vb VARBINARY(4), i INT,"
+               " d DECIMAL(5,2) UNSIGNED, f FLOAT UNSIGNED)");
+    std::string start = db.gtidBinlogPos();
+    Drovane run(withGtid(serverFlags(db), start));
+    db.execute("INSERT INTO c.u VALUES (1, 255, 65535, 16777215, 4294967295, 18446744073709551615, 'ab', 'ab', -1,"
+               " 1.5, 2.5), (2, 1, 2, 3, 4, 5, 'abcd', '', 0, 0, 0);"
+               "UPDATE c.u SET iu = 4294967294 WHERE id = 1");
+    ASSERT_TRUE(run.waitForOutput(printedCommitOf(db.gtidBinlogPos()), 30s)) << run.out();
+    // A changed table: its new table map is read with the new definition.
+    db.execute("ALTER TABLE c.u ADD COLUMN x INT UNSIGNED;"
+               "INSERT INTO c.u VALUES (3, 0, 0, 0, 0, 0, x'00', x'00', 7, 0, 0, 4000000000)");
+    ASSERT_TRUE(run.waitForOutput(printedCommitOf(db.gtidBinlogPos()), 30s)) << run.out();
+    EXPECT_EQ(run.stop(), 0);
+    std::vector<std::string> rows;
+    for (const Event & e : parseEvents(run.out()))
+    {
+        for (const std::string & line : e.lines)
+        {
+            if ((line.starts_with("Row ") && !line.starts_with("Row count")) || line.starts_with("Before ")
+                || line.starts_with("After ") || line.starts_with("Note: "))
+                rows.push_back(line);
+        }
+    }
+    const std::vector<std::string> expected = {
+        R"(Row 1: 1, 255, 65535, 16777215, 4294967295, 18446744073709551615, "ab\x00\x00", "ab", -1, "1.50", 2.5)",
+        R"(Row 2: 2, 1, 2, 3, 4, 5, "abcd", "", 0, "0.00", 0)",
+        R"(Before 1: 1, 255, 65535, 16777215, 4294967295, 18446744073709551615, "ab\x00\x00", "ab", -1, "1.50", 2.5)",
+        R"(After 1: 1, 255, 65535, 16777215, 4294967294, 18446744073709551615, "ab\x00\x00", "ab", -1, "1.50", 2.5)",
+        R"(Row 1: 3, 0, 0, 0, 0, 0, "\x00\x00\x00\x00", "\x00", 7, "0.00", 0, 4000000000)",
+    };
+    EXPECT_EQ(rows, expected) << run.out();
+}
+
+} // namespace
