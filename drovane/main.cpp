@@ -85,13 +85,18 @@ void hidePassword(int argc, char ** argv)
 }
 
 // Standalone output is written in large blocks; this flushes it every
-// 50 ms, so a quiet stream still shows its last events at once.
+// 50 ms, so a quiet stream still shows its last events at once. A pipe is
+// widened to the block size, so that a reader keeping up takes each block
+// without the two sides taking turns on every 64 KiB.
 class OutputFlusher
 {
 public:
+    static constexpr int kBlock = 1 << 20;
+
     explicit OutputFlusher(std::FILE * out) : out_(out)
     {
-        std::setvbuf(out_, nullptr, _IOFBF, 1 << 16);
+        std::setvbuf(out_, nullptr, _IOFBF, kBlock);
+        [[maybe_unused]] int widened = ::fcntl(::fileno(out_), F_SETPIPE_SZ, kBlock); // fails harmlessly elsewhere
         try
         {
             thread_ = std::jthread([this](std::stop_token done) {
@@ -107,7 +112,7 @@ public:
         }
         catch (const std::system_error &)
         {
-            std::setvbuf(out_, nullptr, _IOLBF, 1 << 16); // no flusher: every line goes out at once
+            std::setvbuf(out_, nullptr, _IOLBF, kBlock); // no flusher: every line goes out at once
         }
     }
     ~OutputFlusher()

@@ -30,6 +30,11 @@
 # before and after the workloads. The load average is printed with every
 # figure: on a shared machine "busy" is the normal condition.
 #
+# With BENCH_REALTIME=1 (the default, when chrt may be used) the single-row
+# workload is measured once more in socket mode with the agent and the
+# controller under real-time priority, as a stand-in for an idle machine,
+# with the floor measured the same way.
+#
 # Environment: BENCH_RUNS (default 3), BENCH_WORKLOADS (default
 # "mixed single wide million tables"), BENCH_BUILD_DIR (default build/release,
 # built here; another directory is only built with ninja), BENCH_KEEP=1 keeps
@@ -69,7 +74,7 @@ port=$(field port)
 sock=$(field socket)
 user=$(field user)
 password=$(field password)
-sql() { mariadb --no-defaults --socket="$sock" -uroot "$@"; }
+sql() { mariadb --no-defaults --default-character-set=utf8mb4 --socket="$sock" -uroot "$@"; }
 printf '[client]\nhost=127.0.0.1\nport=%s\nuser=%s\npassword=%s\n' "$port" "$user" "$password" >"$work/client.cnf"
 chmod 600 "$work/client.cnf"
 echo "== throwaway MariaDB on port $port"
@@ -152,7 +157,8 @@ workload_tables() {
 declare -A start_gtid first_log
 echo "== generating the workloads: $workloads"
 gen_start=$(date +%s)
-sql -e "SET GLOBAL innodb_flush_log_at_trx_commit = 0; SET GLOBAL sync_binlog = 0; CREATE DATABASE bench"
+sql -e "SET GLOBAL innodb_flush_log_at_trx_commit = 0; SET GLOBAL sync_binlog = 0;
+  CREATE DATABASE bench CHARACTER SET utf8mb4"
 for w in $workloads; do
   sql -e "FLUSH BINARY LOGS"
   start_gtid[$w]=$(sql -N -B -e "SELECT @@gtid_binlog_pos")
@@ -173,22 +179,22 @@ seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
 # goes through a pipe to grep, which stops reading at the marker; both tools
 # are measured this way.
 until_marker() {
-  local marker=$1 fifo=$work/out.fifo start end pid hwm
+  local marker=$1 fifo=$work/out.fifo start end pid child
   shift
-  rm -f "$fifo"
+  rm -f "$fifo" "$work/rss"
   mkfifo "$fifo"
   start=$(now_ns)
-  "$@" >"$fifo" 2>/dev/null &
+  /usr/bin/time -f 'maxrss=%M' -o "$work/rss" "$@" >"$fifo" 2>/dev/null &
   pid=$!
   if ! grep -q -F -m1 "$marker" <"$fifo"; then
     echo "$1 ended before printing the last event" >&2
     exit 1
   fi
   end=$(now_ns)
-  hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)
-  kill "$pid" 2>/dev/null || true
+  child=$(cat "/proc/$pid/task/$pid/children" 2>/dev/null || true)
+  [ -n "$child" ] && kill $child 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  echo "$(seconds "$start" "$end") ${hwm:-0}"
+  echo "$(seconds "$start" "$end") $(sed -nE 's/^maxrss=//p' "$work/rss")"
 }
 
 floor() {
@@ -250,6 +256,32 @@ for w in $workloads; do
   printf '%-8s command-line %7.3f s vs mariadb-binlog %7.3f s = %s (goal <= 0.60), peak %3d MiB | socket %8.0f msg/s %9.0f rows/s, peak %3d MiB\n' \
     "$w" "$d_med" "$m_med" "$ratio" $((d_rss / 1024)) "$msg_med" "$rows_med" $((s_rss / 1024)) >>"$work/summary"
 done
+# An idle machine cannot be had on a shared one: the single-row workload
+# again with the agent, the controller and the ping-pong under real-time
+# priority, which the builds around them cannot preempt.
+rt_summary=
+if [[ " $workloads " == *" single "* ]] && [ "${BENCH_REALTIME:-1}" = 1 ] && chrt -f 5 true 2>/dev/null; then
+  echo "== single: socket mode under real-time priority, $runs runs (load $(load))"
+  : >"$work/rt.socket"
+  for i in $(seq 1 "$runs"); do
+    rm -f "$work/agent.sock"
+    chrt -f 5 "$drovane" -socket_file "$work/agent.sock" -log_file_path "$work/log" >/dev/null 2>&1 &
+    agent_pid=$!
+    for _ in $(seq 1 100); do [ -S "$work/agent.sock" ] && break; sleep 0.05; done
+    DROVANE_BENCH_PASSWORD=$password chrt -f 5 "$controller" -socket "$work/agent.sock" -agent_pid "$agent_pid" \
+      -host 127.0.0.1 -port "$port" -user "$user" -gtid "${start_gtid[single]}" -marker end_of_single \
+      >"$work/rt.$i" 2>/dev/null
+    kill "$agent_pid" 2>/dev/null || true
+    wait "$agent_pid" 2>/dev/null || true
+    agent_pid=
+    v=$(sed -nE "s/^messages_per_second=//p" "$work/rt.$i")
+    echo "   run $i: $v msg/s, load $(load)"
+    echo "$v" >>"$work/rt.socket"
+  done
+  chrt -f 5 "$ping_pong" -seconds 2 >"$work/floor.rt"
+  rt_floor=$(sed -nE 's/^busy_round_trips_per_second=//p' "$work/floor.rt")
+  rt_summary="single-row under real-time priority: $(median <"$work/rt.socket") msg/s; busy-polling floor under it: $rt_floor round trips/s"
+fi
 echo "== ping-pong floor"
 floor after
 floor_med=$(median <"$work/floor.busy")
@@ -260,5 +292,6 @@ cat <<EOF
 == results: medians of $runs runs; load average at the end $(load) on $(nproc) cores
 $(cat "$work/summary")
 busy-polling ping-pong floor: $floor_med round trips/s (single-row messages/s goal: >= 150000 and >= half the floor)
+$rt_summary
 peak resident memory goal: < 64 MiB in both modes
 EOF

@@ -99,15 +99,16 @@ void renderTableMap(const st_mariadb_rpl_table_map_event & tm, std::string & out
     fmt::format_to(std::back_inserter(out), "Column types: {}\n", names);
 }
 
-// The row images as text lines, decoded with `columns`.
+// The row images as text lines, decoded with `columns`. `images` keeps the
+// decoded images' storage from one event to the next.
 void renderImages(const TableColumns & columns, const st_mariadb_rpl_event & tableMap,
-                  const st_mariadb_rpl_event & rows, std::string & out)
+                  const st_mariadb_rpl_event & rows, std::vector<RowImage> & images, std::string & out)
 {
     RowsEventData data;
-    std::vector<RowImage> images;
+    size_t count = 0;
     Status decoded = RowsEventFromEvent(rows, data);
     if (decoded.ok())
-        decoded = DecodeRows(columns, data, images);
+        decoded = DecodeRows(columns, data, images, count);
     if (!decoded.ok())
     {
         fmt::format_to(std::back_inserter(out), "Rows: cannot decode: {}\n", decoded.message());
@@ -118,8 +119,8 @@ void renderImages(const TableColumns & columns, const st_mariadb_rpl_event & tab
         typeCodes.push_back(column.type);
     std::vector<std::string> names = ColumnNamesFromEvent(tableMap);
     bool isUpdate = data.isUpdate;
-    fmt::format_to(std::back_inserter(out), "Row count: {}\n", isUpdate ? images.size() / 2 : images.size());
-    for (size_t i = 0; i < images.size(); ++i)
+    fmt::format_to(std::back_inserter(out), "Row count: {}\n", isUpdate ? count / 2 : count);
+    for (size_t i = 0; i < count; ++i)
     {
         const char * label = !isUpdate ? "Row" : (i % 2 == 0 ? "Before" : "After");
         size_t number = isUpdate ? i / 2 + 1 : i + 1;
@@ -365,11 +366,21 @@ void EventPrinter::completeTable(const st_mariadb_rpl_event & ev, KnownTable & t
 
 std::string EventPrinter::Render(EventPtr event)
 {
+    std::string out;
+    renderInto(std::move(event), out);
+    return out;
+}
+
+void EventPrinter::renderInto(EventPtr event, std::string & out)
+{
     const st_mariadb_rpl_event & ev = *event;
-    std::string out
-        = fmt::format("=== {} ===\nDate: {}\nLog position: {}\nEvent size: {}\n", EventTypeName(ev.event_type),
-                      localTime(ev.timestamp), ev.next_event_pos, ev.event_length);
-    out += renderBody(ev);
+    fmt::format_to(std::back_inserter(out), "=== {} ===\nDate: {}\nLog position: {}\nEvent size: {}\n",
+                   EventTypeName(ev.event_type), localTime(ev.timestamp), ev.next_event_pos, ev.event_length);
+    // Rows, nearly all of a large binlog, are written in place.
+    if (isRowsEvent(ev.event_type))
+        renderRows(ev, out);
+    else
+        out += renderBody(ev);
     out += '\n';
     if (ev.event_type == TABLE_MAP_EVENT)
     {
@@ -380,14 +391,17 @@ std::string EventPrinter::Render(EventPtr event)
     {
         tableMaps_.clear(); // table ids are mapped again before the next statement
     }
-    return out;
 }
 
 bool EventPrinter::Print(EventPtr event, std::FILE * out)
 {
-    std::string text = Render(std::move(event));
+    text_.clear();
+    renderInto(std::move(event), text_);
     // Buffered: the program flushes the stream (see main), not every event.
-    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    bool written = std::fwrite(text_.data(), 1, text_.size(), out) == text_.size();
+    // The text of an unusually large event is not kept.
+    if (text_.capacity() > kKeptTextCapacity)
+        std::string().swap(text_);
     return written && !std::ferror(out);
 }
 
@@ -428,35 +442,33 @@ std::string EventPrinter::renderBody(const st_mariadb_rpl_event & ev)
             break;
         default:
             if (isRowsEvent(ev.event_type))
-                out = renderRows(ev);
+                renderRows(ev, out);
             break;
     }
     return out;
 }
 
-std::string EventPrinter::renderRows(const st_mariadb_rpl_event & ev)
+void EventPrinter::renderRows(const st_mariadb_rpl_event & ev, std::string & out)
 {
     const auto & rows = ev.event.rows;
-    std::string out;
     fmt::format_to(std::back_inserter(out), "TableID: {}\nFlags: {}\nColumn count: {}\n", rows.table_id, rows.flags,
                    rows.column_count);
     auto tableMap = tableMaps_.find(rows.table_id);
     if (tableMap == tableMaps_.end())
     {
         out += "Rows: no table map for this table id\n";
-        return out;
+        return;
     }
     auto known = tables_.find(rows.table_id);
     if (known == tables_.end() || !known->second.columns.ok())
     {
         fmt::format_to(std::back_inserter(out), "Rows: cannot decode: {}\n",
                        known == tables_.end() ? "table map not kept" : known->second.columns.message());
-        return out;
+        return;
     }
     if (!known->second.note.empty())
         fmt::format_to(std::back_inserter(out), "Note: {}\n", known->second.note);
-    renderImages(known->second.decoded, *tableMap->second, ev, out);
-    return out;
+    renderImages(known->second.decoded, *tableMap->second, ev, images_, out);
 }
 
 namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dump/binlog_stream.h"
 #include "dump/column_layout.h"
@@ -60,9 +61,13 @@ private:
         TableColumns decoded; // with what the catalogue adds
         std::string note;     // why the catalogue added nothing, or empty
     };
+    // A text larger than this is not kept for the next event.
+    static constexpr size_t kKeptTextCapacity = size_t(16) << 20;
 
+    // Appends the event's text to `out`.
+    void renderInto(EventPtr event, std::string & out);
     std::string renderBody(const st_mariadb_rpl_event & event);
-    std::string renderRows(const st_mariadb_rpl_event & event);
+    void renderRows(const st_mariadb_rpl_event & event, std::string & out);
     // Notes the table map's columns under its table id.
     void learnTable(const st_mariadb_rpl_event & tableMap);
     void completeTable(const st_mariadb_rpl_event & tableMap, KnownTable & known);
@@ -70,6 +75,8 @@ private:
     std::map<std::uint64_t, EventPtr> tableMaps_; // by table id, for the current statement
     std::unique_ptr<ColumnCatalog> catalog_;
     std::map<std::uint64_t, KnownTable> tables_; // by table id, kept across statements
+    std::vector<RowImage> images_;               // storage reused by every rows event
+    std::string text_;                           // the text Print writes
 };
 
 } // namespace dump

@@ -1,12 +1,12 @@
 #include "dump/value_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include <fmt/format.h>
 #include <utf8proc.h>
 
 namespace dump
@@ -25,53 +25,192 @@ bool isPrintable(utf8proc_int32_t cp)
     return cat >= UTF8PROC_CATEGORY_LU && cat <= UTF8PROC_CATEGORY_SO; // letters .. symbols
 }
 
-void appendHexByte(uint8_t byte, std::string & out)
+// Printability of every code point below U+10000, worked out once: the
+// category lookup is most of the cost of a character that is not ASCII.
+class BmpPrintable
 {
-    out += "\\x";
-    out += kHexDigits[byte >> 4];
-    out += kHexDigits[byte & 15];
+public:
+    BmpPrintable()
+    {
+        for (utf8proc_int32_t cp = 0; cp < 0x10000; ++cp)
+        {
+            if (isPrintable(cp))
+                bits_[size_t(cp) >> 6] |= uint64_t(1) << (cp & 63);
+        }
+    }
+    bool operator()(uint32_t cp) const
+    {
+        return cp < 0x10000 ? (bits_[cp >> 6] >> (cp & 63)) & 1 : isPrintable(static_cast<utf8proc_int32_t>(cp));
+    }
+
+private:
+    std::array<uint64_t, 0x10000 / 64> bits_{};
+};
+
+const BmpPrintable & printable()
+{
+    static const BmpPrintable table;
+    return table;
 }
 
-void appendEscaped(utf8proc_int32_t cp, uint8_t firstByte, std::string & out)
+// Decodes the character at p[0, left), whose first byte is not ASCII: its
+// width, or 0 when the bytes are not UTF-8 (a stray continuation byte, a cut
+// or overlong sequence, a surrogate, a value above U+10FFFF).
+size_t decodeUtf8(const unsigned char * p, size_t left, uint32_t & cp)
 {
-    switch (cp)
+    const uint32_t c = p[0];
+    auto continues = [&](size_t i) { return i < left && (p[i] & 0xc0) == 0x80; };
+    if (c < 0xc2 || c > 0xf4)
+        return 0;
+    if (c < 0xe0)
     {
-        case '\a':
-            out += "\\a";
+        if (!continues(1))
+            return 0;
+        cp = (c & 0x1f) << 6 | (p[1] & 0x3fu);
+        return 2;
+    }
+    if (c < 0xf0)
+    {
+        if (!continues(1) || !continues(2) || (c == 0xe0 && p[1] < 0xa0) || (c == 0xed && p[1] > 0x9f))
+            return 0;
+        cp = (c & 0x0f) << 12 | (p[1] & 0x3fu) << 6 | (p[2] & 0x3fu);
+        return 3;
+    }
+    if (!continues(1) || !continues(2) || !continues(3) || (c == 0xf0 && p[1] < 0x90) || (c == 0xf4 && p[1] > 0x8f))
+        return 0;
+    cp = (c & 0x07) << 18 | (p[1] & 0x3fu) << 12 | (p[2] & 0x3fu) << 6 | (p[3] & 0x3fu);
+    return 4;
+}
+
+// Gathers the short pieces of a quoted text (escapes, single characters) and
+// appends them to the output in batches rather than one by one.
+class PieceWriter
+{
+public:
+    explicit PieceWriter(std::string & out) : out_(out) { }
+    ~PieceWriter() { flush(); }
+    PieceWriter(const PieceWriter &) = delete;
+    PieceWriter & operator=(const PieceWriter &) = delete;
+
+    // Room for a piece of at most 16 bytes.
+    [[gnu::always_inline]] char * room(size_t n)
+    {
+        if (used_ + n > sizeof buf_)
+            flush();
+        char * at = buf_ + used_;
+        used_ += n;
+        return at;
+    }
+    void append(const char * p, size_t n)
+    {
+        if (n > 16)
+        {
+            flush();
+            out_.append(p, n);
             return;
-        case '\b':
-            out += "\\b";
-            return;
-        case '\f':
-            out += "\\f";
-            return;
-        case '\n':
-            out += "\\n";
-            return;
-        case '\r':
-            out += "\\r";
-            return;
-        case '\t':
-            out += "\\t";
-            return;
-        case '\v':
-            out += "\\v";
-            return;
-        default:
+        }
+        std::memcpy(room(n), p, n);
+    }
+    void flush()
+    {
+        out_.append(buf_, used_);
+        used_ = 0;
+    }
+
+private:
+    std::string & out_;
+    char buf_[512];
+    size_t used_ = 0;
+};
+
+// The escape \xHH of every byte.
+constexpr std::array<std::array<char, 4>, 256> kHexEscapes = [] {
+    std::array<std::array<char, 4>, 256> table{};
+    for (size_t b = 0; b < 256; ++b)
+        table[b] = {'\\', 'x', kHexDigits[b >> 4], kHexDigits[b & 15]};
+    return table;
+}();
+
+[[gnu::always_inline]] inline void appendHexByte(uint8_t byte, PieceWriter & out)
+{
+    std::memcpy(out.room(4), kHexEscapes[byte].data(), 4);
+}
+
+// What the byte that starts a character asks for.
+enum ByteClass : uint8_t
+{
+    kPlainByte,   // printable ASCII other than quote and backslash
+    kAsciiEscape, // quote, backslash, control characters
+    kNotUtf8,     // never starts a UTF-8 character
+    kUtf8Lead,    // may start a character of two to four bytes
+};
+
+constexpr std::array<uint8_t, 256> kByteClasses = [] {
+    std::array<uint8_t, 256> table{};
+    for (size_t b = 0; b < 256; ++b)
+    {
+        if (b < 0x20 || b == 0x7f || b == '"' || b == '\\')
+            table[b] = kAsciiEscape;
+        else if (b < 0x7f)
+            table[b] = kPlainByte;
+        else if (b >= 0xc2 && b <= 0xf4)
+            table[b] = kUtf8Lead;
+        else
+            table[b] = kNotUtf8;
+    }
+    return table;
+}();
+
+// \u and four or \U and eight lower-case hex digits.
+void appendCodePointEscape(uint32_t cp, PieceWriter & out)
+{
+    const int digits = cp < 0x10000 ? 4 : 8;
+    char * w = out.room(size_t(2 + digits));
+    w[0] = '\\';
+    w[1] = digits == 4 ? 'u' : 'U';
+    for (int k = digits - 1; k >= 0; --k, cp >>= 4)
+        w[2 + k] = kHexDigits[cp & 15];
+}
+
+// An ASCII byte that is not plain: quote and backslash escaped, control
+// characters by name or as \xHH.
+void appendAsciiEscape(unsigned char c, PieceWriter & out)
+{
+    char name = 0;
+    switch (c)
+    {
+        case '"':
+        case '\\':
+            name = static_cast<char>(c);
             break;
+        case '\a':
+            name = 'a';
+            break;
+        case '\b':
+            name = 'b';
+            break;
+        case '\f':
+            name = 'f';
+            break;
+        case '\n':
+            name = 'n';
+            break;
+        case '\r':
+            name = 'r';
+            break;
+        case '\t':
+            name = 't';
+            break;
+        case '\v':
+            name = 'v';
+            break;
+        default:
+            appendHexByte(c, out);
+            return;
     }
-    if (cp < 0x20 || cp == 0x7f)
-    {
-        appendHexByte(firstByte, out);
-    }
-    else if (cp < 0x10000)
-    {
-        out += fmt::format("\\u{:04x}", cp);
-    }
-    else
-    {
-        out += fmt::format("\\U{:08x}", cp);
-    }
+    char * w = out.room(2);
+    w[0] = '\\';
+    w[1] = name;
 }
 
 // Whether an ASCII byte is written as it is (printable, not a quote or a
@@ -333,44 +472,50 @@ std::string FloatText(double value, int bits)
 void AppendQuoted(std::string_view bytes, std::string & out)
 {
     out += '"';
-    auto * p = reinterpret_cast<const utf8proc_uint8_t *>(bytes.data());
+    const BmpPrintable & isShown = printable();
+    auto * p = reinterpret_cast<const unsigned char *>(bytes.data());
     size_t left = bytes.size();
-    while (left > 0)
     {
-        // Runs of plain ASCII, the common case, are copied at once.
-        const size_t plain = plainRun(p, left);
-        if (plain > 0)
+        PieceWriter w(out);
+        while (left > 0)
         {
-            out.append(reinterpret_cast<const char *>(p), plain);
-            p += plain;
-            left -= plain;
-            if (left == 0)
-                break;
-        }
-        utf8proc_int32_t cp = -1;
-        utf8proc_ssize_t width = utf8proc_iterate(p, static_cast<utf8proc_ssize_t>(left), &cp);
-        if (width <= 0 || cp < 0)
-        { // not UTF-8: one byte at a time
-            appendHexByte(*p, out);
+            switch (kByteClasses[*p])
+            {
+                case kPlainByte:
+                { // runs of plain ASCII, the common case, are copied at once
+                    const size_t plain = plainRun(p, left);
+                    w.append(reinterpret_cast<const char *>(p), plain);
+                    p += plain;
+                    left -= plain;
+                    continue;
+                }
+                case kAsciiEscape:
+                    appendAsciiEscape(*p, w);
+                    break;
+                case kNotUtf8:
+                    appendHexByte(*p, w);
+                    break;
+                default:
+                {
+                    uint32_t cp = 0;
+                    const size_t width = decodeUtf8(p, left, cp);
+                    if (width == 0)
+                    { // not UTF-8: one byte at a time
+                        appendHexByte(*p, w);
+                        break;
+                    }
+                    if (isShown(cp))
+                        w.append(reinterpret_cast<const char *>(p), width);
+                    else
+                        appendCodePointEscape(cp, w);
+                    p += width;
+                    left -= width;
+                    continue;
+                }
+            }
             ++p;
             --left;
-            continue;
         }
-        if (cp == '"' || cp == '\\')
-        {
-            out += '\\';
-            out += static_cast<char>(cp);
-        }
-        else if (isPrintable(cp))
-        {
-            out.append(reinterpret_cast<const char *>(p), size_t(width));
-        }
-        else
-        {
-            appendEscaped(cp, *p, out);
-        }
-        p += width;
-        left -= size_t(width);
     }
     out += '"';
 }

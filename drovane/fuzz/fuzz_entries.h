@@ -80,10 +80,10 @@ public:
             sink->SendRowMsg(payload);
         }
         sink->SendXidMsg("");
-        std::mutex mu;
-        std::condition_variable_any stopped;
-        std::unique_lock<std::mutex> lock(mu);
-        stopped.wait(lock, stop, [] { return false; });
+        // Like a quiet binlog: the connection serves the controller until
+        // the job is to stop.
+        while (sink->AwaitReadable(-1, std::chrono::hours(1)))
+        { }
         return dump::Status::Error("job stopped");
     }
 

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 namespace testing_support
 {
@@ -126,18 +126,18 @@ std::string PrintedEvent::field(const std::string & key) const
 
 std::vector<PrintedEvent> ParsePrintedEvents(const std::string & text)
 {
-    static const std::regex header(R"(=== (\w+) ===)");
-    static const std::regex date(R"(Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
-    static const std::regex position(R"(Log position: \d+)");
-    static const std::regex size(R"(Event size: [1-9]\d*)");
+    static const RE2 header(R"(=== (\w+) ===)");
+    static const RE2 date(R"(Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+    static const RE2 position(R"(Log position: \d+)");
+    static const RE2 size(R"(Event size: [1-9]\d*)");
     std::vector<PrintedEvent> events;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line))
     {
-        std::smatch m;
-        if (std::regex_match(line, m, header))
-            events.push_back({m[1], {line}});
+        std::string type;
+        if (RE2::FullMatch(line, header, &type))
+            events.push_back({type, {line}});
         else if (!events.empty() && !line.empty())
             events.back().lines.push_back(line);
     }
@@ -146,9 +146,9 @@ std::vector<PrintedEvent> ParsePrintedEvents(const std::string & text)
         EXPECT_GE(e.lines.size(), 4u) << e.type;
         if (e.lines.size() < 4)
             continue;
-        EXPECT_TRUE(std::regex_match(e.lines[1], date)) << e.lines[1];
-        EXPECT_TRUE(std::regex_match(e.lines[2], position)) << e.lines[2];
-        EXPECT_TRUE(std::regex_match(e.lines[3], size)) << e.lines[3];
+        EXPECT_TRUE(RE2::FullMatch(e.lines[1], date)) << e.lines[1];
+        EXPECT_TRUE(RE2::FullMatch(e.lines[2], position)) << e.lines[2];
+        EXPECT_TRUE(RE2::FullMatch(e.lines[3], size)) << e.lines[3];
     }
     return events;
 }

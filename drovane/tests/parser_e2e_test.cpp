@@ -244,8 +244,9 @@ protected:
         EXPECT_EQ(summaries(got), expected) << sql;
         for (const auto & m : got)
         {
-            if (m.kind != 'X')
-                EXPECT_EQ(messageGtid(m), gtid) << summary(m);
+            if (m.kind == 'X')
+                continue;
+            EXPECT_EQ(messageGtid(m), gtid) << summary(m);
         }
         return got;
     }

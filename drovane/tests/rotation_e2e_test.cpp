@@ -7,11 +7,11 @@
 #include <chrono>
 #include <ctime>
 #include <map>
-#include <regex>
 #include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include "dump/binlog_parser.h"
 #include "drovane_process.h"
@@ -40,7 +40,7 @@ struct BinlogListing
 
 BinlogListing listBinlogs(MariaDbSandbox & db)
 {
-    static const std::regex gtid(R"(GTID (\d+-\d+-\d+))");
+    static const RE2 gtid(R"(GTID (\d+-\d+-\d+))");
     BinlogListing listing;
     for (const auto & row : db.query("SHOW BINARY LOGS"))
         listing.files.push_back(*row[0]);
@@ -50,10 +50,10 @@ BinlogListing listBinlogs(MariaDbSandbox & db)
         {
             long long pos = std::stoll(*row[1]), end = std::stoll(*row[4]);
             listing.events[file][end] = end - pos;
-            std::smatch m;
+            std::string found;
             const std::string info = row[5].value_or("");
-            if (*row[2] == "Gtid" && std::regex_search(info, m, gtid))
-                listing.fileOfGtid[m[1]] = file;
+            if (*row[2] == "Gtid" && RE2::PartialMatch(info, gtid, &found))
+                listing.fileOfGtid[found] = file;
         }
     }
     return listing;

@@ -1,6 +1,7 @@
 // The program in standalone mode against a real, throwaway MariaDB server:
 // the printed event stream, the failure lines and the exit status.
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -214,8 +214,8 @@ TEST(StandaloneE2eTest, StartFailuresPrintTheirLinesWithoutThePassword)
         Drovane run(withGtid(serverFlags(db), "0-1-999999"));
         EXPECT_EQ(run.waitExit(30s), 1);
         std::string tail = lastLines(run.out(), 2);
-        std::regex expected("Get event error: .*0-1-999999.*\nFailed to run binlog parser error: .*0-1-999999.*\n");
-        EXPECT_TRUE(std::regex_match(tail, expected)) << run.out();
+        const RE2 expected("Get event error: .*0-1-999999.*\nFailed to run binlog parser error: .*0-1-999999.*\n");
+        EXPECT_TRUE(RE2::FullMatch(tail, expected)) << run.out();
     }
     std::vector<std::string> flags = serverFlags(db);
     flags[7] = "not-the-password";
@@ -233,9 +233,9 @@ TEST(StandaloneE2eTest, MalformedGtidIsRefusedBeforeConnecting)
     // Nothing listens on port 1: a connection attempt would fail differently.
     Drovane run({"-host", "127.0.0.1", "-port", "1", "-gtid", "x-y", "-password", "hush-hush"});
     EXPECT_EQ(run.waitExit(30s), 1);
-    std::regex expected("Failed to parse gtid x-y with mariadb, error: [^\n]+\n"
-                        "Failed to init binlog parser error: [^\n]+\n");
-    EXPECT_TRUE(std::regex_match(run.out(), expected)) << run.out();
+    const RE2 expected("Failed to parse gtid x-y with mariadb, error: [^\n]+\n"
+                       "Failed to init binlog parser error: [^\n]+\n");
+    EXPECT_TRUE(RE2::FullMatch(run.out(), expected)) << run.out();
     EXPECT_EQ(run.err(), "");
 }
 
@@ -257,8 +257,8 @@ TEST(StandaloneE2eTest, StoppedServerEndsTheStreamWithFailureLines)
         [&](const std::string & out) { return out.find("GTID: " + last) != std::string::npos; }, 30s));
     db.kill();
     EXPECT_EQ(run.waitExit(40s), 1); // within the read timeout at the latest
-    std::regex expected("Get event error: [^\n]+\nFailed to run binlog parser error: [^\n]+\n");
-    EXPECT_TRUE(std::regex_match(lastLines(run.out(), 2), expected)) << lastLines(run.out(), 5);
+    const RE2 expected("Get event error: [^\n]+\nFailed to run binlog parser error: [^\n]+\n");
+    EXPECT_TRUE(RE2::FullMatch(lastLines(run.out(), 2), expected)) << lastLines(run.out(), 5);
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // Value text: float forms and the quoting of strings and bytes.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include "dump/value_text.h"
 
@@ -173,6 +175,108 @@ TEST(ValueTextTest, QuotesLikeTheControllerExpects)
         std::string out;
         AppendQuoted(c.in, out);
         EXPECT_EQ(out, c.expected);
+    }
+}
+
+// The quoting rules written the plain way, one character at a time through
+// utf8proc: the quoted text must be the same for every character and for
+// any bytes.
+std::string ReferenceQuoted(std::string_view bytes)
+{
+    std::string out = "\"";
+    auto * p = reinterpret_cast<const utf8proc_uint8_t *>(bytes.data());
+    size_t left = bytes.size();
+    char hex[16];
+    while (left > 0)
+    {
+        utf8proc_int32_t cp = -1;
+        utf8proc_ssize_t width = utf8proc_iterate(p, static_cast<utf8proc_ssize_t>(left), &cp);
+        if (width <= 0 || cp < 0)
+        {
+            std::snprintf(hex, sizeof hex, "\\x%02x", *p);
+            out += hex;
+            ++p;
+            --left;
+            continue;
+        }
+        const utf8proc_category_t cat = utf8proc_category(cp);
+        const char * named = nullptr;
+        switch (cp)
+        {
+            case '"':
+                named = "\\\"";
+                break;
+            case '\\':
+                named = "\\\\";
+                break;
+            case '\a':
+                named = "\\a";
+                break;
+            case '\b':
+                named = "\\b";
+                break;
+            case '\f':
+                named = "\\f";
+                break;
+            case '\n':
+                named = "\\n";
+                break;
+            case '\r':
+                named = "\\r";
+                break;
+            case '\t':
+                named = "\\t";
+                break;
+            case '\v':
+                named = "\\v";
+                break;
+        }
+        if (named != nullptr)
+            out += named;
+        else if (cp == ' ' || (cat >= UTF8PROC_CATEGORY_LU && cat <= UTF8PROC_CATEGORY_SO))
+            out.append(reinterpret_cast<const char *>(p), size_t(width));
+        else if (cp < 0x20 || cp == 0x7f)
+            out += (std::snprintf(hex, sizeof hex, "\\x%02x", unsigned(cp)), hex);
+        else if (cp < 0x10000)
+            out += (std::snprintf(hex, sizeof hex, "\\u%04x", unsigned(cp)), hex);
+        else
+            out += (std::snprintf(hex, sizeof hex, "\\U%08x", unsigned(cp)), hex);
+        p += width;
+        left -= size_t(width);
+    }
+    return out + "\"";
+}
+
+TEST(ValueTextTest, QuotedTextMatchesTheCharacterByCharacterRules)
+{
+    // Every code point, and the surrogates' and beyond-range byte forms.
+    std::string all;
+    for (uint32_t cp = 0; cp <= 0x10ffff; ++cp)
+    {
+        utf8proc_uint8_t buf[4];
+        if (cp >= 0xd800 && cp <= 0xdfff)
+            continue;
+        all.append(reinterpret_cast<char *>(buf), size_t(utf8proc_encode_char(static_cast<utf8proc_int32_t>(cp), buf)));
+        if (all.size() > 4096 || cp == 0x10ffff)
+        {
+            std::string out;
+            AppendQuoted(all, out);
+            ASSERT_EQ(out, ReferenceQuoted(all)) << "code points up to " << cp;
+            all.clear();
+        }
+    }
+    // Random bytes, mostly from the ranges where UTF-8 goes wrong.
+    std::mt19937 random(7);
+    const unsigned char picks[] = {0x00, 0x1f, 0x22, 0x41, 0x5c, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf,
+                                   0xc0, 0xc1, 0xc2, 0xdf, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+    for (int round = 0; round < 20000; ++round)
+    {
+        std::string bytes(random() % 12, '\0');
+        for (char & b : bytes)
+            b = static_cast<char>(random() % 3 == 0 ? random() % 256 : picks[random() % sizeof picks]);
+        std::string out;
+        AppendQuoted(bytes, out);
+        ASSERT_EQ(out, ReferenceQuoted(bytes));
     }
 }
 

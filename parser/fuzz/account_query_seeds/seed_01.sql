@@ -1,0 +1,1 @@
+GRANT SELECT, INSERT (a, b) ON db.* TO 'u'@'%', v WITH GRANT OPTION AS admin WITH ROLE ALL EXCEPT r1, r2;
