@@ -7,8 +7,11 @@
 // the stream cannot start or fails, 2 for a bad command line.
 
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -187,10 +190,27 @@ int runSocketServer(const dump::CommandLine & flags)
     return 1;
 }
 
+// A descriptor 0, 1 or 2 that the program was started without would be
+// taken by the next file or socket it opens, and event text or failure lines
+// would then go into that. Each closed one is opened on /dev/null before
+// anything else is opened.
+void openClosedStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd)
+    {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lower ones are open by now, so the lowest free descriptor is fd.
+        if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
+            std::_Exit(1); // nowhere safe to report it
+    }
+}
+
 } // namespace
 
 int main(int argc, char ** argv)
 {
+    openClosedStandardDescriptors();
     const char * program = argc > 0 ? argv[0] : "drovane";
     dump::InitLogging(program);
     std::signal(SIGPIPE, SIG_IGN); // a closed peer shows as a write error

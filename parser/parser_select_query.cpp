@@ -125,6 +125,16 @@ bool parseTop(IParser::Pos & pos, Expected & expected, ASTSelectQuery & select, 
     return true;
 }
 
+/// WITH [CASCADED | LOCAL] CHECK OPTION stands at the position. Nothing is
+/// recorded for syntax errors: the view rule that reads it records its own.
+bool isViewCheckOption(const IParser::Pos & pos)
+{
+    Expected unused;
+    return ParserKeyword("WITH CHECK OPTION").checkWithoutMoving(pos, unused)
+        || ParserKeyword("WITH CASCADED CHECK OPTION").checkWithoutMoving(pos, unused)
+        || ParserKeyword("WITH LOCAL CHECK OPTION").checkWithoutMoving(pos, unused);
+}
+
 /// GROUP BY [ROLLUP | CUBE | GROUPING SETS | ALL] ..., WITH ROLLUP|CUBE|TOTALS, WITH TOTALS
 bool parseGroupBy(IParser::Pos & pos, Expected & expected, ASTSelectQuery & select, SelectClauses & clauses)
 {
@@ -159,6 +169,11 @@ bool parseGroupBy(IParser::Pos & pos, Expected & expected, ASTSelectQuery & sele
             return false;
     }
 
+    /// The check option of a view definition (CREATE VIEW ... AS SELECT ... WITH CHECK OPTION)
+    /// follows the SELECT: it is left for the view rule.
+    if (isViewCheckOption(pos))
+        return true;
+
     if (keyword("WITH", pos, expected))
     {
         if (keyword("ROLLUP", pos, expected))
@@ -171,7 +186,7 @@ bool parseGroupBy(IParser::Pos & pos, Expected & expected, ASTSelectQuery & sele
             return false;
     }
 
-    if (keyword("WITH", pos, expected))
+    if (!isViewCheckOption(pos) && keyword("WITH", pos, expected))
     {
         if (select._group_by_with_totals || !keyword("TOTALS", pos, expected))
             return false;

@@ -5,6 +5,9 @@
 #                                  socket and a free loopback port, print
 #                                  "port=P socket=S user=U password=W pid=N"
 #   mariadb-sandbox.sh stop DIR    stop the server started in DIR, remove DIR
+#   mariadb-sandbox.sh restart DIR PORT
+#                                  stop the server started in DIR and start it
+#                                  again on the same data, socket and port
 #
 # The server logs in ROW format with full images under a GTID domain; a
 # replication user (REPL_USER / REPL_PASSWORD, defaults below) is created.
@@ -27,7 +30,8 @@ s.close()
 PY
 }
 
-stop_server() {
+# Stops the server of "$dir" (TERM, then KILL after 10 s).
+end_server() {
   local pidfile="$dir/mariadbd.pid"
   if [ -f "$pidfile" ]; then
     local pid
@@ -41,6 +45,10 @@ stop_server() {
       kill -KILL "$pid" 2>/dev/null || true
     fi
   fi
+}
+
+stop_server() {
+  end_server
   rm -rf "$dir"
 }
 
@@ -116,6 +124,15 @@ SQL
   ;;
 stop)
   stop_server
+  ;;
+restart)
+  port=${3:?usage: $0 restart DIR PORT}
+  dir=$(cd "$dir" && pwd)
+  sock="$dir/mysqld.sock"
+  end_server
+  launch_server
+  wait_for_server || { cat "$dir/error.log" >&2; exit 1; }
+  echo "pid=$(cat "$dir/mariadbd.pid")"
   ;;
 *)
   echo "usage: $0 start|stop DIR" >&2; exit 2 ;;

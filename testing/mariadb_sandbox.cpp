@@ -141,6 +141,21 @@ std::string MariaDbSandbox::gtidBinlogPos()
     return rows.empty() || !rows[0][0] ? std::string() : *rows[0][0];
 }
 
+void MariaDbSandbox::restart()
+{
+    if (conn_)
+    {
+        mysql_close(conn_);
+        conn_ = nullptr;
+    }
+    int status = 0;
+    std::string out
+        = runCommand(std::string("bash ") + SANDBOX_SCRIPT + " restart " + dir_ + " " + std::to_string(port_), status);
+    if (status != 0)
+        throw std::runtime_error("mariadb sandbox: server did not restart: " + out);
+    pid_ = std::stoi(field(out, "pid"));
+}
+
 void MariaDbSandbox::kill()
 {
     if (conn_)

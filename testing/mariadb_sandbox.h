@@ -42,6 +42,9 @@ public:
 
     // Stops the server now (the directory stays until destruction).
     void kill();
+    // Shuts the server down cleanly and starts it again on the same data,
+    // socket and port; throws when it does not come back.
+    void restart();
 
 private:
     st_mysql * connection();

@@ -151,9 +151,16 @@ Status BinlogParser::handleEvent(EventPtr event, MessageSink * sink)
             curGtid_ = MariadbGtid{ev.event.gtid.domain_id, ev.server_id, ev.event.gtid.sequence_nr};
             break;
         case ROTATE_EVENT: // dealRotateEvent
-            curBinlogFile_.assign(ev.event.rotate.filename.str ? ev.event.rotate.filename.str : "",
-                                  ev.event.rotate.filename.length);
+        {
+            // The client's own rotate fields are wrong for every rotate event
+            // after the first format description, so read the event's bytes.
+            RotateTarget target;
+            Status read = RotateFromEvent(ev, target);
+            if (!read.ok())
+                return read;
+            curBinlogFile_ = std::move(target.file);
             break;
+        }
         default:
             break;
     }

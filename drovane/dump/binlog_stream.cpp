@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstring>
+#include <string_view>
+
 #include <mysql.h>
 #include <ma_pvio.h>
 #include <mariadb_rpl.h>
+#include <zlib.h>
 
 namespace dump
 {
@@ -20,7 +24,61 @@ std::string reportHost()
     return name;
 }
 
+constexpr size_t kCommonHeaderLen = 19; // binlog format 4
+constexpr size_t kChecksumLen = 4;
+constexpr size_t kRotatePositionLen = 8;
+
+// The event's header and body as received, or empty when the client's
+// offsets do not lie inside what it received.
+std::string_view eventBytes(const st_mariadb_rpl_event & ev)
+{
+    if (ev.raw_data == nullptr || ev.raw_data_ofs > ev.raw_data_size
+        || ev.event_length > ev.raw_data_size - ev.raw_data_ofs)
+        return {};
+    return {reinterpret_cast<const char *>(ev.raw_data) + ev.raw_data_ofs, ev.event_length};
+}
+
+// Whether the event ends with the CRC32 of the bytes before it. Rotate events
+// carry one when the server checksums its binlog, the artificial first one
+// as well; the chance that a file name ends in its own checksum is 2^-32.
+bool endsWithChecksum(std::string_view event)
+{
+    if (event.size() < kCommonHeaderLen + kChecksumLen)
+        return false;
+    const auto * bytes = reinterpret_cast<const unsigned char *>(event.data());
+    size_t body = event.size() - kChecksumLen;
+    uint32_t stored = uint32_t(bytes[body]) | uint32_t(bytes[body + 1]) << 8 | uint32_t(bytes[body + 2]) << 16
+        | uint32_t(bytes[body + 3]) << 24;
+    return stored == ::crc32(0L, bytes, static_cast<uInt>(body));
+}
+
+// The common header length the format description announced.
+size_t headerLength(const st_mariadb_rpl_event & ev)
+{
+    if (ev.rpl != nullptr && ev.rpl->fd_header_len >= kCommonHeaderLen)
+        return ev.rpl->fd_header_len;
+    return kCommonHeaderLen;
+}
+
 } // namespace
+
+Status RotateFromEvent(const st_mariadb_rpl_event & ev, RotateTarget & out)
+{
+    std::string_view event = eventBytes(ev);
+    const size_t header = headerLength(ev);
+    if (event.size() < header + kRotatePositionLen)
+        return Status::Error("rotate event of " + std::to_string(ev.event_length) + " bytes is truncated");
+    if (endsWithChecksum(event))
+        event.remove_suffix(kChecksumLen);
+    const auto * post = reinterpret_cast<const unsigned char *>(event.data() + header);
+    out.position = 0;
+    for (size_t i = kRotatePositionLen; i-- > 0;)
+        out.position = out.position << 8 | post[i];
+    out.file.assign(event.substr(header + kRotatePositionLen));
+    if (out.file.empty() || out.file.find('\0') != std::string::npos)
+        return Status::Error("rotate event without a valid file name");
+    return Status::Ok();
+}
 
 void EventDeleter::operator()(st_mariadb_rpl_event * event) const
 {

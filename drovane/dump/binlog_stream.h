@@ -31,6 +31,19 @@ struct EventDeleter
 // One decoded event; owns the client's event memory.
 using EventPtr = std::unique_ptr<st_mariadb_rpl_event, EventDeleter>;
 
+// What a rotate event says: the next event is at `position` of `file`.
+struct RotateTarget
+{
+    std::uint64_t position = 0;
+    std::string file;
+};
+
+// Reads a rotate event from its own bytes: the common header, the 8-byte
+// position and the file name up to the end of the event, less the CRC32
+// checksum when the event carries one. Every read is checked against the
+// received event; a malformed event is an error.
+Status RotateFromEvent(const st_mariadb_rpl_event & event, RotateTarget & out);
+
 struct StreamSettings
 {
     ServerAddress server;

@@ -47,6 +47,16 @@ void renderQuery(const st_mariadb_rpl_event & ev, std::string & out)
                    q.seconds, q.errornr, view(q.database), MaskSecrets(statement));
 }
 
+void renderRotate(const st_mariadb_rpl_event & ev, std::string & out)
+{
+    RotateTarget target;
+    Status read = RotateFromEvent(ev, target);
+    if (!read.ok())
+        fmt::format_to(std::back_inserter(out), "Rotate: cannot decode: {}\n", read.message());
+    else
+        fmt::format_to(std::back_inserter(out), "Position: {}\nNext log name: {}\n", target.position, target.file);
+}
+
 bool isWordChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -376,8 +386,7 @@ std::string EventPrinter::renderBody(const st_mariadb_rpl_event & ev)
             renderQuery(ev, out);
             break;
         case ROTATE_EVENT:
-            fmt::format_to(std::back_inserter(out), "Position: {}\nNext log name: {}\n", ev.event.rotate.position,
-                           view(ev.event.rotate.filename));
+            renderRotate(ev, out);
             break;
         case FORMAT_DESCRIPTION_EVENT:
             fmt::format_to(

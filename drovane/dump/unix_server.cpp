@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -23,8 +24,33 @@ Status systemError(const std::string & what)
     return Status::Errno(what, errno);
 }
 
-// Makes room for the socket: an old socket file is removed, anything else
-// at the path is left alone and refused.
+// Whether a process accepts connections on the socket at `path`: only a
+// refused connection shows that nobody listens (a stale socket).
+Status probeListener(const std::string & path, bool & live)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.data(), std::min(path.size(), sizeof addr.sun_path - 1));
+    UniqueFd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!probe.valid())
+        return systemError("socket");
+    if (::connect(probe.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 || errno == EAGAIN
+        || errno == EINPROGRESS)
+    {
+        live = true;
+        return Status::Ok();
+    }
+    if (errno == ECONNREFUSED)
+    {
+        live = false;
+        return Status::Ok();
+    }
+    return systemError("listen unix " + path + ": cannot tell whether a service listens on it");
+}
+
+// Makes room for the socket: a stale socket file is removed; a socket that a
+// live service listens on, and anything that is not a socket, are refused and
+// left alone.
 Status removeOldSocket(const std::string & path)
 {
     struct stat st;
@@ -34,6 +60,12 @@ Status removeOldSocket(const std::string & path)
     }
     if (!S_ISSOCK(st.st_mode))
         return Status::Error("listen unix " + path + ": the path exists and is not a socket");
+    bool live = false;
+    Status probed = probeListener(path, live);
+    if (!probed.ok())
+        return probed;
+    if (live)
+        return Status::Error("listen unix " + path + ": another process is listening on it");
     if (::unlink(path.c_str()) != 0)
         return systemError("remove old socket " + path);
     return Status::Ok();

@@ -6,8 +6,9 @@
 // the connection ends.
 //
 // The socket file is created for its owner only (0600). An existing file at
-// the path is replaced only when it is a socket; anything else is an error,
-// as is a path too long for a socket address.
+// the path is replaced only when it is a stale socket (connecting to it is
+// refused); a socket that another process listens on, anything that is not a
+// socket and a path too long for a socket address are errors.
 
 #include <sys/types.h>
 

@@ -5,6 +5,7 @@
 #include <mysql.h>
 #include <mariadb_rpl.h>
 #include <signal.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <thread>
@@ -151,6 +152,79 @@ TEST(BinlogStreamWithoutServerTest, RefusesServerIdZeroAndUnstartedFetch)
     EventPtr event;
     EXPECT_FALSE(stream.Fetch(event).ok());
     EXPECT_FALSE(stream.Start(GtidSet()).ok()); // not connected
+}
+
+} // namespace
+} // namespace dump
+
+namespace dump
+{
+namespace
+{
+
+// A rotate event as the server sends it: header, position, name, and a CRC32
+// when `checksum`. `ofs` bytes (the packet's status byte) come before it.
+struct RawRotate
+{
+    std::string bytes;
+    st_mariadb_rpl_event event{};
+
+    RawRotate(uint64_t position, const std::string & name, bool checksum, size_t ofs = 1)
+    {
+        std::string ev(19, '\0');
+        ev[4] = ROTATE_EVENT;
+        for (int i = 0; i < 8; ++i)
+            ev.push_back(static_cast<char>(position >> (8 * i)));
+        ev += name;
+        if (checksum)
+        {
+            uint32_t crc = ::crc32(0L, reinterpret_cast<const Bytef *>(ev.data()), static_cast<uInt>(ev.size()));
+            for (int i = 0; i < 4; ++i)
+                ev.push_back(static_cast<char>(crc >> (8 * i)));
+        }
+        bytes = std::string(ofs, '\0') + ev;
+        event.event_type = ROTATE_EVENT;
+        event.raw_data = reinterpret_cast<unsigned char *>(bytes.data());
+        event.raw_data_size = bytes.size();
+        event.raw_data_ofs = ofs;
+        event.event_length = static_cast<unsigned>(ev.size());
+    }
+};
+
+TEST(RotateFromEventTest, PositionAndNameWithAndWithoutChecksum)
+{
+    for (bool checksum : {true, false})
+    {
+        RawRotate raw(4, "mysql-bin.000002", checksum);
+        RotateTarget target;
+        ASSERT_TRUE(RotateFromEvent(raw.event, target).ok());
+        EXPECT_EQ(target.position, 4u);
+        EXPECT_EQ(target.file, "mysql-bin.000002");
+    }
+    RawRotate far(0x0102030405060708ULL, "b.1", true, 3);
+    RotateTarget target;
+    ASSERT_TRUE(RotateFromEvent(far.event, target).ok());
+    EXPECT_EQ(target.position, 0x0102030405060708ULL);
+    EXPECT_EQ(target.file, "b.1");
+}
+
+TEST(RotateFromEventTest, MalformedEventsAreRefusedWithoutOverReading)
+{
+    RotateTarget target;
+    RawRotate truncated(4, "", false);
+    EXPECT_FALSE(RotateFromEvent(truncated.event, target).ok()); // no name
+    RawRotate longer(4, "binlog.000001", true);
+    longer.event.event_length += 1; // claims a byte that was not received
+    EXPECT_FALSE(RotateFromEvent(longer.event, target).ok());
+    RawRotate offset(4, "binlog.000001", true);
+    offset.event.raw_data_ofs = offset.bytes.size() + 1;
+    EXPECT_FALSE(RotateFromEvent(offset.event, target).ok());
+    RawRotate short_(4, "binlog.000001", true);
+    short_.event.event_length = 20;
+    EXPECT_FALSE(RotateFromEvent(short_.event, target).ok());
+    RawRotate none(4, "binlog.000001", true);
+    none.event.raw_data = nullptr;
+    EXPECT_FALSE(RotateFromEvent(none.event, target).ok());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // workload, the table filter, stopping jobs, and the log file.
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -464,12 +464,12 @@ TEST_F(ControllerE2E, RequestsRefusalsStopsAndTheLogFile)
     std::string logPath = agent_->logDir() + "/sys_drovane." + date + ".log";
     ASSERT_TRUE(fs::exists(logPath));
     std::string log = readFile(logPath);
-    const std::regex line(
+    const RE2 line(
         R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[(INFO|ERRO|PANI)\] .*  \[caller - [^/ ]+\.cpp:\d+ \S+ -\])");
     std::istringstream lines(log);
     int count = 0;
     for (std::string l; std::getline(lines, l); ++count)
-        EXPECT_TRUE(std::regex_match(l, line)) << l;
+        EXPECT_TRUE(RE2::FullMatch(l, line)) << l;
     EXPECT_GT(count, 10);
     EXPECT_NE(log.find("recv msg type: 1, data: "), std::string::npos);
     EXPECT_NE(log.find("\"dump_pwd\":\"******\""), std::string::npos);

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <re2/re2.h>
 #include <sstream>
 
 #include <spdlog/pattern_formatter.h>
@@ -147,11 +147,11 @@ TEST(SetUpLoggerTest, WritesLeveledLinesWithCaller)
     const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})";
     const std::string caller
         = R"(  \[caller - dump_log_test\.cpp:\d+ dump::\{anonymous\}::SetUpLoggerTest_WritesLeveledLinesWithCaller_Test::TestBody -\])";
-    std::regex expected(stamp + R"( \[INFO\] recv msg type: 1, data: \{\})" + caller + "\n" + stamp
-                        + R"( \[ERRO\] send msg failed broken pipe)" + caller + "\n" + stamp
-                        + R"( \[PANI\] layout mismatch)" + caller + "\n" + stamp + R"( \[WARN\] w)" + caller + "\n"
-                        + stamp + R"( \[DEBU\] d)" + caller + "\n" + stamp + R"( \[TRAC\] t)" + caller + "\n");
-    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+    const RE2 expected(stamp + R"( \[INFO\] recv msg type: 1, data: \{\})" + caller + "\n" + stamp
+                       + R"( \[ERRO\] send msg failed broken pipe)" + caller + "\n" + stamp
+                       + R"( \[PANI\] layout mismatch)" + caller + "\n" + stamp + R"( \[WARN\] w)" + caller + "\n"
+                       + stamp + R"( \[DEBU\] d)" + caller + "\n" + stamp + R"( \[TRAC\] t)" + caller + "\n");
+    EXPECT_TRUE(RE2::FullMatch(text, expected)) << text;
 }
 
 // A writer over a directory with a clock the test moves.

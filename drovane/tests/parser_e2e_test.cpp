@@ -14,6 +14,7 @@
 #include "dump/binlog_parser.h"
 #include "dump/value_text.h"
 #include "fake_controller.h"
+#include "recording_sink.h"
 #include "testing/mariadb_sandbox.h"
 
 namespace dump
@@ -29,50 +30,8 @@ using testing_support::RowMessage;
 
 // ---- messages as the controller receives them ----------------------------
 
-struct Message
-{
-    char kind = 0; // Q query, R row, X commit, G GTID
-    std::string payload;
-};
-
-class RecordingSink : public MessageSink
-{
-public:
-    bool SendQueryMsg(std::string_view p) override { return add('Q', p); }
-    bool SendRowMsg(std::string_view head, std::string_view values) override
-    {
-        return add('R', std::string(head).append(values));
-    }
-    bool SendXidMsg(std::string_view p) override { return add('X', p); }
-    bool SendGtidMsg(std::string_view p) override { return add('G', p); }
-
-    size_t size()
-    {
-        std::lock_guard lock(mu_);
-        return messages_.size();
-    }
-    // Waits until at least `count` messages arrived, then a little longer to
-    // catch any extra one; returns those from `from` on.
-    std::vector<Message> takeFrom(size_t from, size_t count)
-    {
-        std::unique_lock lock(mu_);
-        cv_.wait_for(lock, 20s, [&] { return messages_.size() >= count; });
-        cv_.wait_for(lock, 300ms, [&] { return messages_.size() > count; });
-        return {messages_.begin() + std::min(from, messages_.size()), messages_.end()};
-    }
-
-private:
-    bool add(char kind, std::string_view payload)
-    {
-        std::lock_guard lock(mu_);
-        messages_.push_back({kind, std::string(payload)});
-        cv_.notify_all();
-        return true;
-    }
-    std::mutex mu_;
-    std::condition_variable cv_;
-    std::vector<Message> messages_;
-};
+using testing_support::Message;
+using testing_support::RecordingSink;
 
 // A row message of the sink; a payload of another shape fails the test.
 RowMessage decodeRow(const std::string & payload)
@@ -103,17 +62,7 @@ std::string summary(const Message & m)
 // The GTID text every message of a step carries.
 std::string messageGtid(const Message & m)
 {
-    switch (m.kind)
-    {
-        case 'Q':
-            return testing_support::DecodeQueryPayload(m.payload).value_or(QueryMessage{}).gtid;
-        case 'R':
-            return decodeRow(m.payload).gtid;
-        case 'G':
-            return testing_support::DecodeGtidPayload(m.payload).value_or(GtidMessage{}).gtid;
-        default:
-            return "";
-    }
+    return testing_support::MessagePlace(m).first;
 }
 
 // ---- expected values from the server -------------------------------------
@@ -294,8 +243,11 @@ protected:
         std::vector<Message> got = sink_.takeFrom(from, from + expected.size());
         EXPECT_EQ(summaries(got), expected) << sql;
         for (const auto & m : got)
-            if (m.kind != 'X')
-                EXPECT_EQ(messageGtid(m), gtid) << summary(m);
+        {
+            if (m.kind == 'X')
+                continue;
+            EXPECT_EQ(messageGtid(m), gtid) << summary(m);
+        }
         return got;
     }
 

@@ -1,6 +1,7 @@
 // The program in standalone mode against a real, throwaway MariaDB server:
 // the printed event stream, the failure lines and the exit status.
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,10 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <thread>
 
+#include "drovane_process.h"
+#include "fake_controller.h"
 #include "testing/mariadb_sandbox.h"
 
 namespace
@@ -24,102 +26,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::MariaDbSandbox;
 
+using Drovane = testing_support::DrovaneProcess;
+using Event = testing_support::PrintedEvent;
+
 std::string readFile(const fs::path & path)
 {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testing_support::ReadWholeFile(path);
 }
-
-// The program binary, built beside this test.
-std::string drovanePath()
-{
-    return (fs::read_symlink("/proc/self/exe").parent_path() / "drovane").string();
-}
-
-// One run of the program with its standard output and error in files.
-class Drovane
-{
-public:
-    explicit Drovane(std::vector<std::string> args)
-    {
-        char pattern[] = "/tmp/drovane-e2e-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        std::string program = drovanePath();
-        args.insert(args.begin(), program);
-        pid_ = ::fork();
-        if (pid_ == 0)
-        {
-            int out = ::open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = ::open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            std::vector<char *> argv;
-            for (std::string & a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
-        }
-    }
-    ~Drovane()
-    {
-        if (running())
-        {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        fs::remove_all(dir_);
-    }
-
-    std::string out() const { return readFile(dir_ / "stdout"); }
-    std::string err() const { return readFile(dir_ / "stderr"); }
-    int pid() const { return pid_; }
-    bool running() const { return pid_ > 0 && !exited_; }
-
-    // Waits until the output satisfies `ready`; false after `limit`.
-    bool waitForOutput(const std::function<bool(const std::string &)> & ready, std::chrono::seconds limit)
-    {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            if (ready(out()))
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-
-    // Waits for the exit status; -1 when the program is still running after
-    // `limit` (it is then killed).
-    int waitExit(std::chrono::seconds limit)
-    {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_)
-            {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-
-    int stop()
-    {
-        ::kill(pid_, SIGTERM);
-        return waitExit(10s);
-    }
-
-private:
-    fs::path dir_;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-};
 
 std::vector<std::string> serverFlags(const MariaDbSandbox & db)
 {
@@ -145,50 +58,14 @@ UPDATE shop.items SET name = 'blue ink' WHERE id = 2;
 COMMIT;
 )";
 
-struct Event
-{
-    std::string type;
-    std::vector<std::string> lines; // all lines, header included
-};
-
-// Splits the event dump into events; every event must open with the four
-// header lines.
 std::vector<Event> parseEvents(const std::string & text)
 {
-    static const std::regex header(R"(=== (\w+) ===)");
-    static const std::regex date(R"(Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
-    static const std::regex position(R"(Log position: \d+)");
-    static const std::regex size(R"(Event size: [1-9]\d*)");
-    std::vector<Event> events;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        std::smatch m;
-        if (std::regex_match(line, m, header))
-        {
-            events.push_back({m[1], {line}});
-        }
-        else if (!events.empty() && !line.empty())
-        {
-            events.back().lines.push_back(line);
-        }
-    }
-    for (const Event & e : events)
-    {
-        EXPECT_GE(e.lines.size(), 4u) << e.type;
-        if (e.lines.size() < 4)
-            continue;
-        EXPECT_TRUE(std::regex_match(e.lines[1], date)) << e.lines[1];
-        EXPECT_TRUE(std::regex_match(e.lines[2], position)) << e.lines[2];
-        EXPECT_TRUE(std::regex_match(e.lines[3], size)) << e.lines[3];
-    }
-    return events;
+    return testing_support::ParsePrintedEvents(text);
 }
 
 bool has(const Event & e, const std::string & line)
 {
-    return std::find(e.lines.begin(), e.lines.end(), line) != e.lines.end();
+    return e.has(line);
 }
 
 std::string lastLines(const std::string & text, size_t n)
@@ -337,8 +214,8 @@ TEST(StandaloneE2eTest, StartFailuresPrintTheirLinesWithoutThePassword)
         Drovane run(withGtid(serverFlags(db), "0-1-999999"));
         EXPECT_EQ(run.waitExit(30s), 1);
         std::string tail = lastLines(run.out(), 2);
-        std::regex expected("Get event error: .*0-1-999999.*\nFailed to run binlog parser error: .*0-1-999999.*\n");
-        EXPECT_TRUE(std::regex_match(tail, expected)) << run.out();
+        const RE2 expected("Get event error: .*0-1-999999.*\nFailed to run binlog parser error: .*0-1-999999.*\n");
+        EXPECT_TRUE(RE2::FullMatch(tail, expected)) << run.out();
     }
     std::vector<std::string> flags = serverFlags(db);
     flags[7] = "not-the-password";
@@ -356,9 +233,9 @@ TEST(StandaloneE2eTest, MalformedGtidIsRefusedBeforeConnecting)
     // Nothing listens on port 1: a connection attempt would fail differently.
     Drovane run({"-host", "127.0.0.1", "-port", "1", "-gtid", "x-y", "-password", "hush-hush"});
     EXPECT_EQ(run.waitExit(30s), 1);
-    std::regex expected("Failed to parse gtid x-y with mariadb, error: [^\n]+\n"
-                        "Failed to init binlog parser error: [^\n]+\n");
-    EXPECT_TRUE(std::regex_match(run.out(), expected)) << run.out();
+    const RE2 expected("Failed to parse gtid x-y with mariadb, error: [^\n]+\n"
+                       "Failed to init binlog parser error: [^\n]+\n");
+    EXPECT_TRUE(RE2::FullMatch(run.out(), expected)) << run.out();
     EXPECT_EQ(run.err(), "");
 }
 
@@ -380,8 +257,67 @@ TEST(StandaloneE2eTest, StoppedServerEndsTheStreamWithFailureLines)
         [&](const std::string & out) { return out.find("GTID: " + last) != std::string::npos; }, 30s));
     db.kill();
     EXPECT_EQ(run.waitExit(40s), 1); // within the read timeout at the latest
-    std::regex expected("Get event error: [^\n]+\nFailed to run binlog parser error: [^\n]+\n");
-    EXPECT_TRUE(std::regex_match(lastLines(run.out(), 2), expected)) << lastLines(run.out(), 5);
+    const RE2 expected("Get event error: [^\n]+\nFailed to run binlog parser error: [^\n]+\n");
+    EXPECT_TRUE(RE2::FullMatch(lastLines(run.out(), 2), expected)) << lastLines(run.out(), 5);
+}
+
+} // namespace
+
+namespace
+{
+
+// The program's descriptor `fd` as /proc shows it.
+std::string descriptorTarget(pid_t pid, int fd)
+{
+    std::error_code ec;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ec).string();
+}
+
+// Started without standard output, the replication socket must not become
+// descriptor 1: event text would go into the server connection.
+TEST(StandaloneE2eTest, ClosedStandardDescriptorsAreOpenedOnDevNull)
+{
+    MariaDbSandbox db;
+    db.execute("CREATE DATABASE q; CREATE TABLE q.t (id INT PRIMARY KEY)");
+    Drovane run(withGtid(serverFlags(db), ""), {0, 1});
+    std::this_thread::sleep_for(1s);
+    db.execute("INSERT INTO q.t VALUES (1), (2)");
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(run.running()) << run.err();
+    EXPECT_EQ(descriptorTarget(run.pid(), 0), "/dev/null");
+    EXPECT_EQ(descriptorTarget(run.pid(), 1), "/dev/null");
+    EXPECT_EQ(run.stop(), 0);
+}
+
+// A second agent on the socket of a live one is refused and leaves it
+// reachable; a stale socket file is taken over.
+TEST(SocketModeE2eTest, LiveSocketIsRefusedWithStatus1)
+{
+    char pattern[] = "/tmp/drovane-sock-XXXXXX";
+    fs::path dir = ::mkdtemp(pattern);
+    std::string sock = (dir / "agent.sock").string();
+    std::vector<std::string> flags = {"-socket_file", sock, "-log_file_path", (dir / "log").string()};
+    Drovane first(flags);
+    for (int i = 0; i < 200 && !fs::exists(sock); ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(fs::exists(sock)) << first.out();
+
+    Drovane second(flags);
+    EXPECT_EQ(second.waitExit(10s), 1);
+    EXPECT_EQ(second.out(),
+              "Failed to run unix server error: listen unix " + sock + ": another process is listening on it\n");
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(testing_support::FakeController::Connect(sock).connected());
+
+    ::kill(first.pid(), SIGKILL); // leaves its socket file behind
+    first.waitExit(10s);
+    ASSERT_TRUE(fs::exists(sock));
+    Drovane third(flags);
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(third.running()) << third.out();
+    EXPECT_TRUE(testing_support::FakeController::Connect(sock).connected());
+    EXPECT_EQ(third.stop(), 0);
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 #include "dump/unix_server.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -133,11 +136,39 @@ TEST_F(UnixServerTest, SocketIsForItsOwnerOnlyAndRemovedAtTheEnd)
     EXPECT_NE(::lstat(path.c_str(), &st), 0);
 }
 
-TEST_F(UnixServerTest, OldSocketIsReplaced)
+TEST_F(UnixServerTest, StaleSocketIsReplaced)
+{
+    // A socket file whose process is gone: bound, never listened on, closed.
+    {
+        UniqueFd stale(::socket(AF_UNIX, SOCK_STREAM, 0));
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.data(), path.size());
+        ASSERT_EQ(::bind(stale.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    }
+    ASSERT_TRUE(Listen().ok());
+    Serve();
+    EXPECT_TRUE(FakeController::Connect(path).connected());
+    StopServing();
+}
+
+TEST_F(UnixServerTest, LiveSocketIsRefusedAndKeepsServing)
 {
     ASSERT_TRUE(Listen().ok());
-    UnixServer second(path, std::make_shared<NoJobs>());
-    EXPECT_TRUE(second.Listen().ok());
+    Serve();
+    {
+        UnixServer second(path, std::make_shared<NoJobs>());
+        Status st = second.Listen();
+        EXPECT_FALSE(st.ok());
+        EXPECT_EQ(st.message(), "listen unix " + path + ": another process is listening on it");
+    } // the refused server leaves the first one's socket in place
+    FakeController ctl = FakeController::Connect(path);
+    ASSERT_TRUE(ctl.connected());
+    ctl.SendRequest(0, R"({"local_ip":"1.2.3.4"})");
+    std::optional<testing_support::OutFrame> answer = ctl.Read();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->type, Rsp_InitCfg);
+    StopServing();
 }
 
 TEST_F(UnixServerTest, PathThatIsNotASocketIsRefusedAndKept)

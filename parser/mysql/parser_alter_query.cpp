@@ -1,11 +1,117 @@
 #include "parser/mysql/parser_alter_query.h"
 
+#include "parser/mysql/parser_instance_admin.h"
+#include "parser/mysql/parser_server_query.h"
+#include "parser/mysql/parser_tablespace_query.h"
+#include "parser/parse_first_of.h"
+#include "parser/ast_clone_helpers.h"
+#include "parser/ast_identifier.h"
+#include "parser/expression_element_parsers.h"
+#include "parser/mysql/parser_declare_option.h"
+#include "parser/mysql/parser_definition_helpers.h"
+#include "parser/parser_select_query.h"
+#include "parser/statement_clauses.h"
+
 namespace vexo::sql::myparser
 {
 
 /// ALTER statements of the table-definition grammar.
 
+/// ALTER DATABASE and ALTER VIEW.
+
+namespace
+{
+
+/// [ALGORITHM [=] [UNDEFINED] [MERGE] [TEMPTABLE]] [DEFINER [=] name] [SQL SECURITY DEFINER] [SQL SECURITY INVOKER]
+bool parseAlterViewCharacteristics(IParser::Pos & pos, Expected & expected, ASTAlterView & view)
+{
+    if (keyword("ALGORITHM", pos, expected))
+    {
+        token(TokenType::Equals, pos, expected);
+        const int algorithm = lastMatchingKeyword(pos, expected, {"UNDEFINED", "MERGE", "TEMPTABLE"});
+        if (algorithm > 0)
+            view._alg_type = static_cast<ASTAlterView::AlgorithmType>(algorithm);
+    }
+    if (keyword("DEFINER", pos, expected))
+    {
+        token(TokenType::Equals, pos, expected);
+        if (!ParserSqlCommonName(pos, expected, view._defined_user))
+            return false;
+    }
+    const int security = lastMatchingKeyword(pos, expected, {"SQL SECURITY DEFINER", "SQL SECURITY INVOKER"});
+    if (security >= 0)
+        view._sql_security = static_cast<ASTAlterView::SqlSecurityType>(security);
+    return true;
+}
+
+}
+
+ASTPtr ASTAlterDatabase::clone() const
+{
+    auto res = std::make_shared<ASTAlterDatabase>(*this);
+    res->_alter_option = cloneIfSet(_alter_option);
+    return res;
+}
+
+ASTPtr ASTAlterView::clone() const
+{
+    auto res = std::make_shared<ASTAlterView>(*this);
+    res->_view_name = cloneIfSet(_view_name);
+    res->_select_stmt = cloneIfSet(_select_stmt);
+    return res;
+}
+
+/// ALTER {DATABASE | SCHEMA} name [database options | READ ONLY [=] value]
+bool ParserAlterDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    auto database = std::make_shared<ASTAlterDatabase>();
+    if (!keyword("ALTER DATABASE", pos, expected))
+    {
+        if (!keyword("ALTER SCHEMA", pos, expected))
+            return false;
+        database->_is_schema = true;
+    }
+    if (!ParserSqlCommonName(pos, expected, database->_db_name))
+        return false;
+
+    OptionDescribes rows = databaseOptionRows();
+    rows.push_back(OptionDescribe("READ ONLY", "read_only", std::make_shared<ParserLiteral>()));
+    ParserDeclareOptionImpl<true>(rows, OptionCommas::Consumed).parse(pos, database->_alter_option, expected);
+    node = std::move(database);
+    return true;
+}
+
+/// ALTER [ALGORITHM ...] [DEFINER ...] [SQL SECURITY ...] VIEW name [(column, ...)] [AS select]
+///     [WITH CASCADED CHECK OPTION] [WITH LOCAL CHECK OPTION]
+bool ParserAlterViewQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    auto view = std::make_shared<ASTAlterView>();
+    if (!keyword("ALTER", pos, expected) || !parseAlterViewCharacteristics(pos, expected, *view)
+        || !keyword("VIEW", pos, expected) || !ParserCompoundIdentifier(false).parse(pos, view->_view_name, expected))
+        return false;
+
+    if (ParserToken(TokenType::OpeningRoundBracket).checkWithoutMoving(pos, expected)
+        && !parseBracketedNameList(pos, expected, view->_column_lists))
+        return false;
+
+    if (keyword("AS", pos, expected) && !ParserSelectQuery().parse(pos, view->_select_stmt, expected))
+        return false;
+
+    const int check = lastMatchingKeyword(pos, expected, {"WITH CASCADED CHECK OPTION", "WITH LOCAL CHECK OPTION"});
+    if (check >= 0)
+        view->_ck_option = static_cast<ASTAlterView::WithCheckOption>(check);
+    node = std::move(view);
+    return true;
+}
+
 
 /// The ALTER dispatcher.
+
+/// ALTER DATABASE | TABLE | VIEW | EVENT | FUNCTION | TABLESPACE | PROCEDURE | LOGFILE GROUP | SERVER | INSTANCE ...
+bool ParserAlterQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    return parseFirstOf<ParserAlterTablespaceQuery, ParserAlterLogfileGroupQuery, ParserAlterServerQuery,
+                        ParserAlterInstanceQuery>(pos, node, expected);
+}
 
 }

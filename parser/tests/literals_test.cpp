@@ -132,8 +132,9 @@ TEST(NumberTest, Refusals)
         EXPECT_FALSE(outcome.node) << c.input;
         /// "number" is always recorded by the rule itself; only a second
         /// recording at a later token tells the two failures apart.
-        if (c.expects_number)
-            EXPECT_TRUE(expects(outcome, "number")) << c.input;
+        if (!c.expects_number)
+            continue;
+        EXPECT_TRUE(expects(outcome, "number")) << c.input;
     }
 
     auto longest = runRule(number, "1." + std::string(317, '0'));

@@ -11,7 +11,9 @@
 #include "parser/ast_function.h"
 #include "parser/ast_identifier.h"
 #include "parser/ast_literal.h"
+#include "parser/tests/definition_tree_printer.h"
 #include "parser/tests/query_tree_printer.h"
+#include "parser/tests/table_statement_printer.h"
 #include "parser/ast_assign_value.h"
 #include "parser/ast_data_type.h"
 #include "parser/ast_order_by_element.h"
@@ -344,6 +346,10 @@ std::string printTree(const IAST & node)
     if (it == table.end())
     {
         if (auto text = printQueryNode(node))
+            return *text;
+        if (auto text = printDefinitionNode(node))
+            return *text;
+        if (auto text = printTableStatementNode(node))
             return *text;
         return "<kind " + std::to_string(node._kind) + ">";
     }

@@ -15,6 +15,7 @@
 ///     plus(a, 1)               function node; "f(a) AS x" with an alias
 ///     [a, b]                   expression list (separator shown when not ',')
 ///     *  t.*  COLUMNS(a, b)    asterisks and matchers
+///     {engine: InnoDB}         option map, keys in the order written (more in definition_tree_printer.h)
 ///
 /// A kind without a printing case prints as "<kind 53>". To add a kind,
 /// add one line to the table in tree_printer.cpp.

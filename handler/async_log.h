@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "handler/log_file_writer.h"
+#include "handler/log_line.h"
+#include "handler/log_queue.h"
+
+/// The service's asynchronous file logger. A logging call only encodes its
+/// arguments into a record and queues it; one background thread formats the
+/// records into the log file in order.
+///
+///     LOG_INFO << "conv sql num " << count;
+///     LOG_CRIT << "read stdio failed " << errno << ":" << text;
+
+namespace asynclog
+{
+
+/// Selects the unbounded queue, which never drops a record.
+struct GuaranteedLogger
+{ };
+
+class AsyncLogger
+{
+public:
+    enum class State
+    {
+        INIT = 0,
+        READY = 1,
+        SHUTDOWN = 2,
+    };
+
+    AsyncLogger(GuaranteedLogger, const std::string & log_directory, const std::string & log_file_name,
+                uint32_t log_file_roll_size_mb, FileWriter::DateSource date_source = {});
+    /// Writes every queued record, then closes the file.
+    ~AsyncLogger();
+    AsyncLogger(const AsyncLogger &) = delete;
+    AsyncLogger & operator=(const AsyncLogger &) = delete;
+
+    void add(LogLine && logline);
+
+private:
+    /// The writer thread.
+    void pop();
+
+    std::atomic<State> m_state;
+    std::unique_ptr<BufferBase> m_buffer_base;
+    FileWriter m_file_writer;
+    std::thread m_thread;
+};
+
+/// Starts the process's logger; a logger started before is shut down first
+/// (its queued records are written).
+void initialize(GuaranteedLogger, const std::string & log_directory, const std::string & log_file_name,
+                uint32_t log_file_roll_size_mb);
+
+/// Writes every queued record and stops the process's logger; later log
+/// calls are dropped until the next initialize. The normal end of the
+/// process does the same.
+void shutdown();
+
+/// Whether records of `level` are logged.
+bool is_logged(LogLevel level);
+
+/// Hands a finished record to the process's logger (dropped when none runs).
+struct LogHandoff
+{
+    bool operator==(LogLine & logline);
+    bool operator==(LogLine && logline) { return *this == logline; }
+};
+
+}
+
+#define ASYNCLOG_AT(LEVEL)                                                                                             \
+    asynclog::is_logged(LEVEL) && asynclog::LogHandoff() == asynclog::LogLine(LEVEL, __FILE__, __func__, __LINE__)
+#define LOG_INFO ASYNCLOG_AT(asynclog::LogLevel::INFO)
+#define LOG_WARN ASYNCLOG_AT(asynclog::LogLevel::WARN)
+#define LOG_CRIT ASYNCLOG_AT(asynclog::LogLevel::CRIT)

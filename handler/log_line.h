@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+/// One record of the asynchronous logger: the calling thread encodes the
+/// time, its id, the logging site and the arguments into compact binary
+/// form; the writer thread turns the record into a text line later.
+
+namespace asynclog
+{
+
+enum class LogLevel : uint8_t
+{
+    INFO = 0,
+    WARN = 1,
+    CRIT = 2,
+};
+
+/// A text of static lifetime, kept by pointer only.
+struct string_literal_t
+{
+    explicit string_literal_t(const char * s) : m_s(s) { }
+    const char * m_s;
+};
+
+class LogLine
+{
+public:
+    /// Size of a record with its inline storage: one queue slot minus its padding.
+    static constexpr size_t RECORD_SIZE = 248;
+
+    LogLine(LogLevel level, const char * file, const char * function, uint32_t line);
+    /// An empty record that a queue moves another record into.
+    LogLine() = default;
+    ~LogLine() = default;
+
+    LogLine(LogLine &&) noexcept = default;
+    LogLine & operator=(LogLine &&) noexcept = default;
+    LogLine(const LogLine &) = delete;
+    LogLine & operator=(const LogLine &) = delete;
+
+    LogLine & operator<<(char arg);
+    LogLine & operator<<(int32_t arg);
+    LogLine & operator<<(uint32_t arg);
+    LogLine & operator<<(int64_t arg);
+    LogLine & operator<<(uint64_t arg);
+    LogLine & operator<<(double arg);
+    LogLine & operator<<(const std::string & arg);
+
+    /// A string literal: kept by pointer.
+    template <size_t N>
+    LogLine & operator<<(const char (&arg)[N])
+    {
+        encodeLiteral(string_literal_t(arg));
+        return *this;
+    }
+
+    /// A writable character array holds a run-time text: copied.
+    template <size_t N>
+    LogLine & operator<<(char (&arg)[N])
+    {
+        encodeCopy(arg);
+        return *this;
+    }
+
+    /// Any other character pointer: copied (null adds nothing).
+    template <typename Arg>
+    std::enable_if_t<std::is_same_v<Arg, const char *> || std::is_same_v<Arg, char *>, LogLine &>
+    operator<<(const Arg & arg)
+    {
+        encodeCopy(arg);
+        return *this;
+    }
+
+    /// Writes the whole line, newline included, and flushes the stream
+    /// (a CRIT line twice). Copied texts have their control characters
+    /// escaped, so logged text cannot start a line of its own.
+    void stringify(std::ostream & os) const;
+
+    LogLevel level() const;
+    size_t bytes_used() const { return m_bytes_used; }
+    size_t buffer_size() const { return m_buffer_size; }
+    bool on_heap() const { return m_heap_buffer != nullptr; }
+
+private:
+    char * buffer();
+    const char * buffer() const;
+    /// Makes room for `additional` more bytes, moving to a heap array when needed.
+    void resizeIfNeeded(size_t additional);
+
+    template <typename T>
+    void put(const T & value);
+    template <typename Arg>
+    void encode(Arg arg, uint8_t type_id);
+    void encodeLiteral(string_literal_t arg);
+    void encodeCopy(const char * arg);
+    void encodeCopy(const char * arg, size_t length);
+
+    size_t m_bytes_used = 0;
+    size_t m_buffer_size = 0;
+    std::unique_ptr<char[]> m_heap_buffer;
+    char m_stack_buffer[RECORD_SIZE - 2 * sizeof(size_t) - sizeof(std::unique_ptr<char[]>)];
+};
+
+static_assert(sizeof(LogLine) == LogLine::RECORD_SIZE);
+
+/// The name of a level in log lines: "INFO", "WARN", "CRIT", otherwise "XXXX".
+const char * to_string(LogLevel level);
+
+}

@@ -1,0 +1,133 @@
+#include "handler/log_queue.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+namespace asynclog
+{
+
+namespace
+{
+
+/// How long a producer waits before it tries again to allocate a block.
+constexpr auto BLOCK_RETRY_DELAY = std::chrono::milliseconds(1);
+
+}
+
+Buffer::Buffer() : m_buffer(static_cast<Item *>(std::malloc(size * sizeof(Item))))
+{
+    if (!m_buffer)
+        throw std::bad_alloc();
+    for (auto & state : m_write_state)
+        state.store(0, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+}
+
+Buffer::~Buffer()
+{
+    const uint32_t written = m_write_state[size].load();
+    for (uint32_t i = 0; i < written; ++i)
+        m_buffer[i].~Item();
+    std::free(m_buffer);
+}
+
+bool Buffer::push(LogLine && logline, uint32_t write_index)
+{
+    new (&m_buffer[write_index]) Item(std::move(logline));
+    m_write_state[write_index].store(1, std::memory_order_release);
+    return m_write_state[size].fetch_add(1, std::memory_order_acquire) + 1 == size;
+}
+
+bool Buffer::try_pop(LogLine & logline, uint32_t read_index)
+{
+    if (m_write_state[read_index].load(std::memory_order_acquire) == 0)
+        return false;
+    logline = std::move(m_buffer[read_index].logline);
+    return true;
+}
+
+QueueBuffer::QueueBuffer()
+{
+    setup_next_write_buffer();
+}
+
+void QueueBuffer::lock()
+{
+    while (m_flag.test_and_set(std::memory_order_acquire))
+    { }
+}
+
+void QueueBuffer::unlock()
+{
+    m_flag.clear(std::memory_order_release);
+}
+
+/// A block that cannot be allocated is tried again after a short wait: the
+/// writer frees each block it has drained, and no record may be dropped.
+void QueueBuffer::setup_next_write_buffer()
+{
+    std::unique_ptr<Buffer> next;
+    while (!next)
+    {
+        try
+        {
+            next = std::make_unique<Buffer>();
+        }
+        catch (const std::bad_alloc &)
+        {
+            std::this_thread::sleep_for(BLOCK_RETRY_DELAY);
+        }
+    }
+    m_current_write_buffer.store(next.get(), std::memory_order_release);
+    lock();
+    m_buffers.push_back(std::move(next));
+    m_write_index.store(0, std::memory_order_release);
+    unlock();
+}
+
+void QueueBuffer::push(LogLine && logline)
+{
+    while (true)
+    {
+        const uint32_t write_index = m_write_index.fetch_add(1, std::memory_order_acquire);
+        if (write_index < Buffer::size)
+        {
+            if (m_current_write_buffer.load(std::memory_order_acquire)->push(std::move(logline), write_index))
+                setup_next_write_buffer();
+            return;
+        }
+        while (m_write_index.load(std::memory_order_acquire) >= Buffer::size)
+        { }
+    }
+}
+
+Buffer * QueueBuffer::get_next_read_buffer()
+{
+    lock();
+    Buffer * next = m_buffers.empty() ? nullptr : m_buffers.front().get();
+    unlock();
+    return next;
+}
+
+bool QueueBuffer::try_pop(LogLine & logline)
+{
+    if (!m_current_read_buffer)
+        m_current_read_buffer = get_next_read_buffer();
+    if (!m_current_read_buffer || !m_current_read_buffer->try_pop(logline, m_read_index))
+        return false;
+    if (m_read_index == Buffer::size - 1)
+    {
+        m_read_index = 0;
+        m_current_read_buffer = nullptr;
+        lock();
+        m_buffers.pop_front();
+        unlock();
+    }
+    else
+        ++m_read_index;
+    return true;
+}
+
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "handler/log_line.h"
+
+/// The logger's queue: records go into preallocated slots of large blocks;
+/// producers claim slots with one atomic increment and never wait for the
+/// writer, which drains the blocks in order.
+
+namespace asynclog
+{
+
+/// The queue interface the logger uses.
+class BufferBase
+{
+public:
+    virtual ~BufferBase() = default;
+    virtual void push(LogLine && logline) = 0;
+    virtual bool try_pop(LogLine & logline) = 0;
+};
+
+/// One block of slots, each written once by a producer and read once by the writer.
+class Buffer
+{
+public:
+    struct Item
+    {
+        explicit Item(LogLine && line) : logline(std::move(line)) { }
+        char padding[8];
+        LogLine logline;
+    };
+    static_assert(sizeof(Item) == 256);
+
+    static constexpr uint32_t size = 32768;
+
+    /// Throws std::bad_alloc when the slots cannot be allocated.
+    Buffer();
+    ~Buffer();
+    Buffer(const Buffer &) = delete;
+    Buffer & operator=(const Buffer &) = delete;
+
+    /// Stores a record in slot `write_index`; true when that made the block full.
+    bool push(LogLine && logline, uint32_t write_index);
+    /// Takes the record of slot `read_index` once it is written.
+    bool try_pop(LogLine & logline, uint32_t read_index);
+
+private:
+    Item * m_buffer;
+    /// One written-flag per slot, then the count of written slots.
+    std::atomic<uint32_t> m_write_state[size + 1];
+};
+
+/// The unbounded queue: a record is never dropped.
+class QueueBuffer : public BufferBase
+{
+public:
+    QueueBuffer();
+    ~QueueBuffer() override = default;
+    QueueBuffer(const QueueBuffer &) = delete;
+    QueueBuffer & operator=(const QueueBuffer &) = delete;
+
+    void push(LogLine && logline) override;
+    bool try_pop(LogLine & logline) override;
+
+private:
+    void setup_next_write_buffer();
+    Buffer * get_next_read_buffer();
+    void lock();
+    void unlock();
+
+    std::deque<std::unique_ptr<Buffer>> m_buffers;
+    std::atomic<Buffer *> m_current_write_buffer{nullptr};
+    Buffer * m_current_read_buffer = nullptr;
+    std::atomic<uint32_t> m_write_index{0};
+    std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
+    uint32_t m_read_index = 0;
+};
+
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "handler/buffer.h"
+#include "parser/parse_query.h"
+
+/// Turns one request, a text of MySQL statements, into one reply: each
+/// statement rewritten into the corvane dialect, or described as JSON.
+
+/// The work mode of a handler.
+enum ServerMode : uint8_t
+{
+    S_Rewrite = 0, /// rewrite each statement
+    S_Parser = 1,  /// describe each statement
+    S_Unknown = 2, /// answers like S_Parser
+};
+
+class SqlHandler
+{
+public:
+    using ASTPtr = vexo::sql::ASTPtr;
+    using ParserResType = vexo::sql::ParserResType;
+
+    /// `is_socket`: the replies carry binary length words (socket front end);
+    /// otherwise the rewrite reply is plain text.
+    SqlHandler(ServerMode mode, bool is_socket);
+    virtual ~SqlHandler() = default;
+
+    /// Handles the request whose statements are the first `len` readable
+    /// bytes of `request`; the reply is left in result(). Returns false.
+    bool deal_msg(corvane::Buffer & request, size_t len);
+    /// A socket request of `len` bytes: the flavour byte, then the SQL text.
+    /// Consumes the flavour byte and appends a NUL byte to `request`.
+    bool deal_sock_msg(corvane::Buffer & request, size_t len);
+
+    /// Appends the corvane text of one statement to `res`; true when the
+    /// statement is not converted. Nothing appended with false: pass it through.
+    bool rewriteSql(ASTPtr & ast, corvane::Buffer & res);
+    /// Appends the description of one statement: a 32-bit length and the JSON object.
+    bool parserSql(ASTPtr & ast, corvane::Buffer & res);
+
+    /// The rewrites of the statement kinds that change; each takes a tree of
+    /// its own kind and an empty buffer, and returns true when not converted.
+    bool rewriteCreateDbSql(ASTPtr & ast, corvane::Buffer & res);
+    bool rewriteCreateTableSql(ASTPtr & ast, corvane::Buffer & res);
+    bool rewriteAlterTableSql(ASTPtr & ast, corvane::Buffer & res);
+    bool rewriteRenameTableSql(ASTPtr & ast, corvane::Buffer & res);
+    bool rewriteLockTableSql(ASTPtr & ast, corvane::Buffer & res);
+
+    /// The reply to the last request.
+    corvane::Buffer & result() { return result_; }
+    /// The flavour byte of the last socket request ('m' before the first).
+    uint8_t sql_type() const { return sql_type_; }
+    ServerMode mode() const { return servMode_; }
+
+    /// The replies to a parsed request (entries as the parse entry gives
+    /// them), left in result() after the positions of result() are reset.
+    void buildRewriteReply(std::vector<ParserResType> & entries);
+    void buildDescriptionReply(std::vector<ParserResType> & entries, bool all_parsed);
+
+private:
+    /// The reply to a request that could not be described: {"parse_result":0}.
+    void buildFailureReply();
+    /// One item of the rewrite reply: the text, and `suffix` behind it; on
+    /// the socket led by its length word, with the top bit when flagged.
+    void appendItem(const char * text, size_t length, const char * suffix, bool flagged);
+    void appendWord(uint32_t word);
+
+    ServerMode servMode_;
+    uint8_t sql_type_ = 'm';
+    bool isSocket_;
+    corvane::Buffer result_;
+};
+
+using SqlHandlerPtr = std::shared_ptr<SqlHandler>;
+
+/// The largest request the service takes: 1 GiB.
+constexpr size_t MaxMsgLen = 1073741824;

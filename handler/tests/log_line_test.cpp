@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "handler/log_file_writer.h"
+#include "handler/log_line.h"
+
+using namespace asynclog;
+
+namespace
+{
+
+std::string printed(const LogLine & line)
+{
+    std::ostringstream out;
+    line.stringify(out);
+    return out.str();
+}
+
+/// The line with its level but without its time and thread id: "[INFO][site] text".
+std::string withoutHeader(const std::string & text)
+{
+    const size_t level = text.find("][") + 1;
+    const size_t thread = text.find("][", level) + 1;
+    const size_t site = text.find("][", thread) + 1;
+    EXPECT_EQ(text.substr(0, 1), "[");
+    return text.substr(level, thread - level) + text.substr(site);
+}
+
+TEST(LogLine, LineFormat)
+{
+    LogLine line(LogLevel::INFO, "src/file.cpp", "deal", 42);
+    const std::string copied = "statement";
+    line << "literal " << int32_t(-7) << ' ' << uint32_t(7) << ' ' << int64_t(-1234567890123) << ' '
+         << uint64_t(18446744073709551615ull) << ' ' << 1.5 << ' ' << copied;
+    const std::string text = printed(line);
+
+    EXPECT_EQ(withoutHeader(text),
+              "[INFO][src/file.cpp:deal:42] literal -7 7 -1234567890123 18446744073709551615 1.5 statement\n");
+    /// The time is UTC.
+    EXPECT_EQ(text.substr(1, 10), utc_date_today());
+    EXPECT_EQ(text.substr(0, 1), "[");
+}
+
+TEST(LogLine, LevelNames)
+{
+    EXPECT_EQ(withoutHeader(printed(LogLine(LogLevel::WARN, "f", "g", 1))), "[WARN][f:g:1] \n");
+    EXPECT_EQ(withoutHeader(printed(LogLine(LogLevel::CRIT, "f", "g", 1))), "[CRIT][f:g:1] \n");
+    EXPECT_EQ(withoutHeader(printed(LogLine(static_cast<LogLevel>(9), "f", "g", 1))), "[XXXX][f:g:1] \n");
+}
+
+TEST(LogLine, LongTextsMoveToTheHeap)
+{
+    LogLine small(LogLevel::INFO, "f", "g", 1);
+    small << "x" << uint64_t(1);
+    EXPECT_FALSE(small.on_heap());
+
+    LogLine line(LogLevel::INFO, "f", "g", 1);
+    const size_t before = line.bytes_used();
+    EXPECT_EQ(before, 37u);
+    const std::string text(1000, 'q');
+    line << text;
+    EXPECT_TRUE(line.on_heap());
+    EXPECT_EQ(line.buffer_size(), before + 1002);
+    EXPECT_EQ(line.bytes_used(), before + 1002);
+
+    line << std::string(10, 'r');
+    EXPECT_EQ(line.buffer_size(), 2 * (before + 1002));
+    EXPECT_EQ(withoutHeader(printed(line)), "[INFO][f:g:1] " + text + std::string(10, 'r') + "\n");
+
+    LogLine moved(std::move(line));
+    EXPECT_EQ(withoutHeader(printed(moved)), "[INFO][f:g:1] " + text + std::string(10, 'r') + "\n");
+}
+
+TEST(LogLine, EmptyTextsAddNothing)
+{
+    LogLine line(LogLevel::INFO, "f", "g", 1);
+    const size_t before = line.bytes_used();
+    const char * none = nullptr;
+    line << std::string() << none;
+    EXPECT_EQ(line.bytes_used(), before);
+}
+
+TEST(LogLine, LoggedTextCannotForgeLines)
+{
+    LogLine line(LogLevel::INFO, "f", "g", 1);
+    line << "recv sql: " << std::string("SELECT 1;\n[2026-01-01 00:00:00.000000][CRIT] forged\r\t\x01\x7f") << '\n';
+    EXPECT_EQ(withoutHeader(printed(line)),
+              "[INFO][f:g:1] recv sql: SELECT 1;\\n[2026-01-01 00:00:00.000000][CRIT] forged\\r\\t\\x01\\x7f\\n\n");
+}
+
+TEST(LogLine, RunTimeTextsAreCopied)
+{
+    char text[16] = "first";
+    const char * pointer = text;
+    LogLine line(LogLevel::INFO, "f", "g", 1);
+    line << text << "|" << pointer;
+    text[0] = 'X';
+    EXPECT_EQ(withoutHeader(printed(line)), "[INFO][f:g:1] first|first\n");
+}
+
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "handler/log_file_writer.h"
+#include "handler/tests/temp_dir.h"
+
+using quistor_testing::TempDir;
+
+namespace
+{
+
+struct Outcome
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::string & path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// Runs quistor in `dir` with `args`, its standard input read from `stdin_path`.
+Outcome runQuistor(const TempDir & dir, const std::vector<std::string> & args, const std::string & stdin_path)
+{
+    const std::string out_path = dir.file(".out");
+    const std::string err_path = dir.file(".err");
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int in = open(stdin_path.c_str(), O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0
+            || chdir(dir.path().c_str()) != 0)
+            _exit(111);
+        std::vector<char *> argv{const_cast<char *>(QUISTOR_BINARY)};
+        for (const auto & arg : args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(QUISTOR_BINARY, argv.data());
+        _exit(112);
+    }
+    Outcome outcome;
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = readFile(out_path);
+    outcome.err = readFile(err_path);
+    std::filesystem::remove(out_path);
+    std::filesystem::remove(err_path);
+    return outcome;
+}
+
+Outcome runWithInput(const TempDir & dir, const std::vector<std::string> & args, const std::string & input)
+{
+    const std::string in_path = dir.file(".in");
+    std::ofstream(in_path) << input;
+    Outcome outcome = runQuistor(dir, args, in_path);
+    std::filesystem::remove(in_path);
+    return outcome;
+}
+
+std::string todaysLog(const TempDir & dir)
+{
+    return dir.file("sys_quistor." + asynclog::utc_date_today() + ".log.0");
+}
+
+TEST(QuistorProgram, StandardInputPassesStatementsThrough)
+{
+    TempDir dir;
+    const Outcome outcome = runWithInput(dir, {},
+                                         "INSERT INTO t VALUES (1, 'a;b');\n"
+                                         "UPDATE t SET a = 2 WHERE b = 'x'; DELETE FROM t WHERE a = 1;"
+                                         "SET autocommit = 1;SHOW TABLES; SELECT a FROM t UNION SELECT 2");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out,
+              "INSERT INTO t VALUES (1, 'a;b');;\n"
+              "\nUPDATE t SET a = 2 WHERE b = 'x';;\n"
+              " DELETE FROM t WHERE a = 1;;\n"
+              "SET autocommit = 1;;\n"
+              "SHOW TABLES;\n"
+              " SELECT a FROM t UNION SELECT 2;\n");
+    EXPECT_EQ(outcome.err, "");
+
+    /// The log holds the traffic, with the newline of a request escaped.
+    const std::string log = readFile(todaysLog(dir));
+    EXPECT_NE(log.find("[INFO]"), std::string::npos);
+    EXPECT_NE(log.find("] recv sql: \\nUPDATE t SET a = 2 WHERE b = 'x';\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] parse sql failed, rewrite sql: SHOW TABLES;\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] conv sql num 1\n"), std::string::npos) << log;
+}
+
+TEST(QuistorProgram, RepliesReachAWaitingClientOneByOne)
+{
+    TempDir dir;
+    int to_child[2], from_child[2];
+    ASSERT_EQ(pipe(to_child), 0);
+    ASSERT_EQ(pipe(from_child), 0);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        if (dup2(to_child[0], 0) < 0 || dup2(from_child[1], 1) < 0 || chdir(dir.path().c_str()) != 0)
+            _exit(111);
+        close(to_child[1]);
+        close(from_child[0]);
+        execl(QUISTOR_BINARY, QUISTOR_BINARY, static_cast<char *>(nullptr));
+        _exit(112);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+
+    for (const std::string statement : {"SELECT 1;", "SELECT 'two';", "DELETE FROM t;"})
+    {
+        ASSERT_EQ(write(to_child[1], statement.data(), statement.size()), static_cast<ssize_t>(statement.size()));
+        std::string reply;
+        while (reply.empty() || reply.back() != '\n')
+        {
+            pollfd ready{from_child[0], POLLIN, 0};
+            ASSERT_EQ(poll(&ready, 1, 30000), 1) << "no reply to " << statement;
+            char chunk[256];
+            const ssize_t got = read(from_child[0], chunk, sizeof(chunk));
+            ASSERT_GT(got, 0);
+            reply.append(chunk, static_cast<size_t>(got));
+        }
+        EXPECT_EQ(reply, statement + ";\n");
+    }
+    close(to_child[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    close(from_child[0]);
+}
+
+TEST(QuistorProgram, CommandLineStatuses)
+{
+    TempDir dir;
+    Outcome help = runWithInput(dir, {"--help"}, "");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("quistor:\n  -h [ --help ]         print usage message\n", 0), 0u) << help.out;
+
+    Outcome missing = runWithInput(dir, {"--protocol", "unix"}, "");
+    EXPECT_EQ(missing.status, 255);
+    EXPECT_EQ(missing.err, "Please input unix socket file, when protocol = unix\n");
+
+    Outcome bad = runWithInput(dir, {"--serverPort", "many"}, "");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("quistor: "), std::string::npos);
+    /// None of these started the logger.
+    EXPECT_FALSE(std::filesystem::exists(todaysLog(dir)));
+
+    /// protocol iostream with parserSql still rewrites, logging into logPath.
+    std::filesystem::create_directory(dir.file("logs"));
+    Outcome iostream
+        = runWithInput(dir, {"--protocol", "iostream", "--workMode", "parserSql", "--logPath", "logs"}, "SELECT 1;");
+    EXPECT_EQ(iostream.status, 0);
+    EXPECT_EQ(iostream.out, "SELECT 1;;\n");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("logs/sys_quistor." + asynclog::utc_date_today() + ".log.0")));
+}
+
+TEST(QuistorProgram, AFailedReadIsStatusOne)
+{
+    TempDir dir;
+    /// Reading a directory fails.
+    const Outcome outcome = runQuistor(dir, {}, dir.path());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(readFile(todaysLog(dir)).find("[CRIT]"), std::string::npos);
+    EXPECT_NE(readFile(todaysLog(dir)).find("read stdio failed 21:"), std::string::npos);
+}
+
+}

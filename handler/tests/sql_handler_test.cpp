@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "handler/sql_handler.h"
+#include "parser/iast.h"
+
+using namespace vexo::sql;
+
+namespace
+{
+
+/// Expected reply bytes: 32-bit little-endian words and texts.
+struct Bytes
+{
+    std::string bytes;
+    Bytes & word(uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+        return *this;
+    }
+    Bytes & text(std::string_view value)
+    {
+        bytes.append(value);
+        return *this;
+    }
+    /// A rewrite item on the socket: length word (top bit when flagged) and text.
+    Bytes & item(std::string_view value, bool flagged = false)
+    {
+        return word(static_cast<uint32_t>(value.size()) | (flagged ? 0x80000000u : 0)).text(value);
+    }
+};
+
+constexpr std::string_view UNDESCRIBED = R"({"need_event":0,"event_type":0,"parse_result":1})";
+constexpr std::string_view FAILURE = R"({"parse_result":0})";
+
+std::string reply(SqlHandler & handler)
+{
+    return std::string(handler.result().data(), handler.result().readable());
+}
+
+/// Sends one socket request: the flavour byte and the text.
+std::string socketReply(SqlHandler & handler, std::string_view sql, char flavour = 'm')
+{
+    corvane::Buffer request;
+    request.Write(&flavour, 1);
+    request.Write(sql.data(), sql.size());
+    handler.deal_sock_msg(request, sql.size() + 1);
+    return reply(handler);
+}
+
+std::string textReply(SqlHandler & handler, std::string_view sql)
+{
+    corvane::Buffer request;
+    request.Write(sql.data(), sql.size());
+    EXPECT_FALSE(handler.deal_msg(request, sql.size()));
+    return reply(handler);
+}
+
+/// A node of a given kind and nothing else.
+struct KindNode : IAST
+{
+    explicit KindNode(QueryKind kind) : IAST(kind) { }
+    ASTPtr clone() const override { return std::make_shared<KindNode>(_kind); }
+};
+
+TEST(SqlHandler, RewriteReplyOnTheSocket)
+{
+    SqlHandler handler(S_Rewrite, true);
+    EXPECT_EQ(socketReply(handler, "SELECT 1; SELECT 2"), Bytes().word(2).item("SELECT 1;;").item("SELECT 2;").bytes);
+
+    /// The second statement fails: the rest of the request comes back as it came, flagged.
+    EXPECT_EQ(socketReply(handler, "SELECT 1;\nSHOW TABLES; SELECT 3;"),
+              Bytes().word(2).item("SELECT 1;;").item("SHOW TABLES; SELECT 3;", true).bytes);
+
+    EXPECT_EQ(socketReply(handler, "garbage"), Bytes().word(1).item("garbage", true).bytes);
+    EXPECT_EQ(handler.sql_type(), 'm');
+}
+
+TEST(SqlHandler, RewriteReplyAsText)
+{
+    SqlHandler handler(S_Rewrite, false);
+    EXPECT_EQ(textReply(handler, "SELECT 1;"), "SELECT 1;;");
+    EXPECT_EQ(textReply(handler, "  SELECT 1; UPDATE t SET a = 1"), "  SELECT 1;;UPDATE t SET a = 1;");
+    EXPECT_EQ(textReply(handler, "SELECT 1; SHOW TABLES"), "SELECT 1;;SHOW TABLES");
+    EXPECT_EQ(textReply(handler, "\n"), "\n");
+    EXPECT_EQ(textReply(handler, ""), "");
+}
+
+TEST(SqlHandler, DescriptionReply)
+{
+    for (ServerMode mode : {S_Parser, S_Unknown})
+    {
+        for (bool socket : {true, false})
+        {
+            SqlHandler handler(mode, socket);
+            Bytes items;
+            items.item(UNDESCRIBED).item(UNDESCRIBED);
+            EXPECT_EQ(socketReply(handler, "SELECT 1; INSERT INTO t VALUES (2);"),
+                      Bytes().word(static_cast<uint32_t>(items.bytes.size() + 4)).word(2).text(items.bytes).bytes);
+
+            /// One failing statement: only the failure object, not even the statements before it.
+            const std::string failure = Bytes().word(FAILURE.size() + 4).word(1).text(FAILURE).bytes;
+            EXPECT_EQ(socketReply(handler, "SELECT 1; SHOW TABLES"), failure);
+            EXPECT_EQ(textReply(handler, "SHOW TABLES"), failure);
+        }
+    }
+}
+
+TEST(SqlHandler, EmptyRequests)
+{
+    SqlHandler rewrite(S_Rewrite, true);
+    SqlHandler describe(S_Parser, true);
+    EXPECT_EQ(rewrite.sql_type(), 'm');
+
+    EXPECT_EQ(socketReply(rewrite, "", 't'), Bytes().word(0).bytes);
+    EXPECT_EQ(rewrite.sql_type(), 't');
+    EXPECT_EQ(socketReply(describe, "", 'x'), Bytes().word(4).word(0).bytes);
+    EXPECT_EQ(describe.sql_type(), 'x');
+
+    /// Length 0: not even a flavour byte.
+    for (SqlHandler * handler : {&rewrite, &describe})
+    {
+        corvane::Buffer request;
+        request.Write("zz", 2);
+        handler->deal_sock_msg(request, 0);
+        EXPECT_EQ(handler->sql_type(), 0);
+    }
+    EXPECT_EQ(reply(rewrite), Bytes().word(0).bytes);
+    EXPECT_EQ(reply(describe), Bytes().word(4).word(0).bytes);
+}
+
+TEST(SqlHandler, TheRequestIsCutAtItsLength)
+{
+    SqlHandler handler(S_Rewrite, true);
+    corvane::Buffer request;
+    const std::string text = "mSELECT 1; SELECT 2;";
+    request.Write(text.data(), text.size());
+    handler.deal_sock_msg(request, 10);
+    EXPECT_EQ(reply(handler), Bytes().word(1).item("SELECT 1;;").bytes);
+}
+
+TEST(SqlHandler, RewriteDispatchByKind)
+{
+    SqlHandler handler(S_Rewrite, true);
+    for (QueryKind kind : {T_CreateView, T_CreateDatabase, T_CreateTable, T_AlterTable, T_RenameTable, T_LockTable})
+    {
+        ASTPtr node = std::make_shared<KindNode>(kind);
+        corvane::Buffer out;
+        EXPECT_TRUE(handler.rewriteSql(node, out)) << kind;
+        EXPECT_EQ(out.readable(), 0u) << kind;
+    }
+    for (QueryKind kind : {T_None, T_Select, T_SelectWithUnion, T_DropTable, T_TruncateTable, T_SetQuery})
+    {
+        ASTPtr node = std::make_shared<KindNode>(kind);
+        corvane::Buffer out;
+        EXPECT_FALSE(handler.rewriteSql(node, out)) << kind;
+        EXPECT_EQ(out.readable(), 0u) << kind;
+    }
+}
+
+TEST(SqlHandler, UnconvertedStatementsComeBackWithASemicolonAndFlagged)
+{
+    SqlHandler handler(S_Rewrite, true);
+    std::vector<ParserResType> entries;
+    entries.emplace_back(std::make_shared<KindNode>(T_CreateView), "CREATE VIEW v AS SELECT 1;", true);
+    entries.emplace_back(std::make_shared<KindNode>(T_Select), "SELECT 1", true);
+    handler.buildRewriteReply(entries);
+    EXPECT_EQ(reply(handler), Bytes().word(2).item("CREATE VIEW v AS SELECT 1;;", true).item("SELECT 1;").bytes);
+}
+
+}

@@ -1,0 +1,157 @@
+#include "parser/mysql/parser_declare_option.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "common/exception.h"
+#include "parser/ast_clone_helpers.h"
+#include "parser/ast_literal.h"
+#include "parser/common_parsers.h"
+
+namespace vexo::sql::myparser
+{
+
+OptionMap::iterator OptionMap::find(std::string_view key)
+{
+    for (auto it = _entries.begin(); it != _entries.end(); ++it)
+        if (it->first == key)
+            return it;
+    return _entries.end();
+}
+
+OptionMap::const_iterator OptionMap::find(std::string_view key) const
+{
+    return const_cast<OptionMap *>(this)->find(key);
+}
+
+const ASTPtr & OptionMap::at(std::string_view key) const
+{
+    auto it = find(key);
+    if (it == end())
+        throw InternalException("Option %s is not present", String(key));
+    return it->second;
+}
+
+ASTPtr OptionMap::get(std::string_view key) const
+{
+    auto it = find(key);
+    return it == end() ? ASTPtr{} : it->second;
+}
+
+bool OptionMap::tryEmplace(const String & key, ASTPtr value)
+{
+    if (contains(key))
+        return false;
+    _entries.emplace_back(key, std::move(value));
+    return true;
+}
+
+ASTDeclareOptions::~ASTDeclareOptions()
+{
+    for (auto & entry : _changes)
+        releaseSubtree(std::move(entry.second));
+}
+
+ASTPtr ASTDeclareOptions::clone() const
+{
+    auto res = std::make_shared<ASTDeclareOptions>();
+    res->_changes = _changes;
+    /// The entries are in place now: each value slot keeps its address while it is copied.
+    for (auto & entry : res->_changes)
+        cloneInPlace(entry.second);
+    return res;
+}
+
+namespace
+{
+
+enum class RowMatch : uint8_t
+{
+    None,
+    Matched,
+    ValueFailed,
+};
+
+/// One keyword parser per distinct usage text, made when first needed.
+using KeywordCache = absl::flat_hash_map<std::string_view, ParserKeyword>;
+
+/// row := value | keyword [=] value
+RowMatch matchRow(const OptionDescribe & row, IParser::Pos & pos, Expected & expected, KeywordCache & keywords,
+                  ASTPtr & value)
+{
+    const std::string_view usage = row._usage_name.c_str();
+    if (usage.empty())
+        return row._value_parser->parse(pos, value, expected) ? RowMatch::Matched : RowMatch::None;
+
+    auto keyword = keywords.try_emplace(usage, row._usage_name).first;
+    if (!keyword->second.ignore(pos, expected))
+        return RowMatch::None;
+    ParserToken(TokenType::Equals).ignore(pos, expected);
+    return row._value_parser->parse(pos, value, expected) ? RowMatch::Matched : RowMatch::ValueFailed;
+}
+
+}
+
+/// options := option { [,] option }, option := row of the table (tried in table order)
+template <bool recursive>
+bool ParserDeclareOptionImpl<recursive>::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    OptionMap values;
+    KeywordCache keywords;
+    keywords.reserve(std::max<size_t>(_options_collection.size(), 1));
+
+    bool rescan = true;
+    while (rescan)
+    {
+        rescan = false;
+        for (const auto & row : _options_collection)
+        {
+            const Pos row_begin = pos;
+            ASTPtr value;
+            const RowMatch match = matchRow(row, pos, expected, keywords, value);
+            if (match == RowMatch::None)
+                continue;
+            if (match == RowMatch::ValueFailed)
+                return false;
+            values.tryEmplace(row._option_name, std::move(value));
+            /// A keyword-less row whose value read nothing would match here
+            /// for ever: it ends the list.
+            if (pos == row_begin)
+                break;
+            if (_commas == OptionCommas::Consumed)
+                ParserToken(TokenType::Comma).ignore(pos, expected);
+            if (!recursive)
+                continue;
+            rescan = true;
+            break;
+        }
+    }
+
+    if (values.empty())
+        return false;
+    auto options = std::make_shared<ASTDeclareOptions>();
+    options->_changes = std::move(values);
+    node = std::move(options);
+    return true;
+}
+
+template class ParserDeclareOptionImpl<true>;
+template class ParserDeclareOptionImpl<false>;
+
+/// nothing; the value UInt64 1
+bool ParserAlwaysTrue::parseImpl(Pos & /*pos*/, ASTPtr & node, Expected & /*expected*/)
+{
+    node = std::make_shared<ASTLiteral>(FieldVal(UInt64(1)));
+    return true;
+}
+
+/// nothing; the value UInt64 0
+bool ParserAlwaysFalse::parseImpl(Pos & /*pos*/, ASTPtr & node, Expected & /*expected*/)
+{
+    node = std::make_shared<ASTLiteral>(FieldVal(UInt64(0)));
+    return true;
+}
+
+}
