@@ -1,4 +1,3 @@
-#include "parser/mysql/statement_pieces.h"
 #include "parser/mysql/account_parse_helpers.h"
 
 #include <cmath>
@@ -40,16 +39,6 @@ int32_t numberLowBits(const FieldVal & value)
     }
 }
 
-}
-
-/// string_literal
-bool parseStringValue(IParser::Pos & pos, Expected & expected, String & out)
-{
-    ASTPtr node;
-    if (!ParserStringLiteral().parse(pos, node, expected))
-        return false;
-    out = node->Cast<ASTLiteral>()._value.safeGet<String>();
-    return true;
 }
 
 /// number

@@ -4,15 +4,13 @@
 
 #include "base/types.h"
 #include "parser/iparser_base.h"
+#include "parser/mysql/statement_pieces.h"
 
 /// Small readers shared by the account statements (users, roles, GRANT,
 /// REVOKE, CREATE and ALTER USER) and the administration grammars.
 
 namespace vexo::sql::myparser
 {
-
-/// string literal: stores its value in `out`. False (nothing read) otherwise.
-bool parseStringValue(IParser::Pos & pos, Expected & expected, String & out);
 
 /// number: stores its value, cut to the low 32 bits, in `out`. A fractional
 /// number is cut towards zero first; one outside the 64-bit range gives 0.

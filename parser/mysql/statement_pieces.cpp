@@ -18,6 +18,16 @@ bool parseSimpleNameList(IParser::Pos & pos, ASTPtr & node, Expected & expected)
     return parseCommaList<ParserIdentifier>(pos, node, expected, false, false);
 }
 
+/// string_literal
+bool parseStringValue(IParser::Pos & pos, Expected & expected, String & value)
+{
+    ASTPtr node;
+    if (!ParserStringLiteral().parse(pos, node, expected))
+        return false;
+    value = node->Cast<ASTLiteral>()._value.safeGet<String>();
+    return true;
+}
+
 /// unsigned_integer
 bool parseUnsignedValue(IParser::Pos & pos, Expected & expected, UInt64 & value)
 {
