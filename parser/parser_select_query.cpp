@@ -125,10 +125,12 @@ bool parseTop(IParser::Pos & pos, Expected & expected, ASTSelectQuery & select, 
     return true;
 }
 
-/// WITH [CASCADED | LOCAL] CHECK OPTION stands at the position. Nothing is
-/// recorded for syntax errors: the view rule that reads it records its own.
-bool isViewCheckOption(const IParser::Pos & pos)
+/// WITH [CASCADED | LOCAL] CHECK OPTION stands at the position, and the caller
+/// reads it. Nothing is recorded for syntax errors: the view rule records its own.
+bool isViewCheckOption(const IParser::Pos & pos, bool leave_view_check_option)
 {
+    if (!leave_view_check_option)
+        return false;
     Expected unused;
     return ParserKeyword("WITH CHECK OPTION").checkWithoutMoving(pos, unused)
         || ParserKeyword("WITH CASCADED CHECK OPTION").checkWithoutMoving(pos, unused)
@@ -136,7 +138,8 @@ bool isViewCheckOption(const IParser::Pos & pos)
 }
 
 /// GROUP BY [ROLLUP | CUBE | GROUPING SETS | ALL] ..., WITH ROLLUP|CUBE|TOTALS, WITH TOTALS
-bool parseGroupBy(IParser::Pos & pos, Expected & expected, ASTSelectQuery & select, SelectClauses & clauses)
+bool parseGroupBy(IParser::Pos & pos, Expected & expected, ASTSelectQuery & select, SelectClauses & clauses,
+                  bool leave_view_check_option)
 {
     if (keyword("GROUP BY", pos, expected))
     {
@@ -170,8 +173,8 @@ bool parseGroupBy(IParser::Pos & pos, Expected & expected, ASTSelectQuery & sele
     }
 
     /// The check option of a view definition (CREATE VIEW ... AS SELECT ... WITH CHECK OPTION)
-    /// follows the SELECT: it is left for the view rule.
-    if (isViewCheckOption(pos))
+    /// follows the SELECT: when asked, it is left for the view rule.
+    if (isViewCheckOption(pos, leave_view_check_option))
         return true;
 
     if (keyword("WITH", pos, expected))
@@ -186,7 +189,7 @@ bool parseGroupBy(IParser::Pos & pos, Expected & expected, ASTSelectQuery & sele
             return false;
     }
 
-    if (!isViewCheckOption(pos) && keyword("WITH", pos, expected))
+    if (!isViewCheckOption(pos, leave_view_check_option) && keyword("WITH", pos, expected))
     {
         if (select._group_by_with_totals || !keyword("TOTALS", pos, expected))
             return false;
@@ -466,7 +469,7 @@ bool ParserSelectQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
         return false;
     if (!parseOptionalExpressionClause("WHERE", pos, clauses.where, expected))
         return false;
-    if (!parseGroupBy(pos, expected, *select, clauses))
+    if (!parseGroupBy(pos, expected, *select, clauses, _leave_view_check_option))
         return false;
     if (!parseOptionalExpressionClause("HAVING", pos, clauses.having, expected))
         return false;

@@ -103,6 +103,7 @@ BinlogMessages::BinlogMessages(MessageSettings settings, LayoutMap & layouts)
     : settings_(std::move(settings))
     , layouts_(layouts)
     , filter_(settings_.dumpTables)
+    , catalog_(settings_.server)
 { }
 
 BinlogMessages::~BinlogMessages() = default;
@@ -135,7 +136,7 @@ Status BinlogMessages::dealQueryEvent(const st_mariadb_rpl_event & event, Messag
         return flushed;
     std::string_view statement = view(event.event.query.statement);
     if (!EqualsIgnoreCase(statement, "BEGIN") && !EqualsIgnoreCase(statement, "COMMIT"))
-        catalog_.clear(); // DDL may have changed any table
+        catalog_.Clear(); // DDL may have changed any table
     // The client may have inflated the statement already.
     const bool inflated = event.rpl != nullptr && event.rpl->uncompress;
     if (event.event_type == QUERY_COMPRESSED_EVENT && !inflated)
@@ -213,65 +214,26 @@ Status BinlogMessages::dealTableMapEvent(const st_mariadb_rpl_event & event)
 
 Status BinlogMessages::catalogColumns(const MappedTable & mapped, const std::vector<ColumnParam> *& columns)
 {
-    auto cached = catalog_.find(mapped.key);
-    if (cached != catalog_.end())
-    {
-        columns = &cached->second;
-        return Status::Ok();
-    }
-    if (!queryConn_.isOpen())
-    {
-        Status opened = queryConn_.Open(settings_.server, "mysql");
-        if (!opened.ok())
-            return layoutError(opened.message());
-    }
-    DLOG_INFO("fetch table structure sql: {}", kColumnQuery);
-    std::vector<TbColumnName> rows;
-    Status fetched = fetchColumnRows(queryConn_.handle(), mapped.schema, mapped.table, rows);
-    if (!fetched.ok())
-    {
-        queryConn_.Close(); // reopened on the next use
-        return layoutError(fetched.message());
-    }
-    std::vector<ColumnParam> layout;
-    for (const auto & row : rows)
-        layout.push_back(ColumnParamFromCatalog(row));
-    columns = &(catalog_[mapped.key] = std::move(layout));
-    return Status::Ok();
+    bool queried = false;
+    Status read = catalog_.Columns(mapped.schema, mapped.table, columns, &queried);
+    if (queried)
+        DLOG_INFO("fetch table structure sql: {}", kColumnQuery);
+    return read.ok() ? read : layoutError(read.message());
 }
 
 Status BinlogMessages::completeColumns(const MappedTable & mapped, TableColumns & columns)
 {
-    bool needed = false;
-    for (const auto & col : columns.columns)
-    {
-        bool integer = IsNumericType(col.type) && col.type != kTypeFloat && col.type != kTypeDouble
-            && col.type != kTypeNewDecimal && col.type != kTypeDecimal;
-        bool oldTemporal = col.type == kTypeTime || col.type == kTypeDatetime || col.type == kTypeTimestamp;
-        bool maybeFixedBinary = col.realType == kTypeString && !col.padBinary; // INET6, UUID
-        needed |= (integer && !mapped.hasSignedness) || oldTemporal || maybeFixedBinary;
-    }
-    if (!needed)
+    if (!CatalogCompletes(columns, mapped.hasSignedness))
         return Status::Ok();
     const std::vector<ColumnParam> * catalog = nullptr;
     Status s = catalogColumns(mapped, catalog);
     if (!s.ok())
         return s;
-    if (catalog->size() != columns.columns.size())
-    {
-        // The table changed since this event was written: its values are read
-        // without what the catalogue would add.
+    // A table changed since this event was written: its values are read
+    // without what the catalogue would add.
+    if (!CompleteFromCatalog(*catalog, mapped.hasSignedness, columns))
         DLOG_ERROR("table {} has {} columns in the catalogue, {} in its table map", mapped.key, catalog->size(),
                    columns.columns.size());
-        return Status::Ok();
-    }
-    for (size_t j = 0; j < columns.columns.size(); ++j)
-    {
-        if (!mapped.hasSignedness)
-            columns.columns[j].isUnsigned = (*catalog)[j].Unsigned;
-        columns.columns[j].hiresDecimals = (*catalog)[j].Decimals;
-        columns.columns[j].padBinary |= (*catalog)[j].FixedBinary;
-    }
     return Status::Ok();
 }
 

@@ -115,10 +115,9 @@ private:
     MessageSettings settings_;
     LayoutMap & layouts_;
     TableFilter filter_;
-    MysqlConnection queryConn_;
     std::map<uint64_t, MappedTable> tables_; // by table id, for the current statement
     // What the column catalogue says per table key; emptied by DDL.
-    std::map<std::string, std::vector<ColumnParam>> catalog_;
+    ColumnCatalog catalog_;
     bool isSkipDT_ = false; // decision of the latest table map
 
     PendingRows pending_;

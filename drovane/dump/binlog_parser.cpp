@@ -41,6 +41,7 @@ MessageSettings messageSettings(const BinlogParserConfig & cfg)
 BinlogParser::BinlogParser(BinlogParserConfig cfg)
     : cfg_(std::move(cfg))
     , messages_(messageSettings(cfg_), tbColumnParamMap_)
+    , printer_(ServerAddress{cfg_.Host, cfg_.Port, cfg_.User, cfg_.Password})
 { }
 
 BinlogParser::~BinlogParser()

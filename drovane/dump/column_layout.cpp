@@ -237,6 +237,73 @@ void LayoutMap::Set(const std::string & key, std::vector<ColumnParam> layout)
     tbColumnParamMap_[key] = std::move(stored);
 }
 
+Status ColumnCatalog::Columns(const std::string & schema, const std::string & table,
+                              const std::vector<ColumnParam> *& columns, bool * queried)
+{
+    if (queried)
+        *queried = false;
+    const std::string key = schema + "." + table;
+    auto cached = cache_.find(key);
+    if (cached != cache_.end())
+    {
+        columns = &cached->second;
+        return Status::Ok();
+    }
+    if (!conn_.isOpen())
+    {
+        Status opened = conn_.Open(server_, "mysql");
+        if (!opened.ok())
+            return opened;
+    }
+    if (queried)
+        *queried = true;
+    std::vector<TbColumnName> rows;
+    Status fetched = fetchColumnRows(conn_.handle(), schema, table, rows);
+    if (!fetched.ok())
+    {
+        conn_.Close(); // reopened on the next use
+        return fetched;
+    }
+    std::vector<ColumnParam> layout;
+    for (const auto & row : rows)
+        layout.push_back(ColumnParamFromCatalog(row));
+    columns = &(cache_[key] = std::move(layout));
+    return Status::Ok();
+}
+
+void ColumnCatalog::Forget(const std::string & schema, const std::string & table)
+{
+    cache_.erase(schema + "." + table);
+}
+
+bool CatalogCompletes(const TableColumns & columns, bool hasSignedness)
+{
+    for (const auto & col : columns.columns)
+    {
+        bool integer = IsNumericType(col.type) && col.type != kTypeFloat && col.type != kTypeDouble
+            && col.type != kTypeNewDecimal && col.type != kTypeDecimal;
+        bool oldTemporal = col.type == kTypeTime || col.type == kTypeDatetime || col.type == kTypeTimestamp;
+        bool maybeFixedBinary = col.realType == kTypeString && !col.padBinary; // BINARY, INET6, UUID
+        if ((integer && !hasSignedness) || oldTemporal || maybeFixedBinary)
+            return true;
+    }
+    return false;
+}
+
+bool CompleteFromCatalog(const std::vector<ColumnParam> & catalog, bool hasSignedness, TableColumns & columns)
+{
+    if (catalog.size() != columns.columns.size())
+        return false;
+    for (size_t j = 0; j < columns.columns.size(); ++j)
+    {
+        if (!hasSignedness)
+            columns.columns[j].isUnsigned = catalog[j].Unsigned;
+        columns.columns[j].hiresDecimals = catalog[j].Decimals;
+        columns.columns[j].padBinary |= catalog[j].FixedBinary;
+    }
+    return true;
+}
+
 Status fetchColumnRows(MYSQL * conn, const std::string & schema, const std::string & table,
                        std::vector<TbColumnName> & rows)
 {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dump/mysql_client.h"
+#include "dump/row_decoder.h"
 #include "dump/status.h"
 
 struct st_mysql;
@@ -104,6 +106,41 @@ private:
     mutable std::mutex mu_;
     std::map<std::string, LayoutPtr> tbColumnParamMap_;
 };
+
+// The server's column catalogue, read through a connection of its own (opened
+// on first use, reopened after a failure) and kept per table key until it is
+// forgotten. Only for the thread that owns it.
+class ColumnCatalog
+{
+public:
+    explicit ColumnCatalog(ServerAddress server) : server_(std::move(server)) { }
+
+    // The catalogue's columns of schema.table, in order; empty when the table
+    // is gone. `queried` tells whether the server was asked. The list stays
+    // valid until the cache is changed (Forget, Clear, another table read).
+    Status Columns(const std::string & schema, const std::string & table, const std::vector<ColumnParam> *& columns,
+                   bool * queried = nullptr);
+    // Reads the table again on its next use.
+    void Forget(const std::string & schema, const std::string & table);
+    void Clear() { cache_.clear(); }
+
+private:
+    ServerAddress server_;
+    MysqlConnection conn_;
+    std::map<std::string, std::vector<ColumnParam>> cache_;
+};
+
+// Whether the catalogue knows something about these table-map columns that
+// the table map does not carry: signedness (when the table map holds none),
+// the fractional digits of old-form TIME, DATETIME and TIMESTAMP columns, and
+// fixed-length binary types (BINARY, INET4, INET6, UUID), whose trailing zero
+// bytes the binlog drops.
+bool CatalogCompletes(const TableColumns & columns, bool hasSignedness);
+
+// Adds what the catalogue knows to the columns. False, and the columns left
+// as they are, when the catalogue's column count differs (the table changed
+// since the event was written).
+bool CompleteFromCatalog(const std::vector<ColumnParam> & catalog, bool hasSignedness, TableColumns & columns);
 
 // Reads the catalogue rows of one table, ordered by position, with schema and
 // table passed as bound parameters of a prepared statement.

@@ -99,17 +99,14 @@ void renderTableMap(const st_mariadb_rpl_table_map_event & tm, std::string & out
     fmt::format_to(std::back_inserter(out), "Column types: {}\n", names);
 }
 
-// Table-map event codes of the row images, and the images as text lines.
-// `images` keeps the decoded images' storage from one event to the next.
-void renderImages(const st_mariadb_rpl_event & tableMap, const st_mariadb_rpl_event & rows,
-                  std::vector<RowImage> & images, std::string & out)
+// The row images as text lines, decoded with `columns`. `images` keeps the
+// decoded images' storage from one event to the next.
+void renderImages(const TableColumns & columns, const st_mariadb_rpl_event & tableMap,
+                  const st_mariadb_rpl_event & rows, std::vector<RowImage> & images, std::string & out)
 {
-    TableColumns columns;
     RowsEventData data;
     size_t count = 0;
-    Status decoded = TableColumnsFromEvent(tableMap, columns);
-    if (decoded.ok())
-        decoded = RowsEventFromEvent(rows, data);
+    Status decoded = RowsEventFromEvent(rows, data);
     if (decoded.ok())
         decoded = DecodeRows(columns, data, images, count);
     if (!decoded.ok())
@@ -132,6 +129,21 @@ void renderImages(const st_mariadb_rpl_event & tableMap, const st_mariadb_rpl_ev
         out += '\n';
     }
 }
+
+// What a table map says about its table, as one text: an id whose text
+// changes maps another table or a changed one.
+std::string tableMapText(const st_mariadb_rpl_event & ev)
+{
+    const auto & tm = ev.event.table_map;
+    std::string text;
+    for (const MARIADB_STRING * part : {&tm.database, &tm.table, &tm.column_types, &tm.metadata})
+        text.append(view(*part)).append(1, '\0');
+    text += tm.signed_indicator != nullptr ? '1' : '0';
+    return text;
+}
+
+// The most table ids whose columns are kept; past it they are read again.
+constexpr size_t kMaxKnownTables = 4096;
 
 bool isRowsEvent(unsigned type)
 {
@@ -316,6 +328,42 @@ std::string_view ColumnTypeName(unsigned type)
     }
 }
 
+EventPrinter::EventPrinter(ServerAddress catalogue) : catalog_(std::make_unique<ColumnCatalog>(std::move(catalogue)))
+{ }
+
+void EventPrinter::learnTable(const st_mariadb_rpl_event & ev)
+{
+    const std::string text = tableMapText(ev);
+    auto known = tables_.find(ev.event.table_map.table_id);
+    if (known != tables_.end() && known->second.tableMap == text)
+        return; // the same table as before: nothing to read again
+    if (known == tables_.end() && tables_.size() >= kMaxKnownTables)
+        tables_.clear();
+    KnownTable & table = tables_[ev.event.table_map.table_id];
+    table = KnownTable{};
+    table.tableMap = text;
+    table.columns = TableColumnsFromEvent(ev, table.decoded);
+    if (table.columns.ok())
+        completeTable(ev, table);
+}
+
+void EventPrinter::completeTable(const st_mariadb_rpl_event & ev, KnownTable & table)
+{
+    const auto & tm = ev.event.table_map;
+    const bool hasSignedness = tm.signed_indicator != nullptr;
+    if (!catalog_ || !CatalogCompletes(table.decoded, hasSignedness))
+        return;
+    const std::string schema(view(tm.database)), name(view(tm.table));
+    catalog_->Forget(schema, name); // a new or changed table map: read it as it is now
+    const std::vector<ColumnParam> * columns = nullptr;
+    Status read = catalog_->Columns(schema, name, columns);
+    if (!read.ok())
+        table.note = "column catalogue unavailable: " + read.message();
+    else if (!CompleteFromCatalog(*columns, hasSignedness, table.decoded))
+        table.note = fmt::format("column catalogue has {} columns, the table map {}", columns->size(),
+                                 table.decoded.columns.size());
+}
+
 std::string EventPrinter::Render(EventPtr event)
 {
     std::string out;
@@ -336,6 +384,7 @@ void EventPrinter::renderInto(EventPtr event, std::string & out)
     out += '\n';
     if (ev.event_type == TABLE_MAP_EVENT)
     {
+        learnTable(ev);
         tableMaps_[ev.event.table_map.table_id] = std::move(event);
     }
     else if (isRowsEvent(ev.event_type) && (ev.event.rows.flags & STMT_END_F))
@@ -410,7 +459,16 @@ void EventPrinter::renderRows(const st_mariadb_rpl_event & ev, std::string & out
         out += "Rows: no table map for this table id\n";
         return;
     }
-    renderImages(*tableMap->second, ev, images_, out);
+    auto known = tables_.find(rows.table_id);
+    if (known == tables_.end() || !known->second.columns.ok())
+    {
+        fmt::format_to(std::back_inserter(out), "Rows: cannot decode: {}\n",
+                       known == tables_.end() ? "table map not kept" : known->second.columns.message());
+        return;
+    }
+    if (!known->second.note.empty())
+        fmt::format_to(std::back_inserter(out), "Note: {}\n", known->second.note);
+    renderImages(known->second.decoded, *tableMap->second, ev, images_, out);
 }
 
 namespace

@@ -9,12 +9,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dump/binlog_stream.h"
+#include "dump/column_layout.h"
+#include "dump/mysql_client.h"
 #include "dump/row_decoder.h"
+#include "dump/status.h"
 
 namespace dump
 {
@@ -33,6 +37,15 @@ std::string MaskSecrets(std::string_view statement);
 class EventPrinter
 {
 public:
+    // Without a catalogue: values are rendered from what the table map holds.
+    EventPrinter() = default;
+    // Reads the server's column catalogue where the table map leaves out
+    // signedness or column definitions (binlog_row_metadata=NO_LOG, the
+    // server's default), once per table id and again when the table map of
+    // an id changes. The catalogue is read as of now, so a column altered
+    // since its event was written is rendered with its current definition.
+    explicit EventPrinter(ServerAddress catalogue);
+
     // Renders one event. Table-map events are kept until their statement ends
     // so that the rows events after them can be rendered.
     std::string Render(EventPtr event);
@@ -40,6 +53,14 @@ public:
     bool Print(EventPtr event, std::FILE * out);
 
 private:
+    // A table id's columns as its rows are decoded.
+    struct KnownTable
+    {
+        std::string tableMap; // what the table map said: names, types, metadata
+        Status columns;       // whether the table map could be read
+        TableColumns decoded; // with what the catalogue adds
+        std::string note;     // why the catalogue added nothing, or empty
+    };
     // A text larger than this is not kept for the next event.
     static constexpr size_t kKeptTextCapacity = size_t(16) << 20;
 
@@ -47,10 +68,15 @@ private:
     void renderInto(EventPtr event, std::string & out);
     std::string renderBody(const st_mariadb_rpl_event & event);
     void renderRows(const st_mariadb_rpl_event & event, std::string & out);
+    // Notes the table map's columns under its table id.
+    void learnTable(const st_mariadb_rpl_event & tableMap);
+    void completeTable(const st_mariadb_rpl_event & tableMap, KnownTable & known);
 
-    std::map<std::uint64_t, EventPtr> tableMaps_; // by table id
-    std::vector<RowImage> images_;                // storage reused by every rows event
-    std::string text_;                            // the text Print writes
+    std::map<std::uint64_t, EventPtr> tableMaps_; // by table id, for the current statement
+    std::unique_ptr<ColumnCatalog> catalog_;
+    std::map<std::uint64_t, KnownTable> tables_; // by table id, kept across statements
+    std::vector<RowImage> images_;               // storage reused by every rows event
+    std::string text_;                           // the text Print writes
 };
 
 } // namespace dump

@@ -87,8 +87,8 @@ Status decodeText(std::string_view text, std::initializer_list<JsonField> fields
 }
 
 // Copies SAX events to a writer, replacing the value of every "dump_pwd" key,
-// and stops (the parse ends early) once the output reaches `budget` bytes; a
-// long text is cut before it is written.
+// and stops writing once the output reaches `budget` bytes (a long text is cut
+// before it is written); the parse goes on to tell whether the text is JSON.
 class PasswordMasker : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PasswordMasker>
 {
 public:
@@ -118,7 +118,7 @@ public:
     }
     bool Key(const char * s, rapidjson::SizeType n, bool copy)
     {
-        if (skipDepth_ > 0)
+        if (skipDepth_ > 0 || cut_)
             return true;
         maskNext_ = EqualsIgnoreCase({s, n}, "dump_pwd");
         return within(w_.Key(s, fit(n), copy));
@@ -151,17 +151,17 @@ private:
         cut_ = true;
         return static_cast<rapidjson::SizeType>(room);
     }
-    // Continues the parse while the output is within the budget.
+    // Marks the output cut once it reaches the budget.
     bool within(bool written)
     {
         if (out_.GetSize() >= budget_)
             cut_ = true;
-        return written && !cut_;
+        return written;
     }
     template <class Emit>
     bool scalar(Emit emit)
     {
-        if (skipDepth_ > 0)
+        if (skipDepth_ > 0 || cut_)
             return true;
         if (maskNext_)
             return within(mask());
@@ -170,6 +170,8 @@ private:
     template <class Emit>
     bool open(Emit emit)
     {
+        if (cut_)
+            return true;
         if (skipDepth_ > 0)
         {
             ++skipDepth_;
@@ -185,6 +187,8 @@ private:
     template <class Emit>
     bool close(Emit emit)
     {
+        if (cut_)
+            return true;
         if (skipDepth_ > 0)
         {
             --skipDepth_;
@@ -344,7 +348,7 @@ std::string MaskedForLog(std::string_view text)
     rapidjson::Reader reader;
     rapidjson::MemoryStream ms(text.data(), text.size());
     constexpr unsigned flags = kParseFlags | rapidjson::kParseNumbersAsStringsFlag;
-    if (!reader.Parse<flags>(ms, masker) && !masker.cut())
+    if (!reader.Parse<flags>(ms, masker))
     {
         return "(not valid JSON, " + std::to_string(text.size()) + " bytes)";
     }

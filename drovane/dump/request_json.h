@@ -88,8 +88,7 @@ int64_t ParseDecimal(std::string_view text);
 // The request text as it may be logged: re-written compactly with the value
 // of every "dump_pwd" key (any letter case, any depth) replaced by "******",
 // and cut to at most kMaxLoggedRequestBytes (a cut text ends in
-// "... (cut, N bytes)"). Text that is not valid JSON is not shown at all
-// (only a cut text may hold the start of one whose fault lies further on).
+// "... (cut, N bytes)"). Text that is not valid JSON is not shown at all.
 std::string MaskedForLog(std::string_view text);
 
 // Building blocks for decoding other records with the same key rules.

@@ -34,7 +34,7 @@ const Target kTargets[] = {
 
 fs::path corpusDir(const char * target)
 {
-    return fs::path(__FILE__).parent_path() / "fuzz_corpus" / target;
+    return fs::path(DROVANE_FUZZ_CORPUS) / target;
 }
 
 std::string readFile(const fs::path & path)

@@ -126,6 +126,7 @@ TEST(RequestJson, DeepNestingIsRefusedWithoutExhaustingTheStack)
     EXPECT_FALSE(DecodeUnixCommMsg(deep, msg).ok());
     deep += std::string(1 << 20, ']');
     EXPECT_FALSE(DecodeUnixCommMsg(deep, msg).ok());
+    EXPECT_EQ(MaskedForLog(deep.substr(0, deep.size() - 1)), "(not valid JSON, 2097151 bytes)");
     std::string masked = MaskedForLog(deep);
     EXPECT_LE(masked.size(), kMaxLoggedRequestBytes);
     EXPECT_TRUE(masked.ends_with("... (cut, 2097152 bytes)")) << masked.substr(masked.size() - 40);

@@ -289,6 +289,18 @@ TEST(StandaloneE2eTest, ClosedStandardDescriptorsAreOpenedOnDevNull)
     EXPECT_EQ(run.stop(), 0);
 }
 
+// Waits until the agent accepts controllers on `sock`.
+bool waitUntilServing(const std::string & sock, Drovane & agent)
+{
+    for (int i = 0; i < 400 && agent.running(); ++i)
+    {
+        if (testing_support::FakeController::Connect(sock).connected())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
 // A second agent on the socket of a live one is refused and leaves it
 // reachable; a stale socket file is taken over.
 TEST(SocketModeE2eTest, LiveSocketIsRefusedWithStatus1)
@@ -298,9 +310,7 @@ TEST(SocketModeE2eTest, LiveSocketIsRefusedWithStatus1)
     std::string sock = (dir / "agent.sock").string();
     std::vector<std::string> flags = {"-socket_file", sock, "-log_file_path", (dir / "log").string()};
     Drovane first(flags);
-    for (int i = 0; i < 200 && !fs::exists(sock); ++i)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(fs::exists(sock)) << first.out();
+    ASSERT_TRUE(waitUntilServing(sock, first)) << first.out();
 
     Drovane second(flags);
     EXPECT_EQ(second.waitExit(10s), 1);
@@ -313,9 +323,7 @@ TEST(SocketModeE2eTest, LiveSocketIsRefusedWithStatus1)
     first.waitExit(10s);
     ASSERT_TRUE(fs::exists(sock));
     Drovane third(flags);
-    std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(third.running()) << third.out();
-    EXPECT_TRUE(testing_support::FakeController::Connect(sock).connected());
+    EXPECT_TRUE(waitUntilServing(sock, third)) << third.out();
     EXPECT_EQ(third.stop(), 0);
     fs::remove_all(dir);
 }
@@ -343,8 +351,7 @@ TEST(SocketModeE2eTest, OverlongRequestsAreRefusedAndTheLogStaysBounded)
     fs::path dir = ::mkdtemp(pattern);
     std::string sock = (dir / "agent.sock").string();
     Drovane agent({"-socket_file", sock, "-log_file_path", (dir / "log").string(), "-log_file_size", "20000"});
-    for (int i = 0; i < 200 && !fs::exists(sock); ++i)
-        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(waitUntilServing(sock, agent)) << agent.out();
     testing_support::FakeController ctl = testing_support::FakeController::Connect(sock);
     ASSERT_TRUE(ctl.connected()) << agent.out();
 
@@ -369,6 +376,58 @@ TEST(SocketModeE2eTest, OverlongRequestsAreRefusedAndTheLogStaysBounded)
         EXPECT_LE(size, 20000u);
     EXPECT_EQ(agent.stop(), 0);
     fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace
+{
+
+// With the server's default binlog_row_metadata=NO_LOG the table map holds no
+// signedness and no column definitions: command-line mode takes them from the
+// column catalogue, and reads a table again when its table map changes.
+TEST(StandaloneE2eTest, ValuesWithoutRowMetadataComeOutAsTheServerHoldsThem)
+{
+    MariaDbSandbox db;
+    ASSERT_EQ(db.query("SELECT @@binlog_row_metadata")[0][0].value_or(""), "NO_LOG");
+    db.execute("CREATE DATABASE c; CREATE TABLE c.u (id INT PRIMARY KEY, tu TINYINT UNSIGNED, su SMALLINT UNSIGNED,"
+               " mu MEDIUMINT UNSIGNED, iu INT UNSIGNED, bu BIGINT UNSIGNED, b BINARY(4), vb VARBINARY(4), i INT,"
+               " d DECIMAL(5,2) UNSIGNED, f FLOAT UNSIGNED)");
+    // Only the agent's catalogue queries are prepared statements here.
+    auto catalogueQueries
+        = [&db] { return std::stoi(db.query("SHOW GLOBAL STATUS LIKE 'Com_stmt_execute'")[0][1].value_or("0")); };
+    const int queriesBefore = catalogueQueries();
+    std::string start = db.gtidBinlogPos();
+    Drovane run(withGtid(serverFlags(db), start));
+    db.execute("INSERT INTO c.u VALUES (1, 255, 65535, 16777215, 4294967295, 18446744073709551615, 'ab', 'ab', -1,"
+               " 1.5, 2.5), (2, 1, 2, 3, 4, 5, 'abcd', '', 0, 0, 0);"
+               "UPDATE c.u SET iu = 4294967294 WHERE id = 1");
+    ASSERT_TRUE(run.waitForOutput(printedCommitOf(db.gtidBinlogPos()), 30s)) << run.out();
+    // A changed table: its new table map is read with the new definition.
+    db.execute("ALTER TABLE c.u ADD COLUMN x INT UNSIGNED;"
+               "INSERT INTO c.u VALUES (3, 0, 0, 0, 0, 0, x'00', x'00', 7, 0, 0, 4000000000)");
+    ASSERT_TRUE(run.waitForOutput(printedCommitOf(db.gtidBinlogPos()), 30s)) << run.out();
+    EXPECT_EQ(run.stop(), 0);
+    std::vector<std::string> rows;
+    for (const Event & e : parseEvents(run.out()))
+    {
+        for (const std::string & line : e.lines)
+        {
+            if ((line.starts_with("Row ") && !line.starts_with("Row count")) || line.starts_with("Before ")
+                || line.starts_with("After ") || line.starts_with("Note: "))
+                rows.push_back(line);
+        }
+    }
+    const std::vector<std::string> expected = {
+        R"(Row 1: 1, 255, 65535, 16777215, 4294967295, 18446744073709551615, "ab\x00\x00", "ab", -1, "1.50", 2.5)",
+        R"(Row 2: 2, 1, 2, 3, 4, 5, "abcd", "", 0, "0.00", 0)",
+        R"(Before 1: 1, 255, 65535, 16777215, 4294967295, 18446744073709551615, "ab\x00\x00", "ab", -1, "1.50", 2.5)",
+        R"(After 1: 1, 255, 65535, 16777215, 4294967294, 18446744073709551615, "ab\x00\x00", "ab", -1, "1.50", 2.5)",
+        R"(Row 1: 3, 0, 0, 0, 0, 0, "\x00\x00\x00\x00", "\x00", 7, "0.00", 0, 4000000000)",
+    };
+    EXPECT_EQ(rows, expected) << run.out();
+    // Read once per table id: before and after the ALTER, not per statement.
+    EXPECT_EQ(catalogueQueries() - queriesBefore, 2);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -173,6 +176,28 @@ TEST(SqlHandler, UnconvertedStatementsComeBackWithASemicolonAndFlagged)
     entries.emplace_back(std::make_shared<KindNode>(T_Select), "SELECT 1", true);
     handler.buildRewriteReply(entries);
     EXPECT_EQ(reply(handler), Bytes().word(2).item("CREATE VIEW v AS SELECT 1;;", true).item("SELECT 1;").bytes);
+}
+
+}
+
+namespace
+{
+
+/// Every statement of the sample schema parses: the description reply is not the failure reply.
+TEST(SqlHandler, TheSampleSchemaParses)
+{
+    std::ifstream in(std::string(QUISTOR_EXAMPLES) + "/app_schema.sql");
+    std::stringstream schema;
+    schema << in.rdbuf();
+    ASSERT_FALSE(schema.str().empty());
+
+    SqlHandler handler(S_Parser, true);
+    const std::string described = textReply(handler, schema.str());
+    ASSERT_GE(described.size(), 8u);
+    uint32_t count;
+    std::memcpy(&count, described.data() + 4, 4);
+    EXPECT_EQ(count, 13u);
+    EXPECT_EQ(described.find(FAILURE), std::string::npos);
 }
 
 }

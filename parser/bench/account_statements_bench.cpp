@@ -17,7 +17,7 @@ using namespace vexo::sql;
 
 void runParse(benchmark::State & state, const std::string & text)
 {
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's
     {
         Tokens tokens(text.data(), text.data() + text.size());
         IParser::Pos pos(tokens, 1000);
@@ -60,7 +60,7 @@ void BM_Grantees(benchmark::State & state)
 void BM_MaskPasswords(benchmark::State & state)
 {
     const std::string text = repeated("CREATE USER u IDENTIFIED BY 'x'", " AND BY 'secret'", state.range(0));
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's
         benchmark::DoNotOptimize(myparser::maskPasswords(text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
     state.SetComplexityN(state.range(0));

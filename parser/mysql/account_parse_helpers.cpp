@@ -5,6 +5,7 @@
 #include "parser/ast_literal.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/mysql/parser_user_or_role_query.h"
+#include "parser/mysql/statement_pieces.h"
 
 namespace vexo::sql::myparser
 {

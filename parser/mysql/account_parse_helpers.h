@@ -7,7 +7,7 @@
 #include "parser/mysql/statement_pieces.h"
 
 /// Small readers shared by the account statements (users, roles, GRANT,
-/// REVOKE, CREATE and ALTER USER), beside those of statement_pieces.h.
+/// REVOKE, CREATE and ALTER USER) and the administration grammars.
 
 namespace vexo::sql::myparser
 {

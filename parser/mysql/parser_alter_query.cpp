@@ -118,7 +118,7 @@ bool ParserAlterViewQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expect
         && !parseBracketedNameList(pos, expected, view->_column_lists))
         return false;
 
-    if (keyword("AS", pos, expected) && !ParserSelectQuery().parse(pos, view->_select_stmt, expected))
+    if (keyword("AS", pos, expected) && !ParserSelectQuery(true).parse(pos, view->_select_stmt, expected))
         return false;
 
     const int check = lastMatchingKeyword(pos, expected, {"WITH CASCADED CHECK OPTION", "WITH LOCAL CHECK OPTION"});

@@ -264,7 +264,7 @@ bool ParserCreateViewQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expec
             || !token(TokenType::ClosingRoundBracket, pos, expected)))
         return false;
 
-    if (!keyword("AS", pos, expected) || !ParserSelectQuery().parse(pos, view->_as_select, expected))
+    if (!keyword("AS", pos, expected) || !ParserSelectQuery(true).parse(pos, view->_as_select, expected))
         return false;
 
     parseViewCheckOption(pos, expected, *view);

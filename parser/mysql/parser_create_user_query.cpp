@@ -1,3 +1,4 @@
+#include "parser/mysql/statement_pieces.h"
 #include "parser/mysql/parser_create_user_query.h"
 
 #include <strings.h>
@@ -9,6 +10,7 @@
 #include "parser/mysql/parser_resource_limits.h"
 #include "parser/mysql/parser_user_auth_query.h"
 #include "parser/mysql/parser_user_or_role_query.h"
+#include "parser/mysql/statement_pieces.h"
 
 namespace vexo::sql::myparser
 {

@@ -1,3 +1,4 @@
+#include "parser/mysql/statement_pieces.h"
 #include "parser/mysql/parser_role_query.h"
 
 #include "parser/common_parsers.h"
@@ -5,6 +6,7 @@
 #include "parser/mysql/account_parse_helpers.h"
 #include "parser/mysql/ast_role_query.h"
 #include "parser/mysql/parser_user_or_role_query.h"
+#include "parser/mysql/statement_pieces.h"
 
 namespace vexo::sql::myparser
 {

@@ -86,6 +86,7 @@ std::vector<std::string> statementsOf(const std::string & request, bool & all_pa
     std::vector<ParserResType> results;
     all_parsed = parseMultiQueryForCorvane(top, request, request.size(), results);
     std::vector<std::string> out;
+    out.reserve(results.size());
     for (const auto & [tree, text, parsed] : results)
         out.push_back((parsed ? printAccount(tree) : "<not parsed>") + " <- " + text);
     return out;

@@ -3,6 +3,7 @@
 #include "common/tests/internal_error.h"
 #include "parser/mysql/parser_alter_query.h"
 #include "parser/mysql/parser_create_query.h"
+#include "parser/parser_select_query.h"
 #include "parser/tests/query_parse_helper.h"
 
 using namespace vexo::sql;
@@ -87,6 +88,17 @@ TEST(AlterView, Forms)
         {"ALTER TABLE t", "<failed>"},
     };
     expectPrinted(print<ParserAlterViewQuery>, cases);
+}
+
+TEST(ViewQuery, OnlyAViewLeavesItsCheckOptionAfterTheSelect)
+{
+    ParserSelectQuery plain;
+    ParserSelectQuery of_view(true);
+    EXPECT_EQ(printWithRest(plain, "SELECT 1 WITH CHECK OPTION"), "<failed>");
+    EXPECT_EQ(printWithRest(of_view, "SELECT 1 WITH CHECK OPTION"), "SELECT [1] | WITH CHECK OPTION");
+    EXPECT_EQ(printWithRest(of_view, "SELECT a FROM t GROUP BY a WITH TOTALS WITH LOCAL CHECK OPTION"),
+              "SELECT [a] FROM t GROUP BY [a] WITH TOTALS | WITH LOCAL CHECK OPTION");
+    EXPECT_EQ(printWithRest(of_view, "SELECT 1 WITH CHECK"), "<failed>");
 }
 
 }
