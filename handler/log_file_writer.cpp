@@ -118,7 +118,8 @@ void FileWriter::scan_log_directory(const std::string & date)
         return;
     }
     const std::string prefix = m_log_file_name + "." + date + ".log.";
-    while (const dirent * entry = readdir(dir.get()))
+    /// readdir is safe on a stream that no other thread reads.
+    while (const dirent * entry = readdir(dir.get())) // NOLINT(concurrency-mt-unsafe)
     {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;

@@ -37,7 +37,7 @@ void BM_LogLiteralAndNumber(benchmark::State & state)
 {
     LoggerFixture logger;
     uint64_t n = 0;
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
         LOG_INFO << "conv sql num " << ++n;
 }
 BENCHMARK(BM_LogLiteralAndNumber);
@@ -46,7 +46,7 @@ void BM_LogStatementText(benchmark::State & state)
 {
     LoggerFixture logger;
     const std::string statement(static_cast<size_t>(state.range(0)), 's');
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
         LOG_INFO << "recv sql: " << statement;
 }
 BENCHMARK(BM_LogStatementText)->Arg(100)->Arg(1000);

@@ -103,7 +103,7 @@ TEST(Buffer, WithoutStorage)
     Buffer buffer;
     Buffer moved(std::move(buffer));
     /// The moved-from buffer has no storage; it reads as empty and allocates on the first append.
-    EXPECT_STREQ(buffer.c_str(), "");
+    EXPECT_STREQ(buffer.c_str(), ""); // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
     EXPECT_EQ(buffer.capacity(), 0u);
     EXPECT_EQ(buffer.Printf("%s", "x"), 1);
     EXPECT_EQ(buffer.capacity(), 4096u);

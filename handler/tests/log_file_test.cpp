@@ -135,6 +135,7 @@ TEST(Logger, EverythingQueuedIsWrittenAtShutdown)
     constexpr int threads = 4;
     constexpr int per_thread = 5000;
     std::vector<std::thread> producers;
+    producers.reserve(threads);
     for (int t = 0; t < threads; ++t)
         producers.emplace_back([t] {
             for (int i = 0; i < per_thread; ++i)
