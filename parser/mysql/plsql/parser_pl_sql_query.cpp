@@ -67,8 +67,8 @@ bool parseBeginLabel(IParser::Pos & pos, Expected & expected, String & label)
 using ContentsReader = ExtraCodeBlockInfoPtr (*)(IParser::Pos &, Expected &, const TokenType &);
 
 /// [label:] keyword contents end_keyword [label] separator
-bool parseCodeBlock(IParser::Pos & pos, ASTPtr & node, Expected & expected, TokenType separator,
-                    StaticText keyword, StaticText end_keyword, ContentsReader read_contents)
+bool parseCodeBlock(IParser::Pos & pos, ASTPtr & node, Expected & expected, TokenType separator, StaticText keyword,
+                    StaticText end_keyword, ContentsReader read_contents)
 {
     checkQueryNestingDepth();
     String label;

@@ -21,7 +21,9 @@ protected:
 };
 
 /// Base of the stored-program parsers that end a statement.
-class PlSqlStatementParser : public IParserBase, protected PlSqlSepToken
+class PlSqlStatementParser
+    : public IParserBase
+    , protected PlSqlSepToken
 {
 public:
     explicit PlSqlStatementParser(TokenType separator_token) : PlSqlSepToken(separator_token) { }
