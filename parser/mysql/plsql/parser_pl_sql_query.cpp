@@ -6,6 +6,7 @@
 #include "parser/expression_list_parsers.h"
 #include "parser/mysql/plsql/ast_pl_code_block.h"
 #include "parser/mysql/plsql/parser_branch_stmt.h"
+#include "parser/mysql/plsql/parser_pl_declare.h"
 #include "parser/mysql/statement_pieces.h"
 #include "parser/query_depth_guard.h"
 
@@ -30,12 +31,13 @@ bool appendItem(IParser && parser, IParser::Pos & pos, Expected & expected, ASTE
     return true;
 }
 
-/// body: [case_stmt] [if_stmt] [begin_block] [loop_block] [repeat_block] [while_block] [return_stmt]
+/// body: [declare_list] [case_stmt] [if_stmt] [begin_block] [loop_block] [repeat_block] [while_block] [return_stmt]
 /// Each item is optional and taken at most once, in this order; an item out
 /// of order is left unread for the enclosing block's end keyword to refuse.
 bool ParserStatementInn(IParser::Pos & pos, ASTPtr & node, Expected & expected, const TokenType & separator)
 {
     auto body = std::make_shared<ASTExpressionList>(',');
+    appendItem(ParserDeclareOption(separator), pos, expected, *body);
     appendItem(ParserCaseStmt(separator), pos, expected, *body);
     appendItem(ParserIfStmt(separator), pos, expected, *body);
     appendItem(ParserBeginBlockQuery(separator), pos, expected, *body);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/exception.h"
+#include "common/tests/internal_error.h"
 #include "parser/ast_expression_list.h"
 #include "parser/mysql/plsql/ast_pl_code_block.h"
 #include "parser/mysql/plsql/parser_pl_sql_query.h"
@@ -137,7 +137,8 @@ TEST(PlSqlQuery, NestingIsBounded)
     ASTPtr node;
     ParserPlSqlQuery rule(TokenType::Semicolon);
     EXPECT_TRUE(parsesWhole(rule, nestedBlocks(200), &node));
-    EXPECT_THROW(parseWithRule(rule, nestedBlocks(100000)), InternalException);
+    EXPECT_EQ(test_support::internalErrorOf([&] { parseWithRule(rule, nestedBlocks(100000)); }),
+              "Query is nested too deeply");
 }
 
 }

@@ -6,6 +6,7 @@
 #include "parser/ast_expression_list.h"
 #include "parser/mysql/plsql/ast_pl_branch_stmt.h"
 #include "parser/mysql/plsql/ast_pl_code_block.h"
+#include "parser/mysql/plsql/ast_pl_declare.h"
 #include "parser/tests/query_parse_helper.h"
 #include "parser/tests/tree_printer.h"
 
@@ -86,6 +87,45 @@ std::string printCase(const ASTPLCaseStmt & stmt)
         + printElse(stmt._else_stmt) + " END CASE";
 }
 
+std::string printVariables(const ASTPLDeclareType & declare)
+{
+    std::string out = "VAR";
+    for (size_t i = 0; i < declare._var_names.size(); ++i)
+        out += (i ? ", " : " ") + declare._var_names[i];
+    out += " " + printTree(declare._var_type);
+    return declare._def_val ? out + " DEFAULT " + printTree(declare._def_val) : out;
+}
+
+/// "SQLSTATE 'state'" when a state is set, else the error code.
+std::string printCode(const String & state, UInt32 code)
+{
+    return state.empty() ? std::to_string(code) : "SQLSTATE '" + state + "'";
+}
+
+std::string printCondition(const ASTPLDeclareCondition & condition)
+{
+    return "CONDITION " + condition._cond_name + " FOR " + printCode(condition._sqlstate_val, condition._error_code)
+        + " @" + std::to_string(condition._pos);
+}
+
+std::string printConditionValue(const ASTDeclareHandlerConditionVal & value)
+{
+    if (value._sql_warning)
+        return "SQLWARNING";
+    if (value._sql_exception)
+        return "SQLEXCEPTION";
+    if (value._not_found)
+        return "NOT FOUND";
+    return value._cond_name.empty() ? printCode(value._sqlstate_val, value._error_code) : value._cond_name;
+}
+
+std::string printHandler(const ASTPLDeclareHandler & handler)
+{
+    static const char * actions[] = {"CONTINUE", "EXIT", "UNDO", "<unknown>"};
+    return std::string(actions[handler._handle_option]) + " HANDLER FOR " + printBody(handler._cond_val) + " "
+        + printPlSql(handler._cond_stmt) + " @" + std::to_string(handler._pos);
+}
+
 }
 
 std::string printPlSql(const ASTPtr & node)
@@ -106,6 +146,21 @@ std::string printPlSql(const ASTPtr & node)
             return "ITERATE " + static_cast<const ASTPLIterateStmt &>(*node)._label;
         case T_PLLeaveStmt:
             return "LEAVE " + static_cast<const ASTPLLeaveStmt &>(*node)._label;
+        case T_PLDeclareType:
+            return printVariables(static_cast<const ASTPLDeclareType &>(*node));
+        case T_PLDeclareCondition:
+            return printCondition(static_cast<const ASTPLDeclareCondition &>(*node));
+        case T_PLDeclareHandler:
+            return printHandler(static_cast<const ASTPLDeclareHandler &>(*node));
+        case T_PLDeclareHandlerConditionVal:
+            return printConditionValue(static_cast<const ASTDeclareHandlerConditionVal &>(*node));
+        case T_PLDeclareCursorStmt:
+        {
+            const auto & cursor = static_cast<const ASTPLDeclareCursorStmt &>(*node);
+            return "CURSOR " + cursor._cursor_name + " FOR " + printTree(cursor._select_stmt);
+        }
+        case T_ExpressionList:
+            return printBody(node);
         default:
             return printTree(node);
     }
