@@ -132,12 +132,26 @@ std::string nestedBlocks(size_t depth)
     return text;
 }
 
+/// IF a THEN BEGIN ... END; END IF; nested `depth` times inside one block.
+std::string nestedIfs(size_t depth)
+{
+    std::string text = "BEGIN ";
+    for (size_t i = 0; i < depth; ++i)
+        text += "IF a THEN BEGIN ";
+    for (size_t i = 0; i < depth; ++i)
+        text += "END; END IF; ";
+    return text + "END;";
+}
+
 TEST(PlSqlQuery, NestingIsBounded)
 {
     ASTPtr node;
     ParserPlSqlQuery rule(TokenType::Semicolon);
     EXPECT_TRUE(parsesWhole(rule, nestedBlocks(200), &node));
     EXPECT_EQ(test_support::internalErrorOf([&] { parseWithRule(rule, nestedBlocks(100000)); }),
+              "Query is nested too deeply");
+    EXPECT_TRUE(parsesWhole(rule, nestedIfs(100)));
+    EXPECT_EQ(test_support::internalErrorOf([&] { parseWithRule(rule, nestedIfs(100000)); }),
               "Query is nested too deeply");
 }
 
