@@ -1,6 +1,7 @@
 #include "parser/mysql/parser_table_maintenance.h"
 
 #include "parser/expression_element_parsers.h"
+#include "parser/mysql/account_parse_helpers.h"
 #include "parser/mysql/ast_table_maintenance.h"
 #include "parser/mysql/statement_pieces.h"
 

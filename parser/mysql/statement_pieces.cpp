@@ -18,6 +18,23 @@ bool parseSimpleNameList(IParser::Pos & pos, ASTPtr & node, Expected & expected)
     return parseCommaList<ParserIdentifier>(pos, node, expected, false, false);
 }
 
+/// string_literal
+bool parseStringValue(IParser::Pos & pos, Expected & expected, String & value)
+{
+    IParser::Pos begin = pos;
+    ASTPtr node;
+    if (!ParserStringLiteral().parse(pos, node, expected))
+        return false;
+    const auto & literal = node->Cast<ASTLiteral>()._value;
+    if (literal.getType() != FieldVal::Types::String)
+    {
+        pos = begin;
+        return false;
+    }
+    value = literal.get<String>();
+    return true;
+}
+
 /// unsigned_integer
 bool parseUnsignedValue(IParser::Pos & pos, Expected & expected, UInt64 & value)
 {

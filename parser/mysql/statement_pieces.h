@@ -6,13 +6,11 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_list_parsers.h"
 #include "parser/iparser_base.h"
-#include "parser/mysql/account_parse_helpers.h"
 #include "parser/mysql/parser_declare_option.h"
 
 /// Small pieces shared by the administration statement grammars: comma lists,
-/// name lists, unsigned values, the optional "=" and the value parsers and
-/// reader of their option tables. String and 32-bit number values come from
-/// the account helpers.
+/// name lists, plain string and number values, the optional "=" and the value
+/// parsers and reader of their option tables.
 
 namespace vexo::sql::myparser
 {
@@ -31,6 +29,9 @@ bool parseCompoundNameList(IParser::Pos & pos, ASTPtr & node, Expected & expecte
 
 /// name [, name ...] of one-part names; may be empty.
 bool parseSimpleNameList(IParser::Pos & pos, ASTPtr & node, Expected & expected);
+
+/// 'text': the value of one string literal. False (nothing read) otherwise.
+bool parseStringValue(IParser::Pos & pos, Expected & expected, String & value);
 
 /// 123: the value of one unsigned integer literal.
 bool parseUnsignedValue(IParser::Pos & pos, Expected & expected, UInt64 & value);
