@@ -52,7 +52,8 @@ class SocketServer
 {
 public:
     explicit SocketServer(const std::string & work_mode, int recv_timeout_ms = 2000)
-        : _path(_dir.file("quistor.sock")), _handler(work_mode, _path, "", 0, recv_timeout_ms)
+        : _path(_dir.file("quistor.sock"))
+        , _handler(work_mode, _path, "", 0, recv_timeout_ms)
     {
         _init_failed = _handler.Init();
         if (!_init_failed)
