@@ -56,6 +56,30 @@ TEST(SocketFrontEnd, DescriptionRepliesInBothDescribingModes)
     }
 }
 
+/// The socket sends the handler's description reply unchanged, whatever the
+/// statement kinds and the flavour byte.
+TEST(SocketFrontEnd, DescriptionsOfEveryKindPassUnchanged)
+{
+    const std::string sql = "CREATE DATABASE d; CREATE TABLE d.t (a INT, b SET('x','y')); "
+                            "ALTER TABLE t ADD COLUMN c INT AFTER b; RENAME TABLE a TO b; DROP TABLE a; "
+                            "DROP DATABASE d; TRUNCATE t; CREATE INDEX i ON t (a); DROP INDEX i ON t; "
+                            "CREATE SEQUENCE s; DROP SEQUENCE s; GRANT SELECT ON d.* TO u; SELECT 1;";
+    SqlHandler direct(S_Parser, true);
+    corvane::Buffer request;
+    request.Write(sql.data(), sql.size());
+    direct.deal_msg(request, sql.size());
+    const std::string expected(direct.result().data(), direct.result().readable());
+    ASSERT_NE(expected.substr(4, 4), word(1));
+
+    SocketServer server("parserSql");
+    Client client(server.path());
+    for (char flavour : {'m', 't', '\0'})
+    {
+        ASSERT_TRUE(client.send(frame(sql, flavour)));
+        EXPECT_EQ(client.descriptionReply(), expected) << flavour;
+    }
+}
+
 TEST(SocketFrontEnd, FramesBackToBackAreAnsweredInOrder)
 {
     SocketServer server("rewriteSql");
