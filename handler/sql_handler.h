@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 #include "handler/buffer.h"
 #include "parser/parse_query.h"
 
@@ -42,6 +44,13 @@ public:
     bool rewriteSql(ASTPtr & ast, corvane::Buffer & res);
     /// Appends the description of one statement: a 32-bit length and the JSON object.
     bool parserSql(ASTPtr & ast, corvane::Buffer & res);
+
+    /// Pieces of the description: the three common members, the name pair
+    /// of a table or sequence name, and one object as an item of the reply.
+    static void packParserTemplate(bool need_event, uint16_t event_type, rapidjson::Document & doc,
+                                   rapidjson::Value & root);
+    static void packParserDbTable(rapidjson::Document & doc, rapidjson::Value & table, const ASTPtr & node);
+    static void serializeParser(const rapidjson::Value & root, corvane::Buffer & res);
 
     /// The rewrites of the statement kinds that change; each takes a tree of
     /// its own kind and an empty buffer, and returns true when not converted.

@@ -21,10 +21,17 @@ bool parseSimpleNameList(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 /// string_literal
 bool parseStringValue(IParser::Pos & pos, Expected & expected, String & value)
 {
+    IParser::Pos begin = pos;
     ASTPtr node;
     if (!ParserStringLiteral().parse(pos, node, expected))
         return false;
-    value = node->Cast<ASTLiteral>()._value.safeGet<String>();
+    const auto & literal = node->Cast<ASTLiteral>()._value;
+    if (literal.getType() != FieldVal::Types::String)
+    {
+        pos = begin;
+        return false;
+    }
+    value = literal.get<String>();
     return true;
 }
 

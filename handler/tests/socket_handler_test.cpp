@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <random>
+#include <string>
+
+#include "handler/tests/socket_client.h"
+
+using namespace quistor_testing;
+
+namespace
+{
+
+const std::string UNDESCRIBED = R"({"need_event":0,"event_type":0,"parse_result":1})";
+const std::string FAILURE_REPLY = word(22) + word(1) + R"({"parse_result":0})";
+
+TEST(SocketFrontEnd, RewriteRepliesByteForByte)
+{
+    SocketServer server("rewriteSql");
+    ASSERT_FALSE(server.initFailed());
+    Client client(server.path());
+    ASSERT_TRUE(client.connected());
+
+    const struct
+    {
+        std::string sql;
+        std::string reply;
+    } cases[] = {
+        {"SELECT 1;", word(1) + item("SELECT 1;;")},
+        {"SELECT 1; SELECT 2", word(2) + item("SELECT 1;;") + item("SELECT 2;")},
+        {"CREATE VIEW v AS SELECT 1;", word(1) + item("CREATE VIEW v AS SELECT 1;;", true)},
+        {"SELECT 1;\nSHOW TABLES; SELECT 3;", word(2) + item("SELECT 1;;") + item("SHOW TABLES; SELECT 3;", true)},
+        {"", word(0)},
+    };
+    for (const auto & c : cases)
+    {
+        ASSERT_TRUE(client.send(frame(c.sql)));
+        EXPECT_EQ(client.rewriteReply(), c.reply) << c.sql;
+    }
+}
+
+TEST(SocketFrontEnd, DescriptionRepliesInBothDescribingModes)
+{
+    for (const std::string mode : {"parserSql", "anything"})
+    {
+        SocketServer server(mode);
+        Client client(server.path());
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(client.send(frame("SELECT 1; SELECT 2;")));
+        EXPECT_EQ(client.descriptionReply(), descriptions({UNDESCRIBED, UNDESCRIBED})) << mode;
+        ASSERT_TRUE(client.send(frame("SELECT 1; SHOW TABLES")));
+        EXPECT_EQ(client.descriptionReply(), FAILURE_REPLY) << mode;
+        ASSERT_TRUE(client.send(frame("")));
+        EXPECT_EQ(client.descriptionReply(), word(4) + word(0)) << mode;
+    }
+}
+
+/// The socket sends the handler's description reply unchanged, whatever the
+/// statement kinds and the flavour byte.
+TEST(SocketFrontEnd, DescriptionsOfEveryKindPassUnchanged)
+{
+    const std::string sql = "CREATE DATABASE d; CREATE TABLE d.t (a INT, b SET('x','y')); "
+                            "ALTER TABLE t ADD COLUMN c INT AFTER b; RENAME TABLE a TO b; DROP TABLE a; "
+                            "DROP DATABASE d; TRUNCATE t; CREATE INDEX i ON t (a); DROP INDEX i ON t; "
+                            "CREATE SEQUENCE s; DROP SEQUENCE s; GRANT SELECT ON d.* TO u; SELECT 1;";
+    SqlHandler direct(S_Parser, true);
+    corvane::Buffer request;
+    request.Write(sql.data(), sql.size());
+    direct.deal_msg(request, sql.size());
+    const std::string expected(direct.result().data(), direct.result().readable());
+    ASSERT_NE(expected.substr(4, 4), word(1));
+
+    SocketServer server("parserSql");
+    Client client(server.path());
+    for (char flavour : {'m', 't', '\0'})
+    {
+        ASSERT_TRUE(client.send(frame(sql, flavour)));
+        EXPECT_EQ(client.descriptionReply(), expected) << flavour;
+    }
+}
+
+TEST(SocketFrontEnd, FramesBackToBackAreAnsweredInOrder)
+{
+    SocketServer server("rewriteSql");
+    Client client(server.path());
+    ASSERT_TRUE(client.send(frame("SELECT 1;") + frame("CREATE VIEW v AS SELECT 2;") + frame("SELECT 3;", 't')));
+    EXPECT_EQ(client.rewriteReply(), word(1) + item("SELECT 1;;"));
+    EXPECT_EQ(client.rewriteReply(), word(1) + item("CREATE VIEW v AS SELECT 2;;", true));
+    EXPECT_EQ(client.rewriteReply(), word(1) + item("SELECT 3;;"));
+}
+
+TEST(SocketFrontEnd, FrameSplitAtEveryByteIsOneRequest)
+{
+    SocketServer server("rewriteSql");
+    Client client(server.path());
+    for (char byte : frame("SELECT 1;"))
+    {
+        ASSERT_TRUE(client.send(std::string(1, byte)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(client.rewriteReply(), word(1) + item("SELECT 1;;"));
+}
+
+TEST(SocketFrontEnd, SecondClientIsServedAfterTheFirstLeaves)
+{
+    SocketServer server("rewriteSql");
+    {
+        Client first(server.path());
+        ASSERT_TRUE(first.send(frame("SELECT 1;")));
+        EXPECT_EQ(first.rewriteReply(), word(1) + item("SELECT 1;;"));
+    }
+    Client second(server.path());
+    ASSERT_TRUE(second.send(frame("SELECT 2;")));
+    EXPECT_EQ(second.rewriteReply(), word(1) + item("SELECT 2;;"));
+}
+
+/// Each case leaves the connection in a state the service must survive;
+/// a fresh client is answered afterwards.
+TEST(SocketFrontEnd, SurvivesHostileClients)
+{
+    const struct
+    {
+        const char * name;
+        std::string bytes;
+        bool server_closes;
+        std::string reply;
+    } cases[] = {
+        {"length 0", word(0), false, word(0)},
+        {"4 GiB length", word(0xffffffffu) + "mSELECT 1;", true, ""},
+        {"just above 1 GiB", word(1073741825u) + "m", true, ""},
+        {"truncated frame", word(100) + "mSELECT", false, ""},
+        {"truncated length word", std::string("\x05\x00", 2), false, ""},
+    };
+    SocketServer server("rewriteSql");
+    for (const auto & c : cases)
+    {
+        {
+            Client client(server.path());
+            ASSERT_TRUE(client.send(c.bytes)) << c.name;
+            if (!c.reply.empty())
+            {
+                EXPECT_EQ(client.rewriteReply(), c.reply) << c.name;
+            }
+            if (c.server_closes)
+            {
+                EXPECT_TRUE(client.closedByServer()) << c.name;
+            }
+        }
+        Client next(server.path());
+        ASSERT_TRUE(next.send(frame("SELECT 1;"))) << c.name;
+        EXPECT_EQ(next.rewriteReply(), word(1) + item("SELECT 1;;")) << c.name;
+    }
+    EXPECT_FALSE(server.runFailed());
+}
+
+TEST(SocketFrontEnd, RandomBytesAsSqlGetAnAnswer)
+{
+    std::mt19937 random(20261214);
+    SocketServer server("parserSql");
+    Client client(server.path());
+    for (int round = 0; round < 20; ++round)
+    {
+        std::string sql(1 + random() % 200, '\0');
+        for (auto & byte : sql)
+            byte = static_cast<char>(random());
+        ASSERT_TRUE(client.send(frame(sql)));
+        const std::string reply = client.descriptionReply();
+        ASSERT_GE(reply.size(), 8u);
+    }
+}
+
+/// A client that stops talking, after a request or in the middle of a frame,
+/// loses its connection once the receive timeout passes; the next is served.
+TEST(SocketFrontEnd, SilentClientLosesItsTurn)
+{
+    SocketServer server("rewriteSql", 300);
+    for (const std::string & first_bytes : {frame("SELECT 1;"), word(50) + "mSEL"})
+    {
+        Client silent(server.path());
+        ASSERT_TRUE(silent.send(first_bytes));
+        if (first_bytes == frame("SELECT 1;"))
+        {
+            EXPECT_EQ(silent.rewriteReply(), word(1) + item("SELECT 1;;"));
+        }
+        Client next(server.path());
+        ASSERT_TRUE(next.send(frame("SELECT 2;")));
+        EXPECT_EQ(next.rewriteReply(), word(1) + item("SELECT 2;;"));
+        EXPECT_TRUE(silent.closedByServer());
+    }
+}
+
+TEST(SocketFrontEnd, SocketPath)
+{
+    TempDir dir;
+    {
+        /// A stale socket is replaced; the fresh one is its owner's only.
+        const std::string path = dir.file("s");
+        SocketHandler first("rewriteSql", path, "", 0);
+        ASSERT_FALSE(first.Init());
+        SocketHandler second("rewriteSql", path, "", 0);
+        ASSERT_FALSE(second.Init());
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 077, 0u);
+    }
+    {
+        /// A file that is not a socket stays.
+        const std::string path = dir.file("plain");
+        std::FILE * file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+        SocketHandler handler("rewriteSql", path, "", 0);
+        EXPECT_TRUE(handler.Init());
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+    }
+    {
+        /// Too long a path is refused, not cut.
+        SocketHandler handler("rewriteSql", dir.path() + "/" + std::string(120, 'x'), "", 0);
+        EXPECT_TRUE(handler.Init());
+    }
+    SocketHandler no_path("rewriteSql", "", "", 0);
+    EXPECT_TRUE(no_path.Init());
+}
+
+}
