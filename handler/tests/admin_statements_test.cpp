@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "handler/sql_handler.h"
+#include "handler/tests/reply_bytes.h"
 
 /// The administration statements (transactions, USE and FLUSH, table
 /// maintenance, servers, tablespaces, logfile groups, spatial reference
@@ -51,27 +52,6 @@ constexpr const char * statements[] = {
 
 constexpr std::string_view UNDESCRIBED = R"({"need_event":0,"event_type":0,"parse_result":1})";
 constexpr std::string_view FAILURE = R"({"parse_result":0})";
-
-/// Reply bytes: 32-bit little-endian words and texts.
-struct Bytes
-{
-    std::string bytes;
-    Bytes & word(uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-        return *this;
-    }
-    Bytes & text(std::string_view value)
-    {
-        bytes.append(value);
-        return *this;
-    }
-    Bytes & item(std::string_view value, bool flagged = false)
-    {
-        return word(static_cast<uint32_t>(value.size()) | (flagged ? 0x80000000u : 0)).text(value);
-    }
-};
 
 std::string replyTo(SqlHandler & handler, std::string_view sql, bool socket)
 {
