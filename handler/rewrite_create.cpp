@@ -199,7 +199,7 @@ bool createTableText(const ASTCreateTable & create, bool tag_flavour, String & o
     if (create._partition_options)
     {
         /// The tag block already partitions the table by its tags.
-        if (tag_flavour && create._td_tags && !columnsOf(create._td_tags).empty())
+        if (tag_flavour && create._td_tags)
             throw NotConvertible("tag partitioning beside PARTITION BY");
         corvane::toCorvaneDialectPartitionDesc(names, create._partition_options, text);
         text += "\n";

@@ -121,13 +121,21 @@ String subpartitionExpressionText(const ASTPtr & node)
     return expressionText(node);
 }
 
+/// A string value in single quotes; a NUL byte cannot stand in SQL text.
+String stringValue(const String & value)
+{
+    if (value.find('\0') != String::npos)
+        throw NotConvertible("partition value with a NUL byte");
+    return quoteString(value);
+}
+
 /// One value of VALUES IN; `nested` allows a tuple of plain values (LIST COLUMNS).
 String listValue(const FieldVal & value, bool nested)
 {
     switch (value.getType())
     {
         case FieldVal::Types::String:
-            return quoteString(value.get<String>());
+            return stringValue(value.get<String>());
         case FieldVal::Types::UInt64:
             return std::to_string(value.get<UInt64>());
         case FieldVal::Types::Null:
@@ -191,7 +199,7 @@ String rangeValues(const ASTPtr & node, PartitionBounds & bounds)
     if (value.getType() == FieldVal::Types::UInt64)
         upper = std::to_string(value.get<UInt64>());
     else if (value.getType() == FieldVal::Types::String)
-        upper = quoteString(value.get<String>());
+        upper = stringValue(value.get<String>());
     else
         throw NotConvertible("partition bound that cannot be written");
     String res = fmt::format("FOR VALUES FROM ({}) TO ({})", bounds.lower, upper);

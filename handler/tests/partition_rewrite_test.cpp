@@ -145,6 +145,8 @@ constexpr RewriteCase NOT_CONVERTED_CASES[] = {
     {"CREATE TABLE t (a INT) PARTITION BY LIST(a) (PARTITION p0 VALUES IN (1.5))", ""},
     {"CREATE TABLE t (a INT) PARTITION BY LIST(a) (PARTITION p0 VALUES IN (b, 1))", ""},
     {"CREATE TABLE t (a INT) PARTITION BY LIST(a) (PARTITION p0 VALUES IN ())", ""},
+    {"CREATE TABLE t (a INT) PARTITION BY LIST COLUMNS(a) (PARTITION p0 VALUES IN ('x\\0y'))", ""},
+    {"CREATE TABLE t (a INT) PARTITION BY RANGE(a) (PARTITION p0 VALUES LESS THAN (TRUE))", ""},
     {"CREATE TABLE t (a INT) PARTITION BY LIST COLUMNS(a, b) (PARTITION p0 VALUES IN ((1, -2)))", ""},
     // a partition without values, or with the other method's values
     {"CREATE TABLE t (a INT) PARTITION BY RANGE(a) (PARTITION p0)", ""},
@@ -227,7 +229,12 @@ TEST(PartitionRewrite, LongChildNames)
 /// The tag flavour partitions by its tags; a PARTITION BY beside the tags is not converted.
 TEST(PartitionRewrite, TagFlavour)
 {
-    EXPECT_EQ(rewriteOrEmpty("CREATE TABLE t (a INT) TAGS (g INT) PARTITION BY HASH(a) PARTITIONS 2", 't'), "");
+    for (const char * sql : {"CREATE TABLE t (a INT) PARTITION BY HASH(a) PARTITIONS 2 TAGS (g INT)",
+                             "CREATE TABLE t (a INT) PARTITION BY HASH(a) PARTITIONS 2 TAGS (KEY (a))"})
+    {
+        ASSERT_TRUE(rewriteOne(sql).has_value()) << sql; /// the ordinary flavour ignores the tags
+        EXPECT_FALSE(rewriteOne(sql, 't').has_value()) << sql;
+    }
     EXPECT_EQ(rewriteOrEmpty("CREATE TABLE t (a INT) PARTITION BY HASH(a) PARTITIONS 1", 't'),
               PARENT_T " PARTITION BY HASH(`a`);\n"
                        "CREATE TABLE `t_p0` PARTITION OF `t` FOR VALUES WITH (MODULUS 1, REMAINDER 0);\n\n");
