@@ -400,7 +400,7 @@ void toCorvaneDialectPartitionDesc(const TableNames & parent, const ASTPtr & par
             dealPartitionHash(children, options, text);
             break;
         default:
-            /// KEY partitioning hashes with MySQL's own function: no corvane form keeps its rows apart alike.
+            /// KEY and LINEAR KEY partitioning have no corvane form here.
             throw NotConvertible("KEY partitioning");
     }
     out += text;

@@ -240,6 +240,27 @@ TEST(PartitionRewrite, TagFlavour)
                        "CREATE TABLE `t_p0` PARTITION OF `t` FOR VALUES WITH (MODULUS 1, REMAINDER 0);\n\n");
 }
 
+/// The description reply to `sql`, as the socket front end sends it.
+std::string describeReply(const std::string & sql)
+{
+    SqlHandler handler(S_Parser, true);
+    corvane::Buffer request;
+    request.Write(sql.data(), sql.size());
+    handler.deal_msg(request, sql.size());
+    return std::string(handler.result().data(), handler.result().readable());
+}
+
+/// The description of a CREATE TABLE says nothing of its partitions, whatever they are.
+TEST(PartitionRewrite, DescriptionLeavesPartitionsOut)
+{
+    const std::string table = "CREATE TABLE d.t (a INT, b SET('x','y'))";
+    const std::string plain = describeReply(table);
+    ASSERT_NE(plain.find(R"("table_name":"t","columns":[)"), std::string::npos);
+    for (const char * partitions : {" PARTITION BY HASH(a) PARTITIONS 3", " PARTITION BY KEY(a) PARTITIONS 9000",
+                                    " PARTITION BY RANGE(a) (PARTITION p0 VALUES LESS THAN (-1))"})
+        EXPECT_EQ(describeReply(table + partitions), plain) << partitions;
+}
+
 /// A child table name and one partition's child table as ALTER TABLE ... ADD PARTITION writes them.
 TEST(PartitionRewrite, ChildTableNames)
 {
