@@ -5,6 +5,7 @@
 #include "handler/async_log.h"
 #include "handler/column_writer.h"
 #include "handler/corvane_text.h"
+#include "handler/rewrite_partition.h"
 #include "handler/sql_handler.h"
 #include "handler/table_keys.h"
 #include "parser/ast_expression_list.h"
@@ -286,7 +287,26 @@ String keyClauseText(const AlterTarget & target, const ASTAlterKeyOption & key)
     }
 }
 
-String addedPartitionsText(const AlterTarget & target, const ASTAlterPartitionOption & partitions);
+/// ADD PARTITION (partition, ...): one child table per partition, each
+/// range starting where the previous added one ends. Subpartitions of an
+/// added partition are not written, so a partition declaring some is refused.
+String addedPartitionsText(const AlterTarget & target, const ASTAlterPartitionOption & clause)
+{
+    const ASTPtrs & partitions = childrenOf(clause._options);
+    if (partitions.empty())
+        throw NotConvertible("ADD PARTITION without partition definitions");
+    if (partitions.size() > corvane::MAX_PARTITIONS)
+        throw NotConvertible("too many partitions");
+    corvane::PartitionBounds bounds;
+    String res;
+    for (const auto & partition : partitions)
+    {
+        if (!corvane::dealPartitionIndexImpl(target.names, partition, res, bounds).subpartitions.empty())
+            throw NotConvertible("subpartitions of an added partition");
+        res += ";\n";
+    }
+    return res;
+}
 
 String partitionClauseText(const AlterTarget & target, const ASTAlterPartitionOption & clause)
 {
@@ -306,11 +326,6 @@ String partitionClauseText(const AlterTarget & target, const ASTAlterPartitionOp
         default: /// DROP, TRUNCATE, COALESCE, REORGANIZE, EXCHANGE, REMOVE PARTITIONING
             throw NotConvertible("partition change");
     }
-}
-
-String addedPartitionsText(const AlterTarget &, const ASTAlterPartitionOption &)
-{
-    throw NotConvertible("ADD PARTITION");
 }
 
 /// The clause of one item, by the kind of its node.

@@ -72,8 +72,9 @@ constexpr RewriteCase COLUMN_CASES[] = {
     {"ALTER TABLE db.t MODIFY COLUMN c DECIMAL(10,2) UNSIGNED NOT NULL DEFAULT '0.00' COMMENT 'price'",
      "ALTER TABLE `db`.`t` ALTER COLUMN `c` TYPE DECIMAL(10,2) unsigned  NOT NULL DEFAULT '0.00';\n"
      "COMMENT ON COLUMN `db`.`t`.`c` IS 'price';\n"},
-    {"ALTER TABLE t MODIFY d DATETIME(3) NULL", "ALTER TABLE `t` ALTER COLUMN `d` TYPE TIMESTAMP (3) WITHOUT TIME "
-                                                "ZONE  NULL ;\n"},
+    {"ALTER TABLE t MODIFY d DATETIME(3) NULL",
+     "ALTER TABLE `t` ALTER COLUMN `d` TYPE TIMESTAMP (3) WITHOUT TIME "
+     "ZONE  NULL ;\n"},
 };
 
 TEST(AlterTableRewrite, ColumnItems)
@@ -85,15 +86,15 @@ TEST(AlterTableRewrite, ColumnItems)
 constexpr RewriteCase KEY_AND_TABLE_CASES[] = {
     // ADD INDEX / KEY: one key part a line, the comma leading the next
     {"ALTER TABLE t ADD INDEX i (a, b)", "CREATE INDEX `t_idx_i` ON `t` (\n\t`a`\n,\t`b`\n);\n"},
-    {"ALTER TABLE d.t ADD KEY k USING BTREE (a(10)) COMMENT 'c'",
-     "CREATE INDEX `t_idx_k` ON `d`.`t` (\n\t`a`\n);\n"},
+    {"ALTER TABLE d.t ADD KEY k USING BTREE (a(10)) COMMENT 'c'", "CREATE INDEX `t_idx_k` ON `d`.`t` (\n\t`a`\n);\n"},
     {"ALTER TABLE t ADD INDEX (a)", "CREATE INDEX ON `t` (\n\t`a`\n);\n"},
     {"ALTER TABLE `t``x` ADD INDEX `i``j` (`a``b`)", "CREATE INDEX `t``x_idx_i``j` ON `t``x` (\n\t`a``b`\n);\n"},
     // ADD UNIQUE with a name
     {"ALTER TABLE t ADD UNIQUE KEY u (a)", "ALTER TABLE `t` ADD CONSTRAINT `t_unique_u` UNIQUE (\n\t`a`\n);\n"},
     {"ALTER TABLE t ADD UNIQUE INDEX u (a, b)",
      "ALTER TABLE `t` ADD CONSTRAINT `t_unique_u` UNIQUE (\n\t`a`\n,\t`b`\n);\n"},
-    {"ALTER TABLE t ADD CONSTRAINT s UNIQUE u (a)", "ALTER TABLE `t` ADD CONSTRAINT `t_unique_u` UNIQUE (\n\t`a`\n);\n"},
+    {"ALTER TABLE t ADD CONSTRAINT s UNIQUE u (a)",
+     "ALTER TABLE `t` ADD CONSTRAINT `t_unique_u` UNIQUE (\n\t`a`\n);\n"},
     // COMMENT =
     {"ALTER TABLE t COMMENT = 'it''s'", "COMMENT ON TABLE `t` IS 'it''s';\n"},
     {"ALTER TABLE d.t ENGINE=InnoDB COMMENT 'x', ROW_FORMAT=DYNAMIC", "COMMENT ON TABLE `d`.`t` IS 'x';\n"},
@@ -110,6 +111,31 @@ constexpr RewriteCase KEY_AND_TABLE_CASES[] = {
 TEST(AlterTableRewrite, KeyAndTableItems)
 {
     for (const auto & row : KEY_AND_TABLE_CASES)
+        EXPECT_EQ(alterRewrite(row.sql), row.expected) << row.sql;
+}
+
+constexpr RewriteCase PARTITION_CASES[] = {
+    // each added range starts where the previous added one ends
+    {"ALTER TABLE t ADD PARTITION (PARTITION p3 VALUES LESS THAN (30), PARTITION p4 VALUES LESS THAN (40))",
+     "CREATE TABLE `t_p3` PARTITION OF `t` FOR VALUES FROM (MINVALUE) TO (30);\n"
+     "CREATE TABLE `t_p4` PARTITION OF `t` FOR VALUES FROM (30) TO (40);\n"},
+    {"ALTER TABLE d.t ADD PARTITION (PARTITION pm VALUES LESS THAN MAXVALUE)",
+     "CREATE TABLE `d`.`t_pm` PARTITION OF `d`.`t` FOR VALUES FROM (MINVALUE) TO (MAXVALUE);\n"},
+    {"ALTER TABLE t ADD PARTITION (PARTITION p5 VALUES LESS THAN ('m'), PARTITION p6 VALUES LESS THAN MAXVALUE)",
+     "CREATE TABLE `t_p5` PARTITION OF `t` FOR VALUES FROM (MINVALUE) TO ('m');\n"
+     "CREATE TABLE `t_p6` PARTITION OF `t` FOR VALUES FROM ('m') TO (MAXVALUE);\n"},
+    {"ALTER TABLE t ADD PARTITION (PARTITION p7 VALUES IN (7, 8), PARTITION p9 VALUES IN ('x''y'))",
+     "CREATE TABLE `t_p7` PARTITION OF `t` FOR VALUES IN (7,8);\n"
+     "CREATE TABLE `t_p9` PARTITION OF `t` FOR VALUES IN ('x''y');\n"},
+    // beside other items, in statement order
+    {"ALTER TABLE t ADD COLUMN c INT, ADD PARTITION (PARTITION p1 VALUES IN (1))",
+     "ALTER TABLE `t` ADD COLUMN IF NOT EXISTS `c` INT   ;\n"
+     "CREATE TABLE `t_p1` PARTITION OF `t` FOR VALUES IN (1);\n"},
+};
+
+TEST(AlterTableRewrite, AddPartition)
+{
+    for (const auto & row : PARTITION_CASES)
         EXPECT_EQ(alterRewrite(row.sql), row.expected) << row.sql;
 }
 
@@ -143,6 +169,10 @@ constexpr std::string_view NOT_CONVERTED[] = {
     "ALTER TABLE t EXCHANGE PARTITION p0 WITH TABLE u",
     "ALTER TABLE t REMOVE PARTITIONING",
     "ALTER TABLE t ADD PARTITION PARTITIONS 2",
+    "ALTER TABLE t ADD PARTITION (PARTITION p4)",
+    "ALTER TABLE t ADD PARTITION (PARTITION p4 VALUES LESS THAN (-1))",
+    "ALTER TABLE t ADD PARTITION (PARTITION p4 VALUES LESS THAN (10) (SUBPARTITION s0, SUBPARTITION s1))",
+    "ALTER TABLE t ADD PARTITION (PARTITION p3 VALUES LESS THAN (30)), DROP PARTITION p0",
     "ALTER TABLE t PARTITION BY HASH(a) PARTITIONS 4",
     "ALTER TABLE t ADD COLUMN c INT PARTITION BY KEY(c)",
     "ALTER TABLE t CONVERT TO CHARACTER SET utf8mb4",
@@ -183,8 +213,7 @@ TEST(AlterTableRewrite, LongNames)
     const std::string t56(56, 'n');
     EXPECT_EQ(alterRewrite("ALTER TABLE " + t56 + " ADD INDEX k (a)"),
               "CREATE INDEX `" + t56 + "_idx_k` ON `" + t56 + "` (\n\t`a`\n);\n");
-    EXPECT_EQ(alterRewrite("ALTER TABLE " + t56 + " ADD INDEX kk (a)"),
-              "CREATE INDEX ON `" + t56 + "` (\n\t`a`\n);\n");
+    EXPECT_EQ(alterRewrite("ALTER TABLE " + t56 + " ADD INDEX kk (a)"), "CREATE INDEX ON `" + t56 + "` (\n\t`a`\n);\n");
 
     struct Row
     {
