@@ -46,6 +46,13 @@ constexpr RewriteCase COLUMN_CASES[] = {
     {"ALTER TABLE t ADD COLUMN n BIGINT NOT NULL AUTO_INCREMENT",
      "ALTER TABLE `t` ADD COLUMN IF NOT EXISTS `n` BIGINT  NOT NULL ;\n"
      "ALTER TABLE `t` ALTER COLUMN `n` ADD AUTO_INCREMENT;\n"},
+    // forms dump and migration tools write
+    {"ALTER TABLE `db`.`t` ADD COLUMN `c` int(11) DEFAULT NULL COMMENT 'x' AFTER `b`",
+     "ALTER TABLE `db`.`t` ADD COLUMN IF NOT EXISTS `c` INT   DEFAULT NULL;\nCOMMENT ON COLUMN `db`.`t`.`c` IS 'x';\n"},
+    {"ALTER TABLE t ADD COLUMN s VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci NOT NULL DEFAULT '', "
+     "ADD COLUMN r VARCHAR(8) CHARACTER SET latin1",
+     "ALTER TABLE `t` ADD COLUMN IF NOT EXISTS `s` varchar(255) COLLATE utf8mb4_unicode_ci  NOT NULL DEFAULT '';\n"
+     "ALTER TABLE `t` ADD COLUMN IF NOT EXISTS `r` varchar(8) COLLATE latin1_swedish_ci   ;\n"},
     // ADD (a, b): one statement, the clauses joined by a comma
     {"ALTER TABLE t ADD (a INT, b INT)",
      "ALTER TABLE `t` ADD COLUMN IF NOT EXISTS `a` INT   ,ADD COLUMN IF NOT EXISTS `b` INT   ;\n"},
