@@ -2,6 +2,8 @@
 
 #include <span>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "handler/rewrite_partition.h"
 #include "parser/ast_literal.h"
@@ -172,6 +174,15 @@ constexpr RewriteCase NOT_CONVERTED_CASES[] = {
      ""},
 };
 
+/// True when the first statement of `sql` parses.
+bool parses(const std::string & sql)
+{
+    std::vector<vexo::sql::ParserResType> entries;
+    vexo::sql::MyParserQuery parser(false);
+    vexo::sql::parseMultiQueryForCorvane(parser, sql, sql.size(), entries);
+    return !entries.empty() && std::get<2>(entries[0]);
+}
+
 TEST(PartitionRewrite, StatementsToCorvaneText)
 {
     using Table = std::span<const RewriteCase>;
@@ -179,6 +190,9 @@ TEST(PartitionRewrite, StatementsToCorvaneText)
          {Table(HASH_CASES), Table(RANGE_LIST_CASES), Table(COMBINED_CASES), Table(NOT_CONVERTED_CASES)})
         for (const auto & row : table)
             EXPECT_EQ(rewriteOrEmpty(row.sql), row.expected) << row.sql;
+    /// Not converted, not merely not parsed.
+    for (const auto & row : NOT_CONVERTED_CASES)
+        EXPECT_TRUE(parses(std::string(row.sql))) << row.sql;
 }
 
 size_t countOf(const std::string & text, const std::string & part)
@@ -218,12 +232,12 @@ TEST(PartitionRewrite, LongChildNames)
                       std::string::npos);
         }
     }
-    const std::string table(57, 'n');
-    const std::string range = "CREATE TABLE " + table
-        + " (a INT) PARTITION BY RANGE(a) SUBPARTITION BY HASH(b) SUBPARTITIONS 2 (PARTITION p0 VALUES LESS THAN (1))";
-    EXPECT_TRUE(rewriteOne(range).has_value()); /// ..._p0sp1: 63 bytes
-    /// ..._p10sp1: 64 bytes
-    EXPECT_FALSE(rewriteOne(range + ",PARTITION p10 VALUES LESS THAN (2))").has_value());
+    const std::string head = "CREATE TABLE " + std::string(57, 'n')
+        + " (a INT) PARTITION BY RANGE(a) SUBPARTITION BY HASH(b) SUBPARTITIONS 2 (PARTITION p0 VALUES LESS THAN (1)";
+    EXPECT_TRUE(rewriteOne(head + ")").has_value());                           /// ..._p0sp1: 63 bytes
+    const std::string longer = head + ", PARTITION p10 VALUES LESS THAN (2))"; /// ..._p10sp1: 64 bytes
+    ASSERT_TRUE(parses(longer));
+    EXPECT_FALSE(rewriteOne(longer).has_value());
 }
 
 /// The tag flavour partitions by its tags; a PARTITION BY beside the tags is not converted.
