@@ -83,10 +83,9 @@ TEST(PlCursor, GetDiagnostics)
 
 TEST(PlCursor, EveryConditionItem)
 {
-    for (const char * word :
-         {"CLASS_ORIGIN", "SUBCLASS_ORIGIN", "RETURNED_SQLSTATE", "MESSAGE_TEXT", "MYSQL_ERRNO", "CONSTRAINT_CATALOG",
-          "CONSTRAINT_SCHEMA", "CONSTRAINT_NAME", "CATALOG_NAME", "SCHEMA_NAME", "TABLE_NAME", "COLUMN_NAME",
-          "CURSOR_NAME"})
+    for (const char * word : {"CLASS_ORIGIN", "SUBCLASS_ORIGIN", "RETURNED_SQLSTATE", "MESSAGE_TEXT", "MYSQL_ERRNO",
+                              "CONSTRAINT_CATALOG", "CONSTRAINT_SCHEMA", "CONSTRAINT_NAME", "CATALOG_NAME",
+                              "SCHEMA_NAME", "TABLE_NAME", "COLUMN_NAME", "CURSOR_NAME"})
     {
         ParserGetDiagnosticsQuery rule;
         const std::string text = std::string("GET DIAGNOSTICS CONDITION 7 v ") + word;
@@ -121,8 +120,8 @@ TEST(PlCursor, InBlockBody)
 /// FETCH, SIGNAL and RESIGNAL are statements of no grammar, in a body or on their own.
 TEST(PlCursor, NoFetchSignalOrResignal)
 {
-    for (const char * statement : {"FETCH c INTO v;", "FETCH NEXT FROM c INTO v;", "SIGNAL SQLSTATE '45000';",
-                                   "RESIGNAL;"})
+    for (const char * statement :
+         {"FETCH c INTO v;", "FETCH NEXT FROM c INTO v;", "SIGNAL SQLSTATE '45000';", "RESIGNAL;"})
     {
         ParserPlSqlQuery program(TokenType::Semicolon);
         EXPECT_EQ(printPlSqlRule(program, std::string("BEGIN OPEN c; ") + statement + " CLOSE c; END;"), "<failed>")
