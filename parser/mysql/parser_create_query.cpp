@@ -1,6 +1,7 @@
 #include "parser/mysql/parser_create_query.h"
 
 #include "parser/mysql/parser_instance_admin.h"
+#include "parser/mysql/plsql/parser_routine_query.h"
 #include "parser/mysql/parser_server_query.h"
 #include "parser/mysql/parser_tablespace_query.h"
 #include "parser/parse_first_of.h"
@@ -304,7 +305,8 @@ bool ParserCreateDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & e
 bool ParserCreateQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     return parseFirstOf<ParserCreateTableQuery, ParserCreateDatabaseQuery, ParserCreateIndexQuery,
-                        ParserCreateViewQuery, ParserCreateServerQuery, ParserCreateLogfileGroupQuery,
+                        ParserCreateViewQuery, ParserCreateTriggerQuery, ParserCreateFunctionQuery,
+                        ParserCreateProcedureQuery, ParserCreateServerQuery, ParserCreateLogfileGroupQuery,
                         ParserCreateTablespaceQuery, ParserCreateResourceGroupQuery,
                         ParserCreateSpatialReferenceSystemQuery>(pos, node, expected);
 }
