@@ -183,6 +183,12 @@ String enumTypeName(const String & qualified_name, const String & column)
     return stem + suffix.substr(1);
 }
 
+String onUpdateStatement(const String & qualified, const String & column)
+{
+    return fmt::format("ALTER TABLE {} ALTER COLUMN {} SET (on_update_current_timestamp = true);\n", qualified,
+                       quoteIdentifier(column));
+}
+
 String toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const ColumnContext & context,
                                 bool & on_update, bool add_comma)
 {

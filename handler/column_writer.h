@@ -28,6 +28,10 @@ struct ColumnContext
 String toCorvaneDialectTypeDesc(const vexo::sql::ASTPtr & column, bool with_name, const ColumnContext & context,
                                 bool & on_update, bool add_comma);
 
+/// "ALTER TABLE table ALTER COLUMN `column` SET (on_update_current_timestamp = true);\n":
+/// what stands for a column's ON UPDATE CURRENT_TIMESTAMP.
+String onUpdateStatement(const String & qualified, const String & column);
+
 /// The CREATE TYPE ... AS ENUM statements of the ENUM columns of a
 /// definition list (an ASTCreateDefines), one line each.
 String toCorvaneDialectCreateType(const String & qualified_name, const vexo::sql::ASTPtr & columns_list);

@@ -14,6 +14,10 @@ namespace corvane
 
 using vexo::sql::String;
 
+/// The longest name corvane keeps, in bytes: a longer generated table or
+/// constraint name is not written.
+constexpr size_t MAX_NAME = 63;
+
 /// Raised while a statement is rewritten when some part of it cannot be
 /// written safely; the statement then goes back unconverted.
 class NotConvertible : public std::runtime_error

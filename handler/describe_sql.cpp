@@ -5,6 +5,7 @@
 
 #include "common/extra_type_info.h"
 #include "common/string_util.h"
+#include "handler/node_access.h"
 #include "handler/sql_handler.h"
 #include "parser/ast_data_type.h"
 #include "parser/ast_expression_list.h"
@@ -28,17 +29,9 @@ namespace
 
 namespace sql = vexo::sql;
 namespace my = vexo::sql::myparser;
+using corvane::nodeAs;
 using rapidjson::Document;
 using rapidjson::Value;
-
-/// The node as class T; a missing node is a mismatch too.
-template <typename T>
-const T & castNode(const sql::ASTPtr & node)
-{
-    if (!node)
-        sql::IAST::throwCastError();
-    return node->Cast<T>();
-}
 
 Value text(Document & doc, const sql::String & value)
 {
@@ -67,7 +60,7 @@ Value namePair(Document & doc, const sql::ASTPtr & node)
 Value namePairs(Document & doc, const sql::ASTPtr & names)
 {
     Value tables(rapidjson::kArrayType);
-    for (const auto & name : castNode<sql::ASTExpressionList>(names)._children)
+    for (const auto & name : nodeAs<sql::ASTExpressionList>(names)._children)
         tables.PushBack(namePair(doc, name), doc.GetAllocator());
     return tables;
 }
@@ -89,7 +82,7 @@ int columnType(const my::ASTDeclareColumn & column, bool in_alter)
 {
     static const my::OptionMap no_options;
     const my::OptionMap & options
-        = column._column_options ? castNode<my::ASTDeclareOptions>(column._column_options)._changes : no_options;
+        = column._column_options ? nodeAs<my::ASTDeclareOptions>(column._column_options)._changes : no_options;
     const bool generated = options.contains("generated");
     const bool current_timestamp = defaultsToCurrentTimestamp(options);
     int type = 0;
@@ -124,7 +117,7 @@ Value columnList(Document & doc, const sql::ASTPtrs & columns, bool in_alter)
     for (const auto & node : columns)
     {
         Value object(rapidjson::kObjectType);
-        addColumn(doc, object, castNode<my::ASTDeclareColumn>(node), in_alter);
+        addColumn(doc, object, nodeAs<my::ASTDeclareColumn>(node), in_alter);
         array.PushBack(object, doc.GetAllocator());
     }
     return array;
@@ -146,7 +139,7 @@ void describeCreateTable(Document & doc, Value & root, const sql::ASTPtr & ast)
     addText(doc, root, "table_name", create._table);
     if (create._columns_list)
     {
-        const auto & defines = castNode<my::ASTCreateDefines>(create._columns_list);
+        const auto & defines = nodeAs<my::ASTCreateDefines>(create._columns_list);
         if (defines._columns)
             root.AddMember("columns", columnList(doc, defines._columns->_children, false), doc.GetAllocator());
     }
@@ -179,7 +172,7 @@ bool describeColumnItem(Document & doc, Value & object, const my::ASTAlterColumn
                 object.AddMember("columns", columnList(doc, columns, true), doc.GetAllocator());
                 return true;
             }
-            addColumn(doc, object, castNode<my::ASTDeclareColumn>(option._column_option), true);
+            addColumn(doc, object, nodeAs<my::ASTDeclareColumn>(option._column_option), true);
             addPosition(doc, object, option);
             return true;
         case my::C_Drop:
@@ -189,7 +182,7 @@ bool describeColumnItem(Document & doc, Value & object, const my::ASTAlterColumn
         case my::C_Change:
             addInt(doc, object, "mode", 2);
             addText(doc, object, "old_name", option._column_name);
-            addColumn(doc, object, castNode<my::ASTDeclareColumn>(option._column_option), true);
+            addColumn(doc, object, nodeAs<my::ASTDeclareColumn>(option._column_option), true);
             addPosition(doc, object, option);
             return true;
         case my::C_Rename:
@@ -209,9 +202,9 @@ void describeAlterTable(Document & doc, Value & root, const sql::ASTPtr & ast)
     SqlHandler::packParserDbTable(doc, root, alter._tbl_name);
     Value options(rapidjson::kArrayType);
     if (alter._alter_options)
-        for (const auto & item : castNode<sql::ASTExpressionList>(alter._alter_options)._children)
+        for (const auto & item : nodeAs<sql::ASTExpressionList>(alter._alter_options)._children)
         {
-            const auto & option = castNode<my::ASTAlterOption>(item)._option;
+            const auto & option = nodeAs<my::ASTAlterOption>(item)._option;
             if (!option || option->_kind != sql::T_AlterColumnOption)
                 continue;
             Value object(rapidjson::kObjectType);
@@ -246,9 +239,9 @@ void describeRenameTable(Document & doc, Value & root, const sql::ASTPtr & ast)
     const auto & rename = ast->Cast<my::ASTRenameTable>();
     SqlHandler::packParserTemplate(true, T_RenameTable, doc, root);
     Value tables(rapidjson::kArrayType);
-    for (const auto & node : castNode<sql::ASTExpressionList>(rename._rt_options)._children)
+    for (const auto & node : nodeAs<sql::ASTExpressionList>(rename._rt_options)._children)
     {
-        const auto & pair = castNode<my::ASTRTOption>(node);
+        const auto & pair = nodeAs<my::ASTRTOption>(node);
         Value object(rapidjson::kObjectType);
         object.AddMember("old", namePair(doc, pair._old_name), doc.GetAllocator());
         object.AddMember("new", namePair(doc, pair._new_name), doc.GetAllocator());
@@ -333,7 +326,7 @@ void describe(Document & doc, Value & root, const sql::ASTPtr & ast)
 
 const sql::ASTDataType & dataType(const sql::ASTPtr & data_type)
 {
-    return castNode<sql::ASTDataType>(data_type);
+    return nodeAs<sql::ASTDataType>(data_type);
 }
 
 }

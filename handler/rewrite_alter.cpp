@@ -5,6 +5,7 @@
 #include "handler/async_log.h"
 #include "handler/column_writer.h"
 #include "handler/corvane_text.h"
+#include "handler/node_access.h"
 #include "handler/rewrite_partition.h"
 #include "handler/sql_handler.h"
 #include "handler/table_keys.h"
@@ -24,6 +25,9 @@
 
 using namespace vexo::sql;
 using corvane::ColumnContext;
+using corvane::columnOption;
+using corvane::listChildren;
+using corvane::nodeAs;
 using corvane::NotConvertible;
 using corvane::quoteIdentifier;
 using corvane::quoteString;
@@ -41,13 +45,6 @@ using myparser::IndexKeyPart;
 namespace
 {
 
-/// The longest generated name corvane keeps.
-constexpr size_t MAX_NAME = 63;
-/// The longest name derived from a declared key name.
-constexpr size_t MAX_DERIVED_NAME = 62;
-/// Random digits of a generated unique-constraint name.
-constexpr size_t RANDOM_DIGITS = 10;
-
 /// The altered table: its names, and what its column texts depend on.
 struct AlterTarget
 {
@@ -58,50 +55,22 @@ struct AlterTarget
 /// `t` or `db`.`t`. A name of more parts names no table corvane knows.
 AlterTarget targetOf(const ASTPtr & node)
 {
-    if (!node)
-        IAST::throwCastError();
-    const auto & name = node->Cast<ASTIdentifier>();
+    const auto & name = nodeAs<ASTIdentifier>(node);
     const auto & parts = name._name_parts;
-    if (parts.empty() || parts.size() > 2 || !name._name_params.empty()
+    if (!name._name_params.empty()
         || std::any_of(parts.begin(), parts.end(), [](const String & part) { return part.empty(); }))
         throw NotConvertible("table name");
     AlterTarget target;
+    target.names.qualified = corvane::tableNameText(name);
     target.names.table = parts.back();
-    target.names.qualified = parts.size() == 1 ? quoteIdentifier(parts[0]) : corvane::qualifiedName(parts[0], parts[1]);
     target.columns.qualified_name = target.names.qualified;
     return target;
-}
-
-const ASTPtrs & childrenOf(const ASTPtr & list)
-{
-    static const ASTPtrs none;
-    return list ? list->Cast<ASTExpressionList>()._children : none;
-}
-
-const ASTDeclareColumn & columnOf(const ASTPtr & node)
-{
-    if (!node)
-        IAST::throwCastError();
-    return node->Cast<ASTDeclareColumn>();
-}
-
-/// The value of a column option, or empty.
-ASTPtr columnOption(const ASTDeclareColumn & column, std::string_view key)
-{
-    if (!column._column_options)
-        return {};
-    return column._column_options->Cast<ASTDeclareOptions>()._changes.get(key);
 }
 
 /// The text of a COMMENT value.
 String commentText(const ASTPtr & value)
 {
-    if (!value)
-        IAST::throwCastError();
-    const auto & literal = value->Cast<ASTLiteral>()._value;
-    if (literal.getType() != FieldVal::Types::String)
-        throw NotConvertible("comment that is not a string");
-    return literal.get<String>();
+    return corvane::stringLiteralText(value, "comment that is not a string");
 }
 
 /// A name written bare when it is a plain word, else between backquotes.
@@ -123,17 +92,16 @@ String columnFollowers(const AlterTarget & target, const ASTDeclareColumn & colu
     if (columnOption(column, "primary_key") || (!added && (auto_increment || unique)))
         throw NotConvertible("key on an altered column");
     const String & table = target.names.qualified;
-    const String name = quoteIdentifier(column._name);
     String res;
     if (const ASTPtr comment = columnOption(column, "comment"))
-        res += fmt::format("COMMENT ON COLUMN {}.{} IS {};\n", table, name, quoteString(commentText(comment)));
+        res += corvane::columnCommentStatement(table, column._name, commentText(comment));
     if (on_update)
-        res += fmt::format("ALTER TABLE {} ALTER COLUMN {} SET (on_update_current_timestamp = true);\n", table, name);
+        res += corvane::onUpdateStatement(table, column._name);
     if (auto_increment)
-        res += fmt::format("ALTER TABLE {} ALTER COLUMN {} ADD AUTO_INCREMENT;\n", table, name);
+        res += fmt::format("ALTER TABLE {} ALTER COLUMN {} ADD AUTO_INCREMENT;\n", table,
+                           quoteIdentifier(column._name));
     if (unique)
-        res += fmt::format("ALTER TABLE {} ADD CONSTRAINT {} UNIQUE ({});\n", table,
-                           quoteIdentifier(target.names.table + "_" + column._name), name);
+        res += corvane::columnUniqueStatement(target.names, column._name) + "\n";
     return res;
 }
 
@@ -148,7 +116,7 @@ struct ColumnPieces
 
 ColumnPieces columnPieces(const AlterTarget & target, const ASTPtr & node, bool added)
 {
-    const auto & column = columnOf(node);
+    const auto & column = nodeAs<ASTDeclareColumn>(node);
     bool on_update = false;
     ColumnPieces pieces;
     pieces.types = corvane::toCorvaneDialectEnumType(target.names.qualified, node);
@@ -168,7 +136,7 @@ String addColumnText(const AlterTarget & target, const ASTPtr & node)
         const ColumnPieces column = columnPieces(target, node, true);
         return column.types + head + "ADD COLUMN IF NOT EXISTS " + column.text + ";\n" + column.followers;
     }
-    const ASTPtrs & columns = childrenOf(node);
+    const ASTPtrs & columns = listChildren(node);
     if (columns.empty())
         throw NotConvertible("empty column list");
     String types;
@@ -190,7 +158,7 @@ String modifyColumnText(const AlterTarget & target, const ASTPtr & node)
     const ColumnPieces column = columnPieces(target, node, false);
     return column.types
         + fmt::format("ALTER TABLE {} ALTER COLUMN {} TYPE {};\n", target.names.qualified,
-                      quoteIdentifier(columnOf(node)._name), column.text)
+                      quoteIdentifier(nodeAs<ASTDeclareColumn>(node)._name), column.text)
         + column.followers;
 }
 
@@ -214,7 +182,7 @@ String columnClauseText(const AlterTarget & target, const ASTAlterColumnOption &
 /// leading the next, then ");\n". Prefix lengths are not written.
 String keyPartLines(const ASTPtr & parts)
 {
-    const ASTPtrs & children = childrenOf(parts);
+    const ASTPtrs & children = listChildren(parts);
     if (children.empty())
         throw NotConvertible("key without key parts");
     String res;
@@ -231,36 +199,18 @@ String keyPartLines(const ASTPtr & parts)
 /// ADD INDEX | KEY [name] (key parts)
 String indexText(const AlterTarget & target, const ASTAlterKeyOption & key)
 {
-    const String name = key._index_name.empty() ? String() : target.names.table + "_idx_" + key._index_name;
-    if (name.empty() || name.size() > MAX_DERIVED_NAME)
-        return fmt::format("CREATE INDEX ON {} (\n", target.names.qualified) + keyPartLines(key._key_parts);
-    return fmt::format("CREATE INDEX {} ON {} (\n", quoteIdentifier(name), target.names.qualified)
-        + keyPartLines(key._key_parts);
-}
-
-/// The name of an added unique constraint: from the key's name when it
-/// fits, else the table name, "_" and random digits.
-String uniqueName(const TableNames & names, const String & key_name)
-{
-    if (!key_name.empty())
-    {
-        String named = names.table + "_unique_" + key_name;
-        if (named.size() <= MAX_DERIVED_NAME)
-            return named;
-    }
-    String generated = names.table + "_";
-    if (generated.size() > MAX_DERIVED_NAME)
-    {
-        LOG_INFO << "alter table name " << names.table << " is too long, so fail";
-        throw NotConvertible("table name too long for a constraint name");
-    }
-    return generated + corvane::random_string().substr(0, std::min(RANDOM_DIGITS, MAX_NAME - generated.size()));
+    return corvane::createIndexHead(target.names, key._index_name) + keyPartLines(key._key_parts);
 }
 
 /// ADD [CONSTRAINT [s]] UNIQUE [INDEX | KEY] [name] (key parts)
 String uniqueText(const AlterTarget & target, const ASTAlterKeyOption & key)
 {
-    const String name = uniqueName(target.names, key._index_name);
+    const String name = corvane::uniqueConstraintName(target.names.table, key._index_name);
+    if (name.empty())
+    {
+        LOG_INFO << "alter table name " << target.names.table << " is too long, so fail";
+        throw NotConvertible("table name too long for a constraint name");
+    }
     const String parts = keyPartLines(key._key_parts);
     return fmt::format("ALTER TABLE {} ADD CONSTRAINT {} UNIQUE (\n", target.names.qualified, quoteIdentifier(name))
         + parts;
@@ -292,7 +242,7 @@ String keyClauseText(const AlterTarget & target, const ASTAlterKeyOption & key)
 /// added partition are not written, so a partition declaring some is refused.
 String addedPartitionsText(const AlterTarget & target, const ASTAlterPartitionOption & clause)
 {
-    const ASTPtrs & partitions = childrenOf(clause._options);
+    const ASTPtrs & partitions = listChildren(clause._options);
     if (partitions.empty())
         throw NotConvertible("ADD PARTITION without partition definitions");
     if (partitions.size() > corvane::MAX_PARTITIONS)
@@ -349,11 +299,9 @@ String clauseText(const AlterTarget & target, const ASTPtr & clause)
 String tableOptionsText(const AlterTarget & target, const ASTPtr & options)
 {
     String res;
-    for (const auto & group : childrenOf(options))
+    for (const auto & group : listChildren(options))
     {
-        if (!group)
-            IAST::throwCastError();
-        if (const ASTPtr comment = group->Cast<ASTDeclareOptions>()._changes.get("comment"))
+        if (const ASTPtr comment = nodeAs<ASTDeclareOptions>(group)._changes.get("comment"))
             res += fmt::format("COMMENT ON TABLE {} IS {};\n", target.names.qualified,
                                quoteString(commentText(comment)));
     }
@@ -363,9 +311,7 @@ String tableOptionsText(const AlterTarget & target, const ASTPtr & options)
 /// One item: its clause, then its table options.
 String itemText(const AlterTarget & target, const ASTPtr & node)
 {
-    if (!node)
-        IAST::throwCastError();
-    const auto & item = node->Cast<ASTAlterOption>();
+    const auto & item = nodeAs<ASTAlterOption>(node);
     if (item._tbl_name || item._table_type != ASTAlterOption::R_Unknown)
         throw NotConvertible("RENAME TO");
     /// CONVERT TO CHARACTER SET changes the collation of every text column.
@@ -382,7 +328,7 @@ String alterTableText(const ASTAlterTable & alter)
         throw NotConvertible("PARTITION BY");
     const AlterTarget target = targetOf(alter._tbl_name);
     String res;
-    for (const auto & item : childrenOf(alter._alter_options))
+    for (const auto & item : listChildren(alter._alter_options))
         res += itemText(target, item);
     return res;
 }

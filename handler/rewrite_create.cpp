@@ -3,6 +3,7 @@
 #include "common/string_util.h"
 #include "handler/column_writer.h"
 #include "handler/corvane_text.h"
+#include "handler/node_access.h"
 #include "handler/rewrite_partition.h"
 #include "handler/sql_handler.h"
 #include "handler/table_keys.h"
@@ -47,10 +48,7 @@ String optionName(const ASTPtr & value)
 
 String optionString(const ASTPtr & value)
 {
-    const auto & literal = value->Cast<ASTLiteral>()._value;
-    if (literal.getType() != FieldVal::Types::String)
-        throw NotConvertible("table option text");
-    return literal.get<String>();
+    return corvane::stringLiteralText(value, "table option text");
 }
 
 UInt64 optionNumber(const ASTPtr & value)
@@ -127,9 +125,7 @@ String columnLines(const ASTPtrs & columns, const ColumnContext & context, bool 
             text.pop_back();
         res += "\t" + text + "\n";
         if (updates)
-            on_update
-                += fmt::format("ALTER TABLE {} ALTER COLUMN {} SET (on_update_current_timestamp = true);\n",
-                               context.qualified_name, quoteIdentifier(columns[i]->Cast<ASTDeclareColumn>()._name));
+            on_update += corvane::onUpdateStatement(context.qualified_name, columns[i]->Cast<ASTDeclareColumn>()._name);
     }
     return res;
 }
@@ -163,10 +159,7 @@ String tableHead(const ASTCreateTable & create, const String & qualified)
 
 String likeText(const ASTCreateTable & create, const String & qualified)
 {
-    const auto & parts = create._like_table->Cast<ASTIdentifier>()._name_parts;
-    if (parts.empty())
-        throw NotConvertible("LIKE without a name");
-    const String source = parts.size() == 1 ? quoteIdentifier(parts[0]) : corvane::qualifiedName(parts[0], parts[1]);
+    const String source = corvane::tableNameText(create._like_table->Cast<ASTIdentifier>());
     return tableHead(create, qualified) + " (\t\nLIKE " + source + ");";
 }
 

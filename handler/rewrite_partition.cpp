@@ -8,6 +8,7 @@
 
 #include "common/string_util.h"
 #include "handler/async_log.h"
+#include "handler/node_access.h"
 #include "parser/ast_expression_list.h"
 #include "parser/ast_function.h"
 #include "parser/ast_identifier.h"
@@ -27,9 +28,6 @@ using myparser::ASTDeclareSubPartition;
 namespace
 {
 
-/// The longest name corvane keeps.
-constexpr size_t MAX_NAME = 63;
-
 /// The functions MySQL allows in a partitioning expression.
 constexpr std::array<std::string_view, 23> PARTITION_FUNCTIONS = {
     "ABS",        "CEILING",        "DATEDIFF", "DAY",    "DAYOFMONTH",  "DAYOFWEEK",
@@ -37,21 +35,6 @@ constexpr std::array<std::string_view, 23> PARTITION_FUNCTIONS = {
     "MOD",        "MONTH",          "QUARTER",  "SECOND", "TIME_TO_SEC", "TO_DAYS",
     "TO_SECONDS", "UNIX_TIMESTAMP", "WEEKDAY",  "YEAR",   "YEARWEEK",
 };
-
-/// The children of an optional expression list; empty when the list is absent.
-const ASTPtrs & childrenOf(const ASTPtr & list)
-{
-    static const ASTPtrs none;
-    return list ? list->Cast<ASTExpressionList>()._children : none;
-}
-
-template <typename T>
-const T & nodeAs(const ASTPtr & node)
-{
-    if (!node)
-        IAST::throwCastError();
-    return node->Cast<T>();
-}
 
 /// One column name of a partitioning expression, in backquotes.
 String columnName(const ASTPtr & node)
@@ -80,7 +63,7 @@ String functionText(const ASTFunction & function)
         throw NotConvertible("partitioning expression with an operator or an unknown function");
     if (!info._arguments)
         return info._func_name;
-    return info._func_name + "(" + columnNames(childrenOf(info._arguments)) + ")";
+    return info._func_name + "(" + columnNames(listChildren(info._arguments)) + ")";
 }
 
 /// The partitioning expression: a column, a column list, or a function of columns.
@@ -92,14 +75,14 @@ String expressionText(const ASTPtr & node)
     if (node->_kind == T_Identifier)
         res = columnName(node);
     else if (node->_kind == T_ExpressionList)
-        res = columnNames(childrenOf(node));
+        res = columnNames(listChildren(node));
     else if (node->_kind == T_Function)
     {
         const auto & function = node->Cast<ASTFunction>();
         if (!function._func_info)
             IAST::throwCastError();
         if (function.GetFunctionType() == F_Tuple)
-            res = columnNames(childrenOf(function._func_info->_arguments));
+            res = columnNames(listChildren(function._func_info->_arguments));
         else if (function.GetFunctionType() == F_General)
             res = functionText(function);
     }
@@ -167,7 +150,7 @@ String listValues(const ASTPtr & node)
     FieldValVector elements;
     if (node && node->_kind == T_Function && tryGetFunctionType(node) == F_Tuple)
     {
-        for (const auto & argument : childrenOf(node->Cast<ASTFunction>()._func_info->_arguments))
+        for (const auto & argument : listChildren(node->Cast<ASTFunction>()._func_info->_arguments))
             elements.push_back(nodeAs<ASTLiteral>(argument)._value);
     }
     else
@@ -210,7 +193,7 @@ String rangeValues(const ASTPtr & node, PartitionBounds & bounds)
 std::vector<String> subpartitionNames(const ASTDeclarePartition & partition)
 {
     std::vector<String> res;
-    for (const auto & node : childrenOf(partition._subpartitions))
+    for (const auto & node : listChildren(partition._subpartitions))
         res.push_back(nodeAs<ASTDeclareSubPartition>(node)._logical_name);
     return res;
 }
@@ -261,7 +244,7 @@ String hashChild(const TableNames & child, const TableNames & parent, size_t mod
 /// ones (one when no count is given, as in MySQL).
 void dealPartitionHash(ChildTables & children, const ASTDeclarePartitionOptions & options, String & out)
 {
-    const ASTPtrs & partitions = childrenOf(options._declare_partitions);
+    const ASTPtrs & partitions = listChildren(options._declare_partitions);
     if (!partitions.empty())
     {
         checkCount(partitions.size());
@@ -313,7 +296,7 @@ UInt64 partitionCount(const ASTDeclarePartitionOptions & options, const ASTPtrs 
     UInt64 per_partition = std::max<UInt64>(options._subpartition_num, 1);
     for (const auto & node : partitions)
         per_partition
-            = std::max<UInt64>(per_partition, childrenOf(nodeAs<ASTDeclarePartition>(node)._subpartitions).size());
+            = std::max<UInt64>(per_partition, listChildren(nodeAs<ASTDeclarePartition>(node)._subpartitions).size());
     checkCount(per_partition);
     return partitions.size() * per_partition;
 }
@@ -321,7 +304,7 @@ UInt64 partitionCount(const ASTDeclarePartitionOptions & options, const ASTPtrs 
 /// RANGE and LIST: one child per declared partition, each with its HASH subpartitions.
 void dealPartitionRangeList(ChildTables & children, const ASTDeclarePartitionOptions & options, String & out)
 {
-    const ASTPtrs & partitions = childrenOf(options._declare_partitions);
+    const ASTPtrs & partitions = listChildren(options._declare_partitions);
     const auto sub_type = options._subpartition_type;
     if (sub_type != ASTDeclarePartitionOptions::P_Unknown && !isHash(sub_type))
         throw NotConvertible("KEY subpartitioning");

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "handler/async_log.h"
+#include "handler/node_access.h"
 #include "parser/ast_expression_list.h"
 #include "parser/ast_literal.h"
 #include "parser/mysql/parser_create_defines.h"
@@ -25,48 +26,10 @@ using myparser::IndexKeyPart;
 namespace
 {
 
-/// The longest name corvane keeps.
-constexpr size_t MAX_NAME = 63;
 /// The longest name derived from a declared index name.
 constexpr size_t MAX_DERIVED_NAME = 62;
 /// Random digits of a generated unique-constraint name.
 constexpr size_t RANDOM_DIGITS = 10;
-
-const ASTCreateDefines & definesOf(const ASTPtr & columns_list)
-{
-    if (!columns_list)
-        IAST::throwCastError();
-    return columns_list->Cast<ASTCreateDefines>();
-}
-
-/// The children of an optional list; empty when the list is absent.
-const ASTPtrs & childrenOf(const std::shared_ptr<ASTExpressionList> & list)
-{
-    static const ASTPtrs none;
-    return list ? list->_children : none;
-}
-
-const ASTDeclareColumn & columnOf(const ASTPtr & node)
-{
-    if (!node)
-        IAST::throwCastError();
-    return node->Cast<ASTDeclareColumn>();
-}
-
-const ASTDeclareIndex & indexOf(const ASTPtr & node)
-{
-    if (!node)
-        IAST::throwCastError();
-    return node->Cast<ASTDeclareIndex>();
-}
-
-/// The value of a column option, or empty.
-ASTPtr columnOption(const ASTDeclareColumn & column, std::string_view key)
-{
-    if (!column._column_options)
-        return {};
-    return column._column_options->Cast<ASTDeclareOptions>()._changes.get(key);
-}
 
 /// The key parts of an index; throws NotConvertible for expression key parts.
 std::vector<const IndexKeyPart *> keyParts(const ASTDeclareIndex & index)
@@ -107,21 +70,6 @@ String keyPartLines(const std::vector<const IndexKeyPart *> & parts)
     return res + ");\n";
 }
 
-/// The name of a unique constraint; empty when none fits.
-String uniqueName(const String & table, const String & index_name)
-{
-    if (!index_name.empty())
-    {
-        String named = table + "_unique_" + index_name;
-        if (named.size() <= MAX_DERIVED_NAME)
-            return named;
-    }
-    String generated = table + "_";
-    if (generated.size() > MAX_DERIVED_NAME)
-        return {};
-    return generated + random_string().substr(0, std::min(RANDOM_DIGITS, MAX_NAME - generated.size()));
-}
-
 /// The statement head of one index declaration; empty for modes corvane skips.
 /// `failed` is set when a unique constraint cannot be named.
 String indexHead(const TableNames & names, const ASTDeclareIndex & index, bool & failed)
@@ -130,16 +78,11 @@ String indexHead(const TableNames & names, const ASTDeclareIndex & index, bool &
     {
         case ASTDeclareIndex::I_Index:
         case ASTDeclareIndex::I_Key:
-        {
-            String name = index._index_name.empty() ? String() : names.table + "_idx_" + index._index_name;
-            if (name.empty() || name.size() > MAX_DERIVED_NAME)
-                return fmt::format("CREATE INDEX ON {} (\n", names.qualified);
-            return fmt::format("CREATE INDEX {} ON {} (\n", quoteIdentifier(name), names.qualified);
-        }
+            return createIndexHead(names, index._index_name);
         case ASTDeclareIndex::I_UniqueKey:
         case ASTDeclareIndex::I_UniqueIndex:
         {
-            String name = uniqueName(names.table, index._index_name);
+            String name = uniqueConstraintName(names.table, index._index_name);
             if (name.empty())
             {
                 failed = true;
@@ -154,13 +97,46 @@ String indexHead(const TableNames & names, const ASTDeclareIndex & index, bool &
 
 }
 
+String columnCommentStatement(const String & qualified, const String & column, const String & text)
+{
+    return fmt::format("COMMENT ON COLUMN {}.{} IS {};\n", qualified, quoteIdentifier(column), quoteString(text));
+}
+
+String columnUniqueStatement(const TableNames & names, const String & column)
+{
+    return fmt::format("ALTER TABLE {} ADD CONSTRAINT {} UNIQUE ({});", names.qualified,
+                       quoteIdentifier(names.table + "_" + column), quoteIdentifier(column));
+}
+
+String createIndexHead(const TableNames & names, const String & index_name)
+{
+    const String name = index_name.empty() ? String() : names.table + "_idx_" + index_name;
+    if (name.empty() || name.size() > MAX_DERIVED_NAME)
+        return fmt::format("CREATE INDEX ON {} (\n", names.qualified);
+    return fmt::format("CREATE INDEX {} ON {} (\n", quoteIdentifier(name), names.qualified);
+}
+
+String uniqueConstraintName(const String & table, const String & key_name)
+{
+    if (!key_name.empty())
+    {
+        String named = table + "_unique_" + key_name;
+        if (named.size() <= MAX_DERIVED_NAME)
+            return named;
+    }
+    String generated = table + "_";
+    if (generated.size() > MAX_DERIVED_NAME)
+        return {};
+    return generated + random_string().substr(0, std::min(RANDOM_DIGITS, MAX_NAME - generated.size()));
+}
+
 String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_list, String & unique)
 {
-    const auto & defines = definesOf(columns_list);
+    const auto & defines = nodeAs<ASTCreateDefines>(columns_list);
     String res;
-    for (const auto & node : childrenOf(defines._indices))
+    for (const auto & node : listChildren(defines._indices))
     {
-        const auto & index = indexOf(node);
+        const auto & index = nodeAs<ASTDeclareIndex>(node);
         if (index._index_mode != ASTDeclareIndex::I_PrimaryKey)
             continue;
         std::vector<String> columns;
@@ -168,14 +144,13 @@ String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_l
             columns.push_back(part->_column_name);
         res += primaryKeyLine(names.table, columns);
     }
-    for (const auto & node : childrenOf(defines._columns))
+    for (const auto & node : listChildren(defines._columns))
     {
-        const auto & column = columnOf(node);
+        const auto & column = nodeAs<ASTDeclareColumn>(node);
         if (res.empty() && columnOption(column, "primary_key"))
             res = primaryKeyLine(names.table, {column._name});
         if (columnOption(column, "unique_key"))
-            unique += fmt::format("ALTER TABLE {} ADD CONSTRAINT {} UNIQUE ({});", names.qualified,
-                                  quoteIdentifier(names.table + "_" + column._name), quoteIdentifier(column._name));
+            unique += columnUniqueStatement(names, column._name);
     }
     return res;
 }
@@ -188,9 +163,9 @@ void toCorvaneDialectAutoIncDesc(const String & qualified, const ASTPtr & column
     ASTPtr start;
     if (table_options)
         start = table_options->Cast<ASTDeclareOptions>()._changes.get("auto_increment");
-    for (const auto & node : childrenOf(definesOf(columns_list)._columns))
+    for (const auto & node : listChildren(nodeAs<ASTCreateDefines>(columns_list)._columns))
     {
-        const auto & column = columnOf(node);
+        const auto & column = nodeAs<ASTDeclareColumn>(node);
         if (!columnOption(column, "auto_increment"))
             continue;
         out += fmt::format("ALTER TABLE {} ALTER COLUMN {} ADD AUTO_INCREMENT", qualified,
@@ -208,10 +183,10 @@ void toCorvaneDialectAutoIncDesc(const String & qualified, const ASTPtr & column
 
 bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns_list, String & out)
 {
-    const auto & defines = definesOf(columns_list);
-    for (const auto & node : childrenOf(defines._indices))
+    const auto & defines = nodeAs<ASTCreateDefines>(columns_list);
+    for (const auto & node : listChildren(defines._indices))
     {
-        const auto & index = indexOf(node);
+        const auto & index = nodeAs<ASTDeclareIndex>(node);
         bool failed = false;
         const String head = indexHead(names, index, failed);
         if (failed)
@@ -222,17 +197,11 @@ bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns
         if (!head.empty())
             out += head + keyPartLines(keyParts(index));
     }
-    for (const auto & node : childrenOf(defines._columns))
+    for (const auto & node : listChildren(defines._columns))
     {
-        const auto & column = columnOf(node);
-        const ASTPtr comment = columnOption(column, "comment");
-        if (!comment)
-            continue;
-        const auto & value = comment->Cast<ASTLiteral>()._value;
-        if (value.getType() != FieldVal::Types::String)
-            throw NotConvertible("column comment");
-        out += fmt::format("COMMENT ON COLUMN {}.{} IS {};\n", names.qualified, quoteIdentifier(column._name),
-                           quoteString(value.get<String>()));
+        const auto & column = nodeAs<ASTDeclareColumn>(node);
+        if (const ASTPtr comment = columnOption(column, "comment"))
+            out += columnCommentStatement(names.qualified, column._name, stringLiteralText(comment, "column comment"));
     }
     return false;
 }

@@ -265,4 +265,19 @@ TEST(AlterTableRewrite, UnconvertedStatementsComeBackAsTheyCame)
               "ALTER TABLE t ADD COLUMN c INT, DROP INDEX i;;ALTER TABLE `t` DROP COLUMN IF EXISTS c;\n");
 }
 
+/// Two items without the comma between them do not parse: the request comes
+/// back as it came rather than converted with one of the two changes lost.
+TEST(AlterTableRewrite, ItemsWithoutTheirCommaAreNotParsed)
+{
+    for (const std::string sql : {"ALTER TABLE t ADD COLUMN c INT DROP COLUMN d;",
+                                  "ALTER TABLE t DROP COLUMN d, MODIFY c BIGINT ADD INDEX (c);"})
+    {
+        SqlHandler handler(S_Rewrite, false);
+        corvane::Buffer request;
+        request.Write(sql.data(), sql.size());
+        handler.deal_msg(request, sql.size());
+        EXPECT_EQ(std::string(handler.result().data(), handler.result().readable()), sql);
+    }
+}
+
 }

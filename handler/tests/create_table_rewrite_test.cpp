@@ -59,6 +59,8 @@ constexpr RewriteCase CREATE_CASES[] = {
     // LIKE, no column list
     {"CREATE TABLE b LIKE db.a", "CREATE TABLE `b` (\t\nLIKE `db`.`a`);"},
     {"CREATE TABLE b LIKE a", "CREATE TABLE `b` (\t\nLIKE `a`);"},
+    // a name of three parts names no table corvane knows: cutting it would copy another table
+    {"CREATE TABLE b LIKE x.db.a", ""},
     {"CREATE TABLE t AS SELECT 1", ""},
     // hostile names and values
     {"CREATE TABLE `x``y`.`t``1` (`c``d` ENUM('a') COMMENT 'q''r', KEY `k``` (`c``d`))",

@@ -12,7 +12,9 @@
 
 /// One ALTER TABLE item: a fixed chain of optional clauses, each read where
 /// the previous one stopped. A clause whose leading keywords are present
-/// must be read to its end, or the item fails.
+/// must be read to its end, or the item fails. Only one clause may build the
+/// item's node (a column, key, check, constraint or partition change): a
+/// second one means a missing comma, and the item fails rather than lose one.
 
 namespace vexo::sql::myparser
 {
@@ -133,13 +135,15 @@ bool parseAddClause(Pos & pos, ASTPtr & node, Expected & expected)
         return true;
     if (keyword("COLUMN", pos, expected) && !ParserAlterColumnOptions(pos, node, expected, C_Add))
         return false;
-    if (!ParserAlterAddIndexOptions(pos, node, expected) || !ParserAlterAddPrimaryKey(pos, node, expected)
-        || !parseAddUnique(pos, node, expected) || !ParserAlterAddForeignKey(pos, node, expected)
-        || !parseAddCheck(pos, node, expected))
-        return false;
+    using Definition = bool (*)(Pos &, ASTPtr &, Expected &);
+    static constexpr Definition definitions[] = {ParserAlterAddIndexOptions, ParserAlterAddPrimaryKey, parseAddUnique,
+                                                 ParserAlterAddForeignKey, parseAddCheck};
+    for (const Definition read : definitions)
+        if (!readOneClause(node, read, pos, node, expected))
+            return false;
     /// PARTITION BY after an added column or key is the statement's partitioning clause.
     if (!keywordFollows("PARTITION BY", pos, expected) && keyword("PARTITION", pos, expected)
-        && !ParserAlterPartitionOption(pos, node, ASTAlterPartitionOption::P_Add, expected))
+        && !readOneClause(node, ParserAlterPartitionOption, pos, node, ASTAlterPartitionOption::P_Add, expected))
         return false;
     /// ADD c INT without COLUMN. Only when nothing above was read: after a
     /// clause, a word such as LOCK or ALGORITHM is no column name.
@@ -322,7 +326,8 @@ bool parsePartitionMaintenance(Pos & pos, ASTPtr & node, Expected & expected)
         {"REPAIR PARTITION", P::P_Repair},         {"REMOVE PARTITIONING", P::P_Remove},
     };
     for (const auto & [phrase, type] : phrases)
-        if (keyword(phrase, pos, expected) && !ParserAlterPartitionOption(pos, node, type, expected))
+        if (keyword(phrase, pos, expected)
+            && !readOneClause(node, ParserAlterPartitionOption, pos, node, type, expected))
             return false;
     return true;
 }
@@ -421,7 +426,8 @@ const char * ParserAlterOption::getName() const
 
 /// [table_option, ...] [ADD ...] [DROP ...] [RENAME ...] [MODIFY ...] [CHANGE ...] [ALTER ...]
 /// [partition maintenance] [validation] [ORDER BY ...] [LOCK ...] [ALGORITHM ...] [FORCE]
-/// [CONVERT TO CHARACTER SET ...] [DEFAULT CHARACTER SET ...] [CHARACTER SET ...] [keys and tablespace]
+/// [CONVERT TO CHARACTER SET ...] [DEFAULT CHARACTER SET ...] [CHARACTER SET ...] [keys and tablespace],
+/// of which at most one clause builds the item's node.
 bool ParserAlterOption::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     auto item = std::make_shared<ASTAlterOption>();
@@ -430,10 +436,12 @@ bool ParserAlterOption::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
     table_options.parse(pos, item->_table_option, expected);
 
     ASTPtr & option = item->_option;
-    if (!parseAddClause(pos, option, expected) || !parseDropClause(pos, option, expected)
-        || !parseRenameClause(pos, expected, *item) || !parseColumnVerb(pos, option, expected, "MODIFY", C_Modify)
-        || !parseColumnVerb(pos, option, expected, "CHANGE", C_Change) || !parseAlterClause(pos, option, expected)
-        || !parsePartitionMaintenance(pos, option, expected))
+    if (!parseAddClause(pos, option, expected) || !readOneClause(option, parseDropClause, pos, option, expected)
+        || !readOneClause(option, parseRenameClause, pos, expected, *item)
+        || !readOneClause(option, parseColumnVerb, pos, option, expected, StaticText("MODIFY"), C_Modify)
+        || !readOneClause(option, parseColumnVerb, pos, option, expected, StaticText("CHANGE"), C_Change)
+        || !readOneClause(option, parseAlterClause, pos, option, expected)
+        || !readOneClause(option, parsePartitionMaintenance, pos, option, expected))
         return false;
     parseValidation(pos, expected, *item);
     if (!parseOrderBy(pos, expected, *item))

@@ -103,7 +103,8 @@ bool ParserAlterAddIndexOptions(Pos & pos, ASTPtr & node, Expected & expected)
         {"SPATIAL", ASTAlterKeyOption::A_Spatial},
     };
     for (const auto & [phrase, type] : forms)
-        if (keyword(phrase, pos, expected) && !ParserAlterAddKeyCommonOptions(pos, node, expected, type))
+        if (keyword(phrase, pos, expected)
+            && !readOneClause(node, ParserAlterAddKeyCommonOptions, pos, node, expected, type))
             return false;
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "base/types.h"
 #include "parser/iparser_base.h"
 #include "parser/mysql/ast_alter_table.h"
@@ -24,6 +26,17 @@ struct PhraseValue
     StaticText phrase;
     T value;
 };
+
+/// Runs one clause reader, `read(args...)`, that stores into the item's node
+/// slot `node`. An item holds one clause node: a reader that builds a second
+/// one, as when two items stand without the comma between them (ADD COLUMN
+/// c INT DROP COLUMN d), fails the item instead of replacing the first.
+template <typename Reader, typename... Args>
+bool readOneClause(const ASTPtr & node, Reader && read, Args &&... args)
+{
+    const ASTPtr before = node;
+    return std::forward<Reader>(read)(std::forward<Args>(args)...) && (!before || node == before);
+}
 
 /// Whether a keyword stands at `pos`, without moving.
 bool keywordFollows(StaticText text, Pos pos, Expected & expected);

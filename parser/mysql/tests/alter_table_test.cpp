@@ -223,6 +223,65 @@ TEST(AlterTable, TableOptions)
     expectPrinted(printItems, cases);
 }
 
+/// Two clauses that each build the item's node, written without the comma
+/// between them, fail the item: keeping only the later one would lose the
+/// earlier change. A clause that does not come later in the chain ends the
+/// statement before it instead. Table options, LOCK, ALGORITHM and the other
+/// flags still stand beside one clause, and table options follow one another
+/// without commas.
+TEST(AlterTable, ClausesWithoutComma)
+{
+    const PrintCase cases[] = {
+        {"ADD COLUMN c INT DROP COLUMN d", "<failed>"},
+        {"ADD c INT DROP d", "<failed>"},
+        {"ADD COLUMN c INT MODIFY d BIGINT", "<failed>"},
+        {"ADD COLUMN c INT CHANGE a b INT", "<failed>"},
+        {"ADD COLUMN c INT ALTER d SET DEFAULT 1", "<failed>"},
+        {"ADD COLUMN c INT RENAME COLUMN a TO b", "<failed>"},
+        {"ADD COLUMN c INT RENAME INDEX a TO b", "<failed>"},
+        {"ADD COLUMN c INT INDEX i (c)", "<failed>"},
+        {"ADD COLUMN (a INT) CHECK (a > 0)", "<failed>"},
+        {"ADD COLUMN c INT PARTITION (PARTITION p3 VALUES LESS THAN (30))", "<failed>"},
+        {"ADD COLUMN c INT TRUNCATE PARTITION p1", "<failed>"},
+        {"ADD INDEX i (a) KEY k (b)", "<failed>"},
+        {"ADD INDEX i (a) FULLTEXT f (b)", "<failed>"},
+        {"ADD INDEX i (a) PRIMARY KEY (b)", "<failed>"},
+        {"ADD INDEX i (a) UNIQUE (b)", "<failed>"},
+        {"ADD UNIQUE (a) FOREIGN KEY (b) REFERENCES p (c)", "<failed>"},
+        {"ADD PRIMARY KEY (a) CONSTRAINT c CHECK (a > 0)", "<failed>"},
+        {"ADD INDEX i (a) DROP INDEX j", "<failed>"},
+        {"DROP COLUMN a MODIFY b INT", "<failed>"},
+        {"DROP a RENAME COLUMN b TO c", "<failed>"},
+        {"DROP INDEX i ALTER INDEX j INVISIBLE", "<failed>"},
+        {"DROP PARTITION p1 TRUNCATE PARTITION p2", "<failed>"},
+        {"MODIFY a INT CHANGE b c INT", "<failed>"},
+        {"CHANGE a b INT ALTER c DROP DEFAULT", "<failed>"},
+        {"RENAME COLUMN a TO b MODIFY b INT", "<failed>"},
+        {"TRUNCATE PARTITION p1 ANALYZE PARTITION p2", "<failed>"},
+        {"ANALYZE PARTITION p1 REMOVE PARTITIONING", "<failed>"},
+        /// A clause earlier in the chain is not read again: the statement ends before it.
+        {"DROP a DROP b", "{DROP COLUMN a} | DROP b"},
+        {"DROP COLUMN d ADD COLUMN c INT", "{DROP COLUMN d} | ADD COLUMN c INT"},
+        {"MODIFY a INT MODIFY b INT", "{MODIFY COLUMN a INT} | MODIFY b INT"},
+        {"ADD COLUMN c INT ENGINE = InnoDB", "{ADD COLUMN c INT} | ENGINE = InnoDB"},
+        /// What stands beside one clause stays one item.
+        {"ENGINE=InnoDB DEFAULT CHARSET=utf8 ADD COLUMN c INT",
+         "{options [{engine: InnoDB, character_set: utf8}]; ADD COLUMN c INT}"},
+        {"ADD COLUMN c INT LOCK = EXCLUSIVE ALGORITHM = INPLACE",
+         "{ADD COLUMN c INT; LOCK EXCLUSIVE; ALGORITHM INPLACE}"},
+        {"ADD COLUMN c INT KEY COMMENT 'x'", "{ADD COLUMN c INT {primary_key: 1, comment: 'x'}}"},
+        {"ADD COLUMN c INT CHECK (c > 0)", "{ADD COLUMN c INT {constraint: CHECK greater(c, 0)}}"},
+        {"ALTER c SET DEFAULT 1 DROP DEFAULT", "{ALTER COLUMN c SET DEFAULT 1 DROP DEFAULT}"},
+    };
+    expectPrinted(printItems, cases);
+    const PrintCase statements[] = {
+        {"ALTER TABLE t DROP a, ADD COLUMN c INT DROP COLUMN d",
+         "ALTER TABLE t {DROP COLUMN a} | , ADD COLUMN c INT DROP COLUMN d"},
+        {"ALTER TABLE t ADD COLUMN c INT, DROP COLUMN d", "ALTER TABLE t {ADD COLUMN c INT} {DROP COLUMN d}"},
+    };
+    expectPrinted(printAlter, statements);
+}
+
 TEST(AlterTable, KeyItems)
 {
     const PrintCase cases[] = {
@@ -348,6 +407,10 @@ TEST(AlterTable, ThroughTheRequestEntry)
         {"ALTER TABLE t DROP COLUMN a, DROP b; ALTER TABLE u DROP c", {true, true}},
         {"ALTER TABLE t RENAME t2", {false}},
         {"ALTER TABLE t LOCK = NONE ALGORITHM = COPY;", {true}},
+        /// Items without the comma between them are not parsed, whatever their order.
+        {"ALTER TABLE t ADD COLUMN c INT DROP COLUMN d", {false}},
+        {"ALTER TABLE t DROP COLUMN d ADD COLUMN c INT", {false}},
+        {"ALTER TABLE t DROP a, MODIFY b INT CHANGE c d INT; ALTER TABLE u DROP c", {false}},
     };
     for (const auto & c : cases)
     {
