@@ -38,6 +38,17 @@ bool IoStreamHandler::Init()
 
 bool IoStreamHandler::Run()
 {
+    if (!sql_hdl_)
+        return readLoop();
+    /// The loop runs on the handler's parse thread: each statement is
+    /// parsed where it is read, without a hand-off.
+    bool ended = true;
+    sql_hdl_->runOnParseThread([&] { ended = readLoop(); });
+    return ended;
+}
+
+bool IoStreamHandler::readLoop()
+{
     char chunk[READ_CHUNK_SIZE];
     while (!stop_)
     {
