@@ -63,6 +63,31 @@ inline std::string typicalCreateTable(const std::string & name = "orders")
           "COMMENT='customer orders';";
 }
 
+/// An ALTER TABLE of 20 items of the usual kinds.
+inline std::string twentyItemAlter()
+{
+    std::string sql = "ALTER TABLE `shop`.`orders` ";
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string n = std::to_string(i);
+        sql += std::string(i ? ", " : "") + "ADD COLUMN `extra" + n + "` VARCHAR(32) NOT NULL DEFAULT '' COMMENT 'c" + n
+            + "', MODIFY COLUMN `total" + n + "` DECIMAL(14,2) NOT NULL DEFAULT 0.00, ALTER COLUMN `currency" + n
+            + "` SET DEFAULT 'USD', ADD INDEX `idx_extra" + n + "` (`extra" + n + "`), DROP COLUMN `old" + n + "`";
+    }
+    return sql + ";";
+}
+
+/// A CREATE TABLE partitioned by RANGE into 100 partitions.
+inline std::string hundredPartitionCreate()
+{
+    std::string sql = "CREATE TABLE `shop`.`events` (`id` BIGINT NOT NULL, `kind` INT NOT NULL DEFAULT 0, "
+                      "`at` DATETIME NOT NULL, PRIMARY KEY (`id`, `at`)) ENGINE=InnoDB "
+                      "PARTITION BY RANGE (`id`) (";
+    for (int i = 0; i < 99; ++i)
+        sql += "PARTITION p" + std::to_string(i) + " VALUES LESS THAN (" + std::to_string((i + 1) * 100000) + "), ";
+    return sql + "PARTITION p99 VALUES LESS THAN MAXVALUE);";
+}
+
 /// A median application query: a join with a filter, grouping and ordering.
 inline std::string typicalSelect()
 {

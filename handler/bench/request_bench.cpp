@@ -28,7 +28,8 @@ using quistor_bench::typicalSelect;
 
 const std::string & statementNamed(int64_t which)
 {
-    static const std::string statements[] = {typicalSelect(), typicalCreateTable()};
+    static const std::string statements[] = {typicalSelect(), typicalCreateTable(), quistor_bench::twentyItemAlter(),
+                                             quistor_bench::hundredPartitionCreate()};
     return statements[which];
 }
 
@@ -38,7 +39,8 @@ void reportText(benchmark::State & state, size_t bytes, int64_t statements)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * statements);
 }
 
-/// Arg: 0 SELECT, 1 CREATE TABLE.
+/// Statements: 0 median SELECT, 1 typical CREATE TABLE, 2 20-item ALTER
+/// TABLE, 3 CREATE TABLE with 100 RANGE partitions.
 void BM_Parse(benchmark::State & state)
 {
     const std::string & sql = statementNamed(state.range(0));
@@ -56,7 +58,7 @@ void BM_Parse(benchmark::State & state)
     }
     reportText(state, sql.size(), 1);
 }
-BENCHMARK(BM_Parse)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Parse)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 /// Handles `sql` as one socket request per iteration.
 void runRequests(benchmark::State & state, SqlHandler & handler, const std::string & sql)
@@ -78,7 +80,7 @@ ServerMode modeOf(benchmark::State & state)
     return state.range(1) == 0 ? S_Rewrite : S_Parser;
 }
 
-/// Args: statement (0 SELECT, 1 CREATE TABLE), work mode (0 rewrite, 1 describe).
+/// Args: statement, work mode (0 rewrite, 1 describe).
 void BM_Request(benchmark::State & state)
 {
     quistor_bench::LoggerFixture logger;
@@ -87,7 +89,7 @@ void BM_Request(benchmark::State & state)
     handler.runOnParseThread([&] { runRequests(state, handler, sql); });
     reportText(state, sql.size(), 1);
 }
-BENCHMARK(BM_Request)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Request)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_RequestHandOff(benchmark::State & state)
 {
