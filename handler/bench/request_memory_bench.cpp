@@ -15,7 +15,6 @@
 namespace
 {
 
-using quistor_testing::Client;
 using quistor_testing::frame;
 
 /// Arg 0: the request: 0 SELECT 1; up to 1 MiB, 1 1,000,000 SELECT 1;,
@@ -65,11 +64,9 @@ void BM_RequestMemory(benchmark::State & state)
     {
         state.PauseTiming();
         quistor_bench::ServerProcess server(rewrite ? "rewriteSql" : "parserSql");
-        Client client(server.socket());
+        quistor_bench::PatientClient client(server.socket());
         state.ResumeTiming();
-        const bool sent = client.connected() && client.send(bytes);
-        const std::string reply = rewrite ? client.rewriteReply() : client.descriptionReply();
-        if (!sent || reply.size() < 8)
+        if (!client.send(bytes) || client.readReply(rewrite) == 0)
             state.SkipWithError("request not answered");
         state.PauseTiming();
         state.counters["request_MB"] = static_cast<double>(sql.size()) / (1 << 20);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +16,6 @@
 #include <vector>
 
 #include "handler/tests/temp_dir.h"
-
-extern char ** environ;
 
 /// The built quistor program (QUISTOR_BINARY) serving a Unix socket in a
 /// fresh directory, for the benchmarks that watch the service from outside.
@@ -37,8 +37,14 @@ public:
         for (auto & arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&_pid, QUISTOR_BINARY, nullptr, nullptr, argv.data(), environ) != 0)
-            _pid = -1;
+        _pid = ::fork();
+        if (_pid == 0)
+        {
+            /// The service ends with the benchmark, however that ends.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::execv(QUISTOR_BINARY, argv.data());
+            ::_exit(127);
+        }
         for (int i = 0; i < 200 && !std::filesystem::exists(_socket); ++i)
             std::this_thread::sleep_for(10ms);
     }
@@ -98,6 +104,83 @@ private:
     quistor_testing::TempDir _dir;
     std::string _socket;
     pid_t _pid = -1;
+};
+
+/// A client without time limits, for requests that take the service long.
+class PatientClient
+{
+public:
+    explicit PatientClient(const std::string & path) : _fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        _connected = ::connect(_fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    }
+    ~PatientClient() { ::close(_fd); }
+    PatientClient(const PatientClient &) = delete;
+    PatientClient & operator=(const PatientClient &) = delete;
+
+    bool send(const std::string & bytes)
+    {
+        for (size_t done = 0; done < bytes.size();)
+        {
+            const ssize_t sent = ::send(_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            done += static_cast<size_t>(sent);
+        }
+        return _connected;
+    }
+
+    /// Reads the bytes of one rewrite reply (`rewrite`) or description
+    /// reply; returns their count, or 0 when the connection ended first.
+    size_t readReply(bool rewrite)
+    {
+        uint32_t first = 0;
+        if (!read(&first, sizeof(first)))
+            return 0;
+        size_t total = sizeof(first);
+        if (!rewrite)
+            return skip(first) ? total + first : 0;
+        for (uint32_t i = 0; i < first; ++i)
+        {
+            uint32_t length = 0;
+            if (!read(&length, sizeof(length)) || !skip(length & 0x7fffffffu))
+                return 0;
+            total += sizeof(length) + (length & 0x7fffffffu);
+        }
+        return total;
+    }
+
+private:
+    bool read(void * data, size_t n)
+    {
+        for (size_t done = 0; done < n;)
+        {
+            const ssize_t got = ::read(_fd, static_cast<char *>(data) + done, n - done);
+            if (got <= 0)
+                return false;
+            done += static_cast<size_t>(got);
+        }
+        return true;
+    }
+
+    bool skip(size_t n)
+    {
+        char chunk[65536];
+        while (n > 0)
+        {
+            const size_t piece = std::min(n, sizeof(chunk));
+            if (!read(chunk, piece))
+                return false;
+            n -= piece;
+        }
+        return true;
+    }
+
+    int _fd;
+    bool _connected = false;
 };
 
 }
