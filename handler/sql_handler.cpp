@@ -63,10 +63,17 @@ void SqlHandler::handleRequest(std::string_view query)
     ReplyState state;
     beginReply();
     vexo::sql::MyParserQuery parser(false);
-    vexo::sql::parseEachStatement(parser, query, [&](ASTPtr && ast, std::string_view text, bool parsed) {
-        ASTPtr tree = std::move(ast);
-        addStatement(state, tree, text, parsed);
-    });
+    vexo::sql::parseEachStatement(
+        parser, query,
+        [&](ASTPtr && ast, std::string_view text, bool parsed) {
+            ASTPtr tree = std::move(ast);
+            if (!parsed && text.size() > MaxStatementLen)
+                LOG_CRIT << "parse sql failed on " << static_cast<uint64_t>(text.size())
+                         << " bytes of text; statements longer than " << static_cast<uint64_t>(MaxStatementLen)
+                         << " bytes are not parsed";
+            addStatement(state, tree, text, parsed);
+        },
+        MaxStatementLen);
     finishReply(state);
 }
 

@@ -130,3 +130,7 @@ using SqlHandlerPtr = std::shared_ptr<SqlHandler>;
 
 /// The largest request the service takes: 1 GiB.
 constexpr size_t MaxMsgLen = 1073741824;
+/// The longest statement the service parses: 16 MiB. The tree of one
+/// statement takes up to about 70 times its text, so a longer statement
+/// comes back not parsed rather than exhausting the service's memory.
+constexpr size_t MaxStatementLen = 16 << 20;

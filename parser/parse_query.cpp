@@ -100,7 +100,7 @@ bool isStatementGap(char c)
 
 }
 
-bool parseEachStatement(IParser & parser, std::string_view query, const StatementSink & sink)
+bool parseEachStatement(IParser & parser, std::string_view query, const StatementSink & sink, size_t max_statement_size)
 {
     if (query.empty())
         return true;
@@ -122,8 +122,8 @@ bool parseEachStatement(IParser & parser, std::string_view query, const Statemen
         {
             if (parsed_any && onlyBlanksAndComments(statement_begin, end, here_docs))
                 return true;
-            ast = parseQueryAndMovePositionImpl(parser, pos, end, query_description, false, 0, MAX_PARSER_DEPTH,
-                                                &here_docs);
+            ast = parseQueryAndMovePositionImpl(parser, pos, end, query_description, false, max_statement_size,
+                                                MAX_PARSER_DEPTH, &here_docs);
         }
         catch (...)
         {

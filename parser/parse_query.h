@@ -60,8 +60,11 @@ using StatementSink = std::function<void(ASTPtr && ast, std::string_view text, b
 /// rest of the request is handed over as the last statement, without a
 /// tree, and the result is false. Blanks and comments after the last
 /// statement add nothing. Parse errors never leave it; exceptions of `sink`
-/// do. Runs on the caller's stack: call it on a LargeStackRunner.
-bool parseEachStatement(IParser & parser, std::string_view query, const StatementSink & sink);
+/// do. A statement longer than `max_statement_size` bytes (0: no limit)
+/// fails like a syntax error, before more of it is read. Runs on the
+/// caller's stack: call it on a LargeStackRunner.
+bool parseEachStatement(IParser & parser, std::string_view query, const StatementSink & sink,
+                        size_t max_statement_size = 0);
 
 /// parseEachStatement over the first `query_len` bytes of `query` on
 /// `runner`, appending one entry per statement to `res`. Never throws.

@@ -152,6 +152,17 @@ TEST(SqlHandler, ALargeReplyIsFreedByTheNextRequest)
     EXPECT_LE(handler.result().capacity(), SqlHandler::KEPT_BUFFER_CAPACITY);
 }
 
+/// A statement too long to hold comes back not parsed; one within the bound parses.
+TEST(SqlHandler, AStatementLongerThanTheBoundIsNotParsed)
+{
+    const auto statement = [](size_t size) { return "SELECT '" + std::string(size - 10, 'x') + "';"; };
+    SqlHandler handler(S_Rewrite, true);
+    const std::string within = statement(MaxStatementLen);
+    EXPECT_EQ(socketReply(handler, within), Bytes().word(1).item(within + ";").bytes);
+    const std::string beyond = "SELECT 1;" + statement(MaxStatementLen + 1) + "SELECT 2;";
+    EXPECT_EQ(socketReply(handler, beyond), Bytes().word(2).item("SELECT 1;;").item(beyond.substr(9), true).bytes);
+}
+
 TEST(SqlHandler, TheRequestIsCutAtItsLength)
 {
     SqlHandler handler(S_Rewrite, true);
