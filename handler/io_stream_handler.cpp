@@ -94,6 +94,9 @@ void IoStreamHandler::takeChunk(const char * chunk, size_t length)
             else if (data_.readable() > 1)
                 dealPending();
             data_.Reset();
+            /// One long statement does not keep its memory for the rest of the input.
+            if (data_.capacity() > SqlHandler::KEPT_BUFFER_CAPACITY)
+                data_ = corvane::Buffer();
         }
     }
     appendPending(run, static_cast<size_t>(end - run));
