@@ -71,8 +71,8 @@ inline std::string twentyItemAlter()
     {
         const std::string n = std::to_string(i);
         sql += std::string(i ? ", " : "") + "ADD COLUMN `extra" + n + "` VARCHAR(32) NOT NULL DEFAULT '' COMMENT 'c" + n
-            + "', MODIFY COLUMN `total" + n + "` DECIMAL(14,2) NOT NULL DEFAULT 0.00, ALTER COLUMN `currency" + n
-            + "` SET DEFAULT 'USD', ADD INDEX `idx_extra" + n + "` (`extra" + n + "`), DROP COLUMN `old" + n + "`";
+            + "', MODIFY COLUMN `total" + n + "` DECIMAL(14,2) NOT NULL DEFAULT 0.00, ADD UNIQUE KEY `uk_extra" + n
+            + "` (`extra" + n + "`), ADD INDEX `idx_extra" + n + "` (`extra" + n + "`), DROP COLUMN `old" + n + "`";
     }
     return sql + ";";
 }

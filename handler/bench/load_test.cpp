@@ -53,14 +53,16 @@ std::vector<MixStatement> statementMix()
 {
     std::vector<MixStatement> mix = {
         {quistor_bench::typicalCreateTable("load"), false},
-        /// Comes back unconverted, flagged.
         {"ALTER TABLE shop.orders ADD COLUMN extra INT NOT NULL DEFAULT 0 COMMENT 'x', ADD INDEX i_extra (extra);",
-         true},
+         false},
+        /// Comes back unconverted, flagged.
+        {"ALTER TABLE shop.orders DROP INDEX i_extra;", true},
         {"INSERT INTO t (a, b) VALUES (1, 'x'), (2, 'y');", false},
         {"UPDATE t SET a = a + 1 WHERE b = 'y';", false},
         {"RENAME TABLE a TO b, c TO d;", false},
         {"CREATE DATABASE IF NOT EXISTS shop;", false},
         {"CREATE VIEW v AS SELECT 1;", true},
+        {quistor_bench::hundredPartitionCreate(), false},
         {quistor_bench::typicalSelect(), false},
     };
     return mix;
