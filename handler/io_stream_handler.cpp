@@ -38,6 +38,17 @@ bool IoStreamHandler::Init()
 
 bool IoStreamHandler::Run()
 {
+    if (!sql_hdl_)
+        return readLoop();
+    /// The loop runs on the handler's parse thread: each statement is
+    /// parsed where it is read, without a hand-off.
+    bool ended = true;
+    sql_hdl_->runOnParseThread([&] { ended = readLoop(); });
+    return ended;
+}
+
+bool IoStreamHandler::readLoop()
+{
     char chunk[READ_CHUNK_SIZE];
     while (!stop_)
     {
@@ -83,6 +94,9 @@ void IoStreamHandler::takeChunk(const char * chunk, size_t length)
             else if (data_.readable() > 1)
                 dealPending();
             data_.Reset();
+            /// One long statement does not keep its memory for the rest of the input.
+            if (data_.capacity() > SqlHandler::KEPT_BUFFER_CAPACITY)
+                data_ = corvane::Buffer();
         }
     }
     appendPending(run, static_cast<size_t>(end - run));

@@ -36,6 +36,8 @@ public:
     bool Run();
 
 private:
+    /// The read loop itself, run on the handler's parse thread.
+    bool readLoop();
     /// Takes one block of input, statement by statement.
     void takeChunk(const char * chunk, size_t length);
     /// Adds bytes to the pending statement, unless it would grow past the bound.

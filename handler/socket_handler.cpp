@@ -99,6 +99,17 @@ void SocketHandler::Stop()
 
 bool SocketHandler::Run()
 {
+    if (!sql_hdl_ || !unix_serv_)
+        return true;
+    /// The whole loop runs on the handler's parse thread: each request is
+    /// parsed where it is read, without a hand-off.
+    bool failed = true;
+    sql_hdl_->runOnParseThread([&] { failed = serve(); });
+    return failed;
+}
+
+bool SocketHandler::serve()
+{
     epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
     if (epoll_fd_ < 0)
     {

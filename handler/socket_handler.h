@@ -30,6 +30,8 @@ public:
 
 private:
     bool unixSocket(ServerMode mode);
+    /// The wait loop itself, run on the handler's parse thread.
+    bool serve();
     /// Registers `fd` for input readiness; false on failure.
     bool watch(int fd);
     /// Accepts one connection and registers it; true when registering failed.

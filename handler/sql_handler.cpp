@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include <rapidjson/stringbuffer.h>
@@ -42,23 +43,205 @@ bool SqlHandler::deal_sock_msg(corvane::Buffer & request, size_t len)
 bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
 {
     result_.Reset();
-    const std::string query(request.data(), request.readable());
-    LOG_INFO << "recv sql: " << loggable(query);
-
-    std::vector<ParserResType> entries;
-    vexo::sql::MyParserQuery parser(false);
-    const bool all_parsed = vexo::sql::parseMultiQueryForCorvane(parser, query, std::min(len, query.size()), entries);
-
-    if (servMode_ == S_Rewrite)
-        buildRewriteReply(entries);
-    else
-        buildDescriptionReply(entries, all_parsed);
+    const std::string_view query(request.data(), std::min(len, request.readable()));
+    try
+    {
+        LOG_INFO << "recv sql: " << loggable(std::string_view(request.data(), request.readable()));
+        parse_thread_.run([&] { handleRequest(query); });
+    }
+    catch (const std::bad_alloc &)
+    {
+        LOG_CRIT << "request of " << static_cast<uint64_t>(query.size()) << " bytes is too large to handle";
+        if (!buildRefusal(query))
+            return true;
+    }
     return false;
+}
+
+void SqlHandler::handleRequest(std::string_view query)
+{
+    ReplyState state;
+    beginReply();
+    vexo::sql::MyParserQuery parser(false);
+    vexo::sql::parseEachStatement(
+        parser, query,
+        [&](ASTPtr && ast, std::string_view text, bool parsed) {
+            ASTPtr tree = std::move(ast);
+            if (!parsed && text.size() > MaxStatementLen)
+                LOG_CRIT << "parse sql failed on " << static_cast<uint64_t>(text.size())
+                         << " bytes of text; statements longer than " << static_cast<uint64_t>(MaxStatementLen)
+                         << " bytes are not parsed";
+            addStatement(state, tree, text, parsed);
+        },
+        MaxStatementLen);
+    finishReply(state);
+}
+
+void SqlHandler::buildRewriteReply(std::vector<ParserResType> & entries)
+{
+    buildReply(entries);
+}
+
+void SqlHandler::buildDescriptionReply(std::vector<ParserResType> & entries, bool all_parsed)
+{
+    if (!all_parsed)
+    {
+        buildFailureReply();
+        return;
+    }
+    buildReply(entries);
+}
+
+void SqlHandler::buildReply(std::vector<ParserResType> & entries)
+{
+    ReplyState state;
+    beginReply();
+    for (auto & [ast, text, parsed] : entries)
+        addStatement(state, ast, text, parsed);
+    finishReply(state);
+}
+
+void SqlHandler::beginReply()
+{
+    if (result_.capacity() > KEPT_BUFFER_CAPACITY)
+        result_ = corvane::Buffer();
+    result_.Reset();
+    /// Room for the count word (rewrite) or the two leading words (description).
+    if (servMode_ != S_Rewrite)
+        appendWord(0);
+    if (servMode_ != S_Rewrite || isSocket_)
+        appendWord(0);
+}
+
+void SqlHandler::addStatement(ReplyState & state, ASTPtr & ast, std::string_view text, bool parsed)
+{
+    ++state.count;
+    if (servMode_ == S_Rewrite)
+        addRewriteItem(state, ast, text, parsed);
+    else
+        addDescription(state, ast, parsed);
+}
+
+/// Each item is logged as soon as it is built, so that the log keeps pace
+/// with the parse; the count follows the last item.
+void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_view text, bool parsed)
+{
+    if (!parsed)
+    {
+        LOG_INFO << "parse sql failed, rewrite sql: " << loggable(text);
+        appendItem(text.data(), text.size(), "", true);
+        return;
+    }
+    corvane::Buffer & rewritten = state.scratch;
+    rewritten.Reset();
+    if (rewriteSql(ast, rewritten))
+    {
+        LOG_INFO << "conv sql failed, rewrite sql: " << loggable(text);
+        appendItem(text.data(), text.size(), ";", true);
+    }
+    else if (rewritten.readable() > 0)
+    {
+        LOG_INFO << "conv sql success, rewrite sql: " << std::string(rewritten.data(), rewritten.readable());
+        appendItem(rewritten.data(), rewritten.readable(), "", false);
+    }
+    else
+    {
+        LOG_INFO << "conv sql success, rewrite sql: " << loggable(text) << ";";
+        appendItem(text.data(), text.size(), ";", false);
+    }
+    if (rewritten.capacity() > KEPT_BUFFER_CAPACITY)
+        rewritten = corvane::Buffer();
+}
+
+void SqlHandler::addDescription(ReplyState & state, ASTPtr & ast, bool parsed)
+{
+    if (!parsed)
+        state.failed = true;
+    if (state.failed)
+        return;
+    const size_t before = result_.readable();
+    try
+    {
+        parserSql(ast, result_);
+    }
+    catch (const std::bad_alloc &)
+    {
+        throw;
+    }
+    catch (const std::exception &)
+    {
+        state.failed = true;
+        return;
+    }
+    /// The item is its length word and that many bytes; anything else means
+    /// that an append ran out of memory.
+    uint32_t item_length = 0;
+    if (result_.readable() < before + sizeof(item_length))
+        throw std::bad_alloc();
+    std::memcpy(&item_length, result_.data() + before, sizeof(item_length));
+    if (result_.readable() != before + sizeof(item_length) + item_length)
+        throw std::bad_alloc();
+    /// The reply's first word counts it: a reply past 4 GiB cannot be sent.
+    if (result_.readable() > UINT32_MAX)
+        state.failed = true;
+}
+
+void SqlHandler::finishReply(ReplyState & state)
+{
+    if (servMode_ == S_Rewrite)
+    {
+        if (isSocket_)
+            patchWords(&state.count, 1);
+        LOG_INFO << "conv sql num " << static_cast<uint64_t>(state.count);
+        return;
+    }
+    if (state.failed)
+    {
+        buildFailureReply();
+        return;
+    }
+    const uint32_t words[2] = {static_cast<uint32_t>(result_.readable() - sizeof(uint32_t)), state.count};
+    patchWords(words, 2);
+}
+
+bool SqlHandler::buildRefusal(std::string_view query)
+{
+    result_ = corvane::Buffer();
+    if (servMode_ != S_Rewrite)
+    {
+        try
+        {
+            buildFailureReply();
+        }
+        catch (const std::bad_alloc &)
+        {
+            return false;
+        }
+        return true;
+    }
+    try
+    {
+        if (isSocket_)
+            appendWord(1);
+        appendItem(query.data(), query.size(), "", true);
+    }
+    catch (const std::bad_alloc &)
+    {
+        return false;
+    }
+    return true;
 }
 
 void SqlHandler::appendWord(uint32_t word)
 {
-    result_.Write(&word, sizeof(word));
+    if (result_.Write(&word, sizeof(word)) < 0)
+        throw std::bad_alloc();
+}
+
+void SqlHandler::patchWords(const uint32_t * words, size_t count)
+{
+    if (result_.readable() >= count * sizeof(uint32_t))
+        std::memcpy(const_cast<char *>(result_.data()), words, count * sizeof(uint32_t));
 }
 
 void SqlHandler::appendItem(const char * text, size_t length, const char * suffix, bool flagged)
@@ -69,43 +252,8 @@ void SqlHandler::appendItem(const char * text, size_t length, const char * suffi
         const auto item_length = static_cast<uint32_t>((length + suffix_length) & ITEM_LENGTH_MASK);
         appendWord(item_length | (flagged ? UNCONVERTED_FLAG : 0));
     }
-    result_.Write(text, length);
-    result_.Write(suffix, suffix_length);
-}
-
-void SqlHandler::buildRewriteReply(std::vector<ParserResType> & entries)
-{
-    result_.Reset();
-    if (isSocket_)
-        appendWord(static_cast<uint32_t>(entries.size()));
-    LOG_INFO << "conv sql num " << static_cast<uint64_t>(entries.size());
-
-    for (auto & [ast, text, parsed] : entries)
-    {
-        if (!parsed)
-        {
-            LOG_INFO << "parse sql failed, rewrite sql: " << loggable(text);
-            appendItem(text.data(), text.size(), "", true);
-            return;
-        }
-        corvane::Buffer rewritten;
-        if (rewriteSql(ast, rewritten))
-        {
-            LOG_INFO << "conv sql failed, rewrite sql: " << loggable(text);
-            appendItem(text.data(), text.size(), ";", true);
-        }
-        else if (rewritten.readable() > 0)
-        {
-            const std::string converted(rewritten.data(), rewritten.readable());
-            LOG_INFO << "conv sql success, rewrite sql: " << converted;
-            appendItem(converted.data(), converted.size(), "", false);
-        }
-        else
-        {
-            LOG_INFO << "conv sql success, rewrite sql: " << loggable(text) << ";";
-            appendItem(text.data(), text.size(), ";", false);
-        }
-    }
+    if (result_.Write(text, length) < 0 || result_.Write(suffix, suffix_length) < 0)
+        throw std::bad_alloc();
 }
 
 bool SqlHandler::rewriteSql(ASTPtr & ast, corvane::Buffer & res)
@@ -136,30 +284,6 @@ bool SqlHandler::rewriteSql(ASTPtr & ast, corvane::Buffer & res)
         res.Reset();
         return true;
     }
-}
-
-void SqlHandler::buildDescriptionReply(std::vector<ParserResType> & entries, bool all_parsed)
-{
-    result_.Reset();
-    if (!all_parsed)
-    {
-        buildFailureReply();
-        return;
-    }
-    corvane::Buffer items;
-    try
-    {
-        for (auto & entry : entries)
-            parserSql(std::get<0>(entry), items);
-    }
-    catch (const std::exception &)
-    {
-        buildFailureReply();
-        return;
-    }
-    appendWord(static_cast<uint32_t>(items.readable() + 4));
-    appendWord(static_cast<uint32_t>(entries.size()));
-    result_.Write(items, items.readable());
 }
 
 void SqlHandler::buildFailureReply()

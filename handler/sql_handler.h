@@ -2,12 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <rapidjson/document.h>
 
 #include "handler/buffer.h"
+#include "parser/large_stack_runner.h"
 #include "parser/parse_query.h"
 
 /// Turns one request, a text of MySQL statements, into one reply: each
@@ -60,6 +63,12 @@ public:
     bool rewriteRenameTableSql(ASTPtr & ast, corvane::Buffer & res);
     bool rewriteLockTableSql(ASTPtr & ast, corvane::Buffer & res);
 
+    /// Runs `job` on the handler's parse thread, a long-lived thread with a
+    /// large stack on which every request is parsed. A front end runs its
+    /// whole loop through it, so that its requests are handled there
+    /// without a hand-off between threads.
+    void runOnParseThread(const std::function<void()> & job) { parse_thread_.run(job); }
+
     /// The reply to the last request.
     corvane::Buffer & result() { return result_; }
     /// The flavour byte of the last socket request ('m' before the first).
@@ -71,21 +80,57 @@ public:
     void buildRewriteReply(std::vector<ParserResType> & entries);
     void buildDescriptionReply(std::vector<ParserResType> & entries, bool all_parsed);
 
+    /// A reply buffer that grew past this is freed after its request, so
+    /// that one large request does not keep its memory for the life of the service.
+    static constexpr size_t KEPT_BUFFER_CAPACITY = 8 << 20;
+
 private:
+    /// The reply of one request while it is built statement by statement.
+    struct ReplyState
+    {
+        uint32_t count = 0;
+        bool failed = false;
+        /// Reused by the rewrite of every statement of the request.
+        corvane::Buffer scratch;
+    };
+
+    /// The reply to a list of parsed entries, built as a request's.
+    void buildReply(std::vector<ParserResType> & entries);
+    /// Parses and answers one request on the parse thread.
+    void handleRequest(std::string_view query);
+    void beginReply();
+    /// Adds one statement to the reply under construction and forgets its tree.
+    void addStatement(ReplyState & state, ASTPtr & ast, std::string_view text, bool parsed);
+    void addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_view text, bool parsed);
+    void addDescription(ReplyState & state, ASTPtr & ast, bool parsed);
+    void finishReply(ReplyState & state);
+    /// The answer to a request the service could not hold: in the rewrite
+    /// mode the whole text comes back flagged as not parsed, otherwise the
+    /// failure reply. False when not even that reply fits.
+    bool buildRefusal(std::string_view query);
+
     /// The reply to a request that could not be described: {"parse_result":0}.
     void buildFailureReply();
     /// One item of the rewrite reply: the text, and `suffix` behind it; on
     /// the socket led by its length word, with the top bit when flagged.
     void appendItem(const char * text, size_t length, const char * suffix, bool flagged);
+    /// Appends throw std::bad_alloc when the reply cannot grow.
     void appendWord(uint32_t word);
+    /// Overwrites the leading words of the reply.
+    void patchWords(const uint32_t * words, size_t count);
 
     ServerMode servMode_;
     uint8_t sql_type_ = 'm';
     bool isSocket_;
     corvane::Buffer result_;
+    vexo::sql::LargeStackRunner parse_thread_;
 };
 
 using SqlHandlerPtr = std::shared_ptr<SqlHandler>;
 
 /// The largest request the service takes: 1 GiB.
 constexpr size_t MaxMsgLen = 1073741824;
+/// The longest statement the service parses: 16 MiB. The tree of one
+/// statement takes up to about 70 times its text, so a longer statement
+/// comes back not parsed rather than exhausting the service's memory.
+constexpr size_t MaxStatementLen = 16 << 20;

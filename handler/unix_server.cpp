@@ -109,10 +109,15 @@ void UnixServer::Read(int fd, SqlHandler & handler)
     uint64_t length = 0;
     while (readFrame(fd, length))
     {
+        /// No reply could be built (out of memory): the client learns it
+        /// from the end of its connection rather than by waiting.
         if (handler.deal_sock_msg(rd_buf_, length))
-            continue;
+            return;
         corvane::Buffer & reply = handler.result();
         Write(fd, reply.data(), reply.readable());
+        /// One large request does not keep its memory for the life of the service.
+        if (rd_buf_.capacity() > SqlHandler::KEPT_BUFFER_CAPACITY)
+            rd_buf_ = corvane::Buffer();
     }
 }
 

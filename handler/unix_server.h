@@ -27,8 +27,9 @@ public:
 
     /// Creates, binds and listens on the socket; true on failure (logged).
     bool Init();
-    /// Serves one connection until its client stops, a read fails or a
-    /// frame is refused; the caller then closes the connection.
+    /// Serves one connection until its client stops, a read fails, a frame
+    /// is refused or no reply could be built for it; the caller then closes
+    /// the connection.
     void Read(int fd, SqlHandler & handler);
     /// Writes one reply whole; false when it could not (logged).
     bool Write(int fd, const char * data, size_t length);

@@ -1,7 +1,5 @@
 #include "parser/parse_query.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -111,88 +109,47 @@ bool isStatementGap(char c)
     return c == ';' || c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-/// Runs a job on a thread of its own with a large stack, so that the depth
-/// a parse may reach does not depend on the caller's stack. If no such
-/// thread can be started, the job runs on the caller's thread.
-void runWithLargeStack(const std::function<void()> & job)
-{
-    struct Call
-    {
-        const std::function<void()> * job;
-        std::exception_ptr error;
-    } call{&job, nullptr};
-
-    auto trampoline = [](void * arg) -> void * {
-        auto * c = static_cast<Call *>(arg);
-        try
-        {
-            (*c->job)();
-        }
-        catch (...)
-        {
-            c->error = std::current_exception();
-        }
-        return nullptr;
-    };
-
-    pthread_attr_t attr;
-    bool started = false;
-    pthread_t thread;
-    if (pthread_attr_init(&attr) == 0)
-    {
-        if (pthread_attr_setstacksize(&attr, PARSE_THREAD_STACK_SIZE) == 0)
-            started = pthread_create(&thread, &attr, trampoline, &call) == 0;
-        pthread_attr_destroy(&attr);
-    }
-    if (!started)
-    {
-        job();
-        return;
-    }
-    pthread_join(thread, nullptr);
-    if (call.error)
-        std::rethrow_exception(call.error);
 }
 
-/// The statement loop of parseMultiQueryForCorvane.
-bool parseStatements(IParser & parser, const String & query, size_t query_len, std::vector<ParserResType> & res)
+bool parseEachStatement(IParser & parser, std::string_view query, const StatementSink & sink, size_t max_statement_size)
 {
+    if (query.empty())
+        return true;
     const char * const begin = query.data();
-    const char * const end = begin + query_len;
+    const char * const end = begin + query.size();
     const String query_description = parser.getName();
     HereDocIndex here_docs(begin, end);
 
     const char * statement_begin = begin;
     bool parsed_any = false;
-    try
+    while (true)
     {
-        while (true)
+        /// Multi-statement mode off: the statement must stop at ';' or the
+        /// end of the request, never before other text. The statement's
+        /// tokens and scratch state are gone when the parse returns.
+        const char * pos = statement_begin;
+        ASTPtr ast;
+        try
         {
             if (parsed_any && onlyBlanksAndComments(statement_begin, end, here_docs))
                 return true;
-
-            /// Multi-statement mode off: the statement must stop at ';' or
-            /// the end of the request, never before other text.
-            const char * pos = statement_begin;
-            ASTPtr ast = parseQueryAndMovePositionImpl(parser, pos, end, query_description, false, 0, MAX_PARSER_DEPTH,
-                                                       &here_docs);
-            res.emplace_back(std::move(ast), query.substr(statement_begin - begin, pos - statement_begin), true);
-            parsed_any = true;
-
-            while (pos < end && isStatementGap(*pos))
-                ++pos;
-            statement_begin = pos;
-            if (statement_begin >= end)
-                return true;
+            ast = parseQueryAndMovePositionImpl(parser, pos, end, query_description, false, max_statement_size,
+                                                MAX_PARSER_DEPTH, &here_docs);
         }
-    }
-    catch (...)
-    {
-        res.emplace_back(ASTPtr{}, query.substr(statement_begin - begin, end - statement_begin), false);
-        return false;
-    }
-}
+        catch (...)
+        {
+            sink(ASTPtr{}, std::string_view(statement_begin, static_cast<size_t>(end - statement_begin)), false);
+            return false;
+        }
+        sink(std::move(ast), std::string_view(statement_begin, static_cast<size_t>(pos - statement_begin)), true);
+        parsed_any = true;
 
+        while (pos < end && isStatementGap(*pos))
+            ++pos;
+        statement_begin = pos;
+        if (statement_begin >= end)
+            return true;
+    }
 }
 
 ASTPtr tryParseQuery(IParser & parser, const char *& out_query_end, const char * all_queries_end,
@@ -211,26 +168,36 @@ ASTPtr parseQueryAndMovePosition(IParser & parser, const char *& pos, const char
                                          max_parser_depth, nullptr);
 }
 
-bool parseMultiQueryForCorvane(IParser & parser, const String & query, size_t query_len,
+bool parseMultiQueryForCorvane(LargeStackRunner & runner, IParser & parser, const String & query, size_t query_len,
                                std::vector<ParserResType> & res)
 {
-    query_len = std::min(query_len, query.size());
-    if (query_len == 0)
-        return true;
-
+    const std::string_view text(query.data(), std::min(query_len, query.size()));
     bool ok = false;
     try
     {
-        runWithLargeStack([&] { ok = parseStatements(parser, query, query_len, res); });
+        runner.run([&] {
+            ok = parseEachStatement(parser, text, [&](ASTPtr && ast, std::string_view statement, bool parsed) {
+                res.emplace_back(std::move(ast), String(statement), parsed);
+            });
+        });
     }
     catch (...)
     {
-        /// Only memory exhaustion while recording a failure gets here: the
+        /// Only memory exhaustion while recording an entry gets here: the
         /// whole request fails.
-        res.emplace_back(ASTPtr{}, query.substr(0, query_len), false);
+        res.emplace_back(ASTPtr{}, String(text), false);
         return false;
     }
     return ok;
+}
+
+bool parseMultiQueryForCorvane(IParser & parser, const String & query, size_t query_len,
+                               std::vector<ParserResType> & res)
+{
+    if (std::min(query_len, query.size()) == 0)
+        return true;
+    LargeStackRunner runner(PARSE_THREAD_STACK_SIZE);
+    return parseMultiQueryForCorvane(runner, parser, query, query_len, res);
 }
 
 void writeCommonErrorMessage(WriteBuffer & out, const char * begin, const char * /*end*/, const Token & last_token,

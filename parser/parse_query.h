@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "base/types.h"
 #include "parser/iast.h"
 #include "parser/iparser_base.h"
+#include "parser/large_stack_runner.h"
 
 /// The door of the parser library: runs a statement parser over a text,
 /// builds the syntax-error text when it fails, and splits a request of
@@ -23,12 +26,12 @@ using ParserResType = std::tuple<ASTPtr, String, bool>;
 /// The maximum parse depth of the service's entry: 1000 levels take about
 /// 250 nested brackets, 1000 nested calls or 100 nested subqueries, far more
 /// than real statements hold. Deeper nesting ends as a failed statement.
-/// The parse runs on a thread of its own with PARSE_THREAD_STACK_SIZE bytes
+/// The parse runs on a LargeStackRunner with PARSE_THREAD_STACK_SIZE bytes
 /// of stack, so the limit does not depend on the caller's stack: the full
 /// 1000 levels fit in 8 MiB even in the sanitizer build (measured), and the
-/// thread has eight times that. Only the touched part of it is ever mapped.
+/// runner has eight times that. Only the touched part of it is ever mapped.
 constexpr size_t MAX_PARSER_DEPTH = 1000;
-constexpr size_t PARSE_THREAD_STACK_SIZE = 64ULL << 20;
+constexpr size_t PARSE_THREAD_STACK_SIZE = LargeStackRunner::DEFAULT_STACK_SIZE;
 
 /// Parses one statement starting at `out_query_end`. Returns the tree, or
 /// an empty pointer with `out_error_message` set. On return `out_query_end`
@@ -44,13 +47,33 @@ ASTPtr parseQueryAndMovePosition(IParser & parser, const char *& pos, const char
                                  const String & query_description, bool allow_multi_statements, size_t max_query_size,
                                  size_t max_parser_depth);
 
-/// Parses the first `query_len` bytes of `query` statement after statement,
-/// appending one entry per statement to `res`. A statement must end at ';'
+/// Receives each statement of a request as soon as it is parsed: its tree
+/// (empty when it failed), its text (a view into the request) and whether
+/// it parsed.
+using StatementSink = std::function<void(ASTPtr && ast, std::string_view text, bool parsed)>;
+
+/// The statement loop of a request: parses `query` statement after
+/// statement and hands each one to `sink` before the next is read, so that
+/// a statement's tokens and scratch state are freed once it is parsed and
+/// the caller keeps only what it needs of it. A statement must end at ';'
 /// or at the end of the request. At the first statement that fails (syntax
-/// error, trailing text, too deep nesting, any exception) the rest of the
-/// request becomes the last entry, without a tree, and the result is false.
-/// Blanks and comments after the last statement add nothing. Never throws
-/// parse errors.
+/// error, trailing text, too deep nesting, any exception of the parse) the
+/// rest of the request is handed over as the last statement, without a
+/// tree, and the result is false. Blanks and comments after the last
+/// statement add nothing. Parse errors never leave it; exceptions of `sink`
+/// do. A statement longer than `max_statement_size` bytes (0: no limit)
+/// fails like a syntax error, before more of it is read. Runs on the
+/// caller's stack: call it on a LargeStackRunner.
+bool parseEachStatement(IParser & parser, std::string_view query, const StatementSink & sink,
+                        size_t max_statement_size = 0);
+
+/// parseEachStatement over the first `query_len` bytes of `query` on
+/// `runner`, appending one entry per statement to `res`. Never throws.
+bool parseMultiQueryForCorvane(LargeStackRunner & runner, IParser & parser, const String & query, size_t query_len,
+                               std::vector<ParserResType> & res);
+
+/// The same for a one-off caller, on a runner of its own for this call.
+/// A service keeps one runner and passes it instead.
 bool parseMultiQueryForCorvane(IParser & parser, const String & query, size_t query_len,
                                std::vector<ParserResType> & res);
 

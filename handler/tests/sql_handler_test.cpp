@@ -116,6 +116,53 @@ TEST(SqlHandler, EmptyRequests)
     EXPECT_EQ(reply(describe), Bytes().word(4).word(0).bytes);
 }
 
+/// A request's reply is built statement by statement: many statements in
+/// one request answer exactly as they would one by one.
+TEST(SqlHandler, ManyStatementsInOneRequest)
+{
+    std::string sql;
+    Bytes rewrite_reply;
+    Bytes items;
+    constexpr uint32_t count = 2000;
+    rewrite_reply.word(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const std::string statement = "SELECT " + std::to_string(i) + ";";
+        sql += statement + "\n";
+        rewrite_reply.item(statement + ";");
+        items.item(UNDESCRIBED);
+    }
+    SqlHandler rewrite(S_Rewrite, true);
+    EXPECT_EQ(socketReply(rewrite, sql), rewrite_reply.bytes);
+    SqlHandler describe(S_Parser, true);
+    EXPECT_EQ(socketReply(describe, sql),
+              Bytes().word(static_cast<uint32_t>(items.bytes.size() + 4)).word(count).text(items.bytes).bytes);
+    /// The last statement fails: nothing is described.
+    EXPECT_EQ(socketReply(describe, sql + "SHOW TABLES"), Bytes().word(FAILURE.size() + 4).word(1).text(FAILURE).bytes);
+}
+
+/// A large reply does not keep its memory after the next request.
+TEST(SqlHandler, ALargeReplyIsFreedByTheNextRequest)
+{
+    const std::string large = "SELECT '" + std::string(SqlHandler::KEPT_BUFFER_CAPACITY, 'x') + "';";
+    SqlHandler handler(S_Rewrite, true);
+    socketReply(handler, large);
+    EXPECT_GT(handler.result().capacity(), SqlHandler::KEPT_BUFFER_CAPACITY);
+    EXPECT_EQ(socketReply(handler, "SELECT 1;"), Bytes().word(1).item("SELECT 1;;").bytes);
+    EXPECT_LE(handler.result().capacity(), SqlHandler::KEPT_BUFFER_CAPACITY);
+}
+
+/// A statement too long to hold comes back not parsed; one within the bound parses.
+TEST(SqlHandler, AStatementLongerThanTheBoundIsNotParsed)
+{
+    const auto statement = [](size_t size) { return "SELECT '" + std::string(size - 10, 'x') + "';"; };
+    SqlHandler handler(S_Rewrite, true);
+    const std::string within = statement(MaxStatementLen);
+    EXPECT_EQ(socketReply(handler, within), Bytes().word(1).item(within + ";").bytes);
+    const std::string beyond = "SELECT 1;" + statement(MaxStatementLen + 1) + "SELECT 2;";
+    EXPECT_EQ(socketReply(handler, beyond), Bytes().word(2).item("SELECT 1;;").item(beyond.substr(9), true).bytes);
+}
+
 TEST(SqlHandler, TheRequestIsCutAtItsLength)
 {
     SqlHandler handler(S_Rewrite, true);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,50 @@ TEST(ParseMultiQuery, DeepNestingIsAFailedStatementNotACrash)
     EXPECT_TRUE(outcome.entries[0].ok);
     EXPECT_FALSE(outcome.entries[1].ok);
     EXPECT_EQ(outcome.entries[1].text, deep.substr(10));
+}
+
+TEST(ParseMultiQuery, OneRunnerServesRequestAfterRequest)
+{
+    const std::string deep = "SELECT " + std::string(100000, '(') + "7" + std::string(100000, ')');
+    LargeStackRunner runner;
+    TestQuery parser;
+    for (int i = 0; i < 3; ++i)
+    {
+        std::vector<ParserResType> res;
+        EXPECT_FALSE(parseMultiQueryForCorvane(runner, parser, deep, deep.size(), res));
+        ASSERT_EQ(res.size(), 1u);
+        EXPECT_FALSE(std::get<2>(res[0]));
+        res.clear();
+        EXPECT_TRUE(parseMultiQueryForCorvane(runner, parser, "SELECT 1; SELECT (2)", 20, res));
+        EXPECT_EQ(res.size(), 2u);
+    }
+}
+
+TEST(ParseEachStatement, HandsOverEachStatementInOrder)
+{
+    const std::string request = "SELECT 1; SELECT 2 FROM t;\n SELECT x";
+    TestQuery parser;
+    std::vector<Entry> seen;
+    const bool ok = parseEachStatement(parser, request, [&](ASTPtr && ast, std::string_view text, bool parsed) {
+        seen.push_back({ast ? testing::printTree(ast) : "", std::string(text), parsed});
+    });
+    EXPECT_FALSE(ok);
+    const std::vector<Entry> expected
+        = {{"1", "SELECT 1;", true}, {"2", "SELECT 2 FROM t", true}, {"", "SELECT x", false}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(ParseEachStatement, AnExceptionOfTheReceiverEndsTheLoop)
+{
+    TestQuery parser;
+    int calls = 0;
+    EXPECT_THROW(parseEachStatement(parser, "SELECT 1; SELECT 2; SELECT 3",
+                                    [&](ASTPtr &&, std::string_view, bool) {
+                                        if (++calls == 2)
+                                            throw std::runtime_error("no room");
+                                    }),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 2);
 }
 
 /// The error text of tryParseQuery over the whole of `text`.

@@ -1,0 +1,127 @@
+/// What a request costs the service beyond the parse it contains, and how
+/// requests of many statements scale. Figures to read: time per statement
+/// (items/s is statements/s) and MB/s of request text.
+///
+/// - BM_Parse: the statement parser alone (the grammar's cost).
+/// - BM_Request: the same statement as a whole request through SqlHandler,
+///   on the handler's parse thread as the front ends run it (parse, rewrite
+///   or describe, reply, log lines), in both work modes.
+/// - BM_RequestHandOff: the same from another thread, which hands every
+///   request over to the parse thread and waits for it.
+/// - BM_ManyCreateTables: one request of N CREATE TABLE statements; the
+///   time per statement must stay flat as N grows.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "handler/bench/bench_support.h"
+#include "handler/sql_handler.h"
+#include "parser/my_parser_query.h"
+#include "parser/parse_query.h"
+
+namespace
+{
+
+using quistor_bench::typicalCreateTable;
+using quistor_bench::typicalSelect;
+
+const std::string & statementNamed(int64_t which)
+{
+    static const std::string statements[] = {typicalSelect(), typicalCreateTable(), quistor_bench::twentyItemAlter(),
+                                             quistor_bench::hundredPartitionCreate()};
+    return statements[which];
+}
+
+void reportText(benchmark::State & state, size_t bytes, int64_t statements)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * statements);
+}
+
+/// Statements: 0 median SELECT, 1 typical CREATE TABLE, 2 20-item ALTER
+/// TABLE, 3 CREATE TABLE with 100 RANGE partitions.
+void BM_Parse(benchmark::State & state)
+{
+    const std::string & sql = statementNamed(state.range(0));
+    vexo::sql::MyParserQuery parser(false);
+    const vexo::sql::String description = parser.getName();
+    for (auto _ : state)
+    {
+        const char * pos = sql.data();
+        vexo::sql::String error;
+        auto ast = vexo::sql::tryParseQuery(parser, pos, sql.data() + sql.size(), error, description, false, 0,
+                                            vexo::sql::MAX_PARSER_DEPTH);
+        if (!ast)
+            state.SkipWithError("the statement did not parse");
+        benchmark::DoNotOptimize(ast);
+    }
+    reportText(state, sql.size(), 1);
+}
+BENCHMARK(BM_Parse)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+/// Handles `sql` as one socket request per iteration.
+void runRequests(benchmark::State & state, SqlHandler & handler, const std::string & sql)
+{
+    corvane::Buffer request;
+    for (auto _ : state)
+    {
+        request.Reset();
+        const char flavour = 'm';
+        request.Write(&flavour, 1);
+        request.Write(sql.data(), sql.size());
+        handler.deal_sock_msg(request, sql.size() + 1);
+        benchmark::DoNotOptimize(handler.result().data());
+    }
+}
+
+ServerMode modeOf(benchmark::State & state)
+{
+    return state.range(1) == 0 ? S_Rewrite : S_Parser;
+}
+
+/// Args: statement, work mode (0 rewrite, 1 describe).
+void BM_Request(benchmark::State & state)
+{
+    quistor_bench::LoggerFixture logger;
+    SqlHandler handler(modeOf(state), true);
+    const std::string & sql = statementNamed(state.range(0));
+    handler.runOnParseThread([&] { runRequests(state, handler, sql); });
+    reportText(state, sql.size(), 1);
+}
+BENCHMARK(BM_Request)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_RequestHandOff(benchmark::State & state)
+{
+    quistor_bench::LoggerFixture logger;
+    SqlHandler handler(modeOf(state), true);
+    const std::string & sql = statementNamed(state.range(0));
+    runRequests(state, handler, sql);
+    reportText(state, sql.size(), 1);
+}
+BENCHMARK(BM_RequestHandOff)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+/// Args: number of CREATE TABLE statements, work mode.
+void BM_ManyCreateTables(benchmark::State & state)
+{
+    quistor_bench::LoggerFixture logger;
+    std::string sql;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        sql += typicalCreateTable("t" + std::to_string(i)) + "\n";
+    SqlHandler handler(modeOf(state), true);
+    handler.runOnParseThread([&] { runRequests(state, handler, sql); });
+    reportText(state, sql.size(), state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ManyCreateTables)
+    ->ArgsProduct({{10, 100, 1000}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ManyCreateTables)
+    ->ArgsProduct({{10, 100, 1000}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
+
+}

@@ -1,0 +1,84 @@
+/// Peak resident memory of the quistor program for one large request, in
+/// both work modes: the goal is below 64 MiB for requests up to 1 MiB and
+/// at most 30 times the request size for large multi-statement requests.
+/// Counters: request_MB, peak_MB (the process's high-water mark, start-up
+/// included) and peak_per_request_byte. Time: the whole request, end to end.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "handler/bench/bench_support.h"
+#include "handler/bench/server_process.h"
+#include "handler/tests/socket_client.h"
+
+namespace
+{
+
+using quistor_testing::frame;
+
+/// Arg 0: the request: 0 SELECT 1; up to 1 MiB, 1 1,000,000 SELECT 1;,
+/// 2 1,000,000 mixed DML statements, 3 1,000 CREATE TABLE, 4 one INSERT of 1 MiB.
+std::string requestText(int64_t kind)
+{
+    std::string sql;
+    switch (kind)
+    {
+        case 0:
+            while (sql.size() + 9 <= (1 << 20))
+                sql += "SELECT 1;";
+            break;
+        case 1:
+            for (int i = 0; i < 1000000; ++i)
+                sql += "SELECT 1;";
+            break;
+        case 2:
+        {
+            const char * dml[] = {"INSERT INTO t (a, b) VALUES (1, 'x');", "UPDATE t SET a = a + 1 WHERE b = 'y';",
+                                  "DELETE FROM t WHERE a > 10;", "SELECT a, b FROM t WHERE a = 1;"};
+            for (int i = 0; i < 1000000; ++i)
+                sql += dml[i % 4];
+            break;
+        }
+        case 3:
+            for (int i = 0; i < 1000; ++i)
+                sql += quistor_bench::typicalCreateTable("t" + std::to_string(i)) + "\n";
+            break;
+        default:
+            sql = "INSERT INTO t (a, b) VALUES (0, 'x')";
+            for (int i = 1; sql.size() < (1 << 20); ++i)
+                sql += ", (" + std::to_string(i) + ", 'x')";
+            sql += ";";
+            break;
+    }
+    return sql;
+}
+
+/// Arg 1: 0 rewrite, 1 describe.
+void BM_RequestMemory(benchmark::State & state)
+{
+    const std::string sql = requestText(state.range(0));
+    const bool rewrite = state.range(1) == 0;
+    const std::string bytes = frame(sql);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        quistor_bench::ServerProcess server(rewrite ? "rewriteSql" : "parserSql");
+        quistor_bench::PatientClient client(server.socket());
+        state.ResumeTiming();
+        if (!client.send(bytes) || client.readReply(rewrite) == 0)
+            state.SkipWithError("request not answered");
+        state.PauseTiming();
+        state.counters["request_MB"] = static_cast<double>(sql.size()) / (1 << 20);
+        state.counters["peak_MB"] = static_cast<double>(server.peakRssKiB()) / 1024;
+        state.counters["peak_per_request_byte"] = static_cast<double>(server.peakRssKiB()) * 1024 / sql.size();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RequestMemory)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}
