@@ -1,6 +1,7 @@
 #include "parser/mysql/parser_alter_query.h"
 
 #include "parser/mysql/parser_instance_admin.h"
+#include "parser/mysql/plsql/parser_event_query.h"
 #include "parser/mysql/parser_server_query.h"
 #include "parser/mysql/parser_tablespace_query.h"
 #include "parser/parse_first_of.h"
@@ -134,7 +135,7 @@ bool ParserAlterViewQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expect
 /// ALTER DATABASE | TABLE | VIEW | EVENT | FUNCTION | TABLESPACE | PROCEDURE | LOGFILE GROUP | SERVER | INSTANCE ...
 bool ParserAlterQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseFirstOf<ParserAlterDatabaseQuery, ParserAlterTableQuery, ParserAlterViewQuery,
+    return parseFirstOf<ParserAlterDatabaseQuery, ParserAlterTableQuery, ParserAlterViewQuery, ParserAlterEventQuery,
                         ParserAlterTablespaceQuery, ParserAlterLogfileGroupQuery, ParserAlterServerQuery,
                         ParserAlterInstanceQuery>(pos, node, expected);
 }

@@ -1,6 +1,7 @@
 #include "parser/mysql/parser_drop_query.h"
 
 #include "parser/mysql/parser_instance_admin.h"
+#include "parser/mysql/plsql/parser_event_query.h"
 #include "parser/mysql/parser_server_query.h"
 #include "parser/mysql/parser_tablespace_query.h"
 #include "parser/parse_first_of.h"
@@ -153,9 +154,9 @@ bool ParserDropDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & exp
 ///       | SPATIAL REFERENCE SYSTEM | INDEX | VIEW ...
 bool ParserDropQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseFirstOf<ParserDropTableQuery, ParserDropDatabaseQuery, ParserDropTablespaceQuery, ParserDropServerQuery,
-                        ParserDropLogfileGroupQuery, ParserDropSpatialReferenceSystemQuery, ParserDropIndexQuery,
-                        ParserDropViewQuery>(pos, node, expected);
+    return parseFirstOf<ParserDropTableQuery, ParserDropDatabaseQuery, ParserDropEventQuery, ParserDropTablespaceQuery,
+                        ParserDropServerQuery, ParserDropLogfileGroupQuery, ParserDropSpatialReferenceSystemQuery,
+                        ParserDropIndexQuery, ParserDropViewQuery>(pos, node, expected);
 }
 
 }
