@@ -2,6 +2,7 @@
 
 #include "parser/mysql/parser_instance_admin.h"
 #include "parser/mysql/plsql/parser_event_query.h"
+#include "parser/mysql/plsql/parser_routine_query.h"
 #include "parser/mysql/parser_server_query.h"
 #include "parser/mysql/parser_tablespace_query.h"
 #include "parser/parse_first_of.h"
@@ -136,8 +137,9 @@ bool ParserAlterViewQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expect
 bool ParserAlterQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     return parseFirstOf<ParserAlterDatabaseQuery, ParserAlterTableQuery, ParserAlterViewQuery, ParserAlterEventQuery,
-                        ParserAlterTablespaceQuery, ParserAlterLogfileGroupQuery, ParserAlterServerQuery,
-                        ParserAlterInstanceQuery>(pos, node, expected);
+                        ParserAlterFunctionQuery, ParserAlterTablespaceQuery, ParserAlterProcedureQuery,
+                        ParserAlterLogfileGroupQuery, ParserAlterServerQuery, ParserAlterInstanceQuery>(pos, node,
+                                                                                                        expected);
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "parser/mysql/parser_instance_admin.h"
 #include "parser/mysql/plsql/parser_event_query.h"
+#include "parser/mysql/plsql/parser_routine_query.h"
 #include "parser/mysql/parser_server_query.h"
 #include "parser/mysql/parser_tablespace_query.h"
 #include "parser/parse_first_of.h"
@@ -305,7 +306,8 @@ bool ParserCreateDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & e
 bool ParserCreateQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     return parseFirstOf<ParserCreateTableQuery, ParserCreateDatabaseQuery, ParserCreateEventQuery,
-                        ParserCreateIndexQuery, ParserCreateViewQuery, ParserCreateServerQuery,
+                        ParserCreateIndexQuery, ParserCreateViewQuery, ParserCreateTriggerQuery,
+                        ParserCreateFunctionQuery, ParserCreateProcedureQuery, ParserCreateServerQuery,
                         ParserCreateLogfileGroupQuery, ParserCreateTablespaceQuery, ParserCreateResourceGroupQuery,
                         ParserCreateSpatialReferenceSystemQuery>(pos, node, expected);
 }

@@ -6,6 +6,7 @@
 #include "parser/expression_list_parsers.h"
 #include "parser/mysql/plsql/ast_pl_code_block.h"
 #include "parser/mysql/plsql/parser_branch_stmt.h"
+#include "parser/mysql/plsql/parser_pl_cursor.h"
 #include "parser/mysql/plsql/parser_pl_declare.h"
 #include "parser/mysql/statement_pieces.h"
 #include "parser/query_depth_guard.h"
@@ -31,19 +32,50 @@ bool appendItem(IParser && parser, IParser::Pos & pos, Expected & expected, ASTE
     return true;
 }
 
-/// body: [declare_list] [case_stmt] [if_stmt] [begin_block] [loop_block] [repeat_block] [while_block] [return_stmt]
-/// Each item is optional and taken at most once, in this order; an item out
-/// of order is left unread for the enclosing block's end keyword to refuse.
+/// Appends the node of each match of `parser` to `list`, until the first attempt that fails.
+void appendRepeatedItems(IParser && parser, IParser::Pos & pos, Expected & expected, ASTExpressionList & list)
+{
+    ASTPtr item;
+    while (parser.parse(pos, item, expected))
+        list._children.push_back(std::move(item));
+}
+
+/// [get_diagnostics separator]: false when GET DIAGNOSTICS is not followed by the separator.
+bool appendDiagnostics(IParser::Pos & pos, Expected & expected, TokenType separator, ASTExpressionList & body)
+{
+    ASTPtr diagnostics;
+    if (!ParserGetDiagnosticsQuery().parse(pos, diagnostics, expected))
+        return true;
+    if (!readSeparator(pos, expected, separator))
+        return false;
+    body._children.push_back(std::move(diagnostics));
+    return true;
+}
+
+/// body: [declare_list] [open_stmt ...] [get_diagnostics separator] [case_stmt] [if_stmt] [begin_block]
+///       [loop_block] [repeat_block] [while_block] [close_stmt ...] [return_stmt]
+/// Each item is optional and taken at most once, except OPEN and CLOSE, in
+/// this order; an item out of order is left unread for the enclosing block's
+/// end keyword to refuse. The CLOSE statements form one list item.
 bool ParserStatementInn(IParser::Pos & pos, ASTPtr & node, Expected & expected, const TokenType & separator)
 {
     auto body = std::make_shared<ASTExpressionList>(',');
     appendItem(ParserDeclareOption(separator), pos, expected, *body);
+    appendRepeatedItems(ParserOpenCursorStmt(separator), pos, expected, *body);
+    if (!appendDiagnostics(pos, expected, separator, *body))
+        return false;
     appendItem(ParserCaseStmt(separator), pos, expected, *body);
     appendItem(ParserIfStmt(separator), pos, expected, *body);
     appendItem(ParserBeginBlockQuery(separator), pos, expected, *body);
     appendItem(ParserLoopBlockQuery(separator), pos, expected, *body);
     appendItem(ParserRepeatBlockQuery(separator), pos, expected, *body);
     appendItem(ParserWhileBlockQuery(separator), pos, expected, *body);
+
+    auto closes = std::make_shared<ASTExpressionList>(',');
+    appendRepeatedItems(ParserCloseCursorStmt(separator), pos, expected, *closes);
+    if (!closes->_children.empty())
+        body->_children.push_back(std::move(closes));
+
     appendItem(ParserReturnStmt(separator), pos, expected, *body);
     node = std::move(body);
     return true;

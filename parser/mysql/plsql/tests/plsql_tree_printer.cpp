@@ -7,6 +7,7 @@
 #include "parser/mysql/plsql/ast_pl_branch_stmt.h"
 #include "parser/mysql/plsql/ast_pl_code_block.h"
 #include "parser/mysql/plsql/ast_pl_declare.h"
+#include "parser/mysql/plsql/tests/routine_tree_printer.h"
 #include "parser/tests/query_parse_helper.h"
 #include "parser/tests/tree_printer.h"
 
@@ -162,8 +163,11 @@ std::string printPlSql(const ASTPtr & node)
         case T_ExpressionList:
             return printBody(node);
         default:
-            return printTree(node);
+            break;
     }
+    if (auto routine = printRoutineNode(*node))
+        return *routine;
+    return printTree(node);
 }
 
 std::string printPlSqlRule(IParser & rule, std::string_view text)

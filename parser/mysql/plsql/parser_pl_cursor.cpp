@@ -1,0 +1,112 @@
+#include "parser/mysql/plsql/parser_pl_cursor.h"
+
+#include <initializer_list>
+
+#include "parser/ast_identifier.h"
+#include "parser/ast_literal.h"
+#include "parser/common_parsers.h"
+#include "parser/expression_element_parsers.h"
+#include "parser/mysql/parser_definition_helpers.h"
+#include "parser/mysql/plsql/ast_pl_cursor.h"
+#include "parser/mysql/statement_pieces.h"
+
+namespace vexo::sql::myparser
+{
+
+namespace
+{
+
+/// keyword cursor separator: the cursor's name into a new node of class Node.
+template <typename Node>
+bool parseCursorStmt(IParser::Pos & pos, ASTPtr & node, Expected & expected, TokenType separator,
+                     StaticText keyword)
+{
+    if (!readKeyword(pos, expected, keyword))
+        return false;
+    auto stmt = std::make_shared<Node>();
+    ASTPtr name;
+    if (!ParserIdentifier(false, false).parse(pos, name, expected) || !tryGetIdentifierNameInto(name, stmt->_cursor_name)
+        || !ParserToken(separator).ignore(pos, expected))
+        return false;
+    node = std::move(stmt);
+    return true;
+}
+
+/// target [word] ...: each word tried once, in order; the last that matched
+/// names the item, whose value is `first_item` plus the word's index.
+bool parseInfoItem(IParser::Pos & pos, ASTPtr & node, Expected & expected, std::initializer_list<StaticText> words,
+                   ASTPLGetDiagnositicsInfoItem::ItemNameType first_item)
+{
+    auto item = std::make_shared<ASTPLGetDiagnositicsInfoItem>();
+    if (!ParserSqlCommonName(pos, expected, item->_target, false))
+        return false;
+    const int word = lastMatchingKeyword(pos, expected, words);
+    if (word >= 0)
+        item->_item_name = static_cast<ASTPLGetDiagnositicsInfoItem::ItemNameType>(first_item + word);
+    node = std::move(item);
+    return true;
+}
+
+/// n: an unsigned integer, of which the low 32 bits are kept.
+bool parseConditionNumber(IParser::Pos & pos, Expected & expected, UInt32 & number)
+{
+    ASTPtr literal;
+    if (!ParserUnsignedInteger().parse(pos, literal, expected))
+        return false;
+    number = static_cast<UInt32>(literal->Cast<ASTLiteral>()._value.get<UInt64>());
+    return true;
+}
+
+}
+
+/// OPEN cursor separator
+bool ParserOpenCursorStmt::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    return parseCursorStmt<ASTPLOpenCursorStmt>(pos, node, expected, _separator_token, "OPEN");
+}
+
+/// CLOSE cursor separator
+bool ParserCloseCursorStmt::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    return parseCursorStmt<ASTPLCloseCursorStmt>(pos, node, expected, _separator_token, "CLOSE");
+}
+
+/// GET [CURRENT] [STACKED] DIAGNOSTICS {CONDITION n condition_item, ... | statement_item, ...}
+bool ParserGetDiagnosticsQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    if (!readKeyword(pos, expected, "GET"))
+        return false;
+    const int area = lastMatchingKeyword(pos, expected, {"CURRENT", "STACKED"});
+    if (!readKeyword(pos, expected, "DIAGNOSTICS"))
+        return false;
+
+    auto diagnostics = std::make_shared<ASTPLGetDiagnositics>();
+    if (area >= 0)
+        diagnostics->_diag_type = static_cast<DiagnositicType>(area);
+    const bool parsed = readKeyword(pos, expected, "CONDITION")
+        ? parseConditionNumber(pos, expected, diagnostics->_cond_number)
+            && parseCommaList<ParserConditionItem>(pos, diagnostics->_cond_items, expected)
+        : parseCommaList<ParserStatementItem>(pos, diagnostics->_stmt_items, expected);
+    if (!parsed)
+        return false;
+    node = std::move(diagnostics);
+    return true;
+}
+
+/// target [NUMBER] [ROW_COUNT]
+bool ParserStatementItem::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    return parseInfoItem(pos, node, expected, {"NUMBER", "ROW_COUNT"}, ASTPLGetDiagnositicsInfoItem::I_Number);
+}
+
+/// target [CLASS_ORIGIN] [SUBCLASS_ORIGIN] ... [CURSOR_NAME]
+bool ParserConditionItem::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    return parseInfoItem(pos, node, expected,
+                         {"CLASS_ORIGIN", "SUBCLASS_ORIGIN", "RETURNED_SQLSTATE",
+                          "MESSAGE_TEXT", "MYSQL_ERRNO", "CONSTRAINT_CATALOG", "CONSTRAINT_SCHEMA", "CONSTRAINT_NAME",
+                          "CATALOG_NAME", "SCHEMA_NAME", "TABLE_NAME", "COLUMN_NAME", "CURSOR_NAME"},
+                         ASTPLGetDiagnositicsInfoItem::I_ClassOrigin);
+}
+
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "parser/iparser_base.h"
+
+/// The pieces every stored-program CREATE shares: the DEFINER clause and the
+/// body of a trigger, procedure, function or event.
+
+namespace vexo::sql::myparser
+{
+
+/// compound_statement | plain_statement
+///
+/// One stored-program block (BEGIN, LOOP, REPEAT or WHILE) or RETURN, closed
+/// by ";", else one plain statement of the top rule, whose ";" is left to the
+/// caller. A body that begins with the word BEGIN is always a block: when the
+/// block does not parse the body fails, instead of reading BEGIN alone as the
+/// start of a transaction and leaving the block's contents to be read as
+/// statements of their own.
+bool parseRoutineBody(IParser::Pos & pos, ASTPtr & node, Expected & expected);
+
+/// [DEFINER = name]: the name, one identifier, into `definer` when the
+/// clause is there. False when DEFINER is not followed by "=" and a name; a
+/// quoted user is not a name, and the "@host" of user@host is left unread
+/// for the statement's next keyword to refuse.
+bool parseDefinerClause(IParser::Pos & pos, Expected & expected, String & definer);
+
+}
