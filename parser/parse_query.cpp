@@ -24,6 +24,16 @@ bool endsStatement(const Token & token)
     return token._type == TokenType::EndOfStream || token._type == TokenType::Semicolon;
 }
 
+/// True when the statement's own last token is ";": a stored-program block
+/// in a CREATE body closes itself with one, and the statement ends there.
+bool closedBySemicolon(IParser::Pos pos)
+{
+    if (pos.GetIndex() == 0)
+        return false;
+    --pos;
+    return pos->_type == TokenType::Semicolon;
+}
+
 void writeText(WriteBuffer & out, std::string_view text)
 {
     out.write(text.data(), text.size());
@@ -64,7 +74,7 @@ ASTPtr tryParseQueryImpl(IParser & parser, const char *& out_query_end, const ch
         return nullptr;
     }
 
-    if (!allow_multi_statements && !endsStatement(*pos))
+    if (!allow_multi_statements && !endsStatement(*pos) && !closedBySemicolon(pos))
     {
         out_error_message
             = getSyntaxErrorMessage(query_begin, all_queries_end, last_token, expected, query_description);

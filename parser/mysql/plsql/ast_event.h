@@ -103,7 +103,7 @@ struct ExtraEventInfo
     EventSchedulerInfoPtr _scheduler_info;
     EventOnCompletion _on_completion = ON_COMPLETION_DEFAULT;
     EventStatus _status = ENABLED;
-    String _comment;   /// without quotes
+    String _comment;    /// without quotes
     ASTPtr _event_body; /// the statement after DO
 
     /// A copy that shares nothing with this record.

@@ -4,8 +4,7 @@
 #include "parser/ast_identifier.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
-#include "parser/my_parser_query.h"
-#include "parser/mysql/plsql/parser_pl_sql_query.h"
+#include "parser/mysql/plsql/routine_body.h"
 #include "parser/mysql/statement_pieces.h"
 
 namespace vexo::sql::myparser
@@ -42,16 +41,6 @@ constexpr EveryUnit EVERY_UNITS[] = {
 bool parseExpression(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
     return ParserExpression(false).parse(pos, node, expected);
-}
-
-/// [DEFINER = identifier]: false when DEFINER is not followed by both.
-bool parseDefiner(IParser::Pos & pos, Expected & expected, String & definer)
-{
-    if (!readKeyword(pos, expected, "DEFINER"))
-        return true;
-    ASTPtr user;
-    return ParserToken(TokenType::Equals).ignore(pos, expected)
-        && ParserIdentifier(false, false).parse(pos, user, expected) && tryGetIdentifierNameInto(user, definer);
 }
 
 /// unit: one of EVERY_UNITS; anything else throws.
@@ -112,28 +101,10 @@ void parseCompletionAndStatus(IParser::Pos & pos, Expected & expected, ExtraEven
         info._status = ExtraEventInfo::DISABLED;
 }
 
-/// body: begin_block | loop_block | repeat_block | while_block | return_stmt | statement
-/// A body that begins with BEGIN is a whole block or nothing: the word alone
-/// would otherwise start a transaction and leave the block's statements to
-/// be read as statements of their own. The block's closing ";" is left
-/// unread, as a plain statement leaves its own, so that it ends the
-/// statement for whoever reads the request.
-bool parseEventBody(IParser::Pos & pos, ASTPtr & body, Expected & expected)
-{
-    if (ParserPlSqlQuery(TokenType::Semicolon).parse(pos, body, expected))
-    {
-        --pos;
-        return true;
-    }
-    if (ParserKeyword("BEGIN").checkWithoutMoving(pos, expected))
-        return false;
-    return MyParserQuery(false).parse(pos, body, expected);
-}
-
 /// [DEFINER = user] EVENT: the definer, false when the words are not there.
 bool parseEventHead(IParser::Pos & pos, Expected & expected, StaticText verb, String & definer)
 {
-    return readKeyword(pos, expected, verb) && parseDefiner(pos, expected, definer)
+    return readKeyword(pos, expected, verb) && parseDefinerClause(pos, expected, definer)
         && readKeyword(pos, expected, "EVENT");
 }
 
@@ -147,7 +118,7 @@ bool ParserEventOption(IParser::Pos & pos, Expected & expected, const ExtraEvent
     parseCompletionAndStatus(pos, expected, *info);
     if (readKeyword(pos, expected, "COMMENT") && !parseStringValue(pos, expected, info->_comment))
         return false;
-    return readKeyword(pos, expected, "DO") && parseEventBody(pos, info->_event_body, expected);
+    return readKeyword(pos, expected, "DO") && parseRoutineBody(pos, info->_event_body, expected);
 }
 
 /// CREATE [DEFINER = user] EVENT [IF NOT EXISTS] event_tail

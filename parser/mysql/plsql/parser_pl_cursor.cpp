@@ -18,15 +18,14 @@ namespace
 
 /// keyword cursor separator: the cursor's name into a new node of class Node.
 template <typename Node>
-bool parseCursorStmt(IParser::Pos & pos, ASTPtr & node, Expected & expected, TokenType separator,
-                     StaticText keyword)
+bool parseCursorStmt(IParser::Pos & pos, ASTPtr & node, Expected & expected, TokenType separator, StaticText keyword)
 {
     if (!readKeyword(pos, expected, keyword))
         return false;
     auto stmt = std::make_shared<Node>();
     ASTPtr name;
-    if (!ParserIdentifier(false, false).parse(pos, name, expected) || !tryGetIdentifierNameInto(name, stmt->_cursor_name)
-        || !ParserToken(separator).ignore(pos, expected))
+    if (!ParserIdentifier(false, false).parse(pos, name, expected)
+        || !tryGetIdentifierNameInto(name, stmt->_cursor_name) || !ParserToken(separator).ignore(pos, expected))
         return false;
     node = std::move(stmt);
     return true;
@@ -103,9 +102,9 @@ bool ParserStatementItem::parseImpl(Pos & pos, ASTPtr & node, Expected & expecte
 bool ParserConditionItem::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     return parseInfoItem(pos, node, expected,
-                         {"CLASS_ORIGIN", "SUBCLASS_ORIGIN", "RETURNED_SQLSTATE",
-                          "MESSAGE_TEXT", "MYSQL_ERRNO", "CONSTRAINT_CATALOG", "CONSTRAINT_SCHEMA", "CONSTRAINT_NAME",
-                          "CATALOG_NAME", "SCHEMA_NAME", "TABLE_NAME", "COLUMN_NAME", "CURSOR_NAME"},
+                         {"CLASS_ORIGIN", "SUBCLASS_ORIGIN", "RETURNED_SQLSTATE", "MESSAGE_TEXT", "MYSQL_ERRNO",
+                          "CONSTRAINT_CATALOG", "CONSTRAINT_SCHEMA", "CONSTRAINT_NAME", "CATALOG_NAME", "SCHEMA_NAME",
+                          "TABLE_NAME", "COLUMN_NAME", "CURSOR_NAME"},
                          ASTPLGetDiagnositicsInfoItem::I_ClassOrigin);
 }
 

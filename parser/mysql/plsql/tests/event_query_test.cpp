@@ -23,10 +23,27 @@ namespace
 const char * unitName(EventInterval unit)
 {
     static const char * const names[] = {
-        "DAY_HOUR",    "DAY_MICROSECOND", "DAY_MINUTE", "DAY_SECOND",         "HOUR_MICROSECOND", "HOUR_MINUTE",
-        "HOUR_SECOND", "MINUTE_MICROSECOND", "MINUTE_SECOND", "SECOND_MICROSECOND", "YEAR_MONTH", "DAY",
-        "WEEK",        "HOUR",            "MINUTE",     "MONTH",              "QUARTER",          "SECOND",
-        "MICROSECOND", "YEAR",            "NULL",
+        "DAY_HOUR",
+        "DAY_MICROSECOND",
+        "DAY_MINUTE",
+        "DAY_SECOND",
+        "HOUR_MICROSECOND",
+        "HOUR_MINUTE",
+        "HOUR_SECOND",
+        "MINUTE_MICROSECOND",
+        "MINUTE_SECOND",
+        "SECOND_MICROSECOND",
+        "YEAR_MONTH",
+        "DAY",
+        "WEEK",
+        "HOUR",
+        "MINUTE",
+        "MONTH",
+        "QUARTER",
+        "SECOND",
+        "MICROSECOND",
+        "YEAR",
+        "NULL",
     };
     return unit <= INTERVAL_NULL ? names[unit] : "<bad unit>";
 }
@@ -156,7 +173,8 @@ TEST(EventQuery, EveryUnits)
     {
         const std::string text = "CREATE EVENT e ON SCHEDULE EVERY 3 " + word + " DO DELETE FROM t";
         EXPECT_EQ(printStatement(text.c_str()),
-                  std::string("CREATE EVENT e EVERY 3 ") + unitName(unit) + " COMPLETION DEFAULT ENABLED DO DELETE FROM t")
+                  std::string("CREATE EVENT e EVERY 3 ") + unitName(unit)
+                      + " COMPLETION DEFAULT ENABLED DO DELETE FROM t")
             << text;
     }
 }
@@ -175,8 +193,8 @@ TEST(EventQuery, AMissingUnitIsAnError)
     /// Through the request entry the statement is not parsed, and nothing of it runs on.
     std::vector<ParserResType> res;
     MyParserQuery parser(false);
-    EXPECT_FALSE(parseMultiQueryForCorvane(parser, "SELECT 1; CREATE EVENT e ON SCHEDULE EVERY 5 DO DELETE FROM t;",
-                                           63, res));
+    EXPECT_FALSE(
+        parseMultiQueryForCorvane(parser, "SELECT 1; CREATE EVENT e ON SCHEDULE EVERY 5 DO DELETE FROM t;", 63, res));
     ASSERT_EQ(res.size(), 2u);
     EXPECT_FALSE(std::get<2>(res[1]));
     EXPECT_EQ(std::get<1>(res[1]), "CREATE EVENT e ON SCHEDULE EVERY 5 DO DELETE FROM t;");
@@ -241,15 +259,14 @@ TEST(EventQuery, Bodies)
     expectStatements({
         {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO INSERT INTO t VALUES (1)",
          "CREATE EVENT e EVERY 1 DAY COMPLETION DEFAULT ENABLED DO INSERT INTO t VALUES [[1]]"},
-        /// A block keeps its closing ";" for the end of the statement.
         {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN END;",
-         "CREATE EVENT e EVERY 1 DAY COMPLETION DEFAULT ENABLED DO BEGIN [] | ;"},
+         "CREATE EVENT e EVERY 1 DAY COMPLETION DEFAULT ENABLED DO BEGIN []"},
         {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN DECLARE n INT DEFAULT 0; IF n > 10 THEN DELETE FROM t; "
          "END IF; END;",
          "CREATE EVENT e EVERY 1 DAY COMPLETION DEFAULT ENABLED DO BEGIN [[VAR n INT DEFAULT 0], IF greater(n, 10) "
-         "THEN DELETE FROM t END IF] | ;"},
+         "THEN DELETE FROM t END IF]"},
         {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO l: LOOP END LOOP l;",
-         "CREATE EVENT e EVERY 1 DAY COMPLETION DEFAULT ENABLED DO l: LOOP [] | ;"},
+         "CREATE EVENT e EVERY 1 DAY COMPLETION DEFAULT ENABLED DO l: LOOP []"},
         /// A body that begins with BEGIN is a whole block or the statement fails:
         /// BEGIN is never read as the start of a transaction.
         {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN", "<failed>"},
@@ -306,9 +323,9 @@ TEST(EventQuery, CloneIsDeep)
         if (node->_kind == T_DropEvent)
             continue;
         const auto & info = node->_kind == T_CreateEvent ? node->Cast<ASTCreateEvent>()._extra_info
-                                                          : node->Cast<ASTAlterEvent>()._extra_info;
+                                                         : node->Cast<ASTAlterEvent>()._extra_info;
         const auto & copied = copy->_kind == T_CreateEvent ? copy->Cast<ASTCreateEvent>()._extra_info
-                                                            : copy->Cast<ASTAlterEvent>()._extra_info;
+                                                           : copy->Cast<ASTAlterEvent>()._extra_info;
         EXPECT_NE(info, copied);
         EXPECT_NE(info->_event_body, copied->_event_body);
         if (info->_scheduler_info)
@@ -318,4 +335,23 @@ TEST(EventQuery, CloneIsDeep)
     }
 }
 
+}
+
+/// An event whose body is an event, and so on: the nesting ends in a clean
+/// failure, under the depth limit of the request entry and, without one, at
+/// the stack guard.
+TEST(EventQuery, NestedEventsAreBounded)
+{
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "CREATE EVENT e ON SCHEDULE DO ";
+    text += "DELETE FROM t";
+
+    std::vector<ParserResType> res;
+    MyParserQuery parser(false);
+    EXPECT_FALSE(parseMultiQueryForCorvane(parser, text, text.size(), res));
+    ASSERT_EQ(res.size(), 1u);
+    EXPECT_FALSE(std::get<2>(res[0]));
+
+    EXPECT_EQ(errorOf(text.c_str()), "Query is nested too deeply");
 }

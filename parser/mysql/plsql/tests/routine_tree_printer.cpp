@@ -26,9 +26,9 @@ std::string nameOf(const char * const (&names)[N], Enum value)
 std::string printItem(const ASTPLGetDiagnositicsInfoItem & item)
 {
     static const char * const names[]
-        = {"NUMBER",          "ROW_COUNT",       "CLASS_ORIGIN", "SUBCLASS_ORIGIN", "RETURNED_SQLSTATE",
-           "MESSAGE_TEXT",    "MYSQL_ERRNO",     "CONSTRAINT_CATALOG", "CONSTRAINT_SCHEMA", "CONSTRAINT_NAME",
-           "CATALOG_NAME",    "SCHEMA_NAME",     "TABLE_NAME",   "COLUMN_NAME",     "CURSOR_NAME"};
+        = {"NUMBER",       "ROW_COUNT",   "CLASS_ORIGIN",       "SUBCLASS_ORIGIN",   "RETURNED_SQLSTATE",
+           "MESSAGE_TEXT", "MYSQL_ERRNO", "CONSTRAINT_CATALOG", "CONSTRAINT_SCHEMA", "CONSTRAINT_NAME",
+           "CATALOG_NAME", "SCHEMA_NAME", "TABLE_NAME",         "COLUMN_NAME",       "CURSOR_NAME"};
     if (item._item_name == ASTPLGetDiagnositicsInfoItem::I_Unknown)
         return item._target;
     return item._target + " " + nameOf(names, item._item_name);
@@ -76,15 +76,15 @@ std::string printParameter(const ProcedureProcParameter & parameter)
 
 std::string printProcedure(const ASTCreateProcedure & procedure)
 {
-    return printCreateHead(procedure._definer_user, procedure._if_not_exists) + "PROCEDURE " + procedure._sp_name
-        + "(" + printPlSql(procedure._proc_params) + ")" + printCharacteristics(procedure._charactistic_options)
-        + " DO " + printPlSql(procedure._routine_body);
+    return printCreateHead(procedure._definer_user, procedure._if_not_exists) + "PROCEDURE " + procedure._sp_name + "("
+        + printPlSql(procedure._proc_params) + ")" + printCharacteristics(procedure._charactistic_options) + " DO "
+        + printPlSql(procedure._routine_body);
 }
 
 std::string printFunction(const ASTCreateFunction & function)
 {
-    const std::string head = printCreateHead(function._definer_user, function._if_not_exists) + "FUNCTION "
-        + function._function_name;
+    const std::string head
+        = printCreateHead(function._definer_user, function._if_not_exists) + "FUNCTION " + function._function_name;
     if (function._is_loadable_function)
         return head + " RETURNS <loadable>";
     return head + "(" + printPlSql(function._function_params) + ") RETURNS " + printTree(function._return_type)
