@@ -139,8 +139,8 @@ TEST(StoredPrograms, ABrokenBlockComesBackAsItCame)
     {
         ASSERT_TRUE(client.send(frame(request)));
         const bool after_select = request != broken;
-        EXPECT_EQ(client.rewriteReply(), after_select ? word(2) + item("SELECT 1;;") + item(broken, true)
-                                                      : word(1) + item(broken, true))
+        EXPECT_EQ(client.rewriteReply(),
+                  after_select ? word(2) + item("SELECT 1;;") + item(broken, true) : word(1) + item(broken, true))
             << request;
     }
     ASSERT_TRUE(client.send(frame("CREATE EVENT e ON SCHEDULE EVERY 5 DO DELETE FROM t;")));

@@ -13,6 +13,7 @@ namespace vexo::sql::myparser
 namespace
 {
 
+/// One unit word of EVERY and its value.
 struct EveryUnit
 {
     StaticText word;
@@ -110,6 +111,7 @@ bool parseEventHead(IParser::Pos & pos, Expected & expected, StaticText verb, St
 
 }
 
+/// event_tail: name ON SCHEDULE schedule [completion] [status] [COMMENT 'text'] DO body
 bool ParserEventOption(IParser::Pos & pos, Expected & expected, const ExtraEventInfoPtr & info)
 {
     if (!ParserSqlCommonName(pos, expected, info->_event_name, false) || !readKeyword(pos, expected, "ON SCHEDULE")
