@@ -220,6 +220,22 @@ String toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, cons
     return res;
 }
 
+String toCorvaneDialectEnumType(const String & qualified_name, const ASTPtr & column_node)
+{
+    if (!column_node)
+        IAST::throwCastError();
+    const auto & column = column_node->Cast<ASTDeclareColumn>();
+    const auto & type = dataTypeOf(column)._field_type;
+    if (type._id != LogicalTypeId::ENUM)
+        return {};
+    const auto * info = typeInfo<EnumTypeInfo>(type, ExtraTypeInfoType::ENUM_TYPE_INFO);
+    String res = fmt::format("CREATE TYPE {} AS ENUM (", enumTypeName(qualified_name, column._name));
+    if (info)
+        for (size_t i = 0; i < info->_values.size(); ++i)
+            res += (i ? "," : "") + quoteString(info->_values[i]);
+    return res + ");\n";
+}
+
 String toCorvaneDialectCreateType(const String & qualified_name, const ASTPtr & columns_list)
 {
     if (!columns_list)
@@ -229,20 +245,7 @@ String toCorvaneDialectCreateType(const String & qualified_name, const ASTPtr & 
     if (!defines._columns)
         return res;
     for (const auto & node : defines._columns->_children)
-    {
-        if (!node)
-            IAST::throwCastError();
-        const auto & column = node->Cast<ASTDeclareColumn>();
-        const auto & type = dataTypeOf(column)._field_type;
-        if (type._id != LogicalTypeId::ENUM)
-            continue;
-        const auto * info = typeInfo<EnumTypeInfo>(type, ExtraTypeInfoType::ENUM_TYPE_INFO);
-        res += fmt::format("CREATE TYPE {} AS ENUM (", enumTypeName(qualified_name, column._name));
-        if (info)
-            for (size_t i = 0; i < info->_values.size(); ++i)
-                res += (i ? "," : "") + quoteString(info->_values[i]);
-        res += ");\n";
-    }
+        res += toCorvaneDialectEnumType(qualified_name, node);
     return res;
 }
 

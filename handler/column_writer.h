@@ -32,6 +32,10 @@ String toCorvaneDialectTypeDesc(const vexo::sql::ASTPtr & column, bool with_name
 /// definition list (an ASTCreateDefines), one line each.
 String toCorvaneDialectCreateType(const String & qualified_name, const vexo::sql::ASTPtr & columns_list);
 
+/// The CREATE TYPE ... AS ENUM statement of one column declaration; empty
+/// when the column is not an ENUM.
+String toCorvaneDialectEnumType(const String & qualified_name, const vexo::sql::ASTPtr & column);
+
 /// The quoted name of the enumeration type of `column` in `qualified_name`.
 String enumTypeName(const String & qualified_name, const String & column);
 

@@ -3,6 +3,7 @@
 #include "common/string_util.h"
 #include "handler/column_writer.h"
 #include "handler/corvane_text.h"
+#include "handler/rewrite_partition.h"
 #include "handler/sql_handler.h"
 #include "handler/table_keys.h"
 #include "parser/ast_expression_list.h"
@@ -196,8 +197,16 @@ bool createTableText(const ASTCreateTable & create, bool tag_flavour, String & o
     else if (!tag_flavour)
         text += ")";
     if (create._partition_options)
-        throw NotConvertible("partitioned table");
-    text += ";\n" + on_update;
+    {
+        /// The tag block already partitions the table by its tags.
+        if (tag_flavour && create._td_tags)
+            throw NotConvertible("tag partitioning beside PARTITION BY");
+        corvane::toCorvaneDialectPartitionDesc(names, create._partition_options, text);
+        text += "\n";
+    }
+    else
+        text += ";\n";
+    text += on_update;
     corvane::toCorvaneDialectAutoIncDesc(names.qualified, create._columns_list, create._table_options, text);
     if (corvane::toCorvaneDialectIndexNonPK(names, create._columns_list, text))
         return true;

@@ -24,14 +24,15 @@ bool endsStatement(const Token & token)
     return token._type == TokenType::EndOfStream || token._type == TokenType::Semicolon;
 }
 
-/// True when the statement's own last token is ";": a stored-program block
-/// in a CREATE body closes itself with one, and the statement ends there.
-bool closedBySemicolon(IParser::Pos pos)
+/// True when the statement's own last token is a ';', as for a stored-program
+/// block, which reads the ';' after its END: the statement ended there.
+bool endedAtSemicolon(const IParser::Pos & pos)
 {
     if (pos.GetIndex() == 0)
         return false;
-    --pos;
-    return pos->_type == TokenType::Semicolon;
+    auto previous = pos;
+    --previous;
+    return previous->_type == TokenType::Semicolon;
 }
 
 void writeText(WriteBuffer & out, std::string_view text)
@@ -74,7 +75,7 @@ ASTPtr tryParseQueryImpl(IParser & parser, const char *& out_query_end, const ch
         return nullptr;
     }
 
-    if (!allow_multi_statements && !endsStatement(*pos) && !closedBySemicolon(pos))
+    if (!allow_multi_statements && !endedAtSemicolon(pos) && !endsStatement(*pos))
     {
         out_error_message
             = getSyntaxErrorMessage(query_begin, all_queries_end, last_token, expected, query_description);

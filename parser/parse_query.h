@@ -33,7 +33,8 @@ constexpr size_t PARSE_THREAD_STACK_SIZE = 64ULL << 20;
 /// Parses one statement starting at `out_query_end`. Returns the tree, or
 /// an empty pointer with `out_error_message` set. On return `out_query_end`
 /// points after the furthest token the parse examined. Without
-/// `allow_multi_statements` the statement must be followed by ';' or the end.
+/// `allow_multi_statements` the statement must be followed by ';' or the end,
+/// or end with a ';' of its own (a stored-program block).
 ASTPtr tryParseQuery(IParser & parser, const char *& out_query_end, const char * all_queries_end,
                      String & out_error_message, const String & query_description, bool allow_multi_statements,
                      size_t max_query_size, size_t max_parser_depth, bool skip_insignificant = true);

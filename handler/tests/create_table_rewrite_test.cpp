@@ -56,11 +56,10 @@ constexpr RewriteCase CREATE_CASES[] = {
     {"CREATE TABLE t (a TEXT, FULLTEXT KEY f (a), b INT, FOREIGN KEY (b) REFERENCES p (id))",
      "CREATE TABLE `t` (\t\n\t`a` TEXT   ,\n\t`b` INT   \n);\n"},
     {"CREATE TABLE t (a INT, KEY ((a + 1)))", ""},
-    // LIKE, no column list, partitions
+    // LIKE, no column list
     {"CREATE TABLE b LIKE db.a", "CREATE TABLE `b` (\t\nLIKE `db`.`a`);"},
     {"CREATE TABLE b LIKE a", "CREATE TABLE `b` (\t\nLIKE `a`);"},
     {"CREATE TABLE t AS SELECT 1", ""},
-    {"CREATE TABLE t (a INT) PARTITION BY HASH(a) PARTITIONS 4", ""},
     // hostile names and values
     {"CREATE TABLE `x``y`.`t``1` (`c``d` ENUM('a') COMMENT 'q''r', KEY `k``` (`c``d`))",
      "CREATE TYPE `x``y`.`t``1_c``d` AS ENUM ('a');\nCREATE TABLE `x``y`.`t``1` (\t\n\t`c``d` `x``y`.`t``1_c``d`   "

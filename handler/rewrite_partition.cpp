@@ -1,0 +1,409 @@
+#include "handler/rewrite_partition.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "common/string_util.h"
+#include "handler/async_log.h"
+#include "parser/ast_expression_list.h"
+#include "parser/ast_function.h"
+#include "parser/ast_identifier.h"
+#include "parser/ast_literal.h"
+#include "parser/mysql/parser_declare_partition.h"
+#include "parser/mysql/parser_declare_partition_options.h"
+#include "parser/mysql/parser_declare_subpartition.h"
+
+namespace corvane
+{
+
+using namespace vexo::sql;
+using myparser::ASTDeclarePartition;
+using myparser::ASTDeclarePartitionOptions;
+using myparser::ASTDeclareSubPartition;
+
+namespace
+{
+
+/// The longest name corvane keeps.
+constexpr size_t MAX_NAME = 63;
+
+/// The functions MySQL allows in a partitioning expression.
+constexpr std::array<std::string_view, 23> PARTITION_FUNCTIONS = {
+    "ABS",        "CEILING",        "DATEDIFF", "DAY",    "DAYOFMONTH",  "DAYOFWEEK",
+    "DAYOFYEAR",  "EXTRACT",        "FLOOR",    "HOUR",   "MICROSECOND", "MINUTE",
+    "MOD",        "MONTH",          "QUARTER",  "SECOND", "TIME_TO_SEC", "TO_DAYS",
+    "TO_SECONDS", "UNIX_TIMESTAMP", "WEEKDAY",  "YEAR",   "YEARWEEK",
+};
+
+/// The children of an optional expression list; empty when the list is absent.
+const ASTPtrs & childrenOf(const ASTPtr & list)
+{
+    static const ASTPtrs none;
+    return list ? list->Cast<ASTExpressionList>()._children : none;
+}
+
+template <typename T>
+const T & nodeAs(const ASTPtr & node)
+{
+    if (!node)
+        IAST::throwCastError();
+    return node->Cast<T>();
+}
+
+/// One column name of a partitioning expression, in backquotes.
+String columnName(const ASTPtr & node)
+{
+    const String & name = nodeAs<ASTIdentifier>(node).name();
+    if (name.empty())
+        throw NotConvertible("partition column without a name");
+    return quoteIdentifier(name);
+}
+
+/// The column names of `nodes`, in backquotes, joined by ",".
+String columnNames(const ASTPtrs & nodes)
+{
+    String res;
+    for (const auto & node : nodes)
+        res += (res.empty() ? "" : ",") + columnName(node);
+    return res;
+}
+
+/// NAME(columns) of a partitioning function.
+String functionText(const ASTFunction & function)
+{
+    const auto & info = function._func_info->Cast<GeneralFunctionInfo>();
+    const String upper = ToUpper(info._func_name);
+    if (std::find(PARTITION_FUNCTIONS.begin(), PARTITION_FUNCTIONS.end(), upper) == PARTITION_FUNCTIONS.end())
+        throw NotConvertible("partitioning expression with an operator or an unknown function");
+    if (!info._arguments)
+        return info._func_name;
+    return info._func_name + "(" + columnNames(childrenOf(info._arguments)) + ")";
+}
+
+/// The partitioning expression: a column, a column list, or a function of columns.
+String expressionText(const ASTPtr & node)
+{
+    if (!node)
+        throw NotConvertible("partitioning without an expression");
+    String res;
+    if (node->_kind == T_Identifier)
+        res = columnName(node);
+    else if (node->_kind == T_ExpressionList)
+        res = columnNames(childrenOf(node));
+    else if (node->_kind == T_Function)
+    {
+        const auto & function = node->Cast<ASTFunction>();
+        if (!function._func_info)
+            IAST::throwCastError();
+        if (function.GetFunctionType() == F_Tuple)
+            res = columnNames(childrenOf(function._func_info->_arguments));
+        else if (function.GetFunctionType() == F_General)
+            res = functionText(function);
+    }
+    if (res.empty())
+        throw NotConvertible("partitioning expression that cannot be written");
+    return res;
+}
+
+/// The expression of SUBPARTITION BY HASH: a column, a name in a string, or a function of columns.
+String subpartitionExpressionText(const ASTPtr & node)
+{
+    if (node && node->_kind == T_Literal)
+    {
+        const auto & value = node->Cast<ASTLiteral>()._value;
+        if (value.getType() != FieldVal::Types::String || value.get<String>().empty())
+            throw NotConvertible("subpartitioning expression that cannot be written");
+        return quoteIdentifier(value.get<String>());
+    }
+    return expressionText(node);
+}
+
+/// A string value in single quotes; a NUL byte cannot stand in SQL text.
+String stringValue(const String & value)
+{
+    if (value.find('\0') != String::npos)
+        throw NotConvertible("partition value with a NUL byte");
+    return quoteString(value);
+}
+
+/// One value of VALUES IN; `nested` allows a tuple of plain values (LIST COLUMNS).
+String listValue(const FieldVal & value, bool nested)
+{
+    switch (value.getType())
+    {
+        case FieldVal::Types::String:
+            return stringValue(value.get<String>());
+        case FieldVal::Types::UInt64:
+            return std::to_string(value.get<UInt64>());
+        case FieldVal::Types::Null:
+            if (!value.get<Null>().isNull())
+                break;
+            return "NULL";
+        case FieldVal::Types::Tuple:
+        {
+            if (!nested)
+                break;
+            const auto & elements = value.get<Tuple>();
+            if (elements.empty())
+                break;
+            String res = "(";
+            for (size_t i = 0; i < elements.size(); ++i)
+                res += (i ? "," : "") + listValue(elements[i], false);
+            return res + ")";
+        }
+        default:
+            break;
+    }
+    throw NotConvertible("partition value that cannot be written");
+}
+
+/// The values of VALUES IN, joined by ",": one value, a tuple of values, or
+/// a list of literals (a single tuple of LIST COLUMNS comes as such a list).
+String listValues(const ASTPtr & node)
+{
+    FieldValVector elements;
+    if (node && node->_kind == T_Function && tryGetFunctionType(node) == F_Tuple)
+    {
+        for (const auto & argument : childrenOf(node->Cast<ASTFunction>()._func_info->_arguments))
+            elements.push_back(nodeAs<ASTLiteral>(argument)._value);
+    }
+    else
+    {
+        const auto & value = nodeAs<ASTLiteral>(node)._value;
+        if (value.getType() != FieldVal::Types::Tuple)
+            return listValue(value, false);
+        elements = value.get<Tuple>();
+    }
+    if (elements.empty())
+        throw NotConvertible("empty partition value list");
+    String res;
+    for (size_t i = 0; i < elements.size(); ++i)
+        res += (i ? "," : "") + listValue(elements[i], true);
+    return res;
+}
+
+/// FOR VALUES FROM (lower) TO (upper) of VALUES LESS THAN; advances `bounds`.
+String rangeValues(const ASTPtr & node, PartitionBounds & bounds)
+{
+    if (node && node->_kind == T_Identifier)
+    {
+        if (ToUpper(node->Cast<ASTIdentifier>().name()) != "MAXVALUE")
+            throw NotConvertible("partition bound that cannot be written");
+        return fmt::format("FOR VALUES FROM ({}) TO (MAXVALUE)", bounds.lower);
+    }
+    const auto & value = nodeAs<ASTLiteral>(node)._value;
+    String upper;
+    if (value.getType() == FieldVal::Types::UInt64)
+        upper = std::to_string(value.get<UInt64>());
+    else if (value.getType() == FieldVal::Types::String)
+        upper = stringValue(value.get<String>());
+    else
+        throw NotConvertible("partition bound that cannot be written");
+    String res = fmt::format("FOR VALUES FROM ({}) TO ({})", bounds.lower, upper);
+    bounds.lower = std::move(upper);
+    return res;
+}
+
+std::vector<String> subpartitionNames(const ASTDeclarePartition & partition)
+{
+    std::vector<String> res;
+    for (const auto & node : childrenOf(partition._subpartitions))
+        res.push_back(nodeAs<ASTDeclareSubPartition>(node)._logical_name);
+    return res;
+}
+
+/// Throws when `count` child tables are more than MySQL allows for one table.
+void checkCount(UInt64 count)
+{
+    if (count > MAX_PARTITIONS)
+        throw NotConvertible("more partitions than MySQL allows");
+}
+
+/// The child tables written for one parent; two with one name cannot both be created.
+class ChildTables
+{
+public:
+    explicit ChildTables(const TableNames & parent) : parent_(parent) { }
+
+    const TableNames & parent() const { return parent_; }
+
+    /// The child of `parent` named with `suffix`.
+    TableNames add(const TableNames & parent, std::string_view suffix)
+    {
+        TableNames child = partitionTableName(parent, suffix);
+        note(child);
+        return child;
+    }
+
+    void note(const TableNames & child)
+    {
+        if (!written_.insert(child.table).second)
+            throw NotConvertible("two partition tables with one name");
+    }
+
+private:
+    const TableNames & parent_;
+    std::set<String> written_;
+};
+
+/// CREATE TABLE child PARTITION OF parent FOR VALUES WITH (MODULUS n, REMAINDER i);
+String hashChild(const TableNames & child, const TableNames & parent, size_t modulus, size_t remainder,
+                 std::string_view open = "(")
+{
+    return fmt::format("CREATE TABLE {} PARTITION OF {} FOR VALUES WITH {}MODULUS {}, REMAINDER {});\n",
+                       child.qualified, parent.qualified, open, modulus, remainder);
+}
+
+/// HASH and LINEAR HASH: the declared partitions, or PARTITIONS n numbered
+/// ones (one when no count is given, as in MySQL).
+void dealPartitionHash(ChildTables & children, const ASTDeclarePartitionOptions & options, String & out)
+{
+    const ASTPtrs & partitions = childrenOf(options._declare_partitions);
+    if (!partitions.empty())
+    {
+        checkCount(partitions.size());
+        for (size_t i = 0; i < partitions.size(); ++i)
+        {
+            const auto & partition = nodeAs<ASTDeclarePartition>(partitions[i]);
+            const TableNames child = children.add(children.parent(), "_" + partition._partition_name);
+            out += hashChild(child, children.parent(), partitions.size(), i);
+        }
+        return;
+    }
+    const UInt64 count = options._partition_num ? options._partition_num : 1;
+    checkCount(count);
+    for (UInt64 i = 0; i < count; ++i)
+        out += hashChild(children.add(children.parent(), fmt::format("_p{}", i)), children.parent(), count, i);
+}
+
+bool isHash(ASTDeclarePartitionOptions::PartitionType type)
+{
+    return type == ASTDeclarePartitionOptions::P_Hash || type == ASTDeclarePartitionOptions::P_LinearHash;
+}
+
+/// The HASH subpartitions of one partition table, whose statement they end:
+/// SUBPARTITIONS n numbered ones, else the declared ones, else one (as in MySQL).
+void dealSubpartitions(ChildTables & children, const ASTDeclarePartitionOptions & options,
+                       const PartitionTable & partition, String & out)
+{
+    out += fmt::format(" PARTITION BY HASH ({});\n", subpartitionExpressionText(options._subpartition_expression));
+    const TableNames & parent = partition.names;
+    const auto & names = partition.subpartitions;
+    if (options._subpartition_num || names.empty())
+    {
+        const UInt64 count = options._subpartition_num ? options._subpartition_num : 1;
+        for (UInt64 i = 0; i < count; ++i)
+            out += hashChild(children.add(parent, fmt::format("sp{}", i)), parent, count, i, "( ");
+        return;
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        out += hashChild(children.add(parent, names[i]), parent, names.size(), i);
+}
+
+/// How many partitions MySQL counts for the RANGE or LIST partitions: the
+/// subpartitions when there are any.
+UInt64 partitionCount(const ASTDeclarePartitionOptions & options, const ASTPtrs & partitions)
+{
+    checkCount(partitions.size());
+    if (options._subpartition_type == ASTDeclarePartitionOptions::P_Unknown)
+        return partitions.size();
+    UInt64 per_partition = std::max<UInt64>(options._subpartition_num, 1);
+    for (const auto & node : partitions)
+        per_partition
+            = std::max<UInt64>(per_partition, childrenOf(nodeAs<ASTDeclarePartition>(node)._subpartitions).size());
+    checkCount(per_partition);
+    return partitions.size() * per_partition;
+}
+
+/// RANGE and LIST: one child per declared partition, each with its HASH subpartitions.
+void dealPartitionRangeList(ChildTables & children, const ASTDeclarePartitionOptions & options, String & out)
+{
+    const ASTPtrs & partitions = childrenOf(options._declare_partitions);
+    const auto sub_type = options._subpartition_type;
+    if (sub_type != ASTDeclarePartitionOptions::P_Unknown && !isHash(sub_type))
+        throw NotConvertible("KEY subpartitioning");
+    checkCount(partitionCount(options, partitions));
+    const bool range = options._partition_type == ASTDeclarePartitionOptions::P_Range;
+    PartitionBounds bounds;
+    for (const auto & node : partitions)
+    {
+        const auto & declared = nodeAs<ASTDeclarePartition>(node);
+        if (range ? !declared._less_than : !declared._in_expression)
+            throw NotConvertible("partition whose values do not fit the partitioning method");
+        const PartitionTable partition = dealPartitionIndexImpl(children.parent(), node, out, bounds);
+        children.note(partition.names);
+        if (sub_type == ASTDeclarePartitionOptions::P_Unknown)
+            out += ";\n";
+        else
+            dealSubpartitions(children, options, partition, out);
+    }
+}
+
+}
+
+TableNames partitionTableName(const TableNames & parent, std::string_view suffix)
+{
+    TableNames child;
+    child.table = parent.table + String(suffix);
+    if (child.table.size() > MAX_NAME)
+    {
+        LOG_CRIT << "partition table name " << child.table << " is too long, can't conv partition table";
+        throw NotConvertible("partition table name too long");
+    }
+    /// The parent's name ends with its closing backquote; the suffix joins it inside.
+    const String & qualified = parent.qualified;
+    child.qualified
+        = qualified.substr(0, qualified.empty() ? 0 : qualified.size() - 1) + quoteIdentifier(suffix).substr(1);
+    return child;
+}
+
+PartitionTable dealPartitionIndexImpl(const TableNames & parent, const ASTPtr & node, String & out,
+                                      PartitionBounds & bounds)
+{
+    const auto & declared = nodeAs<ASTDeclarePartition>(node);
+    PartitionTable partition{partitionTableName(parent, "_" + declared._partition_name), subpartitionNames(declared)};
+    if (declared._in_expression && declared._less_than)
+        throw NotConvertible("partition with two kinds of values");
+    String values;
+    if (declared._in_expression)
+        values = "FOR VALUES IN (" + listValues(declared._in_expression) + ")";
+    else if (declared._less_than)
+        values = rangeValues(declared._less_than, bounds);
+    else
+        throw NotConvertible("partition without values");
+    out += fmt::format("CREATE TABLE {} PARTITION OF {} {}", partition.names.qualified, parent.qualified, values);
+    return partition;
+}
+
+void toCorvaneDialectPartitionDesc(const TableNames & parent, const ASTPtr & partition_options, String & out)
+{
+    const auto & options = nodeAs<ASTDeclarePartitionOptions>(partition_options);
+    ChildTables children(parent);
+    String text;
+    switch (options._partition_type)
+    {
+        case ASTDeclarePartitionOptions::P_List:
+        case ASTDeclarePartitionOptions::P_Range:
+        {
+            const bool range = options._partition_type == ASTDeclarePartitionOptions::P_Range;
+            text = fmt::format(" PARTITION BY {}({});\n", range ? "RANGE" : "LIST",
+                               expressionText(options._partition_expression));
+            dealPartitionRangeList(children, options, text);
+            break;
+        }
+        case ASTDeclarePartitionOptions::P_Hash:
+        case ASTDeclarePartitionOptions::P_LinearHash:
+            text = fmt::format(" PARTITION BY HASH({});\n", expressionText(options._partition_expression));
+            dealPartitionHash(children, options, text);
+            break;
+        default:
+            /// KEY and LINEAR KEY partitioning have no corvane form here.
+            throw NotConvertible("KEY partitioning");
+    }
+    out += text;
+}
+
+}
