@@ -223,6 +223,7 @@ char * writeSIntText(const wide::integer<Bits, signed> & x, char * p)
     {
         const char * text = mostNegativeText<Bits>();
         const size_t size = std::strlen(text);
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result): text writers return the end; no terminator is written
         std::memcpy(p, text, size);
         return p + size;
     }

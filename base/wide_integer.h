@@ -325,6 +325,7 @@ private:
             for (size_t i = limbs; i-- > 0;)
             {
                 unsigned __int128 cur = (rem << 64) | a.items[i];
+                // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): a zero divisor threw above
                 q.items[i] = static_cast<limb_type>(cur / d);
                 rem = cur % d;
             }

@@ -45,7 +45,7 @@ struct Null
 using FieldValVector = std::vector<FieldVal>;
 
 #define VEXO_FIELD_SEQUENCE(NAME)                                                                                      \
-    class NAME : public FieldValVector                                                                                 \
+    class NAME /* NOLINT(bugprone-macro-parentheses): a class name */ : public FieldValVector                          \
     {                                                                                                                  \
     public:                                                                                                            \
         using FieldValVector::FieldValVector;                                                                          \

@@ -19,7 +19,7 @@ template <typename T>
 constexpr size_t maxTextLength()
 {
     using Limits = std::numeric_limits<T>;
-    return static_cast<size_t>(Limits::digits * 30103 / 100000 + 1 + (Limits::is_signed ? 1 : 0));
+    return static_cast<size_t>(Limits::digits) * 30103 / 100000 + 1 + (Limits::is_signed ? 1 : 0);
 }
 
 static_assert(maxTextLength<UInt64>() == 20 && maxTextLength<Int64>() == 20);

@@ -83,7 +83,7 @@ String stringType(const String & stored, const LogicalType & type, const ColumnC
             return fmt::format("varchar({}) collate `binary`", width);
         return fmt::format("char({})", width);
     }
-    const String head = type._id == LogicalTypeId::VARCHAR ? String("varchar") : stored;
+    String head = type._id == LogicalTypeId::VARCHAR ? String("varchar") : stored;
     if (!info)
         return head;
     return head + widthSuffix(width) + collationSuffix(info->_collate, info->_charset, context);
@@ -94,7 +94,7 @@ String textType(const String & stored, const LogicalType & type, const ColumnCon
     const auto * info = typeInfo<TextTypeInfo>(type, ExtraTypeInfoType::TEXT_TYPE_INFO);
     if (!info)
         return stored;
-    const String head = info->_ttype == TextTypeInfo::T_Tiny ? String("TEXT") : stored;
+    String head = info->_ttype == TextTypeInfo::T_Tiny ? String("TEXT") : stored;
     if (context.tag_flavour)
         return head;
     return head + collationSuffix(info->_collate, info->_charset, context);
@@ -123,7 +123,7 @@ String datetimeType(const LogicalType & type)
 String typeText(const ASTDeclareColumn & column, const ASTDataType & data_type, const ColumnContext & context)
 {
     const LogicalType & type = data_type._field_type;
-    const String stored = ToUpper(data_type._type_name);
+    String stored = ToUpper(data_type._type_name);
     switch (type._id)
     {
         case LogicalTypeId::TIME:

@@ -76,7 +76,7 @@ ASTPtr ASTFunction::clone() const
     return res;
 }
 
-FunctionKind tryGetFunctionType(ASTPtr node)
+FunctionKind tryGetFunctionType(const ASTPtr & node)
 {
     if (!node || node->_kind != T_Function)
         return F_None;

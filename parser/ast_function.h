@@ -229,7 +229,7 @@ public:
 
 /// The information kind of a function node; F_None for a node of another
 /// kind or a function node without information.
-FunctionKind tryGetFunctionType(ASTPtr node);
+FunctionKind tryGetFunctionType(const ASTPtr & node);
 
 namespace detail
 {

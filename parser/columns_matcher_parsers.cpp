@@ -18,6 +18,7 @@ namespace vexo::sql
 
 using ColumnTransformer = ParserColumnsTransformers::ColumnTransformer;
 
+// NOLINTNEXTLINE(cert-err58-cpp): three enum values; only start-up allocation could fail
 const ColumnTransformers ParserColumnsTransformers::AllTransformers{ColumnTransformer::APPLY, ColumnTransformer::EXCEPT,
                                                                     ColumnTransformer::REPLACE};
 

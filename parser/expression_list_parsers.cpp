@@ -30,6 +30,7 @@ struct OperatorRow
 };
 
 /// Operator precedence: the first row whose text matches wins.
+// NOLINTNEXTLINE(cert-err58-cpp): a table of literals; only start-up allocation could fail
 const std::array<OperatorRow, 40> operators_table = {{
     {"->", Operator("lambda", 1, 2, OperatorType::Lambda)},
     {"?", Operator("", 2, 0, OperatorType::StartIf)},
@@ -74,6 +75,7 @@ const std::array<OperatorRow, 40> operators_table = {{
 }};
 
 /// Read only where an operand is expected.
+// NOLINTNEXTLINE(cert-err58-cpp): a table of literals; only start-up allocation could fail
 const std::array<OperatorRow, 3> unary_operators_table = {{
     {"NOT", Operator("not", 5, 1, OperatorType::Not)},
     {"-", Operator("negate", 13, 1, OperatorType::None)},
@@ -81,9 +83,11 @@ const std::array<OperatorRow, 3> unary_operators_table = {{
 }};
 
 /// Takes the place of AND inside a BETWEEN.
+// NOLINTNEXTLINE(cert-err58-cpp): a literal; only start-up allocation could fail
 const Operator finish_between_operator("", 8, 0, OperatorType::FinishBetween);
 
 /// At operator position these words end the expression.
+// NOLINTNEXTLINE(cert-err58-cpp): a literal; only start-up allocation could fail
 const std::array<StaticText, 1> overlapping_operators_to_skip = {StaticText("IN PARTITION")};
 
 /// Operand and operator steps allowed per token of input; beyond it the

@@ -200,7 +200,7 @@ public:
 };
 
 /// The layer that reads the rest of a call whose name and "(" were just read.
-LayerPtr getFunctionLayer(ASTPtr identifier, bool is_table_function, bool allow_function_parameters_ = true);
+LayerPtr getFunctionLayer(const ASTPtr & identifier, bool is_table_function, bool allow_function_parameters_ = true);
 
 /// The IntervalLayer and CaseLayer, pushed by the engine at the words INTERVAL and CASE.
 LayerPtr makeIntervalLayer();

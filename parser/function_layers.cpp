@@ -975,7 +975,7 @@ private:
 /// Choosing the layer of a call
 /// ---------------------------------------------------------------------------
 
-LayerPtr getFunctionLayer(ASTPtr identifier, bool is_table_function, bool allow_function_parameters_)
+LayerPtr getFunctionLayer(const ASTPtr & identifier, bool is_table_function, bool allow_function_parameters_)
 {
     const String name = getIdentifierName(identifier.get());
     const String lower = toLower(name);

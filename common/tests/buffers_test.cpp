@@ -39,8 +39,11 @@ struct QuotedCase
     String error;    /// empty: success; "false": tryReadQuotedString fails
 };
 
+// NOLINTNEXTLINE(cert-err58-cpp): a short literal; only start-up allocation could fail
 const String closing_error = "Cannot parse quoted string: expected closing quote";
+// NOLINTNEXTLINE(cert-err58-cpp): a short literal; only start-up allocation could fail
 const String escape_error = "Cannot parse escape sequence, error_code: -1";
+// NOLINTNEXTLINE(cert-err58-cpp): a short literal; only start-up allocation could fail
 const String short_hex_error = "Cannot parse escape sequence, error_code: -2";
 
 TEST(QuotedReaders, ValuesCursorAndErrors)

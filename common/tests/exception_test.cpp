@@ -144,6 +144,7 @@ TEST(ExceptionFormat, FailuresNameBothFormatAndError)
     for (const auto & c : cases)
     {
         const String message = test_support::internalErrorOf(c.raise).value_or("");
+        // NOLINTNEXTLINE(performance-inefficient-string-concatenation): test expectation
         EXPECT_EQ(message.rfind(prefix + c.format + middle, 0), 0u) << message;
         EXPECT_GT(message.size(), prefix.size() + std::strlen(c.format) + middle.size()) << message;
     }

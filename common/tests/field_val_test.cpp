@@ -189,6 +189,7 @@ TEST(FieldValCopy, MoveLeavesTagWithEmptyPayload)
         FieldVal source = c.value;
         FieldVal moved(std::move(source));
         EXPECT_EQ(moved, c.value);
+        // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move): the moved-from state is under test
         EXPECT_EQ(source.getType(), c.value.getType());
         EXPECT_EQ(toString(source), c.after_move);
 
@@ -196,6 +197,7 @@ TEST(FieldValCopy, MoveLeavesTagWithEmptyPayload)
         FieldVal target = "other";
         target = std::move(source2);
         EXPECT_EQ(target, c.value);
+        // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is under test
         EXPECT_EQ(toString(source2), c.after_move);
     }
 }

@@ -166,6 +166,7 @@ TEST(LogicalTypeCopies, ShareTheInfo)
     EXPECT_EQ(copy.GetExtraTypeInfo().get(), original.GetExtraTypeInfo().get());
     EXPECT_EQ(original.GetExtraTypeInfo().use_count(), 2);
     LogicalType moved = std::move(copy);
+    // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move): the moved-from state is under test
     EXPECT_EQ(copy.GetExtraTypeInfo(), nullptr);
     EXPECT_EQ(moved.GetExtraTypeInfo().get(), original.GetExtraTypeInfo().get());
 

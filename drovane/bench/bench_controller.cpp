@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -59,7 +60,19 @@ struct Options
 [[noreturn]] void fail(const std::string & why)
 {
     std::fprintf(stderr, "bench controller: %s\n", why.c_str());
-    std::exit(1);
+    std::exit(1); // NOLINT(concurrency-mt-unsafe): the controller has one thread
+}
+
+// The whole of `value` as a decimal number; anything else ends the run.
+template <typename T>
+T numberFlag(std::string_view name, const char * value)
+{
+    T number{};
+    const char * end = value + std::strlen(value);
+    const auto [stop, ec] = std::from_chars(value, end, number);
+    if (ec != std::errc() || stop != end)
+        fail("-" + std::string(name) + " takes a number, not \"" + std::string(value) + "\"");
+    return number;
 }
 
 Options parseOptions(int argc, char ** argv)
@@ -82,11 +95,11 @@ Options parseOptions(int argc, char ** argv)
         }
         else if (name == "agent_pid")
         {
-            o.agentPid = std::strtol(value, nullptr, 10);
+            o.agentPid = numberFlag<long>(name, value);
         }
         else if (name == "timeout")
         {
-            o.timeoutSeconds = std::atoi(value);
+            o.timeoutSeconds = numberFlag<int>(name, value);
         }
         else
         {
@@ -150,6 +163,7 @@ dump::UniqueFd connectTo(const std::string & path)
         fail("cannot create the socket");
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     if (::connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): the controller has one thread
         fail("cannot connect to " + path + ": " + std::strerror(errno));
     return fd;
 }
@@ -310,6 +324,7 @@ struct Counts
 int main(int argc, char ** argv)
 {
     const Options o = parseOptions(argc, argv);
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): read once at start, before any thread
     const char * password = std::getenv("DROVANE_BENCH_PASSWORD");
     dump::UniqueFd conn = connectTo(o.socket);
     FrameReader reader(conn.get(), o.timeoutSeconds);

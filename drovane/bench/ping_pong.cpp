@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +70,7 @@ double measure(bool busy, double seconds)
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
     {
         std::perror("socketpair");
-        std::exit(1);
+        std::exit(1); // NOLINT(concurrency-mt-unsafe): the measuring process has one thread
     }
     pid_t child = ::fork();
     if (child == 0)
@@ -92,7 +93,7 @@ double measure(bool busy, double seconds)
             if (dump::WriteFull(fds[0], frame, sizeof frame).err != 0 || !readAll(fds[0], ack, sizeof ack, busy))
             {
                 std::fprintf(stderr, "ping pong: the answering process went away\n");
-                std::exit(1);
+                std::exit(1); // NOLINT(concurrency-mt-unsafe): the measuring process has one thread
             }
         }
         now = Clock::now();
@@ -109,8 +110,15 @@ int main(int argc, char ** argv)
     double seconds = 2;
     for (int i = 1; i + 1 < argc; i += 2)
     {
-        if (std::string(argv[i]) == "-seconds")
-            seconds = std::atof(argv[i + 1]);
+        if (std::string(argv[i]) != "-seconds")
+            continue;
+        const char * end = argv[i + 1] + std::strlen(argv[i + 1]);
+        const auto [stop, ec] = std::from_chars(argv[i + 1], end, seconds);
+        if (ec != std::errc() || stop != end || !(seconds > 0))
+        {
+            std::fprintf(stderr, "ping pong: -seconds takes a positive number, not \"%s\"\n", argv[i + 1]);
+            return 2;
+        }
     }
     std::printf("busy_round_trips_per_second=%.0f\n", measure(true, seconds));
     std::printf("sleeping_round_trips_per_second=%.0f\n", measure(false, seconds));

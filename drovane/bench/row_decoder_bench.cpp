@@ -48,7 +48,7 @@ void BM_DecodeAndRenderRowsEvent(benchmark::State & state)
     dump::RowsEventData event{5, f.bitmap, {}, false, f.rows};
     std::vector<dump::RowImage> images;
     std::string rowBuf, tmp;
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         rowBuf.clear();
         if (!dump::DecodeRows(f.table, event, images).ok())

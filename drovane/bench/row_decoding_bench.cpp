@@ -135,7 +135,7 @@ void runEvent(benchmark::State & state, bool update)
     std::vector<dump::RowImage> images;
     std::string body;
     size_t count = 0;
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         body.clear();
         if (!dump::DecodeRows(bulk.table, event, images, count).ok())

@@ -265,6 +265,7 @@ Status ColumnCatalog::Columns(const std::string & schema, const std::string & ta
         return fetched;
     }
     std::vector<ColumnParam> layout;
+    layout.reserve(rows.size());
     for (const auto & row : rows)
         layout.push_back(ColumnParamFromCatalog(row));
     columns = &(cache_[key] = std::move(layout));

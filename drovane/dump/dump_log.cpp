@@ -11,7 +11,7 @@ namespace dump
 {
 
 std::string PrefixLogName;
-std::string Directory = "../log";
+std::string Directory = "../log"; // NOLINT(cert-err58-cpp): a short literal; only start-up allocation could fail
 std::uint64_t RotationSize = DefaultRotationSize;
 
 namespace

@@ -568,6 +568,7 @@ bool isSetPassword(std::string_view statement)
     while (end < statement.size() && !isWordChar(statement[end]))
         ++end;
     size_t after = 0;
+    // NOLINTNEXTLINE(readability-suspicious-call-argument): the second word starts where the first ended
     return upperWord(statement, end, after) == "PASSWORD";
 }
 

@@ -449,7 +449,7 @@ DecodeError timestampText(int64_t seconds, uint32_t usec, uint32_t fsp, RowValue
     { };
     if (!localtime_r(&t, &local))
         return "TIMESTAMP out of range";
-    storeDatetime(uint64_t(local.tm_year + 1900), uint64_t(local.tm_mon + 1), uint64_t(local.tm_mday),
+    storeDatetime(uint64_t(local.tm_year) + 1900, uint64_t(local.tm_mon) + 1, uint64_t(local.tm_mday),
                   uint64_t(local.tm_hour), uint64_t(local.tm_min), uint64_t(local.tm_sec), usec, fsp, v);
     return kDecoded;
 }

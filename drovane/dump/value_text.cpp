@@ -165,7 +165,7 @@ constexpr std::array<uint8_t, 256> kByteClasses = [] {
 void appendCodePointEscape(uint32_t cp, PieceWriter & out)
 {
     const int digits = cp < 0x10000 ? 4 : 8;
-    char * w = out.room(size_t(2 + digits));
+    char * w = out.room(2 + size_t(digits));
     w[0] = '\\';
     w[1] = digits == 4 ? 'u' : 'U';
     for (int k = digits - 1; k >= 0; --k, cp >>= 4)
@@ -352,6 +352,7 @@ bool shortDecimalDigits(double magnitude, FloatDigits & out)
     if (first < 14 && magnitude >= kPow10From1eMinus5[first + 6])
         ++first;
     int scale = 14 - first; // value * 10^scale has 15 digits before the point
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): under 2^52 adding 0.5 is exact: rounds half up like lround
     uint64_t m = static_cast<uint64_t>(magnitude * kExactPow10[scale] + 0.5);
     if (m == 0)
         return false;
@@ -400,6 +401,7 @@ void appendFloatDigits(const FloatDigits & f, std::string & out)
     const char * digits = f.digits;
     if (f.exponent < -4 || f.exponent >= 6)
     {
+        // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.Assign): the scientific form always has a first digit
         *t++ = digits[0];
         if (f.count > 1)
         {

@@ -460,7 +460,8 @@ TEST_F(ControllerE2E, RequestsRefusalsStopsAndTheLogFile)
     // The log file: its name, its line format, and no password anywhere.
     char date[16];
     std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
+    std::tm local{};
+    std::strftime(date, sizeof date, "%Y-%m-%d", localtime_r(&now, &local));
     std::string logPath = agent_->logDir() + "/sys_drovane." + date + ".log";
     ASSERT_TRUE(fs::exists(logPath));
     std::string log = readFile(logPath);

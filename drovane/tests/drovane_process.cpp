@@ -29,13 +29,14 @@ std::string ReadWholeFile(const fs::path & path)
     return text.str();
 }
 
-DrovaneProcess::DrovaneProcess(std::vector<std::string> args, std::vector<int> closed)
+DrovaneProcess::DrovaneProcess(std::vector<std::string> args, const std::vector<int> & closed)
 {
     char pattern[] = "/tmp/drovane-e2e-XXXXXX";
     dir_ = ::mkdtemp(pattern);
     std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "drovane").string();
     args.insert(args.begin(), program);
     std::vector<char *> argv;
+    argv.reserve(args.size() + 1);
     for (std::string & a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);

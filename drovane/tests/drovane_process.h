@@ -20,7 +20,7 @@ class DrovaneProcess
 {
 public:
     // `closed`: standard descriptors (0, 1, 2) the program starts without.
-    explicit DrovaneProcess(std::vector<std::string> args, std::vector<int> closed = {});
+    explicit DrovaneProcess(std::vector<std::string> args, const std::vector<int> & closed = {});
     ~DrovaneProcess();
     DrovaneProcess(const DrovaneProcess &) = delete;
     DrovaneProcess & operator=(const DrovaneProcess &) = delete;

@@ -23,7 +23,6 @@ namespace
 {
 
 using namespace std::chrono_literals;
-using testing_support::GtidMessage;
 using testing_support::MariaDbSandbox;
 using testing_support::QueryMessage;
 using testing_support::RowMessage;
@@ -129,6 +128,7 @@ void expectImagesMatch(const std::vector<std::vector<std::string>> & images,
 std::vector<std::string> summaries(const std::vector<Message> & messages)
 {
     std::vector<std::string> out;
+    out.reserve(messages.size());
     for (const auto & m : messages)
         out.push_back(summary(m));
     return out;

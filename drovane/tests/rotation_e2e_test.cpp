@@ -165,6 +165,7 @@ protected:
 const char * const kRotatingWorkload[] = {
     "INSERT INTO r.t VALUES (1, 1); FLUSH LOGS; INSERT INTO r.t VALUES (2, 2)",
     "UPDATE r.t SET v = 3 WHERE id = 1; FLUSH LOGS; FLUSH LOGS; INSERT INTO r.skipped VALUES (1)",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one script written on two lines
     "FLUSH BINARY LOGS; CREATE TABLE r.u (id INT); BEGIN; INSERT INTO r.t VALUES (3, 3);"
     " DELETE FROM r.t WHERE id = 2; COMMIT",
     "SET GLOBAL binlog_checksum = NONE; INSERT INTO r.t VALUES (4, 4); FLUSH LOGS; INSERT INTO r.t VALUES (5, 5)",

@@ -47,17 +47,17 @@ class RowDecoderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char * tz = std::getenv("TZ");
+        const char * tz = std::getenv("TZ"); // NOLINT(concurrency-mt-unsafe): the tests run on one thread
         savedTz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-        setenv("TZ", "UTC", 1);
+        setenv("TZ", "UTC", 1); // NOLINT(concurrency-mt-unsafe): the tests run on one thread
         tzset();
     }
     void TearDown() override
     {
         if (savedTz_)
-            setenv("TZ", savedTz_->c_str(), 1);
+            setenv("TZ", savedTz_->c_str(), 1); // NOLINT(concurrency-mt-unsafe): the tests run on one thread
         else
-            unsetenv("TZ");
+            unsetenv("TZ"); // NOLINT(concurrency-mt-unsafe): the tests run on one thread
         tzset();
     }
     std::optional<std::string> savedTz_;
@@ -242,6 +242,7 @@ std::vector<std::string> texts(const std::vector<RowImage> & images,
                                const std::vector<uint8_t> & types = {kTypeLong, kTypeVarchar, kTypeTiny})
 {
     std::vector<std::string> out;
+    out.reserve(images.size());
     for (const auto & image : images)
         out.push_back(RowImageText(image, types, {}, false));
     return out;

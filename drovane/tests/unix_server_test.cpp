@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -101,7 +102,8 @@ protected:
     void TearDown() override
     {
         server.reset();
-        std::system(("rm -rf " + dir).c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
 
     Status Listen(std::shared_ptr<DumpJobFactory> jobs = std::make_shared<NoJobs>())

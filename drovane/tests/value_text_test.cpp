@@ -140,7 +140,9 @@ TEST(ValueTextTest, EscapesAnywhereInLongPlainRuns)
             {
                 const std::string before = plain.substr(0, at), after = plain.substr(at, length - at);
                 std::string out;
+                // NOLINTNEXTLINE(performance-inefficient-string-concatenation): test input
                 AppendQuoted(before + c.byte + after, out);
+                // NOLINTNEXTLINE(performance-inefficient-string-concatenation): test expectation
                 EXPECT_EQ(out, "\"" + before + c.escaped + after + "\"")
                     << c.escaped << " at " << at << " of " << length;
             }

@@ -30,6 +30,7 @@ std::string describeReply(const std::string & sql)
     return std::string(handler.result().data(), handler.result().readable());
 }
 
+// NOLINTNEXTLINE(cert-err58-cpp): a short literal; only start-up allocation could fail
 const std::string TEMPLATE_CREATE_TABLE = R"("need_event":1,"event_type":3,"parse_result":1,)";
 
 TEST(DescribeSql, OneObjectPerStatementKind)

@@ -241,6 +241,7 @@ TEST(QuistorProgram, SampleSchemaConverts)
              "\tCONSTRAINT `users_pkey` PRIMARY KEY (`id`)\n);\n",
              "ALTER TABLE `shop`.`users` ALTER COLUMN `updated_at` SET (on_update_current_timestamp = true);\n",
              "ALTER TABLE `shop`.`users` ALTER COLUMN `id` ADD AUTO_INCREMENT (START WITH 42);\n",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement written on two lines
              "CREATE INDEX `products_idx_idx_category_name` ON `shop`.`products` (\n\t`category_id`,\n"
              "\tleft(`name`, 32));\n",
              "COMMENT ON TABLE `shop`.`products` IS 'what we sell, incl. the shop''s own brand';\n",

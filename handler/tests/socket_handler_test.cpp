@@ -12,7 +12,9 @@ using namespace quistor_testing;
 namespace
 {
 
+// NOLINTNEXTLINE(cert-err58-cpp): a short literal; only start-up allocation could fail
 const std::string UNDESCRIBED = R"({"need_event":0,"event_type":0,"parse_result":1})";
+// NOLINTNEXTLINE(cert-err58-cpp): built from literals; only start-up allocation could fail
 const std::string FAILURE_REPLY = word(22) + word(1) + R"({"parse_result":0})";
 
 TEST(SocketFrontEnd, RewriteRepliesByteForByte)

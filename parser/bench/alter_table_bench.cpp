@@ -18,7 +18,7 @@ void runAlter(benchmark::State & state, const std::string & item)
     std::string text = "ALTER TABLE db.t ";
     for (int64_t i = 0; i < state.range(0); ++i)
         text += (i ? ", " : "") + item + std::to_string(i);
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         Tokens tokens(text.data(), text.data() + text.size());
         IParser::Pos pos(tokens, 1000);

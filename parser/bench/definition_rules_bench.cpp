@@ -41,6 +41,7 @@ void BM_TableBody(benchmark::State & state)
     for (int64_t i = 0; i < state.range(0); ++i)
     {
         const std::string n = std::to_string(i);
+        // NOLINTNEXTLINE(performance-inefficient-string-concatenation): built once, outside the timed loop
         text += ", `c" + n + "` varchar(64) COLLATE utf8mb4_bin NOT NULL DEFAULT '' COMMENT 'column " + n + "'";
     }
     for (int64_t i = 0; i < state.range(0); i += 10)

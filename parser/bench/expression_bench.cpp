@@ -25,7 +25,7 @@ constexpr uint32_t max_parser_depth = 1000;
 /// not what is measured, only the time to reach it.
 void runParse(benchmark::State & state, const std::string & text)
 {
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         Tokens tokens(text.data(), text.data() + text.size());
         IParser::Pos pos(tokens, max_parser_depth);

@@ -52,7 +52,7 @@ void BM_ParseRequest(benchmark::State & state)
 {
     const std::string request = makeRequest(state.range(0));
     BenchStatement parser;
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         std::vector<ParserResType> res;
         res.reserve(static_cast<size_t>(state.range(0)));
@@ -90,7 +90,7 @@ void BM_Lex(benchmark::State & state)
 {
     const std::string text = makeDdl(1 << 20);
     size_t tokens = 0;
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         Lexer lexer(text.data(), text.data() + text.size());
         for (Token token = lexer.nextToken(); !token.isEnd(); token = lexer.nextToken())

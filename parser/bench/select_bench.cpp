@@ -14,7 +14,7 @@ namespace
 
 using namespace vexo::sql;
 
-const std::string oltp_select
+const std::string oltp_select // NOLINT(cert-err58-cpp): a literal; only start-up allocation could fail
     = "SELECT o.id, o.status, c.name, SUM(i.qty * i.price) AS total "
       "FROM orders AS o JOIN customers AS c ON c.id = o.customer_id "
       "LEFT JOIN order_items AS i ON i.order_id = o.id "
@@ -28,6 +28,7 @@ std::string makeAnalyticSelect()
 {
     std::string columns;
     std::string conditions;
+    // NOLINTBEGIN(performance-inefficient-string-concatenation): built once, outside the timed loop
     for (int i = 0; columns.size() < 8300; ++i)
     {
         const std::string n = std::to_string(i);
@@ -36,6 +37,7 @@ std::string makeAnalyticSelect()
         if (i < 40)
             conditions += " AND (s.flag_" + n + " IS NULL OR s.flag_" + n + " <> " + n + ")";
     }
+    // NOLINTEND(performance-inefficient-string-concatenation)
     return "SELECT s.region, " + columns
         + " FROM (SELECT * FROM sales WHERE sold_at >= '2024-01-01') AS s "
           "JOIN regions AS r ON r.id = s.region WHERE r.active = 1"
@@ -47,7 +49,7 @@ std::string makeAnalyticSelect()
 
 void parseSelect(benchmark::State & state, const std::string & text)
 {
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         Tokens tokens(text.data(), text.data() + text.size());
         IParser::Pos pos(tokens, 0);

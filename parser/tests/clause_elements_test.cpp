@@ -22,7 +22,6 @@ namespace
 {
 
 using testing::checkPrinted;
-using testing::parseAndPrint;
 using testing::printTree;
 using testing::runRule;
 

@@ -18,7 +18,6 @@ namespace
 {
 
 using testing::checkPrinted;
-using testing::parseAndPrint;
 using testing::runRule;
 
 TEST(ColumnsMatcherTest, QualifiedMatcherNeedsTheUpperCaseWord)

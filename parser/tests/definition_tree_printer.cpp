@@ -28,7 +28,7 @@ std::string printOptions(const ASTDeclareOptions & options)
 }
 
 /// `text`, then " " and `part` when `part` is not empty.
-std::string append(std::string text, const std::string & part)
+std::string append(const std::string & text, const std::string & part)
 {
     return part.empty() ? text : text.empty() ? part : text + " " + part;
 }

@@ -23,7 +23,6 @@ namespace
 
 using testing::checkPrinted;
 using testing::expects;
-using testing::parseAndPrint;
 using testing::PrintCase;
 using testing::runRule;
 

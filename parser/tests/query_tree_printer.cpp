@@ -173,6 +173,7 @@ std::string printSet(const ASTSetQuery & s)
     for (const auto & name : s._default_settings)
         items.push_back(name + " = DEFAULT");
     for (const auto & [name, text] : s._query_parameters)
+        // NOLINTNEXTLINE(performance-inefficient-string-concatenation): test output
         items.push_back("{" + name + "} = '" + text + "'");
     std::string out = s._is_standalone ? "SET " : "";
     for (size_t i = 0; i < items.size(); ++i)

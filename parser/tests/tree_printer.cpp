@@ -76,7 +76,7 @@ std::string printValue(const FieldVal & value)
     }
 }
 
-std::string withAlias(std::string text, const String & alias)
+std::string withAlias(const std::string & text, const String & alias)
 {
     return alias.empty() ? text : text + " AS " + alias;
 }
@@ -161,7 +161,7 @@ std::string printFunction(const ASTFunction & function)
     return withAlias(out, function._alias);
 }
 
-std::string withTransformers(std::string text, const ASTPtr & transformers)
+std::string withTransformers(const std::string & text, const ASTPtr & transformers)
 {
     return transformers ? text + " " + printTree(transformers) : text;
 }

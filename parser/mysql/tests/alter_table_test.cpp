@@ -419,6 +419,7 @@ TEST(AlterTable, ThroughTheRequestEntry)
         const String request = c.request;
         parseMultiQueryForCorvane(rule, request, request.size(), res);
         std::vector<bool> parsed;
+        parsed.reserve(res.size());
         for (const auto & entry : res)
             parsed.push_back(std::get<2>(entry));
         EXPECT_EQ(parsed, c.parsed) << c.request;
