@@ -510,7 +510,8 @@ private:
     Action tryParseOperator(Layers & layers, IParser::Pos & pos, Expected & expected);
     Action parseAlias(Layer & layer, IParser::Pos & pos, Expected & expected);
     bool parseTableFunctionOperand(Layers & layers, IParser::Pos & pos, Expected & expected, Action & result);
-    bool parseSimpleOperand(IParser::Pos & pos, ASTPtr & node, Expected & expected);
+    bool parseSimpleOperand(IParser::Pos & pos, ASTPtr & node, Expected & expected,
+                            CompoundIdentifierOnce & identifier);
 
     ParserCompoundIdentifier _identifier_parser{true};
     ParserNumber _number_parser;
@@ -523,9 +524,7 @@ private:
     ParserKeyword _any_parser{"ANY"};
     ParserKeyword _all_parser{"ALL"};
     ParserSubquery _subquery_parser;
-    ParserQualifiedAsterisk _qualified_asterisk_parser;
     ParserColumnsMatcher _columns_matcher_parser{ParserColumnsTransformers::AllTransformers};
-    ParserQualifiedColumnsMatcher _qualified_columns_matcher_parser{ParserColumnsTransformers::AllTransformers};
 };
 
 /// Pushes a layer, keeping the number of open layers within the position's depth limit.
@@ -692,15 +691,19 @@ bool ParserExpressionImpl::parseTableFunctionOperand(Layers & layers, IParser::P
     return false;
 }
 
-/// Literals, DATE/TIMESTAMP strings, asterisks and COLUMNS matchers.
-bool ParserExpressionImpl::parseSimpleOperand(IParser::Pos & pos, ASTPtr & node, Expected & expected)
+/// Literals, DATE/TIMESTAMP strings, asterisks and COLUMNS matchers; the
+/// qualified forms share the compound identifier they start with.
+bool ParserExpressionImpl::parseSimpleOperand(IParser::Pos & pos, ASTPtr & node, Expected & expected,
+                                              CompoundIdentifierOnce & identifier)
 {
     return ParseDateOperatorExpression(pos, node, expected) || ParseTimestampOperatorExpression(pos, node, expected)
         || _tuple_literal_parser.parse(pos, node, expected) || _array_literal_parser.parse(pos, node, expected)
         || _number_parser.parse(pos, node, expected) || _literal_parser.parse(pos, node, expected)
-        || _asterisk_parser.parse(pos, node, expected) || _qualified_asterisk_parser.parse(pos, node, expected)
+        || _asterisk_parser.parse(pos, node, expected)
+        || ParserQualifiedAsterisk(&identifier).parse(pos, node, expected)
         || _columns_matcher_parser.parse(pos, node, expected)
-        || _qualified_columns_matcher_parser.parse(pos, node, expected);
+        || ParserQualifiedColumnsMatcher(ParserColumnsTransformers::AllTransformers, &identifier)
+               .parse(pos, node, expected);
 }
 
 Action ParserExpressionImpl::tryParseOperand(Layers & layers, IParser::Pos & pos, Expected & expected)
@@ -772,13 +775,14 @@ Action ParserExpressionImpl::tryParseOperand(Layers & layers, IParser::Pos & pos
         return Action::OPERAND;
     }
 
-    if (parseSimpleOperand(pos, node, expected))
+    CompoundIdentifierOnce identifier;
+    if (parseSimpleOperand(pos, node, expected, identifier))
     {
         layer.pushOperand(std::move(node));
         return Action::OPERATOR;
     }
 
-    if (_identifier_parser.parse(pos, node, expected))
+    if (identifier.parse(pos, node, expected))
     {
         if (pos->_type == TokenType::OpeningRoundBracket)
         {
