@@ -101,6 +101,26 @@ bool isEndOfInput(const IParser::Pos & pos)
     return pos->isEnd() || pos->isError();
 }
 
+/// Whether a keyword rule at the position fails at its first word: it
+/// would record only its text there. The depth it would add is within the
+/// limit, so it cannot throw either.
+bool keywordFailsAtOnce(const IParser::Pos & pos, StaticText text)
+{
+    return (pos._max_depth == 0 || pos._depth < pos._max_depth) && !ParserKeyword::firstWordIs(*pos, text.view());
+}
+
+/// ParserKeyword(text).ignore(pos, expected), recording the same without
+/// running the rule where its first word is not at the position.
+bool parseKeyword(IParser::Pos & pos, StaticText text, Expected & expected)
+{
+    if (keywordFailsAtOnce(pos, text))
+    {
+        expected.add(pos, text);
+        return false;
+    }
+    return ParserKeyword(text).ignore(pos, expected);
+}
+
 /// One operator text at the position: words through the keyword parser, symbols byte for byte.
 bool parseOperator(IParser::Pos & pos, StaticText text, Expected & expected)
 {
@@ -108,7 +128,7 @@ bool parseOperator(IParser::Pos & pos, StaticText text, Expected & expected)
     if (op.empty())
         return false;
     if (isWordStart(op.front()))
-        return ParserKeyword(text).ignore(pos, expected);
+        return parseKeyword(pos, text, expected);
     if (isEndOfInput(pos))
         return false;
     if (std::string_view(pos->_begin, pos->size()) != op)
@@ -562,7 +582,7 @@ bool parseKeywordWithString(IParser::Pos & pos, ASTPtr & node, Expected & expect
                             const char * function_name)
 {
     IParser::Pos begin = pos;
-    if (!ParserKeyword(keyword).ignore(pos, expected))
+    if (!parseKeyword(pos, keyword, expected))
         return false;
     ASTPtr literal;
     if (!ParserStringLiteral().parse(pos, literal, expected))
@@ -762,13 +782,13 @@ Action ParserExpressionImpl::tryParseOperand(Layers & layers, IParser::Pos & pos
     IParser::Pos checkpoint_pos = pos;
     Checkpoint current = layer._current_checkpoint;
     layer._current_checkpoint = Checkpoint::None;
-    if (current != Checkpoint::Interval && ParserKeyword("INTERVAL").ignore(pos, expected))
+    if (current != Checkpoint::Interval && parseKeyword(pos, "INTERVAL", expected))
     {
         layer._saved_checkpoint = {checkpoint_pos, Checkpoint::Interval};
         pushLayer(layers, makeIntervalLayer(), pos);
         return Action::OPERAND;
     }
-    if (current != Checkpoint::Case && ParserKeyword("CASE").ignore(pos, expected))
+    if (current != Checkpoint::Case && parseKeyword(pos, "CASE", expected))
     {
         layer._saved_checkpoint = {checkpoint_pos, Checkpoint::Case};
         pushLayer(layers, makeCaseLayer(), pos);
@@ -847,6 +867,8 @@ Action ParserExpressionImpl::tryParseOperator(Layers & layers, IParser::Pos & po
 
     for (StaticText words : overlapping_operators_to_skip)
     {
+        if (keywordFailsAtOnce(pos, words))
+            continue;
         Expected scratch;
         if (ParserKeyword(words).checkWithoutMoving(pos, scratch))
             return Action::NONE;
