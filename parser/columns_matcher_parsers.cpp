@@ -120,6 +120,14 @@ String lambdaArgumentName(const ASTFunction & lambda)
     return name;
 }
 
+// compound_identifier, read through `shared` when given
+bool readCompoundIdentifier(CompoundIdentifierOnce * shared, IParser::Pos & pos, ASTPtr & node, Expected & expected)
+{
+    if (shared)
+        return shared->parse(pos, node, expected);
+    return ParserCompoundIdentifier(true).parse(pos, node, expected);
+}
+
 // expr AS name
 bool parseReplacement(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
@@ -155,7 +163,7 @@ bool ParserAsterisk::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 bool ParserQualifiedAsterisk::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     ASTPtr qualifier;
-    if (!ParserCompoundIdentifier(true).parse(pos, qualifier, expected))
+    if (!readCompoundIdentifier(_qualifier, pos, qualifier, expected))
         return false;
     if (!parseToken(pos, TokenType::Dot, expected) || !parseToken(pos, TokenType::Asterisk, expected))
         return false;
@@ -179,7 +187,7 @@ bool ParserColumnsMatcher::parseImpl(Pos & pos, ASTPtr & node, Expected & expect
 bool ParserQualifiedColumnsMatcher::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     ASTPtr compound;
-    if (!ParserCompoundIdentifier(true).parse(pos, compound, expected))
+    if (!readCompoundIdentifier(_compound, pos, compound, expected))
         return false;
 
     auto & identifier = compound->Cast<ASTIdentifier>();

@@ -1,5 +1,6 @@
 #include "parser/common_parsers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vexo::sql
@@ -22,6 +23,13 @@ bool equalIgnoringAsciiCase(const char * a, const char * b, size_t n)
     return true;
 }
 
+}
+
+bool ParserKeyword::firstWordIs(const Token & token, std::string_view s)
+{
+    const size_t word_length = std::min(s.find(' '), s.size());
+    return token._type == TokenType::BareWord && token.size() == word_length
+        && equalIgnoringAsciiCase(token._begin, s.data(), word_length);
 }
 
 /// keyword := word { ' ' word }, each word one bare-word token, any letter case

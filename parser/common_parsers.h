@@ -23,6 +23,10 @@ public:
 
     const char * getName() const override { return _s.data(); }
 
+    /// Whether `token` is the first word of the keyword text `s`: when it is
+    /// not, the rule fails at once, having recorded only `s`.
+    static bool firstWordIs(const Token & token, std::string_view s);
+
 protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 

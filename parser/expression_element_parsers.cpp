@@ -155,6 +155,27 @@ bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & ex
     return true;
 }
 
+// compound_identifier, read on the first call only
+bool CompoundIdentifierOnce::parse(IParser::Pos & pos, ASTPtr & node, Expected & expected)
+{
+    if (!_read)
+    {
+        _read = true;
+        _matched = ParserCompoundIdentifier(true).parse(pos, _node, expected);
+        if (_matched)
+            _end = pos;
+        node = _node;
+        return _matched;
+    }
+    if (!_matched)
+        return false;
+    const uint32_t depth = pos._depth;
+    pos = *_end;
+    pos._depth = depth;
+    node = _node;
+    return true;
+}
+
 // identifier, read into a string
 bool ParserSqlCommonName(IParser::Pos & pos, Expected & expected, String & name, bool allow_empty_identifier)
 {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 #include "parser/iparser_base.h"
 
@@ -51,6 +52,23 @@ protected:
 
 private:
     bool _allow_query_parameter;
+};
+
+/// One compound identifier (query parameters allowed) read at most once at
+/// one position and handed to every rule that starts with one there: the
+/// first `parse` reads it, later ones give the same node and end position.
+/// A repeated read would record nothing new in `Expected` (the same
+/// descriptions at the same positions), so skipping it changes no message.
+class CompoundIdentifierOnce
+{
+public:
+    bool parse(IParser::Pos & pos, ASTPtr & node, Expected & expected);
+
+private:
+    bool _read = false;
+    bool _matched = false;
+    ASTPtr _node;
+    std::optional<IParser::Pos> _end;
 };
 
 // Reads one identifier and stores its full name in `name`.
@@ -282,10 +300,16 @@ private:
 class ParserQualifiedAsterisk : public IParserBase
 {
 public:
+    /// `qualifier`: where the compound identifier at the start is read, when shared.
+    explicit ParserQualifiedAsterisk(CompoundIdentifierOnce * qualifier = nullptr) : _qualifier(qualifier) { }
+
     const char * getName() const override { return "qualified asterisk"; }
 
 protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
+
+private:
+    CompoundIdentifierOnce * _qualifier;
 };
 
 // COLUMNS ( columns | 'regexp' ) [transformers]
@@ -309,9 +333,12 @@ private:
 class ParserQualifiedColumnsMatcher : public IParserBase
 {
 public:
+    /// `compound`: where the compound identifier at the start is read, when shared.
     explicit ParserQualifiedColumnsMatcher(ColumnTransformers allowed_transformers
-                                           = ParserColumnsTransformers::AllTransformers)
+                                           = ParserColumnsTransformers::AllTransformers,
+                                           CompoundIdentifierOnce * compound = nullptr)
         : _allowed_transformers(allowed_transformers)
+        , _compound(compound)
     { }
 
     const char * getName() const override { return "qualified columns matcher"; }
@@ -321,6 +348,7 @@ protected:
 
 private:
     ColumnTransformers _allowed_transformers;
+    CompoundIdentifierOnce * _compound;
 };
 
 /* ------------------------------------------------------------------ */

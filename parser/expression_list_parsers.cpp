@@ -105,6 +105,26 @@ bool isEndOfInput(const IParser::Pos & pos)
     return pos->isEnd() || pos->isError();
 }
 
+/// Whether a keyword rule at the position fails at its first word: it
+/// would record only its text there. The depth it would add is within the
+/// limit, so it cannot throw either.
+bool keywordFailsAtOnce(const IParser::Pos & pos, StaticText text)
+{
+    return (pos._max_depth == 0 || pos._depth < pos._max_depth) && !ParserKeyword::firstWordIs(*pos, text.view());
+}
+
+/// ParserKeyword(text).ignore(pos, expected), recording the same without
+/// running the rule where its first word is not at the position.
+bool parseKeyword(IParser::Pos & pos, StaticText text, Expected & expected)
+{
+    if (keywordFailsAtOnce(pos, text))
+    {
+        expected.add(pos, text);
+        return false;
+    }
+    return ParserKeyword(text).ignore(pos, expected);
+}
+
 /// One operator text at the position: words through the keyword parser, symbols byte for byte.
 bool parseOperator(IParser::Pos & pos, StaticText text, Expected & expected)
 {
@@ -112,7 +132,7 @@ bool parseOperator(IParser::Pos & pos, StaticText text, Expected & expected)
     if (op.empty())
         return false;
     if (isWordStart(op.front()))
-        return ParserKeyword(text).ignore(pos, expected);
+        return parseKeyword(pos, text, expected);
     if (isEndOfInput(pos))
         return false;
     if (std::string_view(pos->_begin, pos->size()) != op)
@@ -514,7 +534,8 @@ private:
     Action tryParseOperator(Layers & layers, IParser::Pos & pos, Expected & expected);
     Action parseAlias(Layer & layer, IParser::Pos & pos, Expected & expected);
     bool parseTableFunctionOperand(Layers & layers, IParser::Pos & pos, Expected & expected, Action & result);
-    bool parseSimpleOperand(IParser::Pos & pos, ASTPtr & node, Expected & expected);
+    bool parseSimpleOperand(IParser::Pos & pos, ASTPtr & node, Expected & expected,
+                            CompoundIdentifierOnce & identifier);
 
     ParserCompoundIdentifier _identifier_parser{true};
     ParserNumber _number_parser;
@@ -527,9 +548,7 @@ private:
     ParserKeyword _any_parser{"ANY"};
     ParserKeyword _all_parser{"ALL"};
     ParserSubquery _subquery_parser;
-    ParserQualifiedAsterisk _qualified_asterisk_parser;
     ParserColumnsMatcher _columns_matcher_parser{ParserColumnsTransformers::AllTransformers};
-    ParserQualifiedColumnsMatcher _qualified_columns_matcher_parser{ParserColumnsTransformers::AllTransformers};
 };
 
 /// Pushes a layer, keeping the number of open layers within the position's depth limit.
@@ -567,7 +586,7 @@ bool parseKeywordWithString(IParser::Pos & pos, ASTPtr & node, Expected & expect
                             const char * function_name)
 {
     IParser::Pos begin = pos;
-    if (!ParserKeyword(keyword).ignore(pos, expected))
+    if (!parseKeyword(pos, keyword, expected))
         return false;
     ASTPtr literal;
     if (!ParserStringLiteral().parse(pos, literal, expected))
@@ -696,15 +715,19 @@ bool ParserExpressionImpl::parseTableFunctionOperand(Layers & layers, IParser::P
     return false;
 }
 
-/// Literals, DATE/TIMESTAMP strings, asterisks and COLUMNS matchers.
-bool ParserExpressionImpl::parseSimpleOperand(IParser::Pos & pos, ASTPtr & node, Expected & expected)
+/// Literals, DATE/TIMESTAMP strings, asterisks and COLUMNS matchers; the
+/// qualified forms share the compound identifier they start with.
+bool ParserExpressionImpl::parseSimpleOperand(IParser::Pos & pos, ASTPtr & node, Expected & expected,
+                                              CompoundIdentifierOnce & identifier)
 {
     return ParseDateOperatorExpression(pos, node, expected) || ParseTimestampOperatorExpression(pos, node, expected)
         || _tuple_literal_parser.parse(pos, node, expected) || _array_literal_parser.parse(pos, node, expected)
         || _number_parser.parse(pos, node, expected) || _literal_parser.parse(pos, node, expected)
-        || _asterisk_parser.parse(pos, node, expected) || _qualified_asterisk_parser.parse(pos, node, expected)
+        || _asterisk_parser.parse(pos, node, expected)
+        || ParserQualifiedAsterisk(&identifier).parse(pos, node, expected)
         || _columns_matcher_parser.parse(pos, node, expected)
-        || _qualified_columns_matcher_parser.parse(pos, node, expected);
+        || ParserQualifiedColumnsMatcher(ParserColumnsTransformers::AllTransformers, &identifier)
+               .parse(pos, node, expected);
 }
 
 Action ParserExpressionImpl::tryParseOperand(Layers & layers, IParser::Pos & pos, Expected & expected)
@@ -763,26 +786,27 @@ Action ParserExpressionImpl::tryParseOperand(Layers & layers, IParser::Pos & pos
     IParser::Pos checkpoint_pos = pos;
     Checkpoint current = layer._current_checkpoint;
     layer._current_checkpoint = Checkpoint::None;
-    if (current != Checkpoint::Interval && ParserKeyword("INTERVAL").ignore(pos, expected))
+    if (current != Checkpoint::Interval && parseKeyword(pos, "INTERVAL", expected))
     {
         layer._saved_checkpoint = {checkpoint_pos, Checkpoint::Interval};
         pushLayer(layers, makeIntervalLayer(), pos);
         return Action::OPERAND;
     }
-    if (current != Checkpoint::Case && ParserKeyword("CASE").ignore(pos, expected))
+    if (current != Checkpoint::Case && parseKeyword(pos, "CASE", expected))
     {
         layer._saved_checkpoint = {checkpoint_pos, Checkpoint::Case};
         pushLayer(layers, makeCaseLayer(), pos);
         return Action::OPERAND;
     }
 
-    if (parseSimpleOperand(pos, node, expected))
+    CompoundIdentifierOnce identifier;
+    if (parseSimpleOperand(pos, node, expected, identifier))
     {
         layer.pushOperand(std::move(node));
         return Action::OPERATOR;
     }
 
-    if (_identifier_parser.parse(pos, node, expected))
+    if (identifier.parse(pos, node, expected))
     {
         if (pos->_type == TokenType::OpeningRoundBracket)
         {
@@ -847,6 +871,8 @@ Action ParserExpressionImpl::tryParseOperator(Layers & layers, IParser::Pos & po
 
     for (StaticText words : overlapping_operators_to_skip)
     {
+        if (keywordFailsAtOnce(pos, words))
+            continue;
         Expected scratch;
         if (ParserKeyword(words).checkWithoutMoving(pos, scratch))
             return Action::NONE;
