@@ -105,6 +105,29 @@ TEST(QuistorProgram, StandardInputPassesStatementsThrough)
     EXPECT_NE(log.find("] conv sql num 1\n"), std::string::npos) << log;
 }
 
+/// Stored programs whose bodies hold no ";" of their own pass through
+/// standard input unchanged; so do the DROP statements of a schema's programs.
+TEST(QuistorProgram, StoredProgramsPassThroughStandardInput)
+{
+    TempDir dir;
+    const Outcome outcome = runWithInput(
+        dir, {},
+        "CREATE TRIGGER orders_ai AFTER INSERT ON orders FOR EACH ROW UPDATE stats SET orders = orders + 1;\n"
+        "CREATE FUNCTION net_price(price DECIMAL(10,2), rate DECIMAL(4,2)) RETURNS DECIMAL(10,2) RETURN price * (1 - "
+        "rate);\n"
+        "CREATE EVENT rotate_stats ON SCHEDULE EVERY 1 DAY STARTS CURRENT_DATE DO DELETE FROM stats;\n"
+        "DROP TRIGGER IF EXISTS orders_ai;");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(
+        outcome.out,
+        "CREATE TRIGGER orders_ai AFTER INSERT ON orders FOR EACH ROW UPDATE stats SET orders = orders + 1;;\n"
+        "\nCREATE FUNCTION net_price(price DECIMAL(10,2), rate DECIMAL(4,2)) RETURNS DECIMAL(10,2) RETURN price * "
+        "(1 - rate);;\n"
+        "\nCREATE EVENT rotate_stats ON SCHEDULE EVERY 1 DAY STARTS CURRENT_DATE DO DELETE FROM stats;;\n"
+        "\nDROP TRIGGER IF EXISTS orders_ai;;\n");
+    EXPECT_EQ(readFile(todaysLog(dir)).find("parse sql failed"), std::string::npos);
+}
+
 TEST(QuistorProgram, PasswordsStayOutOfTheLog)
 {
     TempDir dir;

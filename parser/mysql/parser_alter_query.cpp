@@ -1,6 +1,7 @@
 #include "parser/mysql/parser_alter_query.h"
 
 #include "parser/mysql/parser_instance_admin.h"
+#include "parser/mysql/plsql/parser_event_query.h"
 #include "parser/mysql/plsql/parser_routine_query.h"
 #include "parser/mysql/parser_server_query.h"
 #include "parser/mysql/parser_tablespace_query.h"
@@ -135,9 +136,10 @@ bool ParserAlterViewQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expect
 /// ALTER DATABASE | TABLE | VIEW | EVENT | FUNCTION | TABLESPACE | PROCEDURE | LOGFILE GROUP | SERVER | INSTANCE ...
 bool ParserAlterQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseFirstOf<ParserAlterDatabaseQuery, ParserAlterTableQuery, ParserAlterViewQuery, ParserAlterFunctionQuery,
-                        ParserAlterTablespaceQuery, ParserAlterProcedureQuery, ParserAlterLogfileGroupQuery,
-                        ParserAlterServerQuery, ParserAlterInstanceQuery>(pos, node, expected);
+    return parseFirstOf<ParserAlterDatabaseQuery, ParserAlterTableQuery, ParserAlterViewQuery, ParserAlterEventQuery,
+                        ParserAlterFunctionQuery, ParserAlterTablespaceQuery, ParserAlterProcedureQuery,
+                        ParserAlterLogfileGroupQuery, ParserAlterServerQuery, ParserAlterInstanceQuery>(pos, node,
+                                                                                                        expected);
 }
 
 }

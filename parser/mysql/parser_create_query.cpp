@@ -1,6 +1,7 @@
 #include "parser/mysql/parser_create_query.h"
 
 #include "parser/mysql/parser_instance_admin.h"
+#include "parser/mysql/plsql/parser_event_query.h"
 #include "parser/mysql/plsql/parser_routine_query.h"
 #include "parser/mysql/parser_server_query.h"
 #include "parser/mysql/parser_tablespace_query.h"
@@ -304,10 +305,10 @@ bool ParserCreateDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & e
 ///         | TABLESPACE | RESOURCE GROUP | SPATIAL REFERENCE SYSTEM ...
 bool ParserCreateQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseFirstOf<ParserCreateTableQuery, ParserCreateDatabaseQuery, ParserCreateIndexQuery,
-                        ParserCreateViewQuery, ParserCreateTriggerQuery, ParserCreateFunctionQuery,
-                        ParserCreateProcedureQuery, ParserCreateServerQuery, ParserCreateLogfileGroupQuery,
-                        ParserCreateTablespaceQuery, ParserCreateResourceGroupQuery,
+    return parseFirstOf<ParserCreateTableQuery, ParserCreateDatabaseQuery, ParserCreateEventQuery,
+                        ParserCreateIndexQuery, ParserCreateViewQuery, ParserCreateTriggerQuery,
+                        ParserCreateFunctionQuery, ParserCreateProcedureQuery, ParserCreateServerQuery,
+                        ParserCreateLogfileGroupQuery, ParserCreateTablespaceQuery, ParserCreateResourceGroupQuery,
                         ParserCreateSpatialReferenceSystemQuery>(pos, node, expected);
 }
 

@@ -1,6 +1,7 @@
 #include "parser/mysql/parser_drop_query.h"
 
 #include "parser/mysql/parser_instance_admin.h"
+#include "parser/mysql/plsql/parser_event_query.h"
 #include "parser/mysql/plsql/parser_routine_query.h"
 #include "parser/mysql/parser_server_query.h"
 #include "parser/mysql/parser_tablespace_query.h"
@@ -154,7 +155,7 @@ bool ParserDropDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & exp
 ///       | SPATIAL REFERENCE SYSTEM | INDEX | VIEW ...
 bool ParserDropQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseFirstOf<ParserDropTableQuery, ParserDropDatabaseQuery, ParserDropFunctionQuery,
+    return parseFirstOf<ParserDropTableQuery, ParserDropDatabaseQuery, ParserDropEventQuery, ParserDropFunctionQuery,
                         ParserDropProcedureQuery, ParserDropTriggerQuery, ParserDropTablespaceQuery,
                         ParserDropServerQuery, ParserDropLogfileGroupQuery, ParserDropSpatialReferenceSystemQuery,
                         ParserDropIndexQuery, ParserDropViewQuery>(pos, node, expected);
