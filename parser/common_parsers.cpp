@@ -1,9 +1,28 @@
 #include "parser/common_parsers.h"
 
-#include <strings.h>
+#include <cstring>
 
 namespace vexo::sql
 {
+
+namespace
+{
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// strncasecmp(a, b, n) == 0 in the C locale, without the library call.
+bool equalIgnoringAsciiCase(const char * a, const char * b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i] && lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+}
 
 /// keyword := word { ' ' word }, each word one bare-word token, any letter case
 bool ParserKeyword::parseImpl(Pos & pos, ASTPtr & /*node*/, Expected & expected)
@@ -15,16 +34,18 @@ bool ParserKeyword::parseImpl(Pos & pos, ASTPtr & /*node*/, Expected & expected)
     const char * word = _s.data();
     while (word < text_end)
     {
-        const char * word_end = word;
-        while (word_end < text_end && *word_end != ' ')
-            ++word_end;
+        const char * word_end = static_cast<const char *>(std::memchr(word, ' ', static_cast<size_t>(text_end - word)));
+        if (!word_end)
+            word_end = text_end;
         const size_t word_length = static_cast<size_t>(word_end - word);
 
-        /// The rest of the keyword text from this word on is what was expected here.
-        expected.add(pos, StaticText::fromStaticStorage(word));
+        /// The rest of the keyword text from this word on is what was expected
+        /// here; `parse` has already recorded the whole text at the first word.
+        if (word != _s.data())
+            expected.add(pos, StaticText::fromStaticStorage(word));
         const Token & token = *pos;
         if (token._type != TokenType::BareWord || token.size() != word_length
-            || strncasecmp(token._begin, word, word_length) != 0)
+            || !equalIgnoringAsciiCase(token._begin, word, word_length))
             return false;
         ++pos;
 

@@ -19,7 +19,7 @@ class ParserKeyword : public IParserBase
 public:
     /// The text must be a literal (see StaticText): it is kept by address and
     /// is the description that syntax errors list.
-    ParserKeyword(StaticText s) : _s(s.c_str()) { }
+    ParserKeyword(StaticText s) : _s(s.view()) { }
 
     const char * getName() const override { return _s.data(); }
 

@@ -104,7 +104,7 @@ bool isEndOfInput(const IParser::Pos & pos)
 /// One operator text at the position: words through the keyword parser, symbols byte for byte.
 bool parseOperator(IParser::Pos & pos, StaticText text, Expected & expected)
 {
-    std::string_view op(text.c_str());
+    std::string_view op = text.view();
     if (op.empty())
         return false;
     if (isWordStart(op.front()))

@@ -7,8 +7,11 @@ namespace vexo::sql
 
 namespace
 {
-/// Sub-trees waiting to be freed by the outermost releaseSubtree on this thread.
-thread_local std::vector<ASTPtr> * pending_release = nullptr;
+/// Sub-trees waiting to be freed by the outermost releaseSubtree on this
+/// thread. Most released sub-trees are small (a failed alternative's few
+/// nodes), so the queue starts on the stack.
+using ReleaseQueue = absl::InlinedVector<ASTPtr, 16>;
+thread_local ReleaseQueue * pending_release = nullptr;
 }
 
 void releaseSubtree(ASTPtr && node) noexcept
@@ -27,7 +30,7 @@ void releaseSubtree(ASTPtr && node) noexcept
             pending_release->push_back(std::move(node));
             return;
         }
-        std::vector<ASTPtr> queue;
+        ReleaseQueue queue;
         pending_release = &queue;
         queue.push_back(std::move(node));
         while (!queue.empty())

@@ -7,79 +7,54 @@
 namespace vexo::sql
 {
 
-void Expected::add(const char * current_pos, StaticText description)
+void Expected::record(const char * current_pos, const char * text)
 {
-    const char * text = description.c_str();
     if (!_max_parsed_pos || current_pos > _max_parsed_pos)
     {
-        _variants.clear();
+        /// Emptied without giving back heap room: the list at the next token
+        /// is often as long as this one.
+        _variants.erase(_variants.begin(), _variants.end());
         _max_parsed_pos = current_pos;
         _variants.push_back(text);
+        _listed_hashes = hashBit(text);
         return;
     }
-    if (current_pos == _max_parsed_pos && std::find(_variants.begin(), _variants.end(), text) == _variants.end())
-        _variants.push_back(text);
+    const uint64_t bit = hashBit(text);
+    if ((_listed_hashes & bit) && std::find(_variants.begin(), _variants.end(), text) != _variants.end())
+        return;
+    _variants.push_back(text);
+    _listed_hashes |= bit;
 }
 
-void Expected::add(TokenIterator it, StaticText description)
+void IParser::Pos::throwTooDeep() const
 {
-    add(it->_begin, description);
+    throw InternalException("Maximum parse depth (%d) exceeded. Consider rising max_parser_depth parameter.",
+                            _max_depth);
 }
 
-void IParser::Pos::increaseDepth()
+void IParser::Pos::throwUnbalancedDepth()
 {
-    ++_depth;
-    if (_max_depth > 0 && _depth > _max_depth)
-        throw InternalException("Maximum parse depth (%d) exceeded. Consider rising max_parser_depth parameter.",
-                                _max_depth);
-}
-
-void IParser::Pos::decreaseDepth()
-{
-    if (_depth == 0)
-        throw InternalException("Logical error in parser: incorrect calculation of parse depth");
-    --_depth;
-}
-
-bool IParser::ignore(Pos & pos, Expected & expected)
-{
-    ASTPtr ignore_node;
-    return parse(pos, ignore_node, expected);
-}
-
-bool IParser::ignore(Pos & pos)
-{
-    Expected expected;
-    return ignore(pos, expected);
-}
-
-bool IParser::check(Pos & pos, Expected & expected)
-{
-    Pos begin = pos;
-    ASTPtr node;
-    if (!parse(pos, node, expected))
-    {
-        pos = begin;
-        return false;
-    }
-    return true;
-}
-
-bool IParser::checkWithoutMoving(Pos pos, Expected & expected)
-{
-    ASTPtr node;
-    return parse(pos, node, expected);
+    throw InternalException("Logical error in parser: incorrect calculation of parse depth");
 }
 
 bool IParserBase::parse(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    expected.add(pos, StaticText::fromStaticStorage(getName()));
-    return wrapParseImpl(pos, IncreaseDepthTag{}, [&] {
-        bool res = parseImpl(pos, node, expected);
-        if (!res)
-            node = nullptr;
-        return res;
-    });
+    /// The rule's name is asked for only when it would be kept.
+    const char * token_begin = pos->_begin;
+    if (expected.reaches(token_begin))
+        expected.record(token_begin, getName());
+
+    const Pos begin = pos;
+    pos.increaseDepth();
+    if (parseImpl(pos, node, expected))
+    {
+        pos.decreaseDepth();
+        return true;
+    }
+    pos.decreaseDepth();
+    node = nullptr;
+    pos = begin;
+    return false;
 }
 
 }

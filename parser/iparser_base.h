@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include <absl/container/inlined_vector.h>
 
@@ -26,7 +28,7 @@ namespace vexo::sql
 class StaticText
 {
 public:
-    consteval StaticText(const char * text) : _text(text) { }
+    consteval StaticText(const char * text) : _text(text), _size(std::char_traits<char>::length(text)) { }
 
     /// For texts known to be static that arrive as run-time pointers: the
     /// `getName` of a rule and `getTokenName`. Do not use it for anything else.
@@ -34,14 +36,18 @@ public:
     {
         StaticText result;
         result._text = text;
+        result._size = std::char_traits<char>::length(text);
         return result;
     }
 
     const char * c_str() const { return _text; }
+    /// The text without its terminating NUL, measured once.
+    std::string_view view() const { return {_text, _size}; }
 
 private:
     StaticText() = default;
     const char * _text = "";
+    size_t _size = 0;
 };
 
 /// What the parse would have accepted at the furthest token it reached.
@@ -51,9 +57,29 @@ struct Expected
     absl::InlinedVector<const char *, 7> _variants;
     /// Start of the token at which they were recorded; null at first.
     const char * _max_parsed_pos = nullptr;
+    /// One bit per hash of each listed description: a clear bit proves a
+    /// description absent without scanning the list.
+    uint64_t _listed_hashes = 0;
 
-    void add(const char * current_pos, StaticText description);
-    void add(TokenIterator it, StaticText description);
+    void add(const char * current_pos, StaticText description)
+    {
+        if (reaches(current_pos))
+            record(current_pos, description.c_str());
+    }
+    void add(TokenIterator it, StaticText description) { add(it->_begin, description); }
+
+    /// Whether a description recorded at `current_pos` would be kept: the
+    /// position is not before the furthest one seen.
+    bool reaches(const char * current_pos) const { return !_max_parsed_pos || current_pos >= _max_parsed_pos; }
+
+    /// `add` for a position that `reaches`.
+    void record(const char * current_pos, const char * text);
+
+private:
+    static uint64_t hashBit(const char * text)
+    {
+        return uint64_t{1} << ((reinterpret_cast<uintptr_t>(text) * 0x9E3779B97F4A7C15ULL) >> 58);
+    }
 };
 
 class IParser
@@ -68,9 +94,23 @@ public:
         Pos(Tokens & tokens, uint32_t max_depth) : TokenIterator(tokens), _max_depth(max_depth) { }
 
         /// Throws when the depth exceeds a non-zero maximum.
-        void increaseDepth();
+        void increaseDepth()
+        {
+            ++_depth;
+            if (_max_depth > 0 && _depth > _max_depth) [[unlikely]]
+                throwTooDeep();
+        }
         /// Throws on an unbalanced decrease (a defect in a grammar rule).
-        void decreaseDepth();
+        void decreaseDepth()
+        {
+            if (_depth == 0) [[unlikely]]
+                throwUnbalancedDepth();
+            --_depth;
+        }
+
+    private:
+        [[noreturn]] void throwTooDeep() const;
+        [[noreturn]] static void throwUnbalancedDepth();
     };
 
     /// A static description of what the rule reads, listed in syntax errors.
@@ -83,13 +123,28 @@ public:
     virtual ~IParser() = default;
 
     /// Parses into a throwaway node; the position moves on success.
-    bool ignore(Pos & pos, Expected & expected);
+    bool ignore(Pos & pos, Expected & expected)
+    {
+        ASTPtr ignore_node;
+        return parse(pos, ignore_node, expected);
+    }
     /// The same, recording nothing for syntax errors.
-    bool ignore(Pos & pos);
+    bool ignore(Pos & pos)
+    {
+        Expected expected;
+        return ignore(pos, expected);
+    }
     /// Like `ignore`; on failure the position (index and depth) is put back.
-    bool check(Pos & pos, Expected & expected);
+    bool check(Pos & pos, Expected & expected)
+    {
+        const Pos begin = pos;
+        if (ignore(pos, expected))
+            return true;
+        pos = begin;
+        return false;
+    }
     /// Look-ahead: would the rule accept here? The caller's position never moves.
-    bool checkWithoutMoving(Pos pos, Expected & expected);
+    bool checkWithoutMoving(Pos pos, Expected & expected) { return ignore(pos, expected); }
 };
 
 using ParserPtr = std::unique_ptr<IParser>;

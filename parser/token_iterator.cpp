@@ -9,42 +9,40 @@ Tokens::Tokens(const char * begin, const char * end, size_t max_query_size, bool
     , _skip_insignificant(skip_insignificant)
 { }
 
+void Tokens::append(const Token & token)
+{
+    if ((_size & (CHUNK_SIZE - 1)) == 0)
+        _chunks.push_back(std::make_unique_for_overwrite<Token[]>(CHUNK_SIZE));
+    _chunks.back()[_size & (CHUNK_SIZE - 1)] = token;
+    ++_size;
+}
+
 bool Tokens::fetch(size_t index)
 {
-    while (_data.size() <= index && !_complete)
+    while (_size <= index && !_complete)
     {
         Token token = _lexer.nextToken();
         if (token.isSignificant())
-            _data.push_back(token);
-        else if (!_skip_insignificant && !_data.empty() && _data.back().isSignificant())
-            _data.push_back(token);
+            append(token);
+        else if (!_skip_insignificant && _size > 0 && at(_size - 1).isSignificant())
+            append(token);
 
         if (token._type == TokenType::EndOfStream || token._type == TokenType::ErrorMaxQuerySizeExceeded)
             _complete = true;
     }
-    return index < _data.size();
+    return index < _size;
 }
 
-const Token & Tokens::operator[](size_t index)
+size_t Tokens::fetchOrLast(size_t index)
 {
-    if (!fetch(index))
-        index = _data.size() - 1;
-    if (index > _last_accessed_index)
-        _last_accessed_index = index;
-    return _data[index];
-}
-
-const Token & Tokens::max()
-{
-    fetch(_last_accessed_index);
-    return _data[_last_accessed_index];
+    return fetch(index) ? index : _size - 1;
 }
 
 size_t Tokens::size()
 {
     while (!_complete)
-        fetch(_data.size());
-    return _data.size();
+        fetch(_size);
+    return _size;
 }
 
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <memory>
+#include <vector>
 
 #include "parser/lexer.h"
 
@@ -31,10 +32,21 @@ public:
 
     /// The token at `index`, recorded as examined. An index beyond the final
     /// token gives the final token.
-    const Token & operator[](size_t index);
+    const Token & operator[](size_t index)
+    {
+        if (index >= _size) [[unlikely]]
+            index = fetchOrLast(index);
+        if (index > _last_accessed_index)
+            _last_accessed_index = index;
+        return at(index);
+    }
 
     /// The furthest token examined so far.
-    const Token & max();
+    const Token & max()
+    {
+        fetch(_last_accessed_index);
+        return at(_last_accessed_index);
+    }
 
     size_t lastAccessedIndex() const { return _last_accessed_index; }
 
@@ -42,10 +54,21 @@ public:
     size_t size();
 
 private:
+    /// Tokens are kept in fixed-size chunks, so indexing is two loads and a
+    /// token never moves once lexed.
+    static constexpr size_t CHUNK_BITS = 8;
+    static constexpr size_t CHUNK_SIZE = size_t{1} << CHUNK_BITS;
+
+    const Token & at(size_t index) const { return _chunks[index >> CHUNK_BITS][index & (CHUNK_SIZE - 1)]; }
+    void append(const Token & token);
+
     /// Lexes until `index` exists or the array is complete; false if it does not exist.
     bool fetch(size_t index);
+    /// `index` if it exists after lexing up to it, otherwise the index of the final token.
+    size_t fetchOrLast(size_t index);
 
-    std::deque<Token> _data;
+    std::vector<std::unique_ptr<Token[]>> _chunks;
+    size_t _size = 0;
     size_t _last_accessed_index = 0;
     Lexer _lexer;
     bool _skip_insignificant;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include <absl/container/flat_hash_map.h>
-
 #include "common/exception.h"
 #include "parser/ast_clone_helpers.h"
 #include "parser/ast_literal.h"
@@ -80,19 +78,14 @@ enum class RowMatch : uint8_t
     ValueFailed,
 };
 
-/// One keyword parser per distinct usage text, made when first needed.
-using KeywordCache = absl::flat_hash_map<std::string_view, ParserKeyword>;
-
 /// row := value | keyword [=] value
-RowMatch matchRow(const OptionDescribe & row, IParser::Pos & pos, Expected & expected, KeywordCache & keywords,
-                  ASTPtr & value)
+RowMatch matchRow(const OptionDescribe & row, IParser::Pos & pos, Expected & expected, ASTPtr & value)
 {
-    const std::string_view usage = row._usage_name.c_str();
-    if (usage.empty())
+    if (row._usage_name.view().empty())
         return row._value_parser->parse(pos, value, expected) ? RowMatch::Matched : RowMatch::None;
 
-    auto keyword = keywords.try_emplace(usage, row._usage_name).first;
-    if (!keyword->second.ignore(pos, expected))
+    /// A keyword parser is only its text: making one per try costs nothing.
+    if (!ParserKeyword(row._usage_name).ignore(pos, expected))
         return RowMatch::None;
     ParserToken(TokenType::Equals).ignore(pos, expected);
     return row._value_parser->parse(pos, value, expected) ? RowMatch::Matched : RowMatch::ValueFailed;
@@ -105,8 +98,6 @@ template <bool recursive>
 bool ParserDeclareOptionImpl<recursive>::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     OptionMap values;
-    KeywordCache keywords;
-    keywords.reserve(std::max<size_t>(_options_collection.size(), 1));
 
     bool rescan = true;
     while (rescan)
@@ -116,7 +107,7 @@ bool ParserDeclareOptionImpl<recursive>::parseImpl(Pos & pos, ASTPtr & node, Exp
         {
             const Pos row_begin = pos;
             ASTPtr value;
-            const RowMatch match = matchRow(row, pos, expected, keywords, value);
+            const RowMatch match = matchRow(row, pos, expected, value);
             if (match == RowMatch::None)
                 continue;
             if (match == RowMatch::ValueFailed)

@@ -206,6 +206,28 @@ TEST(Expected, KeepsTheFurthestPositionAndUniquePointers)
     EXPECT_STREQ(in.expected._variants.back(), "9");
 }
 
+TEST(Expected, ManyDescriptionsAtOneTokenStayUniqueAndInOrder)
+{
+    /// More descriptions than the list keeps inline, each recorded twice and
+    /// interleaved: each is listed once, in the order of first recording.
+    static constexpr char texts[100][4] = {};
+    Input in("a");
+    for (int round = 0; round < 2; ++round)
+        for (const auto & text : texts)
+            in.expected.add(in.pos, StaticText::fromStaticStorage(text));
+    ASSERT_EQ(in.expected._variants.size(), 100u);
+    for (size_t i = 0; i < 100; ++i)
+        EXPECT_EQ(in.expected._variants[i], texts[i]);
+
+    /// A further token starts the list afresh.
+    Input two("a b");
+    two.expected.add(two.pos, "first");
+    ++two.pos;
+    two.expected.add(two.pos, "second");
+    two.expected.add(two.pos, "second");
+    EXPECT_EQ(variants(two.expected), (std::vector<std::string>{"second"}));
+}
+
 TEST(PrivilegeKeywords, ExactTextsOnly)
 {
     for (const char * yes : {"LOCK TABLES", "ALL PRIVILEGES", "ALL", "PROXY", "BACKUP_ADMIN", "PASSWORDLESS_USER_ADMIN",
