@@ -1,5 +1,7 @@
 #include "parser/ast_function.h"
 
+#include <string_view>
+
 namespace vexo::sql
 {
 
@@ -88,50 +90,51 @@ namespace detail
 /// Names are compared whole and case-sensitively, in this order; the first match decides.
 FunctionInfoPtr makeFunctionInfo(const String & name)
 {
-    if (name == "caseWithExpression" || name == "multiIf")
+    /// Compared as views: a length test settles most names without a byte compare.
+    const std::string_view n = name;
+    if (n == "caseWithExpression" || n == "multiIf")
     {
         auto info = make<CaseFunctionInfo>();
-        info->_with_expression = name == "caseWithExpression";
+        info->_with_expression = n == "caseWithExpression";
         return info;
     }
-    if (name == "CAST")
+    if (n == "CAST")
         return make<CastFunctionInfo>();
-    if (name == "tuple")
+    if (n == "tuple")
         return make<TupleFunctionInfo>();
-    if (name == "or" || name == "and" || name == "less" || name == "greater" || name == "greaterOrEquals"
-        || name == "lessOrEquals")
+    if (n == "or" || n == "and" || n == "less" || n == "greater" || n == "greaterOrEquals" || n == "lessOrEquals")
     {
         auto info = make<BetweenFunctionInfo>();
         info->SetBetweenType(name);
         return info;
     }
-    if (name == "view" || name == "viewIfPermitted")
+    if (n == "view" || n == "viewIfPermitted")
     {
         auto info = make<ViewFunctionInfo>();
-        info->_if_permitted = name == "viewIfPermitted";
+        info->_if_permitted = n == "viewIfPermitted";
         return info;
     }
-    if (name == "extract")
+    if (n == "extract")
         return make<ExtractFunctionInfo>();
-    if (name == "substring")
+    if (n == "substring")
         return make<SubstringFunctionInfo>();
-    if (name == "position")
+    if (n == "position")
         return make<PositionFunctionInfo>();
-    if (name == "exists")
+    if (n == "exists")
         return make<ExistsFunctionInfo>();
-    if (name == "left")
+    if (n == "left")
         return make<LeftFunctionInfo>();
-    if (name == "concat")
+    if (n == "concat")
         return make<ConcatFunctionInfo>();
-    if (name == "trimBoth" || name == "trimLeft" || name == "trimRight")
+    if (n == "trimBoth" || n == "trimLeft" || n == "trimRight")
     {
         auto info = make<TrimFunctionInfo>();
-        info->_type = name == "trimBoth" ? TrimFunctionInfo::T_Both
-            : name == "trimLeft"         ? TrimFunctionInfo::T_Left
-                                         : TrimFunctionInfo::T_Right;
+        info->_type = n == "trimBoth" ? TrimFunctionInfo::T_Both
+            : n == "trimLeft"         ? TrimFunctionInfo::T_Left
+                                      : TrimFunctionInfo::T_Right;
         return info;
     }
-    if (name == "equals" || name == "notEquals" || name == "isNotDistinctFrom")
+    if (n == "equals" || n == "notEquals" || n == "isNotDistinctFrom")
     {
         auto info = make<ComparsionFunctionInfo>();
         info->setComparisonType(name);
