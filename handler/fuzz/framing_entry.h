@@ -65,7 +65,8 @@ inline void ServeStream(const uint8_t * data, size_t size)
     requireFraming(::send(fds[0], data, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size));
     ::shutdown(fds[0], SHUT_WR);
 
-    SqlHandler handler(S_Parser, true);
+    /// One handler serves every connection, as in the service.
+    static SqlHandler handler(S_Parser, true);
     UnixServer server("");
     server.Read(fds[1], handler);
     ::close(fds[1]);

@@ -15,6 +15,7 @@
 
 #include "parser/mysql/parser_account_query.h"
 #include "parser/mysql/password_mask.h"
+#include "parser/large_stack_runner.h"
 #include "parser/parse_query.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
@@ -24,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
     const std::string query(reinterpret_cast<const char *>(data), size);
     myparser::ParserAccountQuery parser;
     std::vector<ParserResType> results;
-    parseMultiQueryForCorvane(parser, query, query.size(), results);
+    /// One long-lived deep-stack thread for every input, as the service keeps one:
+    /// a thread started per input would cost more than the parse.
+    static LargeStackRunner runner(PARSE_THREAD_STACK_SIZE);
+    parseMultiQueryForCorvane(runner, parser, query, query.size(), results);
     for (const auto & result : results)
         if (const auto & tree = std::get<0>(result))
             tree->clone();
