@@ -1,10 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "handler/async_log.h"
+#include "handler/bench/bench_support.h"
 
 /// The cost of one log call on the calling thread: encoding the record and
 /// queueing it. The writer thread formats and writes meanwhile.
@@ -12,26 +11,7 @@
 namespace
 {
 
-class LoggerFixture
-{
-public:
-    LoggerFixture()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quistor-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            _dir = pattern;
-        asynclog::initialize(asynclog::GuaranteedLogger(), _dir, "sys_bench", 500);
-    }
-    ~LoggerFixture()
-    {
-        asynclog::shutdown();
-        std::error_code ignored;
-        std::filesystem::remove_all(_dir, ignored);
-    }
-
-private:
-    std::string _dir;
-};
+using quistor_bench::LoggerFixture;
 
 void BM_LogLiteralAndNumber(benchmark::State & state)
 {

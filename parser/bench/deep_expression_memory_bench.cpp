@@ -10,8 +10,7 @@
 
 #include <string>
 
-#include "parser/my_parser_query.h"
-#include "parser/token_iterator.h"
+#include "parser/bench/parse_whole.h"
 
 namespace
 {
@@ -36,11 +35,8 @@ void BM_NestedNotChain(benchmark::State & state)
     const double peak_before = peakResidentBytes();
     for (auto _ : state)
     {
-        Tokens tokens(text.data(), text.data() + text.size());
-        IParser::Pos pos(tokens, 1000);
-        Expected expected;
         ASTPtr node;
-        if (!MyParserQuery().parse(pos, node, expected) || !pos->isEnd())
+        if (!bench::parseWhole(text, node))
         {
             state.SkipWithError("the chain did not parse whole");
             break;

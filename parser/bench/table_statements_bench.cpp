@@ -7,8 +7,7 @@
 
 #include <string>
 
-#include "parser/my_parser_query.h"
-#include "parser/token_iterator.h"
+#include "parser/bench/parse_whole.h"
 
 namespace
 {
@@ -87,11 +86,8 @@ void parseStatement(benchmark::State & state, const std::string & text)
 {
     for (auto _ : state)
     {
-        Tokens tokens(text.data(), text.data() + text.size());
-        IParser::Pos pos(tokens, 1000);
-        Expected expected;
         ASTPtr node;
-        if (!MyParserQuery().parse(pos, node, expected) || !pos->isEnd())
+        if (!bench::parseWhole(text, node))
         {
             state.SkipWithError("the statement did not parse whole");
             break;
