@@ -63,6 +63,7 @@ inline std::string typicalCreateTable(const std::string & name = "orders")
           "COMMENT='customer orders';";
 }
 
+// NOLINTBEGIN(performance-inefficient-string-concatenation): input built once, outside the timed loop
 /// An ALTER TABLE of 20 items of the usual kinds.
 inline std::string twentyItemAlter()
 {
@@ -76,6 +77,7 @@ inline std::string twentyItemAlter()
     }
     return sql + ";";
 }
+// NOLINTEND(performance-inefficient-string-concatenation)
 
 /// A CREATE TABLE partitioned by RANGE into 100 partitions.
 inline std::string hundredPartitionCreate()

@@ -165,7 +165,7 @@ void runClient(int id, const std::string & socket, std::chrono::steady_clock::ti
 
 void BM_LoadTest(benchmark::State & state)
 {
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         quistor_bench::ServerProcess server("rewriteSql");
         if (!server.running())
@@ -177,6 +177,7 @@ void BM_LoadTest(benchmark::State & state)
         const auto start = std::chrono::steady_clock::now();
         const auto end = start + DURATION;
         std::vector<std::thread> clients;
+        clients.reserve(CLIENTS);
         for (int id = 0; id < CLIENTS; ++id)
             clients.emplace_back(runClient, id, server.socket(), end, std::ref(tally));
 

@@ -46,7 +46,7 @@ void BM_Parse(benchmark::State & state)
     const std::string & sql = statementNamed(state.range(0));
     vexo::sql::MyParserQuery parser(false);
     const vexo::sql::String description = parser.getName();
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         const char * pos = sql.data();
         vexo::sql::String error;
@@ -64,7 +64,7 @@ BENCHMARK(BM_Parse)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 void runRequests(benchmark::State & state, SqlHandler & handler, const std::string & sql)
 {
     corvane::Buffer request;
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         request.Reset();
         const char flavour = 'm';

@@ -60,7 +60,7 @@ void BM_RequestMemory(benchmark::State & state)
     const std::string sql = requestText(state.range(0));
     const bool rewrite = state.range(1) == 0;
     const std::string bytes = frame(sql);
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         state.PauseTiming();
         quistor_bench::ServerProcess server(rewrite ? "rewriteSql" : "parserSql");

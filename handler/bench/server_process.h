@@ -34,6 +34,7 @@ public:
         std::vector<std::string> args = {QUISTOR_BINARY, "--protocol", "unix",      "--serverUnixFile", _socket,
                                          "--workMode",   work_mode,    "--logPath", _dir.path()};
         std::vector<char *> argv;
+        argv.reserve(args.size() + 1);
         for (auto & arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);

@@ -59,7 +59,7 @@ const std::string & request()
 void BM_ConnectionPerRequest(benchmark::State & state)
 {
     startServer(state, "rewriteSql");
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         Client client(sharedServer().server->path());
         if (!client.connected() || !client.send(request()) || client.rewriteReply().size() < 8)
@@ -77,7 +77,7 @@ void BM_OneSession(benchmark::State & state)
 {
     startServer(state, state.range(0) == 0 ? "rewriteSql" : "parserSql");
     Client client(sharedServer().server->path());
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         const bool sent = client.send(request());
         const std::string reply = state.range(0) == 0 ? client.rewriteReply() : client.descriptionReply();

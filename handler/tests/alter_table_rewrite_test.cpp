@@ -239,6 +239,7 @@ TEST(AlterTableRewrite, LongNames)
             EXPECT_EQ(out, "") << sql;
             continue;
         }
+        // NOLINTNEXTLINE(performance-inefficient-string-concatenation): expected text of a test
         const std::string head = "ALTER TABLE `" + table + "` ADD CONSTRAINT `" + table + "_";
         const std::string tail = "` UNIQUE (\n\t`a`\n);\n";
         ASSERT_EQ(out.substr(0, head.size()), head) << out;

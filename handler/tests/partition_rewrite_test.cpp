@@ -228,6 +228,7 @@ TEST(PartitionRewrite, LongChildNames)
         EXPECT_EQ(out.has_value(), length + 3 <= 63) << length;
         if (out)
         {
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): expected text of a test
             EXPECT_NE(out->find("CREATE TABLE `d`.`" + table + "_p1` PARTITION OF `d`.`" + table + "` "),
                       std::string::npos);
         }

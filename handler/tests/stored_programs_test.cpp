@@ -17,6 +17,7 @@ using namespace quistor_testing;
 namespace
 {
 
+// NOLINTNEXTLINE(cert-err58-cpp): a literal; only start-up allocation could fail
 const std::string UNDESCRIBED = R"({"need_event":0,"event_type":0,"parse_result":1})";
 
 struct Program
@@ -31,6 +32,7 @@ struct Program
     std::string reply() const { return ends_at_name ? text : text + ";"; }
 };
 
+// NOLINTNEXTLINE(cert-err58-cpp): literals; only start-up allocation could fail
 const std::vector<Program> PROGRAMS = {
     "CREATE PROCEDURE archive_orders(IN cutoff DATE, OUT moved INT)\n"
     "MODIFIES SQL DATA COMMENT 'moves old orders to the archive'\n"
@@ -57,6 +59,7 @@ const std::vector<Program> PROGRAMS = {
     "  END IF;\n"
     "END;",
     "CREATE TRIGGER orders_ai AFTER INSERT ON orders FOR EACH ROW UPDATE stats SET orders = orders + 1;",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement written across two lines
     "CREATE FUNCTION net_price(price DECIMAL(10,2), rate DECIMAL(4,2)) RETURNS DECIMAL(10,2) DETERMINISTIC\n"
     "RETURN price * (1 - rate);",
     "CREATE FUNCTION order_total(p_order BIGINT) RETURNS DECIMAL(12,2) READS SQL DATA\n"

@@ -33,7 +33,7 @@ void BM_NestedNotChain(benchmark::State & state)
     text += "1";
 
     const double peak_before = peakResidentBytes();
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         ASTPtr node;
         if (!bench::parseWhole(text, node))

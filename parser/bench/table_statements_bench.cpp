@@ -16,7 +16,7 @@ using namespace vexo::sql;
 
 /// A typical application table: a dozen columns of mixed types with
 /// defaults and comments, a primary key, two indexes, an enum and table options.
-const std::string typical_create_table
+const std::string typical_create_table // NOLINT(cert-err58-cpp): a literal; only start-up allocation could fail
     = "CREATE TABLE IF NOT EXISTS `shop`.`orders` (\n"
       "  `id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT COMMENT 'order id',\n"
       "  `customer_id` INT UNSIGNED NOT NULL,\n"
@@ -36,6 +36,7 @@ const std::string typical_create_table
       ") ENGINE=InnoDB AUTO_INCREMENT=1000 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci "
       "ROW_FORMAT=DYNAMIC COMMENT='orders of the shop'";
 
+// NOLINTBEGIN(performance-inefficient-string-concatenation): input built once, outside the timed loop
 /// ALTER TABLE with 20 items of the kinds a migration tool writes.
 std::string makeAlterTable()
 {
@@ -65,6 +66,7 @@ std::string makeAlterTable()
     }
     return text;
 }
+// NOLINTEND(performance-inefficient-string-concatenation)
 
 /// CREATE TABLE partitioned by RANGE into 100 partitions.
 std::string makePartitionedTable()
@@ -84,7 +86,7 @@ std::string makePartitionedTable()
 
 void parseStatement(benchmark::State & state, const std::string & text)
 {
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         ASTPtr node;
         if (!bench::parseWhole(text, node))

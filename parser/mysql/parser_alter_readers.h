@@ -34,6 +34,7 @@ struct PhraseValue
 template <typename Reader, typename... Args>
 bool readOneClause(const ASTPtr & node, Reader && read, Args &&... args)
 {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): `read` replaces `node`; the copy keeps the old one
     const ASTPtr before = node;
     return std::forward<Reader>(read)(std::forward<Args>(args)...) && (!before || node == before);
 }

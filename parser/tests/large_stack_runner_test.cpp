@@ -74,6 +74,7 @@ TEST(LargeStackRunner, CallersOnSeveralThreadsTakeTurns)
     std::atomic<int> overlaps{0};
     int total = 0;
     std::vector<std::thread> callers;
+    callers.reserve(4);
     for (int t = 0; t < 4; ++t)
         callers.emplace_back([&] {
             for (int i = 0; i < 200; ++i)

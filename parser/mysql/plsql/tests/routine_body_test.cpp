@@ -71,6 +71,7 @@ std::vector<std::string> splitRequest(const std::string & request)
     std::vector<ParserResType> res;
     parseMultiQueryForCorvane(top, request, request.size(), res);
     std::vector<std::string> statements;
+    statements.reserve(res.size());
     for (const auto & [tree, text, parsed] : res)
         statements.push_back((parsed && tree ? "" : "!") + text);
     return statements;
