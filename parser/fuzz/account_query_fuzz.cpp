@@ -11,12 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "parser/fuzz/parse_all.h"
 #include "parser/mysql/parser_account_query.h"
 #include "parser/mysql/password_mask.h"
-#include "parser/large_stack_runner.h"
-#include "parser/parse_query.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
 {
@@ -24,14 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
 
     const std::string query(reinterpret_cast<const char *>(data), size);
     myparser::ParserAccountQuery parser;
-    std::vector<ParserResType> results;
-    /// One long-lived deep-stack thread for every input, as the service keeps one:
-    /// a thread started per input would cost more than the parse.
-    static LargeStackRunner runner(PARSE_THREAD_STACK_SIZE);
-    parseMultiQueryForCorvane(runner, parser, query, query.size(), results);
-    for (const auto & result : results)
-        if (const auto & tree = std::get<0>(result))
-            tree->clone();
+    fuzz::parseAndCopyAll(parser, query);
 
     const String masked = myparser::maskPasswords(query);
     if (masked.size() > 6 * size + 16)

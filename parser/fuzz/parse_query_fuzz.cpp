@@ -6,10 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "parser/large_stack_runner.h"
-#include "parser/parse_query.h"
+#include "parser/fuzz/parse_all.h"
 #include "parser/tests/query_statement_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
@@ -18,15 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
 
     const std::string query(reinterpret_cast<const char *>(data), size);
     testing::QueryStatementParser parser;
-    std::vector<ParserResType> results;
-    /// One long-lived deep-stack thread for every input, as the service keeps one:
-    /// a thread started per input would cost more than the parse.
-    static LargeStackRunner runner(PARSE_THREAD_STACK_SIZE);
-    parseMultiQueryForCorvane(runner, parser, query, query.size(), results);
-
-    /// Copies must be complete and independent of their source.
-    for (const auto & result : results)
-        if (const auto & tree = std::get<0>(result))
-            tree->clone();
+    fuzz::parseAndCopyAll(parser, query);
     return 0;
 }
