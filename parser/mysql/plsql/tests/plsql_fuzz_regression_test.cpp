@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "parser/fuzz/plsql_rules_entry.h"
+
+/// Replays the seeds and every saved finding of the stored-program fuzz
+/// target through the same entry the fuzzer ran. A seed ("seed_" in its
+/// name) is a real stored program its rule must accept; a finding only has
+/// to end cleanly.
+
+namespace
+{
+
+bool replay(const std::string & bytes)
+{
+    return vexo::sql::fuzz::parsePlSqlRule(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+}
+
+std::string readFile(const std::filesystem::path & path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// Every rule has a seed, every seed parses, and no input crashes.
+TEST(PlSqlFuzzRegressions, SavedInputs)
+{
+    constexpr size_t rule_count = std::size(vexo::sql::fuzz::PLSQL_RULES);
+    std::bitset<rule_count> seeded;
+    for (const auto & entry : std::filesystem::directory_iterator(PLSQL_FUZZ_SEEDS))
+    {
+        const std::string name = entry.path().filename().string();
+        const std::string bytes = readFile(entry.path());
+        const bool matched = replay(bytes);
+        if (name.starts_with("seed_") && !bytes.empty())
+        {
+            EXPECT_TRUE(matched) << name;
+            seeded.set(static_cast<uint8_t>(bytes[0]) % rule_count);
+        }
+    }
+    EXPECT_TRUE(seeded.all()) << seeded;
+}
+
+std::string repeat(const std::string & text, size_t times)
+{
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+/// Empty input, no text, and nesting far beyond the depth limit through
+/// each recursive path of the grammar end cleanly.
+TEST(PlSqlFuzzRegressions, EdgeInputs)
+{
+    for (const std::string & input :
+         {std::string(), std::string(1, '\0'), std::string("\x01"), "\x1f" + std::string(5000, '('),
+          "\x01" + repeat("BEGIN ", 100000), "\x06" + repeat("IF a THEN ", 100000),
+          "\x07" + repeat("CASE WHEN a THEN ", 100000), "\x03" + repeat("REPEAT WHILE a DO LOOP ", 30000),
+          "\x0a" + repeat("DECLARE EXIT HANDLER FOR NOT FOUND BEGIN ", 30000),
+          "\x18" + repeat("CREATE PROCEDURE p() ", 100000),
+          "\x1f" + repeat("CREATE EVENT e ON SCHEDULE AT 1 DO ", 50000)})
+        EXPECT_FALSE(replay(input));
+}
+
+}
