@@ -35,7 +35,7 @@ const T * typeInfo(const LogicalType & type, ExtraTypeInfoType kind)
 
 String widthSuffix(unsigned width)
 {
-    return width ? fmt::format("({})", width) : String();
+    return width ? concat("(", std::to_string(width), ")") : String();
 }
 
 /// " COLLATE name" for a string type with its own character set and collation.
@@ -69,8 +69,8 @@ String decimalType(const String & stored, const LogicalType & type)
     if (!info || info->_width == 0)
         return stored;
     if (info->_scale == 0)
-        return fmt::format("{}({})", stored, info->_width);
-    return fmt::format("{}({},{})", stored, info->_width, info->_scale);
+        return concat(stored, "(", std::to_string(info->_width), ")");
+    return concat(stored, "(", std::to_string(info->_width), ",", std::to_string(info->_scale), ")");
 }
 
 String stringType(const String & stored, const LogicalType & type, const ColumnContext & context)
@@ -80,8 +80,8 @@ String stringType(const String & stored, const LogicalType & type, const ColumnC
     if (context.tag_flavour)
     {
         if (info && info->_is_binary)
-            return fmt::format("varchar({}) collate `binary`", width);
-        return fmt::format("char({})", width);
+            return concat("varchar(", std::to_string(width), ") collate `binary`");
+        return concat("char(", std::to_string(width), ")");
     }
     String head = type._id == LogicalTypeId::VARCHAR ? String("varchar") : stored;
     if (!info)
@@ -116,7 +116,7 @@ String datetimeType(const LogicalType & type)
     const auto * info = typeInfo<IntegerTypeInfo>(type, ExtraTypeInfoType::INTEGER_TYPE_INFO);
     if (!info || info->_width == 0)
         return "TIMESTAMP WITHOUT TIME ZONE";
-    return fmt::format("TIMESTAMP ({}) WITHOUT TIME ZONE", info->_width);
+    return concat("TIMESTAMP (", std::to_string(info->_width), ") WITHOUT TIME ZONE");
 }
 
 /// The corvane type of one column, without its unsigned flag.
@@ -185,8 +185,8 @@ String enumTypeName(const String & qualified_name, const String & column)
 
 String onUpdateStatement(const String & qualified, const String & column)
 {
-    return fmt::format("ALTER TABLE {} ALTER COLUMN {} SET (on_update_current_timestamp = true);\n", qualified,
-                       quoteIdentifier(column));
+    return concat("ALTER TABLE ", qualified, " ALTER COLUMN ", quoteIdentifier(column),
+                  " SET (on_update_current_timestamp = true);\n");
 }
 
 String toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const ColumnContext & context,
@@ -219,11 +219,10 @@ String toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, cons
         }
     }
 
-    String res = with_name ? fmt::format("{} {}  {} {}", quoteIdentifier(column._name), type, null_text, default_text)
-                           : fmt::format("{}  {} {}", type, null_text, default_text);
-    if (add_comma)
-        res += ",";
-    return res;
+    const std::string_view comma = add_comma ? "," : "";
+    if (with_name)
+        return concat(quoteIdentifier(column._name), " ", type, "  ", null_text, " ", default_text, comma);
+    return concat(type, "  ", null_text, " ", default_text, comma);
 }
 
 String toCorvaneDialectEnumType(const String & qualified_name, const ASTPtr & column_node)
@@ -235,7 +234,7 @@ String toCorvaneDialectEnumType(const String & qualified_name, const ASTPtr & co
     if (type._id != LogicalTypeId::ENUM)
         return {};
     const auto * info = typeInfo<EnumTypeInfo>(type, ExtraTypeInfoType::ENUM_TYPE_INFO);
-    String res = fmt::format("CREATE TYPE {} AS ENUM (", enumTypeName(qualified_name, column._name));
+    String res = concat("CREATE TYPE ", enumTypeName(qualified_name, column._name), " AS ENUM (");
     if (info)
         for (size_t i = 0; i < info->_values.size(); ++i)
             res += (i ? "," : "") + quoteString(info->_values[i]);

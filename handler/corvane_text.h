@@ -26,6 +26,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// The pieces (texts) joined in order into one text, sized once.
+template <typename... Pieces>
+String concat(const Pieces &... pieces)
+{
+    const std::string_view views[] = {std::string_view(pieces)...};
+    size_t size = 0;
+    for (const auto view : views)
+        size += view.size();
+    String res;
+    res.reserve(size);
+    for (const auto view : views)
+        res.append(view);
+    return res;
+}
+
 /// `name` between backquotes, every backquote in it doubled.
 String quoteIdentifier(std::string_view name);
 /// `value` between single quotes, every single quote in it doubled.

@@ -96,7 +96,8 @@ void readTableOptions(const ASTPtr & node, const String & qualified, TableOption
         else if (key == "shard")
             addWithItem(options.with, fmt::format("SHARD={}", optionNumber(value)));
         else if (key == "comment")
-            options.comment = fmt::format("COMMENT ON TABLE {} IS {};", qualified, quoteString(optionString(value)));
+            options.comment
+                = corvane::concat("COMMENT ON TABLE ", qualified, " IS ", quoteString(optionString(value)), ";");
         else if (key == "collate")
             context.collation = optionName(value);
         else if (key == "character_set")
@@ -120,10 +121,11 @@ String columnLines(const ASTPtrs & columns, const ColumnContext & context, bool 
     for (size_t i = 0; i < columns.size(); ++i)
     {
         bool updates = false;
-        String text = corvane::toCorvaneDialectTypeDesc(columns[i], true, context, updates, true);
-        if (i + 1 == columns.size() && !keep_last_comma)
-            text.pop_back();
-        res += "\t" + text + "\n";
+        const String text = corvane::toCorvaneDialectTypeDesc(columns[i], true, context, updates, true);
+        const bool drop_comma = i + 1 == columns.size() && !keep_last_comma;
+        res += '\t';
+        res.append(text, 0, text.size() - (drop_comma ? 1 : 0));
+        res += '\n';
         if (updates)
             on_update += corvane::onUpdateStatement(context.qualified_name, columns[i]->Cast<ASTDeclareColumn>()._name);
     }
@@ -153,8 +155,8 @@ String tagBlock(const ASTCreateTable & create, const ColumnContext & context)
 /// CREATE [TEMPORARY] TABLE [IF NOT EXISTS] name
 String tableHead(const ASTCreateTable & create, const String & qualified)
 {
-    return fmt::format("CREATE {}TABLE {}{}", create._temporary ? "TEMPORARY " : "",
-                       create._if_not_exists ? "IF NOT EXISTS " : "", qualified);
+    return corvane::concat("CREATE ", create._temporary ? "TEMPORARY " : "", "TABLE ",
+                           create._if_not_exists ? "IF NOT EXISTS " : "", qualified);
 }
 
 String likeText(const ASTCreateTable & create, const String & qualified)

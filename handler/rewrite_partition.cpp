@@ -175,7 +175,7 @@ String rangeValues(const ASTPtr & node, PartitionBounds & bounds)
     {
         if (ToUpper(node->Cast<ASTIdentifier>().name()) != "MAXVALUE")
             throw NotConvertible("partition bound that cannot be written");
-        return fmt::format("FOR VALUES FROM ({}) TO (MAXVALUE)", bounds.lower);
+        return concat("FOR VALUES FROM (", bounds.lower, ") TO (MAXVALUE)");
     }
     const auto & value = nodeAs<ASTLiteral>(node)._value;
     String upper;
@@ -185,7 +185,7 @@ String rangeValues(const ASTPtr & node, PartitionBounds & bounds)
         upper = stringValue(value.get<String>());
     else
         throw NotConvertible("partition bound that cannot be written");
-    String res = fmt::format("FOR VALUES FROM ({}) TO ({})", bounds.lower, upper);
+    String res = concat("FOR VALUES FROM (", bounds.lower, ") TO (", upper, ")");
     bounds.lower = std::move(upper);
     return res;
 }
@@ -357,7 +357,7 @@ PartitionTable dealPartitionIndexImpl(const TableNames & parent, const ASTPtr & 
         values = rangeValues(declared._less_than, bounds);
     else
         throw NotConvertible("partition without values");
-    out += fmt::format("CREATE TABLE {} PARTITION OF {} {}", partition.names.qualified, parent.qualified, values);
+    out += concat("CREATE TABLE ", partition.names.qualified, " PARTITION OF ", parent.qualified, " ", values);
     return partition;
 }
 

@@ -9,8 +9,8 @@
 #include <rapidjson/writer.h>
 
 #include "handler/async_log.h"
+#include "handler/loggable_text.h"
 #include "parser/my_parser_query.h"
-#include "parser/mysql/password_mask.h"
 
 namespace
 {
@@ -19,11 +19,6 @@ namespace
 constexpr uint32_t UNCONVERTED_FLAG = 0x80000000u;
 constexpr uint32_t ITEM_LENGTH_MASK = 0x7fffffffu;
 
-/// Request text as the log may keep it: passwords of account statements masked.
-std::string loggable(std::string_view text)
-{
-    return vexo::sql::myparser::maskPasswords(text);
-}
 
 }
 
@@ -46,7 +41,7 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
     const std::string_view query(request.data(), std::min(len, request.readable()));
     try
     {
-        LOG_INFO << "recv sql: " << loggable(std::string_view(request.data(), request.readable()));
+        LOG_INFO << "recv sql: " << loggableText(std::string_view(request.data(), request.readable()));
         parse_thread_.run([&] { handleRequest(query); });
     }
     catch (const std::bad_alloc &)
@@ -128,7 +123,7 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
 {
     if (!parsed)
     {
-        LOG_INFO << "parse sql failed, rewrite sql: " << loggable(text);
+        LOG_INFO << "parse sql failed, rewrite sql: " << loggableText(text);
         appendItem(text.data(), text.size(), "", true);
         return;
     }
@@ -136,7 +131,7 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
     rewritten.Reset();
     if (rewriteSql(ast, rewritten))
     {
-        LOG_INFO << "conv sql failed, rewrite sql: " << loggable(text);
+        LOG_INFO << "conv sql failed, rewrite sql: " << loggableText(text);
         appendItem(text.data(), text.size(), ";", true);
     }
     else if (rewritten.readable() > 0)
@@ -146,7 +141,7 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
     }
     else
     {
-        LOG_INFO << "conv sql success, rewrite sql: " << loggable(text) << ";";
+        LOG_INFO << "conv sql success, rewrite sql: " << loggableText(text) << ";";
         appendItem(text.data(), text.size(), ";", false);
     }
     if (rewritten.capacity() > KEPT_BUFFER_CAPACITY)

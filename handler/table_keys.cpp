@@ -48,7 +48,7 @@ std::vector<const IndexKeyPart *> keyParts(const ASTDeclareIndex & index)
 
 String primaryKeyLine(const String & table, const std::vector<String> & columns)
 {
-    String res = fmt::format("\tCONSTRAINT {} PRIMARY KEY (", quoteIdentifier(table + "_pkey"));
+    String res = concat("\tCONSTRAINT ", quoteIdentifier(table + "_pkey"), " PRIMARY KEY (");
     for (size_t i = 0; i < columns.size(); ++i)
         res += (i ? ", " : "") + quoteIdentifier(columns[i]);
     return res + ")";
@@ -63,7 +63,8 @@ String keyPartLines(const std::vector<const IndexKeyPart *> & parts)
         if (i)
             res += ",\n";
         if (parts[i]->_column_len)
-            res += fmt::format("\tleft({}, {})", quoteIdentifier(parts[i]->_column_name), parts[i]->_column_len);
+            res += concat("\tleft(", quoteIdentifier(parts[i]->_column_name), ", ",
+                          std::to_string(parts[i]->_column_len), ")");
         else
             res += "\t" + quoteIdentifier(parts[i]->_column_name);
     }
@@ -88,7 +89,7 @@ String indexHead(const TableNames & names, const ASTDeclareIndex & index, bool &
                 failed = true;
                 return {};
             }
-            return fmt::format("ALTER TABLE {} ADD CONSTRAINT {} UNIQUE (\n", names.qualified, quoteIdentifier(name));
+            return concat("ALTER TABLE ", names.qualified, " ADD CONSTRAINT ", quoteIdentifier(name), " UNIQUE (\n");
         }
         default:
             return {};
@@ -99,21 +100,21 @@ String indexHead(const TableNames & names, const ASTDeclareIndex & index, bool &
 
 String columnCommentStatement(const String & qualified, const String & column, const String & text)
 {
-    return fmt::format("COMMENT ON COLUMN {}.{} IS {};\n", qualified, quoteIdentifier(column), quoteString(text));
+    return concat("COMMENT ON COLUMN ", qualified, ".", quoteIdentifier(column), " IS ", quoteString(text), ";\n");
 }
 
 String columnUniqueStatement(const TableNames & names, const String & column)
 {
-    return fmt::format("ALTER TABLE {} ADD CONSTRAINT {} UNIQUE ({});", names.qualified,
-                       quoteIdentifier(names.table + "_" + column), quoteIdentifier(column));
+    return concat("ALTER TABLE ", names.qualified, " ADD CONSTRAINT ", quoteIdentifier(names.table + "_" + column),
+                  " UNIQUE (", quoteIdentifier(column), ");");
 }
 
 String createIndexHead(const TableNames & names, const String & index_name)
 {
     const String name = index_name.empty() ? String() : names.table + "_idx_" + index_name;
     if (name.empty() || name.size() > MAX_DERIVED_NAME)
-        return fmt::format("CREATE INDEX ON {} (\n", names.qualified);
-    return fmt::format("CREATE INDEX {} ON {} (\n", quoteIdentifier(name), names.qualified);
+        return concat("CREATE INDEX ON ", names.qualified, " (\n");
+    return concat("CREATE INDEX ", quoteIdentifier(name), " ON ", names.qualified, " (\n");
 }
 
 String uniqueConstraintName(const String & table, const String & key_name)

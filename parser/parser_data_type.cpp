@@ -10,6 +10,7 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
+#include "parser/keyword_check.h"
 #include "parser/parser_data_type.h"
 
 namespace vexo::sql
@@ -23,11 +24,11 @@ using Numbers = std::vector<UInt64>;
 // [UNSIGNED] [SIGNED] [ZEROFILL], in this order only
 void ParserNumericFieldOption(IParser::Pos & pos, Expected & expected, bool & is_unsigned, bool & is_zerofill)
 {
-    if (ParserKeyword("UNSIGNED").ignore(pos, expected))
+    if (matchKeyword("UNSIGNED", pos, expected))
         is_unsigned = true;
-    if (ParserKeyword("SIGNED").ignore(pos, expected))
+    if (matchKeyword("SIGNED", pos, expected))
         is_unsigned = false;
-    if (ParserKeyword("ZEROFILL").ignore(pos, expected))
+    if (matchKeyword("ZEROFILL", pos, expected))
         is_zerofill = true;
 }
 
@@ -35,13 +36,13 @@ void ParserNumericFieldOption(IParser::Pos & pos, Expected & expected, bool & is
 bool ParserCharactorFieldOption(IParser::Pos & pos, Expected & expected, String & charset, String & collate)
 {
     ASTPtr name;
-    if (ParserKeyword("CHARACTER SET").ignore(pos, expected))
+    if (matchKeyword("CHARACTER SET", pos, expected))
     {
         if (!ParserIdentifier().parse(pos, name, expected))
             return false;
         charset = name->Cast<ASTIdentifier>().name();
     }
-    if (ParserKeyword("COLLATE").ignore(pos, expected))
+    if (matchKeyword("COLLATE", pos, expected))
     {
         if (!ParserIdentifier().parse(pos, name, expected))
             return false;
@@ -113,13 +114,14 @@ bool parseEnumValues(IParser::Pos & pos, Expected & expected, std::vector<String
     ASTPtr list;
     ParserList strings(std::make_unique<ParserStringLiteral>(), std::make_unique<ParserToken>(TokenType::Comma), false,
                        ',');
-    ParserList names(std::make_unique<ParserIdentifier>(), std::make_unique<ParserToken>(TokenType::Comma), false, ',');
     if (strings.parse(pos, list, expected))
     {
         for (const auto & element : list->Cast<ASTExpressionList>()._children)
             values.push_back(element->Cast<ASTLiteral>()._value.safeGet<String>());
     }
-    else if (names.parse(pos, list, expected))
+    else if (ParserList(std::make_unique<ParserIdentifier>(), std::make_unique<ParserToken>(TokenType::Comma), false,
+                        ',')
+                 .parse(pos, list, expected))
     {
         for (const auto & element : list->Cast<ASTExpressionList>()._children)
             values.push_back(element->Cast<ASTIdentifier>().name());
@@ -188,7 +190,7 @@ bool decimalLikeType(IParser::Pos & pos, Expected & expected, ASTDataType & type
 // DOUBLE [PRECISION] [( p [, s] )] ...
 bool doubleType(IParser::Pos & pos, Expected & expected, ASTDataType & type, const String & upper)
 {
-    ParserKeyword("PRECISION").ignore(pos, expected);
+    matchKeyword("PRECISION", pos, expected);
     return decimalLikeType<LogicalType::DOUBLE, true>(pos, expected, type, upper);
 }
 
@@ -238,9 +240,9 @@ bool charType(IParser::Pos & pos, Expected & expected, ASTDataType & type, const
 bool nationalType(IParser::Pos & pos, Expected & expected, ASTDataType & type, const String &)
 {
     bool is_varying = false;
-    if (ParserKeyword("CHAR").ignore(pos, expected) || ParserKeyword("CHARACTER").ignore(pos, expected))
-        is_varying = ParserKeyword("VARYING").ignore(pos, expected) || ParserKeyword("VARCHAR").ignore(pos, expected);
-    else if (ParserKeyword("VARCHAR").ignore(pos, expected))
+    if (matchKeyword("CHAR", pos, expected) || matchKeyword("CHARACTER", pos, expected))
+        is_varying = matchKeyword("VARYING", pos, expected) || matchKeyword("VARCHAR", pos, expected);
+    else if (matchKeyword("VARCHAR", pos, expected))
         is_varying = true;
     else
         return false;
@@ -251,7 +253,7 @@ bool nationalType(IParser::Pos & pos, Expected & expected, ASTDataType & type, c
 // CHARACTER [VARYING] ...
 bool characterType(IParser::Pos & pos, Expected & expected, ASTDataType & type, const String &)
 {
-    const bool is_varying = ParserKeyword("VARYING").ignore(pos, expected);
+    const bool is_varying = matchKeyword("VARYING", pos, expected);
     return ParserCharDataType(pos, expected, !is_varying,
                               std::static_pointer_cast<ASTDataType>(type.shared_from_this()), true);
 }

@@ -24,7 +24,7 @@ namespace alter_items
 
 bool keywordFollows(StaticText text, Pos pos, Expected & expected)
 {
-    return ParserKeyword(text).checkWithoutMoving(pos, expected);
+    return keywordAhead(text, pos, expected);
 }
 
 bool parseDottedName(Pos & pos, ASTPtr & node, Expected & expected)

@@ -2,6 +2,7 @@
 
 #include "parser/common_parsers.h"
 #include "parser/expression_list_parsers.h"
+#include "parser/keyword_check.h"
 #include "parser/mysql/parser_declare_column.h"
 #include "parser/mysql/parser_declare_constraint.h"
 #include "parser/mysql/parser_declare_index.h"
@@ -37,9 +38,52 @@ ASTPtr ASTCreateDefines::clone() const
     return res;
 }
 
+namespace
+{
+
+/// Whether `token` starts no index and no constraint declaration: a quoted
+/// name, or a bare word that none of them begins with. Those rules then
+/// fail on this token alone, recording only at its position.
+bool startsOnlyAColumn(const Token & token)
+{
+    if (token._type == TokenType::QuotedIdentifier)
+        return true;
+    if (token._type != TokenType::BareWord)
+        return false;
+    static constexpr std::string_view starters[]
+        = {"SPATIAL", "FULLTEXT", "KEY", "INDEX", "CONSTRAINT", "UNIQUE", "PRIMARY", "FOREIGN", "CHECK"};
+    for (const std::string_view word : starters)
+        if (isFirstWordOf(token, word))
+            return false;
+    return true;
+}
+
+/// The column rule alone where the index and constraint rules must fail:
+/// true when that leaves `expected` as trying them first would have, that
+/// is when what they record at the element's start is dropped anyway.
+/// Otherwise puts everything back and answers false.
+bool parseColumnOnly(IParser::Pos & pos, ASTPtr & node, Expected & expected)
+{
+    const Expected before = expected;
+    const IParser::Pos begin = pos;
+    const char * const start = pos->_begin;
+    if (ParserDeclareColumn().parse(pos, node, expected)
+        && (!before.reaches(start) || expected._max_parsed_pos > start))
+        return true;
+    expected = before;
+    pos = begin;
+    node = nullptr;
+    return false;
+}
+
+}
+
 /// element := index | constraint | column
 bool ParserCreateDefine::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
+    /// The usual element is a column: skip the two rules that cannot match it.
+    if (startsOnlyAColumn(*pos) && parseColumnOnly(pos, node, expected))
+        return true;
     return ParserDeclareIndex().parse(pos, node, expected) || ParserDeclareConstraint().parse(pos, node, expected)
         || ParserDeclareColumn().parse(pos, node, expected);
 }

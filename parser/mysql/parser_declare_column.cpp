@@ -59,9 +59,10 @@ std::shared_ptr<IParser> name()
 
 /// The two-word keywords stand before their one-word prefixes (UNIQUE KEY
 /// before UNIQUE, PRIMARY KEY before KEY); the keyword-less rows come last.
-OptionDescribes columnOptionRows()
+/// Built once: the rows and their value parsers keep no state between calls.
+const OptionDescribes & columnOptionRows()
 {
-    return {
+    static const OptionDescribes rows = {
         {"NULL", "is_null", yes()},
         {"NOT NULL", "is_null", no()},
         {"DEFAULT", "default", expression()},
@@ -85,12 +86,13 @@ OptionDescribes columnOptionRows()
         {"", "reference", std::make_shared<ParserDeclareReference>()},
         {"", "constraint", std::make_shared<ParserDeclareConstraint>()},
     };
+    return rows;
 }
 
 /// column_options := column_option { column_option }; a "," after them is left to the enclosing list
 bool parseColumnDeclareOptions(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return ParserDeclareOptionImpl<true>(columnOptionRows(), OptionCommas::Left).parse(pos, node, expected);
+    return ParserDeclareOptionImpl<true>(&columnOptionRows(), OptionCommas::Left).parse(pos, node, expected);
 }
 
 }

@@ -5,6 +5,7 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
+#include "parser/mysql/parser_definition_helpers.h"
 
 namespace vexo::sql::myparser
 {
@@ -20,23 +21,24 @@ ASTPtr ASTDeclareConstraint::clone() const
 bool ParserDeclareConstraint::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     ASTPtr name;
-    if (ParserKeyword("CONSTRAINT").ignore(pos, expected) && !ParserKeyword("CHECK").checkWithoutMoving(pos, expected)
+    if (keyword("CONSTRAINT", pos, expected) && !keywordAhead("CHECK", pos, expected)
         && !ParserIdentifier(false, false).parse(pos, name, expected))
         return false;
 
+    if (!keyword("CHECK", pos, expected))
+        return false;
     auto constraint = std::make_shared<ASTDeclareConstraint>();
-    if (!ParserKeyword("CHECK").ignore(pos, expected)
-        || !ParserExpression(false).parse(pos, constraint->_check_expression, expected))
+    if (!ParserExpression(false).parse(pos, constraint->_check_expression, expected))
         return false;
 
-    if (ParserKeyword("NOT").ignore(pos, expected))
+    if (keyword("NOT", pos, expected))
     {
-        if (!ParserKeyword("ENFORCED").ignore(pos, expected))
+        if (!keyword("ENFORCED", pos, expected))
             return false;
         constraint->_enforced = false;
     }
     else
-        ParserKeyword("ENFORCED").ignore(pos, expected);
+        keyword("ENFORCED", pos, expected);
 
     tryGetIdentifierNameInto(name, constraint->_constraint_name);
     node = std::move(constraint);

@@ -10,6 +10,7 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
+#include "parser/mysql/parser_definition_helpers.h"
 #include "parser/mysql/parser_declare_reference.h"
 
 namespace vexo::sql::myparser
@@ -36,9 +37,9 @@ ASTPtr IndexKeyPart::clone() const
     return std::make_shared<IndexKeyPart>(*this);
 }
 
-OptionDescribes indexOptionRows()
+const OptionDescribes & indexOptionRows()
 {
-    return {
+    static const OptionDescribes rows = {
         {"KEY_BLOCK_SIZE", "key_block_size", std::make_shared<ParserLiteral>()},
         {"USING", "index_type", std::make_shared<ParserIdentifier>(false, false)},
         {"WITH PARSER", "index_parser", std::make_shared<ParserIdentifier>(false, false)},
@@ -48,6 +49,7 @@ OptionDescribes indexOptionRows()
         {"ENGINE_ATTRIBUTE", "engine_attribute", std::make_shared<ParserStringLiteral>()},
         {"SECONDARY_ENGINE_ATTRIBUTE", "secondary_engine_attribute", std::make_shared<ParserStringLiteral>()},
     };
+    return rows;
 }
 
 namespace
@@ -75,7 +77,7 @@ void parseOptionalIndexName(IParser::Pos & pos, String & name, Expected & expect
 /// [USING identifier]; HASH sets the type, any other name leaves it
 bool parseDeclareIndexType(IParser::Pos & pos, Index::IndexType & type, Expected & expected)
 {
-    if (!ParserKeyword("USING").ignore(pos, expected))
+    if (!keyword("USING", pos, expected))
         return true;
     ASTPtr identifier;
     if (!ParserIdentifier(false, false).parse(pos, identifier, expected))
@@ -89,9 +91,9 @@ bool parseDeclareIndexType(IParser::Pos & pos, Index::IndexType & type, Expected
 bool parseKeyOrIndex(IParser::Pos & pos, Index::IndexMode key, Index::IndexMode index, Index::IndexMode & mode,
                      Expected & expected)
 {
-    if (ParserKeyword("KEY").ignore(pos, expected))
+    if (keyword("KEY", pos, expected))
         mode = key;
-    if (ParserKeyword("INDEX").ignore(pos, expected))
+    if (keyword("INDEX", pos, expected))
         mode = index;
     return mode != Index::I_Unknown;
 }
@@ -99,14 +101,14 @@ bool parseKeyOrIndex(IParser::Pos & pos, Index::IndexMode key, Index::IndexMode 
 /// SPATIAL {KEY | INDEX} [name] | FULLTEXT {KEY | INDEX} [name] | {KEY | INDEX} [name] [USING type]
 bool parseDeclareOrdinaryIndex(IParser::Pos & pos, IndexHead & head, Expected & expected)
 {
-    if (ParserKeyword("SPATIAL").ignore(pos, expected))
+    if (keyword("SPATIAL", pos, expected))
     {
         if (!parseKeyOrIndex(pos, Index::I_SpatialKey, Index::I_SpatialIndex, head.mode, expected))
             return false;
         parseOptionalIndexName(pos, head.name, expected);
         return true;
     }
-    if (ParserKeyword("FULLTEXT").ignore(pos, expected))
+    if (keyword("FULLTEXT", pos, expected))
     {
         if (!parseKeyOrIndex(pos, Index::I_FulltextKey, Index::I_FulltextIndex, head.mode, expected))
             return false;
@@ -123,9 +125,8 @@ bool parseDeclareOrdinaryIndex(IParser::Pos & pos, IndexHead & head, Expected & 
 /// | FOREIGN KEY [name] | nothing}
 bool parseDeclareConstraintIndex(IParser::Pos & pos, IndexHead & head, Expected & expected)
 {
-    if (ParserKeyword("CONSTRAINT").ignore(pos, expected) && !ParserKeyword("PRIMARY").checkWithoutMoving(pos, expected)
-        && !ParserKeyword("UNIQUE").checkWithoutMoving(pos, expected)
-        && !ParserKeyword("FOREIGN").checkWithoutMoving(pos, expected))
+    if (keyword("CONSTRAINT", pos, expected) && !keywordAhead("PRIMARY", pos, expected)
+        && !keywordAhead("UNIQUE", pos, expected) && !keywordAhead("FOREIGN", pos, expected))
     {
         ASTPtr symbol;
         if (!ParserIdentifier(false, false).parse(pos, symbol, expected))
@@ -133,19 +134,19 @@ bool parseDeclareConstraintIndex(IParser::Pos & pos, IndexHead & head, Expected 
         head.symbol = getIdentifierName(symbol);
     }
 
-    if (ParserKeyword("UNIQUE").ignore(pos, expected))
+    if (keyword("UNIQUE", pos, expected))
     {
         if (!parseKeyOrIndex(pos, Index::I_UniqueKey, Index::I_UniqueIndex, head.mode, expected))
             return false;
         parseOptionalIndexName(pos, head.name, expected);
         return parseDeclareIndexType(pos, head.type, expected);
     }
-    if (ParserKeyword("PRIMARY KEY").ignore(pos, expected))
+    if (keyword("PRIMARY KEY", pos, expected))
     {
         head.mode = Index::I_PrimaryKey;
         return parseDeclareIndexType(pos, head.type, expected);
     }
-    if (ParserKeyword("FOREIGN KEY").ignore(pos, expected))
+    if (keyword("FOREIGN KEY", pos, expected))
     {
         head.mode = Index::I_ForeignKey;
         parseOptionalIndexName(pos, head.name, expected);
@@ -156,9 +157,10 @@ bool parseDeclareConstraintIndex(IParser::Pos & pos, IndexHead & head, Expected 
 /// ( [key_part {, key_part}] )
 bool parseKeyParts(IParser::Pos & pos, ASTPtr & key_parts, Expected & expected)
 {
+    if (!ParserToken(TokenType::OpeningRoundBracket).ignore(pos, expected))
+        return false;
     ParserList list(std::make_unique<ParserIndexKeyPart>(), std::make_unique<ParserToken>(TokenType::Comma), true, ',');
-    return ParserToken(TokenType::OpeningRoundBracket).ignore(pos, expected) && list.parse(pos, key_parts, expected)
-        && ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected);
+    return list.parse(pos, key_parts, expected) && ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected);
 }
 
 }
@@ -170,10 +172,12 @@ bool ParserDeclareIndex::parseImpl(Pos & pos, ASTPtr & node, Expected & expected
     if (!parseDeclareOrdinaryIndex(pos, head, expected) && !parseDeclareConstraintIndex(pos, head, expected))
         return false;
 
-    auto index = std::make_shared<ASTDeclareIndex>();
-    if (!parseKeyParts(pos, index->_index_columns, expected))
+    ASTPtr key_parts;
+    if (!parseKeyParts(pos, key_parts, expected))
         return false;
-    ParserDeclareOptionImpl<true>(indexOptionRows(), OptionCommas::Left).parse(pos, index->_index_options, expected);
+    auto index = std::make_shared<ASTDeclareIndex>();
+    index->_index_columns = std::move(key_parts);
+    ParserDeclareOptionImpl<true>(&indexOptionRows(), OptionCommas::Left).parse(pos, index->_index_options, expected);
     if (head.mode == Index::I_ForeignKey
         && !ParserDeclareReference().parse(pos, index->_reference_definition, expected))
         return false;
@@ -210,8 +214,8 @@ bool ParserIndexKeyPart::parseImpl(Pos & pos, ASTPtr & node, Expected & expected
             return false;
         key_part->_column_len = static_cast<UInt32>(value);
     }
-    ParserKeyword("ASC").ignore(pos, expected);
-    ParserKeyword("DESC").ignore(pos, expected);
+    keyword("ASC", pos, expected);
+    keyword("DESC", pos, expected);
     node = std::move(key_part);
     return true;
 }

@@ -78,8 +78,8 @@ public:
 
 /// The rows of the index options, in the order they are tried: KEY_BLOCK_SIZE,
 /// USING, WITH PARSER, COMMENT, VISIBLE, INVISIBLE, ENGINE_ATTRIBUTE,
-/// SECONDARY_ENGINE_ATTRIBUTE. Built afresh on every call.
-OptionDescribes indexOptionRows();
+/// SECONDARY_ENGINE_ATTRIBUTE. Built once; the value parsers keep no state.
+const OptionDescribes & indexOptionRows();
 
 /// [CONSTRAINT [symbol]] {PRIMARY KEY | UNIQUE {KEY | INDEX} | FOREIGN KEY | KEY | INDEX
 /// | FULLTEXT ... | SPATIAL ...} [name] [USING type] (key_part, ...) [index options] [reference]

@@ -7,6 +7,7 @@
 #include "parser/ast_clone_helpers.h"
 #include "parser/ast_literal.h"
 #include "parser/common_parsers.h"
+#include "parser/mysql/parser_definition_helpers.h"
 
 namespace vexo::sql::myparser
 {
@@ -48,6 +49,9 @@ std::pair<OptionMap::iterator, bool> OptionMap::emplace(const String & key, ASTP
     auto it = find(key);
     if (it != end())
         return {it, false};
+    /// Lists hold a few options: room for them at once, not grown one by one.
+    if (_entries.capacity() == 0)
+        _entries.reserve(4);
     _entries.emplace_back(key, std::move(value));
     return {_entries.end() - 1, true};
 }
@@ -84,6 +88,8 @@ RowMatch matchRow(const OptionDescribe & row, IParser::Pos & pos, Expected & exp
     if (row._usage_name.view().empty())
         return row._value_parser->parse(pos, value, expected) ? RowMatch::Matched : RowMatch::None;
 
+    if (!keywordMayMatch(row._usage_name, pos, expected))
+        return RowMatch::None;
     /// A keyword parser is only its text: making one per try costs nothing.
     if (!ParserKeyword(row._usage_name).ignore(pos, expected))
         return RowMatch::None;
@@ -103,7 +109,7 @@ bool ParserDeclareOptionImpl<recursive>::parseImpl(Pos & pos, ASTPtr & node, Exp
     while (rescan)
     {
         rescan = false;
-        for (const auto & row : _options_collection)
+        for (const auto & row : rows())
         {
             const Pos row_begin = pos;
             ASTPtr value;

@@ -121,6 +121,12 @@ public:
         : _options_collection(std::move(options))
         , _commas(commas)
     { }
+    /// Reads a table that outlives the parser (one built once for the
+    /// program) without copying it.
+    explicit ParserDeclareOptionImpl(const OptionDescribes * table, OptionCommas commas)
+        : _table(table)
+        , _commas(commas)
+    { }
 
     const char * getName() const override { return "option declaration"; }
 
@@ -128,7 +134,11 @@ protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
+    const OptionDescribes & rows() const { return _table ? *_table : _options_collection; }
+
     OptionDescribes _options_collection;
+    /// A table kept elsewhere, read in place of `_options_collection`.
+    const OptionDescribes * _table = nullptr;
     OptionCommas _commas;
 };
 

@@ -22,9 +22,13 @@ ASTPtr ASTDeclarePartition::clone() const
     return res;
 }
 
-bool parsePartitionOptions(IParser::Pos & pos, ASTPtr & node, Expected & expected)
+namespace
 {
-    const OptionDescribes rows = {
+
+/// Built once: the rows and their value parsers keep no state between calls.
+const OptionDescribes & partitionOptionRows()
+{
+    static const OptionDescribes rows = {
         {"ENGINE", "engine", std::make_shared<ParserIdentifier>()},
         {"STORAGE ENGINE", "engine", std::make_shared<ParserIdentifier>()},
         {"COMMENT", "comment", std::make_shared<ParserStringLiteral>()},
@@ -34,7 +38,14 @@ bool parsePartitionOptions(IParser::Pos & pos, ASTPtr & node, Expected & expecte
         {"MIN_ROWS", "min_rows", std::make_shared<ParserLiteral>()},
         {"TABLESPACE", "tablespace", std::make_shared<ParserIdentifier>()},
     };
-    return ParserDeclareOptionImpl<true>(rows, OptionCommas::Left).parse(pos, node, expected);
+    return rows;
+}
+
+}
+
+bool parsePartitionOptions(IParser::Pos & pos, ASTPtr & node, Expected & expected)
+{
+    return ParserDeclareOptionImpl<true>(&partitionOptionRows(), OptionCommas::Left).parse(pos, node, expected);
 }
 
 /// PARTITION name [VALUES {IN values | LESS THAN bound}] [options] [(SUBPARTITION ..., ...)]

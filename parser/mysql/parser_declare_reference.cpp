@@ -5,6 +5,7 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
+#include "parser/mysql/parser_definition_helpers.h"
 
 namespace vexo::sql::myparser
 {
@@ -24,11 +25,11 @@ using Reference = ASTDeclareReference;
 /// match := FULL | SIMPLE | PARTIAL
 bool parseMatchKind(IParser::Pos & pos, Reference::MatchKind & kind, Expected & expected)
 {
-    if (ParserKeyword("FULL").ignore(pos, expected))
+    if (keyword("FULL", pos, expected))
         kind = Reference::MATCH_FULL;
-    else if (ParserKeyword("SIMPLE").ignore(pos, expected))
+    else if (keyword("SIMPLE", pos, expected))
         kind = Reference::MATCH_SIMPLE;
-    else if (ParserKeyword("PARTIAL").ignore(pos, expected))
+    else if (keyword("PARTIAL", pos, expected))
         kind = Reference::MATCH_PARTIAL;
     else
         return false;
@@ -38,15 +39,15 @@ bool parseMatchKind(IParser::Pos & pos, Reference::MatchKind & kind, Expected & 
 /// action := RESTRICT | CASCADE | SET NULL | NO ACTION | SET DEFAULT
 bool parseReferenceOption(IParser::Pos & pos, Reference::ReferenceOption & action, Expected & expected)
 {
-    if (ParserKeyword("RESTRICT").ignore(pos, expected))
+    if (keyword("RESTRICT", pos, expected))
         action = Reference::RESTRICT;
-    else if (ParserKeyword("CASCADE").ignore(pos, expected))
+    else if (keyword("CASCADE", pos, expected))
         action = Reference::CASCADE;
-    else if (ParserKeyword("SET NULL").ignore(pos, expected))
+    else if (keyword("SET NULL", pos, expected))
         action = Reference::SET_NULL;
-    else if (ParserKeyword("NO ACTION").ignore(pos, expected))
+    else if (keyword("NO ACTION", pos, expected))
         action = Reference::NO_ACTION;
-    else if (ParserKeyword("SET DEFAULT").ignore(pos, expected))
+    else if (keyword("SET DEFAULT", pos, expected))
         action = Reference::SET_DEFAULT;
     else
         return false;
@@ -58,12 +59,12 @@ bool parseReferenceActions(IParser::Pos & pos, Reference & reference, Expected &
 {
     while (true)
     {
-        if (ParserKeyword("ON DELETE").ignore(pos, expected))
+        if (keyword("ON DELETE", pos, expected))
         {
             if (!parseReferenceOption(pos, reference._on_delete_option, expected))
                 return false;
         }
-        else if (ParserKeyword("ON UPDATE").ignore(pos, expected))
+        else if (keyword("ON UPDATE", pos, expected))
         {
             if (!parseReferenceOption(pos, reference._on_update_option, expected))
                 return false;
@@ -78,13 +79,14 @@ bool parseReferenceActions(IParser::Pos & pos, Reference & reference, Expected &
 /// reference := REFERENCES table expression [MATCH match] actions
 bool ParserDeclareReference::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
+    if (!keyword("REFERENCES", pos, expected))
+        return false;
     ASTPtr table;
     auto reference = std::make_shared<ASTDeclareReference>();
-    if (!ParserKeyword("REFERENCES").ignore(pos, expected)
-        || !ParserIdentifier(false, false).parse(pos, table, expected)
+    if (!ParserIdentifier(false, false).parse(pos, table, expected)
         || !ParserExpression(false).parse(pos, reference->_reference_expression, expected))
         return false;
-    if (ParserKeyword("MATCH").ignore(pos, expected) && !parseMatchKind(pos, reference->_kind, expected))
+    if (keyword("MATCH", pos, expected) && !parseMatchKind(pos, reference->_kind, expected))
         return false;
     if (!parseReferenceActions(pos, *reference, expected))
         return false;

@@ -7,6 +7,7 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
+#include "parser/mysql/parser_definition_helpers.h"
 #include "parser/mysql/parser_declare_option.h"
 
 namespace vexo::sql::myparser
@@ -41,9 +42,10 @@ std::shared_ptr<IParser> flag()
     return std::make_shared<ParserBoolOption<allow_default>>();
 }
 
-OptionDescribes tableOptionRows()
+/// Built once: the rows and their value parsers keep no state between calls.
+const OptionDescribes & tableOptionRows()
 {
-    return {
+    static const OptionDescribes rows = {
         {"AUTOEXTEND_SIZE", "autoextend_size", literal()},
         {"AUTO_INCREMENT", "auto_increment", literal()},
         {"AVG_ROW_LENGTH", "avg_row_length", literal()},
@@ -79,6 +81,7 @@ OptionDescribes tableOptionRows()
         {"SHARD", "shard", literal()},
         {"UNION", "union", std::make_shared<ParserExpression>(false)},
     };
+    return rows;
 }
 
 }
@@ -86,7 +89,7 @@ OptionDescribes tableOptionRows()
 /// table_options := table_option { [,] table_option }
 bool ParserDeclareTableOptions::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return ParserDeclareOptionImpl<true>(tableOptionRows(), OptionCommas::Consumed).parse(pos, node, expected);
+    return ParserDeclareOptionImpl<true>(&tableOptionRows(), OptionCommas::Consumed).parse(pos, node, expected);
 }
 
 /// name := identifier | 'string'
@@ -105,7 +108,7 @@ bool ParserCharsetOrCollateName::parseImpl(Pos & pos, ASTPtr & node, Expected & 
 template <bool allow_default>
 bool ParserBoolOption<allow_default>::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    if (allow_default && ParserKeyword("DEFAULT").ignore(pos, expected))
+    if (allow_default && keyword("DEFAULT", pos, expected))
     {
         node = std::make_shared<ASTIdentifier>("DEFAULT");
         return true;
@@ -124,9 +127,9 @@ bool ParserTablespaceName::parseImpl(Pos & pos, ASTPtr & node, Expected & expect
 {
     if (!ParserIdentifier(false, false).parse(pos, node, expected))
         return false;
-    if (!ParserKeyword("STORAGE").ignore(pos, expected))
+    if (!keyword("STORAGE", pos, expected))
         return true;
-    return ParserKeyword("DISK").ignore(pos, expected) || ParserKeyword("MEMORY").ignore(pos, expected);
+    return keyword("DISK", pos, expected) || keyword("MEMORY", pos, expected);
 }
 
 }

@@ -5,6 +5,7 @@
 #include "base/types.h"
 #include "parser/common_parsers.h"
 #include "parser/iparser_base.h"
+#include "parser/keyword_check.h"
 #include "parser/mysql/parser_declare_option.h"
 
 /// Small readers shared by the statement rules of the table-definition
@@ -16,7 +17,13 @@ namespace vexo::sql::myparser
 
 inline bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
 {
-    return ParserKeyword(text).ignore(pos, expected);
+    return matchKeyword(text, pos, expected);
+}
+
+/// Look-ahead: whether the keyword stands at `pos`, which never moves.
+inline bool keywordAhead(StaticText text, IParser::Pos pos, Expected & expected)
+{
+    return matchKeyword(text, pos, expected);
 }
 
 inline bool token(TokenType type, IParser::Pos & pos, Expected & expected)
