@@ -60,17 +60,34 @@ struct Expected
     /// One bit per hash of each listed description: a clear bit proves a
     /// description absent without scanning the list.
     uint64_t _listed_hashes = 0;
+    /// Off: nothing is kept. A parse whose syntax error may never be written
+    /// runs with it off, and again with it on only when the error is needed;
+    /// no rule's outcome depends on what was recorded, so both runs agree.
+    bool _recording = true;
 
     void add(const char * current_pos, StaticText description)
     {
         if (reaches(current_pos))
             record(current_pos, description.c_str());
     }
+    /// Looks at the token even when nothing is kept: the furthest token
+    /// examined is part of the parse's outcome.
     void add(TokenIterator it, StaticText description) { add(it->_begin, description); }
 
     /// Whether a description recorded at `current_pos` would be kept: the
-    /// position is not before the furthest one seen.
-    bool reaches(const char * current_pos) const { return !_max_parsed_pos || current_pos >= _max_parsed_pos; }
+    /// recording is on and the position is not before the furthest one seen.
+    bool reaches(const char * current_pos) const
+    {
+        return _recording && (!_max_parsed_pos || current_pos >= _max_parsed_pos);
+    }
+
+    /// An Expected that keeps nothing.
+    static Expected silent()
+    {
+        Expected expected;
+        expected._recording = false;
+        return expected;
+    }
 
     /// `add` for a position that `reaches`.
     void record(const char * current_pos, const char * text);
@@ -131,7 +148,7 @@ public:
     /// The same, recording nothing for syntax errors.
     bool ignore(Pos & pos)
     {
-        Expected expected;
+        Expected expected = Expected::silent();
         return ignore(pos, expected);
     }
     /// Like `ignore`; on failure the position (index and depth) is put back.

@@ -38,12 +38,26 @@ void writeText(WriteBuffer & out, std::string_view text)
     out.write(text.data(), text.size());
 }
 
+/// Parses the statement once more from its first token, with recording on:
+/// the rules take the same steps as in the silent parse, so this yields what
+/// that parse would have recorded. Its tree and outcome are not needed.
+Expected recordExpected(IParser & parser, Tokens & tokens, uint32_t depth_limit)
+{
+    IParser::Pos pos(tokens, depth_limit);
+    Expected expected;
+    ASTPtr ignored;
+    parser.parse(pos, ignored, expected);
+    return expected;
+}
+
 /// tryParseQuery with an optional here-document index shared by the
-/// statements of one request.
+/// statements of one request. The statement is parsed without recording
+/// what the rules expected; only a failure whose message is wanted
+/// (`describe_errors`) pays for a second, recording parse.
 ASTPtr tryParseQueryImpl(IParser & parser, const char *& out_query_end, const char * all_queries_end,
                          String & out_error_message, const String & query_description, bool allow_multi_statements,
                          size_t max_query_size, size_t max_parser_depth, bool skip_insignificant,
-                         HereDocIndex * here_docs)
+                         HereDocIndex * here_docs, bool describe_errors)
 {
     const char * query_begin = out_query_end;
     Tokens tokens(query_begin, all_queries_end, max_query_size, skip_insignificant, here_docs);
@@ -58,7 +72,7 @@ ASTPtr tryParseQueryImpl(IParser & parser, const char *& out_query_end, const ch
         return nullptr;
     }
 
-    Expected expected;
+    Expected expected = Expected::silent();
     ASTPtr res;
     const bool parsed = parser.parse(pos, res, expected);
 
@@ -66,20 +80,15 @@ ASTPtr tryParseQueryImpl(IParser & parser, const char *& out_query_end, const ch
     const Token last_token = tokens.max();
     out_query_end = last_token._end;
 
-    if (!parsed)
-    {
-        out_error_message
-            = getSyntaxErrorMessage(query_begin, all_queries_end, last_token, expected, query_description);
-        return nullptr;
-    }
+    /// Without multi-statement mode the statement must not stop before other text.
+    if (parsed && (allow_multi_statements || endedAtSemicolon(pos) || endsStatement(*pos)))
+        return res;
 
-    if (!allow_multi_statements && !endedAtSemicolon(pos) && !endsStatement(*pos))
-    {
-        out_error_message
-            = getSyntaxErrorMessage(query_begin, all_queries_end, last_token, expected, query_description);
-        return nullptr;
-    }
-    return res;
+    res.reset();
+    if (describe_errors)
+        out_error_message = getSyntaxErrorMessage(query_begin, all_queries_end, last_token,
+                                                  recordExpected(parser, tokens, depth_limit), query_description);
+    return nullptr;
 }
 
 ASTPtr parseQueryAndMovePositionImpl(IParser & parser, const char *& pos, const char * end,
@@ -88,7 +97,7 @@ ASTPtr parseQueryAndMovePositionImpl(IParser & parser, const char *& pos, const 
 {
     String error_message;
     ASTPtr res = tryParseQueryImpl(parser, pos, end, error_message, query_description, allow_multi_statements,
-                                   max_query_size, max_parser_depth, true, here_docs);
+                                   max_query_size, max_parser_depth, true, here_docs, true);
     if (!res)
         throw InternalException("%s", error_message);
     return res;
@@ -117,7 +126,6 @@ bool parseEachStatement(IParser & parser, std::string_view query, const Statemen
         return true;
     const char * const begin = query.data();
     const char * const end = begin + query.size();
-    const String query_description = parser.getName();
     HereDocIndex here_docs(begin, end);
 
     const char * statement_begin = begin;
@@ -126,17 +134,23 @@ bool parseEachStatement(IParser & parser, std::string_view query, const Statemen
     {
         /// Multi-statement mode off: the statement must stop at ';' or the
         /// end of the request, never before other text. The statement's
-        /// tokens and scratch state are gone when the parse returns.
+        /// tokens and scratch state are gone when the parse returns. The
+        /// error text of a failed statement is dropped, so it is never built.
         const char * pos = statement_begin;
         ASTPtr ast;
         try
         {
             if (parsed_any && onlyBlanksAndComments(statement_begin, end, here_docs))
                 return true;
-            ast = parseQueryAndMovePositionImpl(parser, pos, end, query_description, false, max_statement_size,
-                                                MAX_PARSER_DEPTH, &here_docs);
+            String unused_message;
+            ast = tryParseQueryImpl(parser, pos, end, unused_message, {}, false, max_statement_size, MAX_PARSER_DEPTH,
+                                    true, &here_docs, false);
         }
         catch (...)
+        {
+            ast.reset();
+        }
+        if (!ast)
         {
             sink(ASTPtr{}, std::string_view(statement_begin, static_cast<size_t>(end - statement_begin)), false);
             return false;
@@ -157,7 +171,8 @@ ASTPtr tryParseQuery(IParser & parser, const char *& out_query_end, const char *
                      size_t max_query_size, size_t max_parser_depth, bool skip_insignificant)
 {
     return tryParseQueryImpl(parser, out_query_end, all_queries_end, out_error_message, query_description,
-                             allow_multi_statements, max_query_size, max_parser_depth, skip_insignificant, nullptr);
+                             allow_multi_statements, max_query_size, max_parser_depth, skip_insignificant, nullptr,
+                             true);
 }
 
 ASTPtr parseQueryAndMovePosition(IParser & parser, const char *& pos, const char * end,

@@ -91,4 +91,34 @@ TEST(ParseFirstOf, NoMatchLeavesNothingAndRecordsEveryMember)
     EXPECT_FALSE(runRule(empty, "CREATE TABLE t").matched);
 }
 
+TEST(ParseFirstOf, ASilentParseSkipsMembersByTheirFirstWordsOnly)
+{
+    /// Listed under a word it does not start with, "long" shows whether it was tried.
+    Dispatcher<StartsWith<Long, "DROP">, Short> dispatcher;
+    const std::string text = "CREATE TABLE t";
+
+    auto silent = runRule(dispatcher, text, 0, false);
+    ASSERT_TRUE(silent.matched);
+    EXPECT_EQ(printTree(silent.node), "short");
+
+    /// A recording parse tries every member, in order.
+    auto recording = runRule(dispatcher, text);
+    ASSERT_TRUE(recording.matched);
+    EXPECT_EQ(printTree(recording.node), "long");
+
+    /// Near the depth limit a silent parse tries every member as well.
+    auto near_limit = runRule(dispatcher, text, FIRST_WORD_DEPTH_MARGIN, false);
+    ASSERT_TRUE(near_limit.matched);
+    EXPECT_EQ(printTree(near_limit.node), "long");
+    auto roomy = runRule(dispatcher, text, FIRST_WORD_DEPTH_MARGIN + 1, false);
+    ASSERT_TRUE(roomy.matched);
+    EXPECT_EQ(printTree(roomy.node), "short");
+
+    /// Words match in any letter case; a member whose word matches is tried.
+    Dispatcher<StartsWith<Long, "drop", "Create">, Short> listed;
+    auto tried = runRule(listed, text, 0, false);
+    ASSERT_TRUE(tried.matched);
+    EXPECT_EQ(printTree(tried.node), "long");
+}
+
 }

@@ -322,6 +322,87 @@ TEST(ParseQuery, DepthLimitPassesThrough)
     EXPECT_THROW(tryParseQuery(parser, pos, text.data() + text.size(), error, "", false, 0, 4), InternalException);
 }
 
+/// TestQuery that notes, for each parse it is asked for, whether the
+/// `Expected` it got keeps what it records.
+class RecordingWatch : public IParserBase
+{
+public:
+    const char * getName() const override { return "mysql sql query"; }
+
+    std::vector<bool> runs;
+
+protected:
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override
+    {
+        runs.push_back(expected._recording);
+        return TestQuery().parse(pos, node, expected);
+    }
+};
+
+/// The text of the syntax error that one recording parse of `text` gives.
+std::string errorOfOneRecordingParse(const std::string & text)
+{
+    TestQuery parser;
+    Tokens tokens(text.data(), text.data() + text.size());
+    IParser::Pos pos(tokens, 0);
+    Expected expected;
+    ASTPtr ast;
+    parser.parse(pos, ast, expected);
+    return getSyntaxErrorMessage(text.data(), text.data() + text.size(), tokens.max(), expected, parser.getName());
+}
+
+TEST(SyntaxError, OnlyAWantedMessageCostsASecondRecordingParse)
+{
+    struct Case
+    {
+        std::string text;
+        std::vector<bool> runs; /// recording on or off, per parse
+    };
+    const Case cases[] = {
+        {"SELECT (1) FROM t", {false}},
+        /// The rules fail, or the statement stops before other text.
+        {"SELECT (1 FROM t", {false, true}},
+        {"SELECT 1 garbage", {false, true}},
+        {"CREATE TABLE 5", {false, true}},
+    };
+    for (const auto & c : cases)
+    {
+        RecordingWatch parser;
+        const char * pos = c.text.data();
+        String error;
+        const ASTPtr ast
+            = tryParseQuery(parser, pos, c.text.data() + c.text.size(), error, parser.getName(), false, 0, 0);
+        EXPECT_EQ(parser.runs, c.runs) << c.text;
+        if (ast)
+            continue;
+        /// The silent parse changes nothing of what the error reports.
+        EXPECT_EQ(error, errorOfOneRecordingParse(c.text)) << c.text;
+
+        /// The multi-statement loop drops the message: one silent parse.
+        RecordingWatch quiet;
+        EXPECT_FALSE(parseEachStatement(quiet, c.text, [](ASTPtr &&, std::string_view, bool) {}));
+        EXPECT_EQ(quiet.runs, std::vector<bool>{false}) << c.text;
+    }
+}
+
+TEST(SyntaxError, DepthLimitThrowsFromTheFirstParseWhetherItWouldMatchOrNot)
+{
+    for (const std::string text : {"SELECT ((((1))))", "SELECT ((((1)))", "SELECT ((((1)))) garbage"})
+    {
+        RecordingWatch parser;
+        const char * pos = text.data();
+        String error;
+        EXPECT_EQ(test_support::internalErrorOf(
+                      [&] { tryParseQuery(parser, pos, text.data() + text.size(), error, "", false, 0, 5); }),
+                  "Maximum parse depth (5) exceeded. Consider rising max_parser_depth parameter.")
+            << text;
+        EXPECT_EQ(parser.runs, std::vector<bool>{false}) << text;
+    }
+    /// Within the limit the same texts fail or match as without one.
+    EXPECT_EQ(errorOf("SELECT ((((1)))", false, 50), errorOf("SELECT ((((1)))"));
+    EXPECT_EQ(errorOf("SELECT ((((1)))) garbage", false, 50), errorOf("SELECT ((((1)))) garbage"));
+}
+
 TEST(QueryToString, AlwaysEmpty)
 {
     EXPECT_EQ(queryToString(std::make_shared<ASTIdentifier>("a")), "");

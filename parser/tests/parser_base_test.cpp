@@ -228,6 +228,31 @@ TEST(Expected, ManyDescriptionsAtOneTokenStayUniqueAndInOrder)
     EXPECT_EQ(variants(two.expected), (std::vector<std::string>{"second"}));
 }
 
+TEST(Expected, SilentKeepsNothingButTheRulesExamineTheSameTokens)
+{
+    for (const char * text : {"IF NOT x", "IF NOT EXISTS x", "other"})
+    {
+        Input loud(text);
+        Input quiet(text);
+        quiet.expected = Expected::silent();
+        const bool matched = ParserKeyword("IF NOT EXISTS").ignore(loud.pos, loud.expected);
+        EXPECT_EQ(ParserKeyword("IF NOT EXISTS").ignore(quiet.pos, quiet.expected), matched) << text;
+        EXPECT_EQ(quiet.pos.GetIndex(), loud.pos.GetIndex()) << text;
+        EXPECT_EQ(quiet.tokens.lastAccessedIndex(), loud.tokens.lastAccessedIndex()) << text;
+        EXPECT_FALSE(loud.expected._variants.empty()) << text;
+        EXPECT_TRUE(quiet.expected._variants.empty()) << text;
+        EXPECT_EQ(quiet.expected._max_parsed_pos, nullptr) << text;
+    }
+
+    /// A copy keeps the setting, as rules that save and restore `Expected` need.
+    Input in("a b");
+    in.expected = Expected::silent();
+    Expected saved = in.expected;
+    saved.add(in.pos, "x");
+    EXPECT_FALSE(saved.reaches(in.pos->_begin));
+    EXPECT_TRUE(saved._variants.empty());
+}
+
 TEST(PrivilegeKeywords, ExactTextsOnly)
 {
     for (const char * yes : {"LOCK TABLES", "ALL PRIVILEGES", "ALL", "PROXY", "BACKUP_ADMIN", "PASSWORDLESS_USER_ADMIN",

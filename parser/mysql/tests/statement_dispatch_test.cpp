@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/tests/internal_error.h"
 #include "parser/my_parser_query.h"
+#include "parser/my_parser_query_members.h"
 #include "parser/mysql/parser_alter_query.h"
 #include "parser/mysql/parser_create_query.h"
 #include "parser/mysql/parser_drop_query.h"
@@ -225,6 +227,102 @@ TEST(StatementDispatch, MemberErrorsPassThrough)
     auto message = test_support::internalErrorOf([&] { runRule(top, deep, 20); });
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(*message, "Maximum parse depth (20) exceeded. Consider rising max_parser_depth parameter.");
+}
+
+/// First tokens of every statement kind MySQL knows, and some that begin none.
+const char * const first_tokens[] = {
+    "SELECT",  "select",    "WITH",      "with",     "INSERT",     "insert",   "REPLACE",    "UPDATE",    "DELETE",
+    "CREATE",  "create",    "ALTER",     "DROP",     "drop",       "RENAME",   "TRUNCATE",   "LOCK",      "UNLOCK",
+    "USE",     "FLUSH",     "SET",       "set",      "GRANT",      "REVOKE",   "START",      "BEGIN",     "begin",
+    "COMMIT",  "ROLLBACK",  "SAVEPOINT", "RELEASE",  "XA",         "ANALYZE",  "CHECK",      "CHECKSUM",  "OPTIMIZE",
+    "REPAIR",  "SHOW",      "DESCRIBE",  "DESC",     "EXPLAIN",    "CALL",     "DO",         "HANDLER",   "LOAD",
+    "TABLE",   "VALUES",    "PREPARE",   "EXECUTE",  "DEALLOCATE", "KILL",     "RESET",      "PURGE",     "CHANGE",
+    "INSTALL", "UNINSTALL", "CACHE",     "SHUTDOWN", "RESTART",    "CLONE",    "IMPORT",     "HELP",      "BINLOG",
+    "SIGNAL",  "RESIGNAL",  "GET",       "DECLARE",  "IF",         "CASE",     "LOOP",       "REPEAT",    "WHILE",
+    "RETURN",  "LEAVE",     "ITERATE",   "OPEN",     "CLOSE",      "FETCH",    "label",      "TEMPORARY", "OR",
+    "UNIQUE",  "DEFINER",   "SCHEMA",    "DATABASE", "EVENT",      "TRIGGER",  "PROCEDURE",  "FUNCTION",  "USER",
+    "ROLE",    "SEQUENCE",  "SERVER",    "INSTANCE", "(",          "`create`", "\"create\"", "'x'",       "1",
+    "@a",      "?",         "*",         "-",        ")",          ",",        "=",          ":",         ".",
+};
+
+/// What lets a parse that records nothing skip a member by its first word:
+/// at a first token it does not list, the member fails having looked at
+/// that token alone, throws nothing and nests no deeper than the margin.
+TEST(StatementDispatch, AMemberSkippedByItsFirstWordFailsAtThatWordAlone)
+{
+    for (const char * first : first_tokens)
+    {
+        for (const char * rest : {"", " TABLE t (a INT)", " x: BEGIN END", " = 1", " (SELECT 1)", " ALL ON *.* TO u"})
+        {
+            const std::string text = std::string(first) + rest;
+            Tokens tokens(text.data(), text.data() + text.size());
+            const Token & token = IParser::Pos(tokens, 0).get();
+            MyParserQueryMembers::forEachMember([&](auto member) {
+                using Member = decltype(member);
+                if (!Member::has_first_words || Member::mayStartWith(token))
+                    return;
+                typename Member::Rule rule;
+                std::optional<RuleOutcome> outcome;
+                const auto error = test_support::internalErrorOf(
+                    [&] { outcome = runRule(rule, text, FIRST_WORD_DEPTH_MARGIN, false); });
+                EXPECT_EQ(error, std::nullopt) << rule.getName() << " at " << text;
+                ASSERT_TRUE(outcome.has_value()) << rule.getName() << " at " << text;
+                EXPECT_FALSE(outcome->matched) << rule.getName() << " at " << text;
+                EXPECT_EQ(outcome->examined_index, 0u) << rule.getName() << " at " << text;
+            });
+        }
+    }
+}
+
+/// What one statement gives the top rule: a match, the printed tree and how
+/// far it read and looked, or the error thrown.
+std::string outcomeOf(const std::string & text, uint32_t max_depth, bool recording)
+{
+    MyParserQuery top;
+    std::optional<RuleOutcome> outcome;
+    const auto error = test_support::internalErrorOf([&] { outcome = runRule(top, text, max_depth, recording); });
+    if (error)
+        return "error: " + *error;
+    if (!outcome->matched)
+        return "failed, looked at " + std::to_string(outcome->examined_index);
+    return (outcome->node ? printTree(outcome->node) : "<no node>") + ", read " + std::to_string(outcome->end_index)
+        + ", looked at " + std::to_string(outcome->examined_index);
+}
+
+TEST(StatementDispatch, ARecordingParseAndASilentOneAgree)
+{
+    const std::string nested = "SELECT " + std::string(12, '(') + "1" + std::string(12, ')');
+    const char * texts[] = {
+        "SELECT a FROM t WHERE b = 1",
+        "select 1",
+        "(SELECT 1) UNION (SELECT 2)",
+        "WITH x AS (SELECT 1) SELECT * FROM x",
+        "WITH x AS (SELECT 1) INSERT INTO t SELECT * FROM x",
+        "INSERT INTO t VALUES (1)",
+        "DELETE FROM t",
+        "UPDATE t SET a = 1",
+        "CREATE TABLE t (a INT)",
+        "CREATE SEQUENCE s",
+        "CREATE USER u",
+        "CREATE RESOURCE GROUP g TYPE = USER",
+        "ALTER USER u IDENTIFIED BY 'y'",
+        "DROP ROLE r",
+        "RENAME USER a TO b",
+        "SET a = 1",
+        "SET PASSWORD = 'x'",
+        "SET ROLE r",
+        "BEGIN",
+        "TRUNCATE t",
+        "CHECKSUM TABLE t",
+        "SHOW TABLES",
+        "GRANTS",
+        "`select` 1",
+        nested.c_str(),
+    };
+    for (const char * text : texts)
+        for (uint32_t max_depth : {0u, 12u, 20u, 30u, 40u, 1000u})
+            EXPECT_EQ(outcomeOf(text, max_depth, false), outcomeOf(text, max_depth, true))
+                << text << " within " << max_depth;
 }
 
 TEST(StatementDispatch, RequestsOfSeveralStatements)
