@@ -112,7 +112,7 @@ bool Layer::popOperator(Operator & op)
 {
     if (_operators.empty())
         return false;
-    op = std::move(_operators.back());
+    op = _operators.back();
     _operators.pop_back();
     return true;
 }
@@ -874,7 +874,7 @@ Action ParserExpressionImpl::tryParseOperator(Layers & layers, IParser::Pos & po
     }
 
     const OperatorType type = cur._type;
-    layer.pushOperator(std::move(cur));
+    layer.pushOperator(cur);
 
     if (type == OperatorType::Cast)
     {

@@ -104,7 +104,7 @@ public:
     virtual bool getResultImpl(ASTPtr & node);
 
     void pushOperand(ASTPtr op) { _operands.push_back(std::move(op)); }
-    void pushOperator(Operator op) { _operators.push_back(std::move(op)); }
+    void pushOperator(const Operator & op) { _operators.push_back(op); }
     bool popOperator(Operator & op);
     bool popOperand(ASTPtr & op);
     bool popLastNOperands(ASTPtrs & asts, size_t n);

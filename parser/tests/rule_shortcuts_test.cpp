@@ -74,9 +74,10 @@ std::string lower(std::string text)
 /// a word that breaks it, and tokens that start like no row or like a row.
 std::vector<std::string> inputsFor(std::span<const OperatorRow> table)
 {
-    std::vector<std::string> inputs = {"",  "x",      "x + 1",    "AS total", ",",    "(",     ")",   "isnull",
-                                       "NOTE", "NOT x", "IS x",   "GLOBAL x", "<=x",  "= =",   "'s'", "1",
-                                       "`IN`", "IN PARTITION p", "->", "::int", "...", "@@v", ";"};
+    std::vector<std::string> inputs
+        = {"",      "x",     "x + 1",    "AS total", ",",   "(",   ")", "isnull", "NOTE",
+           "NOT x", "IS x",  "GLOBAL x", "<=x",      "= =", "'s'", "1", "`IN`",   "IN PARTITION p",
+           "->",    "::int", "...",      "@@v",      ";"};
     for (const auto & row : table)
     {
         const std::string text(row.text.view());
@@ -129,9 +130,8 @@ TEST(OperatorIndex, EveryRowIsFoundByItsOwnText)
         for (const auto & row : table)
         {
             const std::string text(row.text.view());
-            const Reading reading = read(text, false, 0, [&](IParser::Pos & pos, Expected & expected) {
-                return index.find(pos, expected);
-            });
+            const Reading reading = read(
+                text, false, 0, [&](IParser::Pos & pos, Expected & expected) { return index.find(pos, expected); });
             ASSERT_NE(reading.found, nullptr) << text;
             /// The first row with this text wins ("-" of the table before any later "-").
             const OperatorRow * first = nullptr;
@@ -148,8 +148,8 @@ TEST(ParserKeyword, ParseKeywordReadsAndRecordsAsTheRule)
 {
     const std::vector<std::string> inputs
         = {"", "x", "order", "ORDER BY x", "order by", "ORDER x", "order\n/* c */ BY", "ORDERBY", "BY", "(", "'a'"};
-    for (StaticText keyword : {StaticText("ORDER BY"), StaticText("ORDER"), StaticText("WITH ROLLUP"),
-                               StaticText("IS NOT DISTINCT FROM")})
+    for (StaticText keyword :
+         {StaticText("ORDER BY"), StaticText("ORDER"), StaticText("WITH ROLLUP"), StaticText("IS NOT DISTINCT FROM")})
         for (const std::string & input : inputs)
             for (bool seen_further : {false, true})
                 for (uint32_t depth : {0U, 100U})
