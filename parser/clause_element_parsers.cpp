@@ -24,7 +24,7 @@ namespace
 bool silentKeyword(IParser::Pos & pos, StaticText keyword)
 {
     Expected unused;
-    return ParserKeyword(keyword).ignore(pos, unused);
+    return parseKeyword(pos, keyword, unused);
 }
 
 // [FROM expr] [TO expr] [STEP expr] after WITH FILL
@@ -48,22 +48,22 @@ using BoundaryType = WindowFrame::BoundaryType;
 // CURRENT ROW | UNBOUNDED (PRECEDING|FOLLOWING) | expr (PRECEDING|FOLLOWING)
 bool parseFrameBoundary(IParser::Pos & pos, Expected & expected, BoundaryType & type, ASTPtr & offset, bool & preceding)
 {
-    if (ParserKeyword("CURRENT ROW").ignore(pos, expected))
+    if (parseKeyword(pos, "CURRENT ROW", expected))
     {
         type = BoundaryType::Current;
         return true;
     }
 
-    if (ParserKeyword("UNBOUNDED").ignore(pos, expected))
+    if (parseKeyword(pos, "UNBOUNDED", expected))
         type = BoundaryType::Unbounded;
     else if (ParserExpression().parse(pos, offset, expected))
         type = BoundaryType::Offset;
     else
         return false;
 
-    if (ParserKeyword("PRECEDING").ignore(pos, expected))
+    if (parseKeyword(pos, "PRECEDING", expected))
         preceding = true;
-    else if (ParserKeyword("FOLLOWING").ignore(pos, expected))
+    else if (parseKeyword(pos, "FOLLOWING", expected))
         preceding = false;
     else
         return false;
@@ -76,11 +76,11 @@ bool parseFrame(IParser::Pos & pos, ASTWindowDefinition & window, Expected & exp
     using FrameType = WindowFrame::FrameType;
 
     window._frame_is_default = false;
-    if (ParserKeyword("ROWS").ignore(pos, expected))
+    if (parseKeyword(pos, "ROWS", expected))
         window._frame_type = FrameType::ROWS;
-    else if (ParserKeyword("GROUPS").ignore(pos, expected))
+    else if (parseKeyword(pos, "GROUPS", expected))
         window._frame_type = FrameType::GROUPS;
-    else if (ParserKeyword("RANGE").ignore(pos, expected))
+    else if (parseKeyword(pos, "RANGE", expected))
         window._frame_type = FrameType::RANGE;
     else
     {
@@ -88,7 +88,7 @@ bool parseFrame(IParser::Pos & pos, ASTWindowDefinition & window, Expected & exp
         return true;
     }
 
-    const bool has_between = ParserKeyword("BETWEEN").ignore(pos, expected);
+    const bool has_between = parseKeyword(pos, "BETWEEN", expected);
 
     if (!parseFrameBoundary(pos, expected, window._frame_begin_type, window._frame_begin_offset,
                             window._frame_begin_preceding))
@@ -99,7 +99,7 @@ bool parseFrame(IParser::Pos & pos, ASTWindowDefinition & window, Expected & exp
     if (!has_between)
         return true;
 
-    if (!ParserKeyword("AND").ignore(pos, expected))
+    if (!parseKeyword(pos, "AND", expected))
         return false;
     if (!parseFrameBoundary(pos, expected, window._frame_end_type, window._frame_end_offset,
                             window._frame_end_preceding))
@@ -112,11 +112,11 @@ bool parseFrame(IParser::Pos & pos, ASTWindowDefinition & window, Expected & exp
 // [PARTITION BY exprs] [ORDER BY items] [frame]
 bool parseWindowDefinitionParts(IParser::Pos & pos, ASTWindowDefinition & window, Expected & expected)
 {
-    if (ParserKeyword("PARTITION BY").ignore(pos, expected)
+    if (parseKeyword(pos, "PARTITION BY", expected)
         && !ParserNotEmptyExpressionList(false).parse(pos, window._partition_by, expected))
         return false;
 
-    if (ParserKeyword("ORDER BY").ignore(pos, expected)
+    if (parseKeyword(pos, "ORDER BY", expected)
         && !ParserOrderByExpressionList().parse(pos, window._order_by, expected))
         return false;
 
@@ -172,7 +172,7 @@ bool ParserInterpolateElement::parseImpl(Pos & pos, ASTPtr & node, Expected & ex
         return false;
 
     ASTPtr expression = identifier;
-    if (ParserKeyword("AS").ignore(pos, expected) && !ParserExpression().parse(pos, expression, expected))
+    if (parseKeyword(pos, "AS", expected) && !ParserExpression().parse(pos, expression, expected))
         return false;
 
     auto element = std::make_shared<ASTInterpolateElement>();
@@ -190,8 +190,7 @@ bool ParserFilterClause::parseImpl(Pos & pos, ASTPtr & node, Expected & expected
     auto & info = *node->Cast<ASTFunction>()._func_info;
 
     ASTPtr condition;
-    if (!ParserToken(TokenType::OpeningRoundBracket).ignore(pos, expected)
-        || !ParserKeyword("WHERE").ignore(pos, expected)
+    if (!ParserToken(TokenType::OpeningRoundBracket).ignore(pos, expected) || !parseKeyword(pos, "WHERE", expected)
         || !ParserExpressionList(false, false, false).parse(pos, condition, expected)
         || condition->Cast<ASTExpressionList>()._children.size() != 1
         || !ParserToken(TokenType::ClosingRoundBracket).ignore(pos, expected))
@@ -245,7 +244,7 @@ bool ParserWindowList::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
     {
         ASTPtr name;
         ASTPtr definition;
-        if (!ParserIdentifier().parse(pos, name, expected) || !ParserKeyword("AS").ignore(pos, expected)
+        if (!ParserIdentifier().parse(pos, name, expected) || !parseKeyword(pos, "AS", expected)
             || !ParserWindowDefinition().parse(pos, definition, expected))
             return false;
 
@@ -262,7 +261,7 @@ bool ParserWindowList::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 // DEFAULT | expr
 bool ParserItemValue::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    if (ParserKeyword("DEFAULT").ignore(pos, expected))
+    if (parseKeyword(pos, "DEFAULT", expected))
     {
         node = std::make_shared<ASTLiteral>(FieldVal(String("DEFAULT")));
         return true;

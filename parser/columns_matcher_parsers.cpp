@@ -133,7 +133,7 @@ bool parseReplacement(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
     ASTPtr expression;
     ASTPtr name;
-    if (!ParserExpression().parse(pos, expression, expected) || !ParserKeyword("AS").ignore(pos, expected)
+    if (!ParserExpression().parse(pos, expression, expected) || !parseKeyword(pos, "AS", expected)
         || !ParserIdentifier().parse(pos, name, expected))
         return false;
 
@@ -178,7 +178,7 @@ bool ParserQualifiedAsterisk::parseImpl(Pos & pos, ASTPtr & node, Expected & exp
 // COLUMNS ( ... ) [transformers]
 bool ParserColumnsMatcher::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    if (!ParserKeyword("COLUMNS").ignore(pos, expected))
+    if (!parseKeyword(pos, "COLUMNS", expected))
         return false;
     return parseColumnsMatcherBody(pos, node, expected, _allowed_transformers);
 }
@@ -230,11 +230,11 @@ bool ParserQualifiedColumnsMatcher::parseImpl(Pos & pos, ASTPtr & node, Expected
 // APPLY | EXCEPT [STRICT] | REPLACE [STRICT], each when allowed
 bool ParserColumnsTransformers::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    if (_allowed_transformers.isSet(ColumnTransformer::APPLY) && ParserKeyword("APPLY").ignore(pos, expected))
+    if (_allowed_transformers.isSet(ColumnTransformer::APPLY) && parseKeyword(pos, "APPLY", expected))
         return parseApply(pos, node, expected);
-    if (_allowed_transformers.isSet(ColumnTransformer::EXCEPT) && ParserKeyword("EXCEPT").ignore(pos, expected))
+    if (_allowed_transformers.isSet(ColumnTransformer::EXCEPT) && parseKeyword(pos, "EXCEPT", expected))
         return parseExcept(pos, node, expected);
-    if (_allowed_transformers.isSet(ColumnTransformer::REPLACE) && ParserKeyword("REPLACE").ignore(pos, expected))
+    if (_allowed_transformers.isSet(ColumnTransformer::REPLACE) && parseKeyword(pos, "REPLACE", expected))
         return parseReplace(pos, node, expected);
     return false;
 }
@@ -289,7 +289,7 @@ bool ParserColumnsTransformers::parseApply(Pos & pos, ASTPtr & node, Expected & 
 // EXCEPT [STRICT] (name, ...) | EXCEPT [STRICT] ('regexp') | EXCEPT [STRICT] name | EXCEPT [STRICT] 'regexp'
 bool ParserColumnsTransformers::parseExcept(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    if (ParserKeyword("STRICT").ignore(pos, expected))
+    if (parseKeyword(pos, "STRICT", expected))
         _is_strict = true;
 
     ParserIdentifier identifier_parser(true, false);
@@ -346,7 +346,7 @@ bool ParserColumnsTransformers::parseExcept(Pos & pos, ASTPtr & node, Expected &
 // REPLACE [STRICT] (expr AS name, ...) | REPLACE [STRICT] expr AS name
 bool ParserColumnsTransformers::parseReplace(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    if (ParserKeyword("STRICT").ignore(pos, expected))
+    if (parseKeyword(pos, "STRICT", expected))
         _is_strict = true;
 
     ASTPtrs replacements;

@@ -1,7 +1,5 @@
 #include "parser/common_parsers.h"
 
-#include <algorithm>
-#include <cstring>
 
 namespace vexo::sql
 {
@@ -25,41 +23,74 @@ bool equalIgnoringAsciiCase(const char * a, const char * b, size_t n)
 
 }
 
+/// The length of the word of `s` that `token` spells (any letter case) when
+/// that word ends at a blank or at the end of `s`; 0 otherwise. A bare word
+/// holds no blank, so matching its letters already proves that the word of
+/// `s` runs as long as the token.
+size_t ParserKeyword::matchWord(const Token & token, std::string_view s)
+{
+    const size_t length = token.size();
+    if (token._type != TokenType::BareWord || length == 0 || length > s.size())
+        return 0;
+    if (length < s.size() && s[length] != ' ')
+        return 0;
+    return equalIgnoringAsciiCase(token._begin, s.data(), length) ? length : 0;
+}
+
 bool ParserKeyword::firstWordIs(const Token & token, std::string_view s)
 {
-    const size_t word_length = std::min(s.find(' '), s.size());
-    return token._type == TokenType::BareWord && token.size() == word_length
-        && equalIgnoringAsciiCase(token._begin, s.data(), word_length);
+    return matchWord(token, s) != 0;
+}
+
+bool ParserKeyword::matchWords(Pos & pos, std::string_view s, Expected & expected)
+{
+    /// Most attempts fail at the first word: that is decided before anything is copied.
+    size_t length = matchWord(*pos, s);
+    if (length == 0)
+        return false;
+    if (length == s.size())
+    {
+        ++pos;
+        return true;
+    }
+    const Pos begin = pos;
+    size_t offset = 0;
+    while (true)
+    {
+        ++pos;
+        offset += length;
+        if (offset == s.size())
+            return true;
+        /// A blank that ends the text ends the keyword too.
+        if (++offset == s.size())
+            return true;
+        const std::string_view rest = s.substr(offset);
+        /// The rest of the keyword text from this word on is what was expected
+        /// here; the whole text is recorded at the first word.
+        expected.add(pos, StaticText::fromStaticStorage(rest.data()));
+        length = matchWord(*pos, rest);
+        if (length == 0)
+        {
+            pos = begin;
+            return false;
+        }
+    }
+}
+
+bool parseKeyword(IParser::Pos & pos, StaticText text, Expected & expected)
+{
+    /// The rule raises the depth by one, which throws at the limit: only
+    /// within the limit is the rule's work done here.
+    if (pos._max_depth != 0 && pos._depth >= pos._max_depth)
+        return ParserKeyword(text).ignore(pos, expected);
+    expected.add(pos, text);
+    return ParserKeyword::matchWords(pos, text.view(), expected);
 }
 
 /// keyword := word { ' ' word }, each word one bare-word token, any letter case
 bool ParserKeyword::parseImpl(Pos & pos, ASTPtr & /*node*/, Expected & expected)
 {
-    if (pos->_type != TokenType::BareWord)
-        return false;
-
-    const char * const text_end = _s.data() + _s.size();
-    const char * word = _s.data();
-    while (word < text_end)
-    {
-        const char * word_end = static_cast<const char *>(std::memchr(word, ' ', static_cast<size_t>(text_end - word)));
-        if (!word_end)
-            word_end = text_end;
-        const size_t word_length = static_cast<size_t>(word_end - word);
-
-        /// The rest of the keyword text from this word on is what was expected
-        /// here; `parse` has already recorded the whole text at the first word.
-        if (word != _s.data())
-            expected.add(pos, StaticText::fromStaticStorage(word));
-        const Token & token = *pos;
-        if (token._type != TokenType::BareWord || token.size() != word_length
-            || !equalIgnoringAsciiCase(token._begin, word, word_length))
-            return false;
-        ++pos;
-
-        word = word_end < text_end ? word_end + 1 : word_end;
-    }
-    return true;
+    return matchWords(pos, _s, expected);
 }
 
 /// token := one token of `_token_type`

@@ -27,12 +27,23 @@ public:
     /// not, the rule fails at once, having recorded only `s`.
     static bool firstWordIs(const Token & token, std::string_view s);
 
+    /// The rule's work without the rule: the words of `s` at `pos`, moving
+    /// past them on success, recording what the rule records after its
+    /// first word; on failure `pos` is left as it was.
+    static bool matchWords(Pos & pos, std::string_view s, Expected & expected);
+
 protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
+    static size_t matchWord(const Token & token, std::string_view s);
+
     std::string_view _s;
 };
+
+/// ParserKeyword(text).ignore(pos, expected), recording the same, without
+/// building and calling the rule.
+bool parseKeyword(IParser::Pos & pos, StaticText text, Expected & expected);
 
 /// One token of the given type. Builds no node.
 class ParserToken : public IParserBase

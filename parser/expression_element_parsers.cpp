@@ -6,6 +6,7 @@
 #include "common/buffer/read_buffer_from_memory.h"
 #include "common/exception.h"
 #include "common/read_helpers.h"
+#include "parser/ast_expression_list.h"
 #include "parser/ast_function.h"
 #include "parser/ast_identifier.h"
 #include "parser/ast_literal.h"
@@ -71,8 +72,8 @@ bool parseClosingCurlyBrace(IParser::Pos & pos, Expected & expected)
     return true;
 }
 
-// { name : Identifier }, with the opening brace under the position
-bool parseIdentifierParameter(IParser::Pos & pos, ASTPtr & node, Expected & expected)
+// { name : Identifier }, with the opening brace under the position: the parameter node
+bool parseIdentifierParameter(IParser::Pos & pos, ASTPtr & param, Expected & expected)
 {
     String name;
     if (!parseParameterHead(pos, name, expected))
@@ -93,7 +94,62 @@ bool parseIdentifierParameter(IParser::Pos & pos, ASTPtr & node, Expected & expe
 
     if (!parseClosingCurlyBrace(pos, expected))
         return false;
-    node = std::make_shared<ASTIdentifier>(String(), std::make_shared<ASTQueryParameter>(name, type));
+    param = std::make_shared<ASTQueryParameter>(name, type);
+    return true;
+}
+
+// What ParserIdentifier reads: a name, or a query parameter (`param` set,
+// the name empty). The position may have moved when it fails.
+bool readIdentifier(IParser::Pos & pos, Expected & expected, bool allow_empty_identifier, bool allow_query_parameter,
+                    String & name, ASTPtr & param)
+{
+    const Token & token = *pos;
+    if (token._type == TokenType::QuotedIdentifier)
+    {
+        if (!readQuotedName(token, name))
+            return false;
+        if (name.empty() && !allow_empty_identifier)
+            return false;
+        ++pos;
+        return true;
+    }
+    if (token._type == TokenType::BareWord)
+    {
+        name.assign(token._begin, token._end);
+        ++pos;
+        return true;
+    }
+    if (allow_query_parameter && token._type == TokenType::OpeningCurlyBrace)
+        return parseIdentifierParameter(pos, param, expected);
+    return false;
+}
+
+// One part of a compound identifier, recorded as the identifier rule records it.
+bool readIdentifierPart(IParser::Pos & pos, Expected & expected, bool allow_query_parameter,
+                        std::vector<String> & parts, ASTPtrs & params)
+{
+    expected.add(pos, StaticText::fromStaticStorage(ParserIdentifier().getName()));
+    String name;
+    ASTPtr param;
+    if (!readIdentifier(pos, expected, false, allow_query_parameter, name, param))
+        return false;
+    parts.push_back(std::move(name));
+    if (param)
+        params.push_back(std::move(param));
+    return true;
+}
+
+// The dot between the parts of a compound identifier, recorded as the token rule records it.
+bool readPartSeparator(IParser::Pos & pos, Expected & expected)
+{
+    ParserToken dot(TokenType::Dot);
+    expected.add(pos, StaticText::fromStaticStorage(dot.getName()));
+    if (pos->_type != TokenType::Dot)
+    {
+        expected.add(pos, StaticText::fromStaticStorage(getTokenName(TokenType::Dot)));
+        return false;
+    }
+    ++pos;
     return true;
 }
 
@@ -110,30 +166,16 @@ bool isRestrictedAlias(const String & name)
 // name | `name` | "name" | {p:Identifier}
 bool ParserIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    if (pos->_type == TokenType::QuotedIdentifier)
-    {
-        String name;
-        if (!readQuotedName(*pos, name))
-            return false;
-        if (name.empty() && !_allow_empty_identifier)
-            return false;
-        node = std::make_shared<ASTIdentifier>(name);
-        ++pos;
-        return true;
-    }
-    if (pos->_type == TokenType::BareWord)
-    {
-        node = std::make_shared<ASTIdentifier>(String(pos->_begin, pos->_end));
-        ++pos;
-        return true;
-    }
-    if (_allow_query_parameter && pos->_type == TokenType::OpeningCurlyBrace)
-        return parseIdentifierParameter(pos, node, expected);
-    return false;
+    String name;
+    ASTPtr param;
+    if (!readIdentifier(pos, expected, _allow_empty_identifier, _allow_query_parameter, name, param))
+        return false;
+    node = std::make_shared<ASTIdentifier>(name, std::move(param));
+    return true;
 }
 
-// identifier [. identifier ...]
-bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+// identifier [. identifier ...], through the list rule
+bool ParserCompoundIdentifier::parseAsList(Pos & pos, ASTPtr & node, Expected & expected)
 {
     ASTPtr list;
     ParserList parts_parser(std::make_unique<ParserIdentifier>(false, _allow_query_parameter),
@@ -151,6 +193,35 @@ bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & ex
             params.push_back(part.getParam());
     }
 
+    node = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
+    return true;
+}
+
+// identifier [. identifier ...]
+bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
+{
+    /// The list rule and its part rules go two levels deeper, which throws
+    /// beyond the limit: only within it are their steps taken here, with
+    /// the same descriptions recorded, and no node built per part.
+    if (pos._max_depth != 0 && pos._depth + 2 > pos._max_depth)
+        return parseAsList(pos, node, expected);
+
+    expected.add(pos, StaticText::fromStaticStorage(ParserList::description));
+    std::vector<String> parts;
+    ASTPtrs params;
+    if (!readIdentifierPart(pos, expected, _allow_query_parameter, parts, params))
+        return false;
+    while (true)
+    {
+        const Pos before_separator = pos;
+        if (!readPartSeparator(pos, expected))
+            break;
+        if (!readIdentifierPart(pos, expected, _allow_query_parameter, parts, params))
+        {
+            pos = before_separator;
+            break;
+        }
+    }
     node = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
     return true;
 }
@@ -196,7 +267,7 @@ const char * const ParserAlias::_restricted_keywords[] = {
 // AS identifier | identifier (not a restricted word unless quoted)
 bool ParserAlias::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    const bool has_as_word = ParserKeyword("AS").ignore(pos, expected);
+    const bool has_as_word = parseKeyword(pos, "AS", expected);
     if (!has_as_word && !_allow_alias_without_as_keyword)
         return false;
 

@@ -51,6 +51,8 @@ protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
+    bool parseAsList(Pos & pos, ASTPtr & node, Expected & expected);
+
     bool _allow_query_parameter;
 };
 
@@ -99,7 +101,13 @@ class ParserWithOptionalAlias : public IParserBase
 {
 public:
     ParserWithOptionalAlias(ParserPtr && elem_parser, bool allow_alias_without_as_keyword)
-        : _elem_parser(std::move(elem_parser))
+        : _owned_elem_parser(std::move(elem_parser))
+        , _elem_parser(_owned_elem_parser.get())
+        , _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
+    { }
+    /// With an element rule the caller keeps alive while this rule runs.
+    ParserWithOptionalAlias(IParser & elem_parser, bool allow_alias_without_as_keyword)
+        : _elem_parser(&elem_parser)
         , _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
     { }
 
@@ -109,7 +117,8 @@ protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
-    ParserPtr _elem_parser;
+    ParserPtr _owned_elem_parser;
+    IParser * _elem_parser;
     bool _allow_alias_without_as_keyword;
 };
 
@@ -162,6 +171,13 @@ class ParserLiteral : public IParserBase
 {
 public:
     const char * getName() const override { return "literal"; }
+
+    /// Whether the rule fails at `token` without looking further: a bare
+    /// word that starts like none of NULL, TRUE, FALSE, inf and nan.
+    static bool failsAtOnce(const Token & token);
+    /// Records what the rule records when it fails at once at the position
+    /// (where three more levels fit under the position's depth limit).
+    static void recordFailure(const IParser::Pos & pos, Expected & expected);
 
 protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;

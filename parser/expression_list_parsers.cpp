@@ -14,6 +14,7 @@
 #include "parser/ast_columns_match.h"
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
+#include "parser/expression_operators.h"
 #include "parser/parser_data_type.h"
 #include "parser/parser_set_query.h"
 
@@ -22,65 +23,6 @@ namespace vexo::sql
 
 namespace
 {
-
-struct OperatorRow
-{
-    StaticText text;
-    Operator op;
-};
-
-/// Operator precedence: the first row whose text matches wins.
-// NOLINTNEXTLINE(cert-err58-cpp): a table of literals; only start-up allocation could fail
-const std::array<OperatorRow, 40> operators_table = {{
-    {"->", Operator("lambda", 1, 2, OperatorType::Lambda)},
-    {"?", Operator("", 2, 0, OperatorType::StartIf)},
-    {":", Operator("if", 3, 3, OperatorType::FinishIf)},
-    {"OR", Operator("or", 3, 2, OperatorType::Mergeable)},
-    {"AND", Operator("and", 4, 2, OperatorType::Mergeable)},
-    {"IS NOT DISTINCT FROM", Operator("isNotDistinctFrom", 6, 2, OperatorType::None)},
-    {"IS NULL", Operator("isNull", 6, 1, OperatorType::IsNull)},
-    {"IS NOT NULL", Operator("isNotNull", 6, 1, OperatorType::IsNull)},
-    {"BETWEEN", Operator("", 7, 0, OperatorType::StartBetween)},
-    {"NOT BETWEEN", Operator("", 7, 0, OperatorType::StartNotBetween)},
-    {"==", Operator("equals", 9, 2, OperatorType::Comparison)},
-    {"!=", Operator("notEquals", 9, 2, OperatorType::Comparison)},
-    {"<=>", Operator("isNotDistinctFrom", 9, 2, OperatorType::Comparison)},
-    {"<>", Operator("notEquals", 9, 2, OperatorType::Comparison)},
-    {"<=", Operator("lessOrEquals", 9, 2, OperatorType::Comparison)},
-    {">=", Operator("greaterOrEquals", 9, 2, OperatorType::Comparison)},
-    {"<", Operator("less", 9, 2, OperatorType::Comparison)},
-    {">", Operator("greater", 9, 2, OperatorType::Comparison)},
-    {"=", Operator("equals", 9, 2, OperatorType::Comparison)},
-    {"LIKE", Operator("like", 9, 2, OperatorType::Comparison)},
-    {"ILIKE", Operator("ilike", 9, 2, OperatorType::Comparison)},
-    {"NOT LIKE", Operator("notLike", 9, 2, OperatorType::Comparison)},
-    {"NOT ILIKE", Operator("notILike", 9, 2, OperatorType::Comparison)},
-    {"REGEXP", Operator("match", 9, 2, OperatorType::Comparison)},
-    {"IN", Operator("in", 9, 2, OperatorType::Comparison)},
-    {"NOT IN", Operator("notIn", 9, 2, OperatorType::Comparison)},
-    {"GLOBAL IN", Operator("globalIn", 9, 2, OperatorType::Comparison)},
-    {"GLOBAL NOT IN", Operator("globalNotIn", 9, 2, OperatorType::Comparison)},
-    {"||", Operator("concat", 10, 2, OperatorType::Mergeable)},
-    {"+", Operator("plus", 11, 2, OperatorType::None)},
-    {"-", Operator("minus", 11, 2, OperatorType::None)},
-    {"\xE2\x88\x92", Operator("minus", 11, 2, OperatorType::None)},
-    {"*", Operator("multiply", 12, 2, OperatorType::None)},
-    {"/", Operator("divide", 12, 2, OperatorType::None)},
-    {"%", Operator("modulo", 12, 2, OperatorType::None)},
-    {"MOD", Operator("modulo", 12, 2, OperatorType::None)},
-    {"DIV", Operator("intDiv", 12, 2, OperatorType::None)},
-    {".", Operator("tupleElement", 14, 2, OperatorType::TupleElement)},
-    {"[", Operator("arrayElement", 14, 2, OperatorType::ArrayElement)},
-    {"::", Operator("CAST", 14, 2, OperatorType::Cast)},
-}};
-
-/// Read only where an operand is expected.
-// NOLINTNEXTLINE(cert-err58-cpp): a table of literals; only start-up allocation could fail
-const std::array<OperatorRow, 3> unary_operators_table = {{
-    {"NOT", Operator("not", 5, 1, OperatorType::Not)},
-    {"-", Operator("negate", 13, 1, OperatorType::None)},
-    {"\xE2\x88\x92", Operator("negate", 13, 1, OperatorType::None)},
-}};
 
 /// Takes the place of AND inside a BETWEEN.
 // NOLINTNEXTLINE(cert-err58-cpp): a literal; only start-up allocation could fail
@@ -95,11 +37,6 @@ const std::array<StaticText, 1> overlapping_operators_to_skip = {StaticText("IN 
 constexpr size_t steps_per_token = 16;
 constexpr size_t steps_reserve = 1024;
 
-bool isWordStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 bool isEndOfInput(const IParser::Pos & pos)
 {
     return pos->isEnd() || pos->isError();
@@ -111,34 +48,6 @@ bool isEndOfInput(const IParser::Pos & pos)
 bool keywordFailsAtOnce(const IParser::Pos & pos, StaticText text)
 {
     return (pos._max_depth == 0 || pos._depth < pos._max_depth) && !ParserKeyword::firstWordIs(*pos, text.view());
-}
-
-/// ParserKeyword(text).ignore(pos, expected), recording the same without
-/// running the rule where its first word is not at the position.
-bool parseKeyword(IParser::Pos & pos, StaticText text, Expected & expected)
-{
-    if (keywordFailsAtOnce(pos, text))
-    {
-        expected.add(pos, text);
-        return false;
-    }
-    return ParserKeyword(text).ignore(pos, expected);
-}
-
-/// One operator text at the position: words through the keyword parser, symbols byte for byte.
-bool parseOperator(IParser::Pos & pos, StaticText text, Expected & expected)
-{
-    std::string_view op = text.view();
-    if (op.empty())
-        return false;
-    if (isWordStart(op.front()))
-        return parseKeyword(pos, text, expected);
-    if (isEndOfInput(pos))
-        return false;
-    if (std::string_view(pos->_begin, pos->size()) != op)
-        return false;
-    ++pos;
-    return true;
 }
 
 void throwDepthExceeded(const IParser::Pos & pos)
@@ -203,7 +112,7 @@ bool Layer::popOperator(Operator & op)
 {
     if (_operators.empty())
         return false;
-    op = std::move(_operators.back());
+    op = _operators.back();
     _operators.pop_back();
     return true;
 }
@@ -285,7 +194,7 @@ bool reduceOperator(Layer & layer, const Operator & op)
     ASTPtrs arguments;
     if (!layer.popLastNOperands(arguments, static_cast<size_t>(op._arity)))
         return false;
-    layer.pushOperand(makeASTFunction(op._function_name, std::move(arguments)));
+    layer.pushOperand(makeASTFunction(String(op._function_name), std::move(arguments)));
     return true;
 }
 
@@ -399,7 +308,7 @@ bool trailingCommaEndsList(IParser::Pos pos)
     ++pos;
     if (isEndOfInput(pos) || pos->_type == TokenType::Semicolon)
         return true;
-    if (!ParserKeyword("FROM").ignore(pos, scratch))
+    if (!parseKeyword(pos, "FROM", scratch))
         return false;
     if (pos->_type == TokenType::Comma)
         return false;
@@ -407,13 +316,7 @@ bool trailingCommaEndsList(IParser::Pos pos)
         return false;
     if (ParserAlias(false).checkWithoutMoving(pos, scratch))
         return false;
-    for (const auto & [text, op] : operators_table)
-    {
-        IParser::Pos probe = pos;
-        if (parseOperator(probe, text, scratch))
-            return false;
-    }
-    return true;
+    return binaryOperatorIndex().find(pos, scratch) == nullptr;
 }
 
 }
@@ -534,6 +437,7 @@ private:
     Action tryParseOperator(Layers & layers, IParser::Pos & pos, Expected & expected);
     Action parseAlias(Layer & layer, IParser::Pos & pos, Expected & expected);
     bool parseTableFunctionOperand(Layers & layers, IParser::Pos & pos, Expected & expected, Action & result);
+    bool parseLiteralOperand(IParser::Pos & pos, ASTPtr & node, Expected & expected);
     bool parseSimpleOperand(IParser::Pos & pos, ASTPtr & node, Expected & expected,
                             CompoundIdentifierOnce & identifier);
 
@@ -700,7 +604,7 @@ bool ParserExpressionImpl::parseTableFunctionOperand(Layers & layers, IParser::P
     if (layer.isCurrentElementEmpty())
     {
         IParser::Pos before = pos;
-        if (ParserKeyword("SETTINGS").ignore(pos, expected))
+        if (parseKeyword(pos, "SETTINGS", expected))
         {
             ASTPtr settings;
             if (ParserSetQuery(true).parse(pos, settings, expected))
@@ -715,15 +619,34 @@ bool ParserExpressionImpl::parseTableFunctionOperand(Layers & layers, IParser::P
     return false;
 }
 
+/// Tuples and arrays of literals, numbers and the other literals. At a word
+/// that starts none of them their rules would fail at once, recording
+/// their names and the literal words: that is recorded without them.
+bool ParserExpressionImpl::parseLiteralOperand(IParser::Pos & pos, ASTPtr & node, Expected & expected)
+{
+    /// The rules go at most three levels deeper, which throws beyond the limit.
+    const bool within_depth = pos._max_depth == 0 || pos._depth + 3 <= pos._max_depth;
+    if (within_depth && ParserLiteral::failsAtOnce(*pos))
+    {
+        expected.add(pos, StaticText::fromStaticStorage(ParserTupleOfLiterals::description));
+        expected.add(pos, StaticText::fromStaticStorage(ParserCollectionOfLiterals<Tuple>::description));
+        expected.add(pos, StaticText::fromStaticStorage(ParserArrayOfLiterals::description));
+        expected.add(pos, StaticText::fromStaticStorage(ParserCollectionOfLiterals<Array>::description));
+        expected.add(pos, StaticText::fromStaticStorage(_number_parser.getName()));
+        ParserLiteral::recordFailure(pos, expected);
+        return false;
+    }
+    return _tuple_literal_parser.parse(pos, node, expected) || _array_literal_parser.parse(pos, node, expected)
+        || _number_parser.parse(pos, node, expected) || _literal_parser.parse(pos, node, expected);
+}
+
 /// Literals, DATE/TIMESTAMP strings, asterisks and COLUMNS matchers; the
 /// qualified forms share the compound identifier they start with.
 bool ParserExpressionImpl::parseSimpleOperand(IParser::Pos & pos, ASTPtr & node, Expected & expected,
                                               CompoundIdentifierOnce & identifier)
 {
     return ParseDateOperatorExpression(pos, node, expected) || ParseTimestampOperatorExpression(pos, node, expected)
-        || _tuple_literal_parser.parse(pos, node, expected) || _array_literal_parser.parse(pos, node, expected)
-        || _number_parser.parse(pos, node, expected) || _literal_parser.parse(pos, node, expected)
-        || _asterisk_parser.parse(pos, node, expected)
+        || parseLiteralOperand(pos, node, expected) || _asterisk_parser.parse(pos, node, expected)
         || ParserQualifiedAsterisk(&identifier).parse(pos, node, expected)
         || _columns_matcher_parser.parse(pos, node, expected)
         || ParserQualifiedColumnsMatcher(ParserColumnsTransformers::AllTransformers, &identifier)
@@ -765,7 +688,7 @@ Action ParserExpressionImpl::tryParseOperand(Layers & layers, IParser::Pos & pos
             ASTPtr left;
             if (!layer.popOperator(comparison) || !layer.popOperand(left))
                 return Action::NONE;
-            layer.pushOperand(makeASTFunction(comparison._function_name, left, subquery));
+            layer.pushOperand(makeASTFunction(String(comparison._function_name), left, subquery));
             return Action::OPERATOR;
         }
         pos = begin;
@@ -774,13 +697,10 @@ Action ParserExpressionImpl::tryParseOperand(Layers & layers, IParser::Pos & pos
     while (pos->_type == TokenType::Plus)
         ++pos;
 
-    for (const auto & [text, op] : unary_operators_table)
+    if (const Operator * unary = unaryOperatorIndex().find(pos, expected))
     {
-        if (parseOperator(pos, text, expected))
-        {
-            layer.pushOperator(op);
-            return Action::OPERAND;
-        }
+        layer.pushOperator(*unary);
+        return Action::OPERAND;
     }
 
     IParser::Pos checkpoint_pos = pos;
@@ -878,15 +798,7 @@ Action ParserExpressionImpl::tryParseOperator(Layers & layers, IParser::Pos & po
             return Action::NONE;
     }
 
-    const Operator * found = nullptr;
-    for (const auto & [text, op] : operators_table)
-    {
-        if (parseOperator(pos, text, expected))
-        {
-            found = &op;
-            break;
-        }
-    }
+    const Operator * found = binaryOperatorIndex().find(pos, expected);
     if (!found)
         return parseAlias(layer, pos, expected);
 
@@ -957,12 +869,12 @@ Action ParserExpressionImpl::tryParseOperator(Layers & layers, IParser::Pos & po
         ASTPtr operand;
         if (!layer.popOperand(operand))
             return Action::NONE;
-        layer.pushOperand(makeASTFunction(cur._function_name, std::move(operand)));
+        layer.pushOperand(makeASTFunction(String(cur._function_name), std::move(operand)));
         return Action::OPERATOR;
     }
 
     const OperatorType type = cur._type;
-    layer.pushOperator(std::move(cur));
+    layer.pushOperator(cur);
 
     if (type == OperatorType::Cast)
     {

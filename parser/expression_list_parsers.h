@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/inlined_vector.h>
+
 #include "common/field_val.h"
+#include "parser/expression_element_parsers.h"
 #include "parser/ast_select_with_union_query.h"
 #include "parser/iast.h"
 #include "parser/iparser_base.h"
@@ -44,20 +47,22 @@ enum class OperatorType : uint8_t
     Not = 13,
 };
 
+/// An operator as the engine stacks it; the function name is a literal of
+/// the operator tables, so copying an operator copies no text.
 struct Operator
 {
     Operator() = default;
-    Operator(String function_name, int priority, int arity, OperatorType type)
+    Operator(StaticText function_name, int priority, int arity, OperatorType type)
         : _type(type)
         , _priority(priority)
         , _arity(arity)
-        , _function_name(std::move(function_name))
+        , _function_name(function_name.view())
     { }
 
     OperatorType _type = OperatorType::None;
     int _priority = 0;
     int _arity = 0;
-    String _function_name;
+    std::string_view _function_name;
 };
 
 /// What the engine reads next; NONE means the step failed.
@@ -99,7 +104,7 @@ public:
     virtual bool getResultImpl(ASTPtr & node);
 
     void pushOperand(ASTPtr op) { _operands.push_back(std::move(op)); }
-    void pushOperator(Operator op) { _operators.push_back(std::move(op)); }
+    void pushOperator(const Operator & op) { _operators.push_back(op); }
     bool popOperator(Operator & op);
     bool popOperand(ASTPtr & op);
     bool popLastNOperands(ASTPtrs & asts, size_t n);
@@ -124,7 +129,7 @@ public:
     bool _allow_alias_without_as_keyword = false;
     std::optional<std::pair<IParser::Pos, Checkpoint>> _saved_checkpoint;
     Checkpoint _current_checkpoint = Checkpoint::None;
-    std::vector<Operator> _operators;
+    absl::InlinedVector<Operator, 4> _operators;
     ASTPtrs _operands;
     ASTPtrs _elements;
     bool _finished = false;
@@ -132,7 +137,7 @@ public:
 };
 
 using LayerPtr = std::unique_ptr<Layer>;
-using Layers = std::vector<LayerPtr>;
+using Layers = absl::InlinedVector<LayerPtr, 4>;
 
 /// The first layer of an ordinary expression: ends at a comma or anything it cannot take.
 class ExpressionLayer : public Layer
@@ -269,19 +274,33 @@ class ParserList : public IParserBase
 {
 public:
     ParserList(ParserPtr elem_parser, ParserPtr separator_parser, bool allow_empty = true, char result_charactor = ',')
-        : _elem_parser(std::move(elem_parser))
-        , _separator_parser(std::move(separator_parser))
+        : _owned_elem_parser(std::move(elem_parser))
+        , _owned_separator_parser(std::move(separator_parser))
+        , _elem_parser(_owned_elem_parser.get())
+        , _separator_parser(_owned_separator_parser.get())
+        , _allow_empty(allow_empty)
+        , _result_character(result_charactor)
+    { }
+    /// With rules the caller keeps alive while the list rule runs.
+    ParserList(IParser & elem_parser, IParser & separator_parser, bool allow_empty = true, char result_charactor = ',')
+        : _elem_parser(&elem_parser)
+        , _separator_parser(&separator_parser)
         , _allow_empty(allow_empty)
         , _result_character(result_charactor)
     { }
 
+    /// The rule's name, for steps that do the rule's work without it.
+    static constexpr const char * description = "list of elements";
+
 protected:
-    const char * getName() const override { return "list of elements"; }
+    const char * getName() const override { return description; }
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
-    ParserPtr _elem_parser;
-    ParserPtr _separator_parser;
+    ParserPtr _owned_elem_parser;
+    ParserPtr _owned_separator_parser;
+    IParser * _elem_parser;
+    IParser * _separator_parser;
     bool _allow_empty;
     char _result_character;
 };
@@ -292,13 +311,18 @@ class ParserExpressionWithOptionalAlias : public IParserBase
 public:
     explicit ParserExpressionWithOptionalAlias(bool allow_alias_without_as_keyword, bool is_table_function = false,
                                                bool allow_trailing_commas = false);
+    /// The alias rule refers to the element rules held here.
+    ParserExpressionWithOptionalAlias(const ParserExpressionWithOptionalAlias &) = delete;
+    ParserExpressionWithOptionalAlias & operator=(const ParserExpressionWithOptionalAlias &) = delete;
 
 protected:
     const char * getName() const override { return "expression with optional alias"; }
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
-    ParserPtr _impl;
+    ParserExpression _expression;
+    ParserTableFunctionExpression _table_function_expression;
+    ParserWithOptionalAlias _impl;
 };
 
 /// expression [[AS] alias], ... (possibly empty).
@@ -399,8 +423,11 @@ public:
         , _closing_bracket(closing_bracket)
     { }
 
+    /// The rule's name, for steps that do the rule's work without it.
+    static constexpr const char * description = "collection of literals";
+
 protected:
-    const char * getName() const override { return "collection of literals"; }
+    const char * getName() const override { return description; }
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
@@ -413,8 +440,11 @@ class ParserArrayOfLiterals : public IParserBase
 public:
     ParserArrayOfLiterals() : _array_parser(TokenType::OpeningSquareBracket, TokenType::ClosingSquareBracket) { }
 
+    /// The rule's name, for steps that do the rule's work without it.
+    static constexpr const char * description = "array";
+
 protected:
-    const char * getName() const override { return "array"; }
+    const char * getName() const override { return description; }
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override
     {
         return _array_parser.parse(pos, node, expected);
@@ -429,8 +459,11 @@ class ParserTupleOfLiterals : public IParserBase
 public:
     ParserTupleOfLiterals() : _tuple_parser(TokenType::OpeningRoundBracket, TokenType::ClosingRoundBracket) { }
 
+    /// The rule's name, for steps that do the rule's work without it.
+    static constexpr const char * description = "tuple";
+
 protected:
-    const char * getName() const override { return "tuple"; }
+    const char * getName() const override { return description; }
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override
     {
         return _tuple_parser.parse(pos, node, expected);

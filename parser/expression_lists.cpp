@@ -63,28 +63,24 @@ bool ParserList::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 
 ParserExpressionWithOptionalAlias::ParserExpressionWithOptionalAlias(bool allow_alias_without_as_keyword,
                                                                      bool is_table_function, bool allow_trailing_commas)
-{
-    ParserPtr element;
-    if (is_table_function)
-        element = std::make_unique<ParserTableFunctionExpression>();
-    else
-        element = std::make_unique<ParserExpression>(allow_trailing_commas);
-    _impl = std::make_unique<ParserWithOptionalAlias>(std::move(element), allow_alias_without_as_keyword);
-}
+    : _expression(allow_trailing_commas)
+    , _impl(is_table_function ? static_cast<IParser &>(_table_function_expression) : _expression,
+            allow_alias_without_as_keyword)
+{ }
 
 /// expression [[AS] alias]
 bool ParserExpressionWithOptionalAlias::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return _impl->parse(pos, node, expected);
+    return _impl.parse(pos, node, expected);
 }
 
 /// expression [[AS] alias] (, expression [[AS] alias])*, possibly empty
 bool ParserExpressionList::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return ParserList(std::make_unique<ParserExpressionWithOptionalAlias>(_allow_alias_without_as_keyword,
-                                                                          _is_table_function, _allow_trailing_commas),
-                      std::make_unique<ParserToken>(TokenType::Comma), true, ',')
-        .parse(pos, node, expected);
+    ParserExpressionWithOptionalAlias element(_allow_alias_without_as_keyword, _is_table_function,
+                                              _allow_trailing_commas);
+    ParserToken comma(TokenType::Comma);
+    return ParserList(element, comma, true, ',').parse(pos, node, expected);
 }
 
 /// expression [[AS] alias] (, expression [[AS] alias])*
@@ -98,17 +94,17 @@ bool ParserNotEmptyExpressionList::parseImpl(Pos & pos, ASTPtr & node, Expected 
 /// order_by_element (, order_by_element)*
 bool ParserOrderByExpressionList::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return ParserList(std::make_unique<ParserOrderByElement>(), std::make_unique<ParserToken>(TokenType::Comma), false,
-                      ',')
-        .parse(pos, node, expected);
+    ParserOrderByElement element;
+    ParserToken comma(TokenType::Comma);
+    return ParserList(element, comma, false, ',').parse(pos, node, expected);
 }
 
 /// interpolate_element (, interpolate_element)*, possibly empty
 bool ParserInterpolateExpressionList::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return ParserList(std::make_unique<ParserInterpolateElement>(), std::make_unique<ParserToken>(TokenType::Comma),
-                      true, ',')
-        .parse(pos, node, expected);
+    ParserInterpolateElement element;
+    ParserToken comma(TokenType::Comma);
+    return ParserList(element, comma, true, ',').parse(pos, node, expected);
 }
 
 /// group (, group)* where group is "(" [expression, ...] ")" or one expression
@@ -175,11 +171,11 @@ bool parseUnionMode(IParser::Pos & pos, Expected & expected, SelectUnionMode & m
     };
     for (const auto & group : groups)
     {
-        if (!ParserKeyword(group.word).ignore(pos, expected))
+        if (!parseKeyword(pos, group.word, expected))
             continue;
-        if (ParserKeyword("ALL").check(pos, expected))
+        if (parseKeyword(pos, "ALL", expected))
             mode = group.all;
-        else if (ParserKeyword("DISTINCT").check(pos, expected))
+        else if (parseKeyword(pos, "DISTINCT", expected))
             mode = group.distinct;
         else
             mode = group.plain;

@@ -135,11 +135,11 @@ private:
         Expected saved = expected;
         bool read_all = false;
         bool read_distinct = false;
-        if (ParserKeyword("ALL").ignore(pos, expected))
+        if (parseKeyword(pos, "ALL", expected))
             read_all = _has_all = true;
-        if (ParserKeyword("DISTINCT").ignore(pos, expected))
+        if (parseKeyword(pos, "DISTINCT", expected))
             read_distinct = _has_distinct = true;
-        if (!_has_all && ParserKeyword("ALL").ignore(pos, expected))
+        if (!_has_all && parseKeyword(pos, "ALL", expected))
             read_all = _has_all = true;
         if (_has_all && _has_distinct)
             return false;
@@ -188,17 +188,17 @@ private:
         if (_parameters)
             info._parameters = std::move(_parameters);
 
-        if (ParserKeyword("FILTER").ignore(pos, expected))
+        if (parseKeyword(pos, "FILTER", expected))
         {
             ASTPtr extended = node;
             if (!ParserFilterClause().parse(pos, extended, expected))
                 return false;
         }
-        if (ParserKeyword("RESPECT NULLS").ignore(pos, expected))
+        if (parseKeyword(pos, "RESPECT NULLS", expected))
             info._nulls_action = NullsAction::RESPECT_NULLS;
-        else if (ParserKeyword("IGNORE NULLS").ignore(pos, expected))
+        else if (parseKeyword(pos, "IGNORE NULLS", expected))
             info._nulls_action = NullsAction::IGNORE_NULLS;
-        if (ParserKeyword("OVER").ignore(pos, expected))
+        if (parseKeyword(pos, "OVER", expected))
         {
             info._is_window_function = true;
             ASTPtr extended = node;
@@ -251,7 +251,7 @@ public:
                 _finished = true;
                 return true;
             }
-            if (!ParserKeyword("ELSE").ignore(pos, expected))
+            if (!parseKeyword(pos, "ELSE", expected))
                 return false;
             _state = 1;
             return true;
@@ -293,7 +293,7 @@ public:
             return true;
         }
 
-        if (ParserKeyword("AS").ignore(pos, expected))
+        if (parseKeyword(pos, "AS", expected))
             return parseAfterAs(pos, expected, action);
 
         if (readToken(pos, TokenType::Comma))
@@ -314,7 +314,7 @@ private:
         ASTPtr type;
 
         /// AS alias AS type )
-        if (ParserIdentifier().parse(pos, identifier, expected) && ParserKeyword("AS").ignore(pos, expected)
+        if (ParserIdentifier().parse(pos, identifier, expected) && parseKeyword(pos, "AS", expected)
             && ParserDataType().parse(pos, type, expected) && readToken(pos, TokenType::ClosingRoundBracket))
         {
             if (!insertAlias(identifier) || !mergeElement(true))
@@ -374,7 +374,7 @@ public:
         if (_state == 0)
         {
             const IParser::Pos begin = pos;
-            if (parseIntervalKind(pos, expected, _interval_kind) && ParserKeyword("FROM").ignore(pos, expected))
+            if (parseIntervalKind(pos, expected, _interval_kind) && parseKeyword(pos, "FROM", expected))
             {
                 _state = 2;
                 return true;
@@ -511,7 +511,7 @@ private:
     /// "," or the keyword closes the current argument and moves to the next state.
     bool nextArgument(IParser::Pos & pos, Expected & expected, Action & action, StaticText keyword)
     {
-        if (!readToken(pos, TokenType::Comma) && !ParserKeyword(keyword).ignore(pos, expected))
+        if (!readToken(pos, TokenType::Comma) && !parseKeyword(pos, keyword, expected))
             return true;
         action = Action::OPERAND;
         if (!mergeElement(true))
@@ -537,7 +537,7 @@ public:
             /// After a comma IN is still tried in the same call: POSITION(a, IN b) has an empty argument.
             if (readToken(pos, TokenType::Comma) && !closeArgument(action, 1))
                 return false;
-            if (ParserKeyword("IN").ignore(pos, expected))
+            if (parseKeyword(pos, "IN", expected))
                 return closeArgument(action, 2);
             return true;
         }
@@ -609,7 +609,7 @@ public:
 
         if (_state == 1)
         {
-            if (!ParserKeyword("FROM").ignore(pos, expected))
+            if (!parseKeyword(pos, "FROM", expected))
                 return true;
             action = Action::OPERAND;
             if (!mergeElement(true))
@@ -644,11 +644,11 @@ private:
     {
         if (!_trim_left && !_trim_right)
         {
-            if (ParserKeyword("BOTH").ignore(pos, expected))
+            if (parseKeyword(pos, "BOTH", expected))
                 _trim_left = _trim_right = _char_override = true;
-            else if (ParserKeyword("LEADING").ignore(pos, expected))
+            else if (parseKeyword(pos, "LEADING", expected))
                 _trim_left = _char_override = true;
-            else if (ParserKeyword("TRAILING").ignore(pos, expected))
+            else if (parseKeyword(pos, "TRAILING", expected))
                 _trim_right = _char_override = true;
             else
                 _trim_left = _trim_right = true;
@@ -908,21 +908,21 @@ public:
 
         if (_state == 1)
         {
-            if (ParserKeyword("WHEN").ignore(pos, expected))
+            if (parseKeyword(pos, "WHEN", expected))
             {
                 if ((_has_case_expr || !_elements.empty()) && !mergeElement(true))
                     return false;
                 action = Action::OPERAND;
                 _state = 2;
             }
-            else if (ParserKeyword("ELSE").ignore(pos, expected))
+            else if (parseKeyword(pos, "ELSE", expected))
             {
                 if (!mergeElement(true))
                     return false;
                 action = Action::OPERAND;
                 _state = 3;
             }
-            else if (ParserKeyword("END").ignore(pos, expected))
+            else if (parseKeyword(pos, "END", expected))
             {
                 if (!mergeElement(true))
                     return false;
@@ -937,7 +937,7 @@ public:
 
         if (_state == 2)
         {
-            if (!ParserKeyword("THEN").ignore(pos, expected))
+            if (!parseKeyword(pos, "THEN", expected))
                 return true;
             if (!mergeElement(true))
                 return false;
@@ -946,7 +946,7 @@ public:
             return true;
         }
 
-        if (_state == 3 && ParserKeyword("END").ignore(pos, expected))
+        if (_state == 3 && parseKeyword(pos, "END", expected))
         {
             if (!mergeElement(true))
                 return false;

@@ -21,12 +21,25 @@ namespace vexo::sql
 namespace
 {
 
+/// The keywords of the NULL and boolean literals.
+constexpr StaticText null_keyword = "NULL";
+constexpr StaticText true_keyword = "true";
+constexpr StaticText false_keyword = "false";
+
 /// Longest number text (without `_` separators) that is converted at all.
 constexpr size_t MAX_LENGTH_OF_NUMBER = 319;
 
 bool isEndOrError(const IParser::Pos & pos)
 {
     return pos->isEnd() || pos->isError();
+}
+
+// Whether a word starting with `c` can be a number (inf, infinity, nan): a
+// letter or underscore other than those never starts one.
+bool mayReadAsNumber(char c)
+{
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return !letter || c == 'i' || c == 'I' || c == 'n' || c == 'N';
 }
 
 // Converts an integer text in `base`; a negative magnitude up to 2^63 becomes Int64.
@@ -158,10 +171,33 @@ bool ParserLiteral::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
         || ParserBool().parse(pos, node, expected) || ParserStringLiteral().parse(pos, node, expected);
 }
 
+bool ParserLiteral::failsAtOnce(const Token & token)
+{
+    if (token._type != TokenType::BareWord || token.size() == 0)
+        return false;
+    const char c = *token._begin;
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return letter && !mayReadAsNumber(c) && c != 't' && c != 'T' && c != 'f' && c != 'F';
+}
+
+void ParserLiteral::recordFailure(const IParser::Pos & pos, Expected & expected)
+{
+    /// In the order of parseImpl: each rule's name, then what it tried.
+    auto name = [](const IParser & rule) { return StaticText::fromStaticStorage(rule.getName()); };
+    expected.add(pos, name(ParserLiteral()));
+    expected.add(pos, name(ParserNull()));
+    expected.add(pos, null_keyword);
+    expected.add(pos, name(ParserNumber()));
+    expected.add(pos, name(ParserBool()));
+    expected.add(pos, true_keyword);
+    expected.add(pos, false_keyword);
+    expected.add(pos, name(ParserStringLiteral()));
+}
+
 // NULL
 bool ParserNull::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    if (!ParserKeyword("NULL").ignore(pos, expected))
+    if (!parseKeyword(pos, null_keyword, expected))
         return false;
     node = std::make_shared<ASTLiteral>(FieldVal());
     return true;
@@ -170,9 +206,9 @@ bool ParserNull::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 // TRUE | FALSE
 bool ParserBool::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    if (ParserKeyword("true").ignore(pos, expected))
+    if (parseKeyword(pos, true_keyword, expected))
         node = std::make_shared<ASTLiteral>(FieldVal(true));
-    else if (ParserKeyword("false").ignore(pos, expected))
+    else if (parseKeyword(pos, false_keyword, expected))
         node = std::make_shared<ASTLiteral>(FieldVal(false));
     else
         return false;
@@ -200,7 +236,15 @@ bool ParserNumber::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
     bool is_integer = false;
 
     if (pos->_type == TokenType::BareWord)
+    {
+        /// Only inf, infinity and nan in any case are words that read as numbers.
+        if (!mayReadAsNumber(*pos->_begin))
+        {
+            expected.add(pos, StaticText::fromStaticStorage(getName()));
+            return false;
+        }
         text.assign(pos->_begin, pos->_end);
+    }
     else if (pos->_type != TokenType::Number)
     {
         expected.add(pos, StaticText::fromStaticStorage(getName()));

@@ -16,7 +16,7 @@ namespace
 
 bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
 {
-    return ParserKeyword(text).ignore(pos, expected);
+    return parseKeyword(pos, text, expected);
 }
 
 /// db.t.*, ...

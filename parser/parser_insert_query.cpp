@@ -15,7 +15,7 @@ namespace
 
 bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
 {
-    return ParserKeyword(text).ignore(pos, expected);
+    return parseKeyword(pos, text, expected);
 }
 
 /// [LOW_PRIORITY] [DELAYED] [HIGH_PRIORITY], only in this order; the last one decides.
@@ -117,7 +117,7 @@ const char * ParserInsertValueList::getName() const
 /// [ROW] ( value, ... )
 bool ParserInsertValueList::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    ParserKeyword("ROW").ignore(pos, expected);
+    parseKeyword(pos, "ROW", expected);
     if (!ParserToken(TokenType::OpeningRoundBracket).ignore(pos, expected))
         return false;
     if (!parseCommaSeparatedList(std::make_unique<ParserItemValue>(), pos, node, expected))

@@ -63,7 +63,7 @@ bool parsePlainList(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 
 bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
 {
-    return ParserKeyword(text).ignore(pos, expected);
+    return parseKeyword(pos, text, expected);
 }
 
 bool token(TokenType type, IParser::Pos & pos, Expected & expected)

@@ -17,7 +17,7 @@ namespace
 
 bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
 {
-    return ParserKeyword(text).ignore(pos, expected);
+    return parseKeyword(pos, text, expected);
 }
 
 bool token(TokenType type, IParser::Pos & pos, Expected & expected)

@@ -15,20 +15,25 @@ namespace
 
 bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
 {
-    return ParserKeyword(text).ignore(pos, expected);
+    return parseKeyword(pos, text, expected);
 }
 
 /// A keyword read with a scratch Expected: never listed in a syntax error.
 bool silentKeyword(StaticText text, IParser::Pos & pos)
 {
-    return ParserKeyword(text).ignore(pos);
+    /// Within the depth limit the keyword rule's work is done without it;
+    /// a failing first word records nothing there.
+    Expected unused;
+    if (pos._max_depth != 0 && pos._depth >= pos._max_depth)
+        return ParserKeyword(text).ignore(pos, unused);
+    return ParserKeyword::matchWords(pos, text.view(), unused);
 }
 
 /// One alternative of a table expression, with its optional alias.
-bool parseWithAlias(ParserPtr element, bool allow_alias_without_as_keyword, IParser::Pos & pos, ASTPtr & node,
+bool parseWithAlias(IParser && element, bool allow_alias_without_as_keyword, IParser::Pos & pos, ASTPtr & node,
                     Expected & expected)
 {
-    return ParserWithOptionalAlias(std::move(element), allow_alias_without_as_keyword).parse(pos, node, expected);
+    return ParserWithOptionalAlias(element, allow_alias_without_as_keyword).parse(pos, node, expected);
 }
 
 struct JoinKindWord
@@ -211,13 +216,11 @@ bool ParserTableExpression::parseImpl(Pos & pos, ASTPtr & node, Expected & expec
     auto table = std::make_shared<ASTTableExpression>();
     const bool alias_flag = _allow_alias_without_as_keyword;
 
-    if (!parseWithAlias(std::make_unique<ParserSubquery>(), alias_flag, pos, table->_subquery, expected)
-        && !parseWithAlias(std::make_unique<ParserFunction>(false, true), alias_flag, pos, table->_table_function,
-                           expected)
-        && !parseWithAlias(std::make_unique<ParserCompoundIdentifier>(true), alias_flag, pos,
-                           table->_database_and_table_name, expected)
-        && !parseWithAlias(std::make_unique<ParserTableAsStringLiteralIdentifier>(), alias_flag, pos,
-                           table->_database_and_table_name, expected))
+    if (!parseWithAlias(ParserSubquery(), alias_flag, pos, table->_subquery, expected)
+        && !parseWithAlias(ParserFunction(false, true), alias_flag, pos, table->_table_function, expected)
+        && !parseWithAlias(ParserCompoundIdentifier(true), alias_flag, pos, table->_database_and_table_name, expected)
+        && !parseWithAlias(ParserTableAsStringLiteralIdentifier(), alias_flag, pos, table->_database_and_table_name,
+                           expected))
         return false;
 
     if (keyword("FINAL", pos, expected))

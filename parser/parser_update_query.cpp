@@ -24,19 +24,19 @@ bool ParserUpdateQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
     ASTPtr with_element;
     if (!parseOptionalWithElement(pos, with_element, expected))
         return false;
-    if (!ParserKeyword("UPDATE").ignore(pos, expected))
+    if (!parseKeyword(pos, "UPDATE", expected))
         return false;
 
     auto update = std::make_shared<ASTUpdate>();
     update->_with_expr = std::move(with_element);
-    if (ParserKeyword("LOW_PRIORITY").ignore(pos, expected))
+    if (parseKeyword(pos, "LOW_PRIORITY", expected))
         update->_update_type = ASTUpdate::U_LowPriority;
-    update->_is_ignore = ParserKeyword("IGNORE").ignore(pos, expected);
+    update->_is_ignore = parseKeyword(pos, "IGNORE", expected);
 
     if (!ParserTableReferencesQuery().parse(pos, update->_tbl_references, expected))
         return false;
 
-    if (!ParserKeyword("SET").ignore(pos, expected)
+    if (!parseKeyword(pos, "SET", expected)
         || !parseCommaSeparatedList(std::make_unique<ParserAssignValue>(), pos, update->_set_stmt, expected))
         return false;
 

@@ -43,34 +43,34 @@ bool parseBracketedNameList(IParser::Pos & pos, Expected & expected, std::vector
 
 bool parseOptionalWithElement(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
-    if (!ParserKeyword("WITH").ignore(pos, expected))
+    if (!parseKeyword(pos, "WITH", expected))
         return true;
     return ParserWithElement().parse(pos, node, expected);
 }
 
 bool parseOptionalWhere(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
-    if (!ParserKeyword("WHERE").ignore(pos, expected))
+    if (!parseKeyword(pos, "WHERE", expected))
         return true;
     return ParserExpression(false).parse(pos, node, expected);
 }
 
 bool parseOptionalOrderBy(IParser::Pos & pos, Expected & expected, ASTPtr & node, uint8_t & direction)
 {
-    if (!ParserKeyword("ORDER BY").ignore(pos, expected))
+    if (!parseKeyword(pos, "ORDER BY", expected))
         return true;
     if (!ParserExpression(false).parse(pos, node, expected))
         return false;
-    if (ParserKeyword("ASC").ignore(pos, expected))
+    if (parseKeyword(pos, "ASC", expected))
         direction = 0;
-    if (ParserKeyword("DESC").ignore(pos, expected))
+    if (parseKeyword(pos, "DESC", expected))
         direction = 1;
     return true;
 }
 
 bool parseOptionalRowLimit(IParser::Pos & pos, Expected & expected, uint32_t & row_count)
 {
-    if (!ParserKeyword("LIMIT").ignore(pos, expected))
+    if (!parseKeyword(pos, "LIMIT", expected))
         return true;
 
     ASTPtr number;
