@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -15,8 +16,9 @@ namespace vexo::sql
 /// as if the whole text had been lexed up front.
 ///
 /// The array ends with an EndOfStream or ErrorMaxQuerySizeExceeded token.
-/// References to tokens stay valid while the array lives (it never moves
-/// a token once lexed).
+/// Tokens are stored packed (type, offset and length: 8 bytes instead of
+/// 24) and handed out by value: a long statement holds several tokens per
+/// value it lists, so the array is a large share of a parse's memory.
 class Tokens
 {
 public:
@@ -32,7 +34,7 @@ public:
 
     /// The token at `index`, recorded as examined. An index beyond the final
     /// token gives the final token.
-    const Token & operator[](size_t index)
+    Token operator[](size_t index)
     {
         if (index >= _size) [[unlikely]]
             index = fetchOrLast(index);
@@ -42,7 +44,7 @@ public:
     }
 
     /// The furthest token examined so far.
-    const Token & max()
+    Token max()
     {
         fetch(_last_accessed_index);
         return at(_last_accessed_index);
@@ -54,20 +56,75 @@ public:
     size_t size();
 
 private:
-    /// Tokens are kept in fixed-size chunks, so indexing is two loads and a
-    /// token never moves once lexed.
-    static constexpr size_t CHUNK_BITS = 8;
-    static constexpr size_t CHUNK_SIZE = size_t{1} << CHUNK_BITS;
+    /// A token as stored, in 8 bytes: its type and its bytes as an offset
+    /// from the start of the text and a length. A token that does not fit
+    /// (64 KiB long or more, or beyond 4 GiB of text) is kept whole in
+    /// `_wide`, its record holding the WIDE length and its place there.
+    struct Packed
+    {
+        uint32_t offset;
+        uint16_t length;
+        uint8_t type;
+    };
+    static constexpr uint16_t WIDE = UINT16_MAX;
 
-    const Token & at(size_t index) const { return _chunks[index >> CHUNK_BITS][index & (CHUNK_SIZE - 1)]; }
+    /// The records are one array, so indexing is one load. It starts inside
+    /// the object, so a short statement lexes without allocating; it grows
+    /// on the heap, then, for a long statement, in pages of its own, which
+    /// grow without copying and go back to the system with the array instead
+    /// of staying behind as holes between the nodes of the tree (the reply is
+    /// built after the array is gone).
+    static constexpr size_t FIRST_RECORDS = 256;
+    static constexpr size_t HEAP_RECORDS = 8192;
+
+    /// Pages mapped for the records of a long statement.
+    class MappedRecords
+    {
+    public:
+        MappedRecords() = default;
+        MappedRecords(const MappedRecords &) = delete;
+        MappedRecords & operator=(const MappedRecords &) = delete;
+        ~MappedRecords();
+
+        Packed * data() const { return static_cast<Packed *>(_data); }
+        /// Room for `count` records, the present ones kept; throws std::bad_alloc.
+        void resize(size_t count);
+
+    private:
+        void * _data = nullptr;
+        size_t _bytes = 0;
+    };
+
+    Token at(size_t index) const
+    {
+        const Packed packed = _records[index];
+        /// The type always comes from the record, so that a caller that reads
+        /// only the type costs no test of the length.
+        const char * begin = _text + packed.offset;
+        const char * end = begin + packed.length;
+        if (packed.length == WIDE) [[unlikely]]
+        {
+            begin = _wide[packed.offset]._begin;
+            end = _wide[packed.offset]._end;
+        }
+        return Token(static_cast<TokenType>(packed.type), begin, end);
+    }
     void append(const Token & token);
+    /// Doubles the room for records.
+    void grow();
 
     /// Lexes until `index` exists or the array is complete; false if it does not exist.
     bool fetch(size_t index);
     /// `index` if it exists after lexing up to it, otherwise the index of the final token.
     size_t fetchOrLast(size_t index);
 
-    std::vector<std::unique_ptr<Token[]>> _chunks;
+    const char * _text;
+    Packed * _records;
+    size_t _capacity = FIRST_RECORDS;
+    Packed _first_records[FIRST_RECORDS];
+    std::unique_ptr<Packed[]> _heap_records;
+    MappedRecords _mapped_records;
+    std::vector<Token> _wide;
     size_t _size = 0;
     size_t _last_accessed_index = 0;
     Lexer _lexer;
@@ -81,9 +138,17 @@ class TokenIterator
 public:
     explicit TokenIterator(Tokens & tokens) : _tokens(&tokens) { }
 
-    const Token & get() const { return (*_tokens)[_index]; }
-    const Token & operator*() const { return get(); }
-    const Token * operator->() const { return &get(); }
+    /// The current token, by value (see Tokens).
+    Token get() const { return (*_tokens)[_index]; }
+    Token operator*() const { return get(); }
+
+    /// What `->` goes through: a copy of the current token.
+    struct Arrow
+    {
+        Token token;
+        const Token * operator->() const { return &token; }
+    };
+    Arrow operator->() const { return Arrow{get()}; }
 
     TokenIterator & operator++()
     {
@@ -107,7 +172,7 @@ public:
     bool isValid() const { return get()._type < TokenType::EndOfStream; }
 
     /// The furthest token examined in the array.
-    const Token & max() const { return _tokens->max(); }
+    Token max() const { return _tokens->max(); }
 
     Tokens * _tokens;
     size_t _index = 0;

@@ -17,41 +17,77 @@ namespace
 
 using quistor_testing::frame;
 
+constexpr size_t ONE_MIB = size_t{1} << 20;
+
+/// One INSERT of about 1 MiB: rows made by `row` from their number.
+template <typename Row>
+std::string oneMiBInsert(const Row & row)
+{
+    std::string sql = "INSERT INTO t (a, b) VALUES " + row(0);
+    for (int i = 1; sql.size() < ONE_MIB; ++i)
+        sql += ", " + row(i);
+    return sql + ";";
+}
+
+/// One statement of about 1 MiB: `head` and a long IN list of numbers.
+std::string oneMiBInList(const std::string & head)
+{
+    std::string sql = head + " IN (0";
+    for (int i = 1; sql.size() < ONE_MIB; ++i)
+        sql += ", " + std::to_string(i);
+    return sql + ");";
+}
+
 /// Arg 0: the request: 0 SELECT 1; up to 1 MiB, 1 1,000,000 SELECT 1;,
-/// 2 1,000,000 mixed DML statements, 3 1,000 CREATE TABLE, 4 one INSERT of 1 MiB.
+/// 2 1,000,000 mixed DML statements, 3 1,000 CREATE TABLE; one statement of
+/// 1 MiB: 4 INSERT of (number, string) rows, 5 INSERT of numbers, 6 INSERT of
+/// strings, 7 INSERT of mixed values, 8 UPDATE, 9 DELETE and 10 SELECT with a
+/// long IN list.
 std::string requestText(int64_t kind)
 {
     std::string sql;
     switch (kind)
     {
         case 0:
-            while (sql.size() + 9 <= (1 << 20))
+            while (sql.size() + 9 <= ONE_MIB)
                 sql += "SELECT 1;";
-            break;
+            return sql;
         case 1:
             for (int i = 0; i < 1000000; ++i)
                 sql += "SELECT 1;";
-            break;
+            return sql;
         case 2:
         {
             const char * dml[] = {"INSERT INTO t (a, b) VALUES (1, 'x');", "UPDATE t SET a = a + 1 WHERE b = 'y';",
                                   "DELETE FROM t WHERE a > 10;", "SELECT a, b FROM t WHERE a = 1;"};
             for (int i = 0; i < 1000000; ++i)
                 sql += dml[i % 4];
-            break;
+            return sql;
         }
         case 3:
             for (int i = 0; i < 1000; ++i)
                 sql += quistor_bench::typicalCreateTable("t" + std::to_string(i)) + "\n";
-            break;
+            return sql;
+        case 4:
+            return oneMiBInsert([](int i) { return "(" + std::to_string(i) + ", 'x')"; });
+        case 5:
+            return oneMiBInsert([](int i) {
+                return "(" + std::to_string(i) + ", " + std::to_string(i * 7) + ", " + std::to_string(i) + ".5)";
+            });
+        case 6:
+            return oneMiBInsert([](int i) { return "('abc" + std::to_string(i) + "', 'hello world', 'x')"; });
+        case 7:
+            return oneMiBInsert([](int i) {
+                const std::string n = std::to_string(i);
+                return "(" + n + ", 'name " + n + "', NULL, 1.5e3, NOW(), -" + n + ")";
+            });
+        case 8:
+            return oneMiBInList("UPDATE t SET a = 1 WHERE id");
+        case 9:
+            return oneMiBInList("DELETE FROM t WHERE id");
         default:
-            sql = "INSERT INTO t (a, b) VALUES (0, 'x')";
-            for (int i = 1; sql.size() < (1 << 20); ++i)
-                sql += ", (" + std::to_string(i) + ", 'x')";
-            sql += ";";
-            break;
+            return oneMiBInList("SELECT a, b FROM t WHERE id");
     }
-    return sql;
 }
 
 /// Arg 1: 0 rewrite, 1 describe.
@@ -76,7 +112,7 @@ void BM_RequestMemory(benchmark::State & state)
     }
 }
 BENCHMARK(BM_RequestMemory)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0, 1}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

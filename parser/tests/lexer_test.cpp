@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "parser/lexer.h"
 #include "parser/token_iterator.h"
@@ -306,6 +307,27 @@ TEST(Tokens, LongArraysKeepEveryTokenInPlace)
     EXPECT_TRUE(tokens[5000].isEnd()); /// beyond the end: the final token
     EXPECT_EQ(tokens.lastAccessedIndex(), 3000u);
     EXPECT_EQ(tokens.size(), 3001u);
+}
+
+TEST(Tokens, LongTokensAndLongArraysKeepTheirText)
+{
+    /// Strings of 64 KiB and more, between short tokens, in an array long
+    /// enough to leave the first chunks: every token gives back its own text.
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string token = i % 5000 == 7 ? "'" + std::string(65534 + i % 3, 'x') + "'" : "w" + std::to_string(i);
+        text += token + " ";
+        expected.push_back(std::move(token));
+    }
+    Tokens tokens(text.data(), text.data() + text.size());
+    ASSERT_EQ(tokens.size(), expected.size() + 1);
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(std::string(tokens[i]._begin, tokens[i]._end), expected[i]) << i;
+    EXPECT_EQ(tokens[7]._type, TokenType::StringLiteral);
+    EXPECT_TRUE(tokens[expected.size()].isEnd());
+    EXPECT_EQ(tokens[expected.size()]._begin, text.data() + text.size());
 }
 
 TEST(Tokens, ManyDollarsLexQuickly)
