@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "parser/common_parsers.h"
@@ -103,7 +104,10 @@ template <typename... Members>
 bool parseFirstOf(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
     /// The dispatcher's own `parse` has examined this token already.
-    [[maybe_unused]] const Token * first_token = detail::mayDispatchOnFirstWord(pos, expected) ? &*pos : nullptr;
+    std::optional<Token> first;
+    if (detail::mayDispatchOnFirstWord(pos, expected))
+        first = *pos;
+    [[maybe_unused]] const Token * first_token = first ? &*first : nullptr;
     return (false || ... || detail::tryMember<Members>(pos, node, expected, first_token));
 }
 
