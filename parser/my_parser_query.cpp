@@ -1,6 +1,7 @@
 #include "parser/my_parser_query.h"
 
 #include "parser/my_parser_query_members.h"
+#include "parser/parser_select_with_union_query.h"
 
 namespace vexo::sql
 {
@@ -9,6 +10,11 @@ namespace vexo::sql
 ///            | transaction | sequence | select-with-union | set | account | truncate | table-maintenance
 bool MyParserQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
+    /// Every statement family shares one table of subquery outcomes, so that
+    /// the expressions of the statements that open none of their own (table
+    /// definitions, stored programs, events) take polynomial time on nested
+    /// brackets too.
+    SelectWithUnionOutcomes subquery_outcomes(pos._tokens);
     return MyParserQueryMembers::parse(pos, node, expected);
 }
 

@@ -34,6 +34,7 @@
 #include "parser/mysql/plsql/parser_routine_query.h"
 #include "parser/mysql/plsql/routine_body.h"
 #include "parser/parse_query.h"
+#include "parser/parser_select_with_union_query.h"
 
 namespace vexo::sql::fuzz
 {
@@ -120,6 +121,8 @@ inline bool parsePlSqlRule(const uint8_t * data, size_t size)
         IParser::Pos pos(tokens, static_cast<uint32_t>(MAX_PARSER_DEPTH));
         Expected expected;
         ASTPtr node;
+        /// As inside the statement parser that holds the rule in the service.
+        SelectWithUnionOutcomes subquery_outcomes(&tokens);
         try
         {
             matched = rule(pos, node, expected);

@@ -5,8 +5,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "parser/fuzz/plsql_rules_entry.h"
+#include "parser/my_parser_query.h"
+#include "parser/parse_query.h"
 
 /// Replays the seeds and every saved finding of the stored-program fuzz
 /// target through the same entry the fuzzer ran. A seed ("seed_" in its
@@ -66,6 +69,27 @@ TEST(PlSqlFuzzRegressions, EdgeInputs)
           "\x18" + repeat("CREATE PROCEDURE p() ", 100000),
           "\x1f" + repeat("CREATE EVENT e ON SCHEDULE AT 1 DO ", 50000)})
         EXPECT_FALSE(replay(input));
+}
+
+/// Nested brackets that open subqueries in the expressions of statements
+/// that keep no subquery outcomes of their own (a function's RETURN, an IF
+/// condition, an event schedule, a column default): each bracket was read
+/// both as a subquery and as a bracketed expression, and the text inside
+/// was parsed again for each reading (exponential time).
+TEST(PlSqlFuzzRegressions, NestedSubqueryBracketsInStatementExpressions)
+{
+    const std::string nested = repeat("((SELECT ", 40);
+    for (const std::string & request :
+         {"CREATE FUNCTION f() RETURNS INT RETURN " + nested,
+          "CREATE PROCEDURE p() BEGIN IF " + nested + " THEN LEAVE l; END IF; END",
+          "CREATE EVENT e ON SCHEDULE AT " + nested, "CREATE TABLE t (a INT DEFAULT (" + nested + "))"})
+    {
+        vexo::sql::MyParserQuery parser;
+        std::vector<vexo::sql::ParserResType> results;
+        vexo::sql::parseMultiQueryForCorvane(parser, request, request.size(), results);
+        ASSERT_EQ(results.size(), 1u) << request;
+        EXPECT_FALSE(std::get<2>(results[0])) << request;
+    }
 }
 
 }
