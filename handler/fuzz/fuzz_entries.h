@@ -39,6 +39,20 @@ inline std::string replyOf(SqlHandler & handler)
     return std::string(handler.result().data(), handler.result().readable());
 }
 
+/// Equal except where both texts hold lower-case hex digits: a generated
+/// key name (unnamed or over-long) ends in random digits that differ from
+/// one handler to the other.
+inline bool sameUpToRandomDigits(const std::string & a, const std::string & b)
+{
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && !(hex(a[i]) && hex(b[i])))
+            return false;
+    return true;
+}
+
 /// The rewrite reply on the socket: a count, then that many framed items and
 /// nothing else; their texts joined are the plain-text reply.
 inline void checkRewriteReply(const std::string & framed, const std::string & text, bool own_flavour)
@@ -55,7 +69,7 @@ inline void checkRewriteReply(const std::string & framed, const std::string & te
         at += length;
     }
     require(at == framed.size());
-    require(own_flavour || joined == text);
+    require(own_flavour || sameUpToRandomDigits(joined, text));
 }
 
 /// The description reply: the length of the rest, a count, then that many
