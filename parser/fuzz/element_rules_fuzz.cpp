@@ -13,6 +13,7 @@
 #include "parser/expression_element_parsers.h"
 #include "parser/parser_data_type.h"
 #include "parser/parser_interval_kind.h"
+#include "parser/parser_select_with_union_query.h"
 
 namespace
 {
@@ -66,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
     Tokens tokens(text.data(), text.data() + text.size());
     IParser::Pos pos(tokens, max_parser_depth);
     Expected expected;
+    /// As inside the statement parser that holds these rules in the service:
+    /// without the shared table, nested brackets take exponential time.
+    SelectWithUnionOutcomes subquery_outcomes(&tokens);
     try
     {
         auto rule = makeRule(data[0]);
