@@ -24,4 +24,8 @@ bool parseRoutineBody(IParser::Pos & pos, ASTPtr & node, Expected & expected);
 /// for the statement's next keyword to refuse.
 bool parseDefinerClause(IParser::Pos & pos, Expected & expected, String & definer);
 
+/// verb [DEFINER = name] object, as in CREATE DEFINER = u TRIGGER: the
+/// definer into `definer`; false when a word or the clause is not there.
+bool parseDefinerHead(IParser::Pos & pos, Expected & expected, StaticText verb, StaticText object, String & definer);
+
 }
