@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "parser/ast_identifier.h"
-#include "parser/ast_literal.h"
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/mysql/parser_definition_helpers.h"
@@ -49,10 +48,10 @@ bool parseInfoItem(IParser::Pos & pos, ASTPtr & node, Expected & expected, std::
 /// n: an unsigned integer, of which the low 32 bits are kept.
 bool parseConditionNumber(IParser::Pos & pos, Expected & expected, UInt32 & number)
 {
-    ASTPtr literal;
-    if (!ParserUnsignedInteger().parse(pos, literal, expected))
+    UInt64 value = 0;
+    if (!parseUnsignedValue(pos, expected, value))
         return false;
-    number = static_cast<UInt32>(literal->Cast<ASTLiteral>()._value.get<UInt64>());
+    number = static_cast<UInt32>(value);
     return true;
 }
 
