@@ -19,23 +19,9 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-/// The body reader as a rule, so the contract restores the position on failure.
-class RoutineBodyRule : public IParserBase
-{
-public:
-    const char * getName() const override { return "routine body"; }
-
-protected:
-    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override
-    {
-        return parseRoutineBody(pos, node, expected);
-    }
-};
-
 std::string printBody(const std::string & text)
 {
-    RoutineBodyRule rule;
-    return printPlSqlRule(rule, text);
+    return printPlSqlReader(parseRoutineBody, text);
 }
 
 TEST(RoutineBody, BlockOrPlainStatement)
