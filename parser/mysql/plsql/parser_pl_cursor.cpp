@@ -2,11 +2,10 @@
 
 #include <initializer_list>
 
-#include "parser/ast_identifier.h"
-#include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/mysql/parser_definition_helpers.h"
 #include "parser/mysql/plsql/ast_pl_cursor.h"
+#include "parser/mysql/plsql/pl_statement_pieces.h"
 #include "parser/mysql/statement_pieces.h"
 
 namespace vexo::sql::myparser
@@ -14,21 +13,6 @@ namespace vexo::sql::myparser
 
 namespace
 {
-
-/// keyword cursor separator: the cursor's name into a new node of class Node.
-template <typename Node>
-bool parseCursorStmt(IParser::Pos & pos, ASTPtr & node, Expected & expected, TokenType separator, StaticText keyword)
-{
-    if (!readKeyword(pos, expected, keyword))
-        return false;
-    auto stmt = std::make_shared<Node>();
-    ASTPtr name;
-    if (!ParserIdentifier(false, false).parse(pos, name, expected)
-        || !tryGetIdentifierNameInto(name, stmt->_cursor_name) || !ParserToken(separator).ignore(pos, expected))
-        return false;
-    node = std::move(stmt);
-    return true;
-}
 
 /// target [word] ...: each word tried once, in order; the last that matched
 /// names the item, whose value is `first_item` plus the word's index.
@@ -60,13 +44,15 @@ bool parseConditionNumber(IParser::Pos & pos, Expected & expected, UInt32 & numb
 /// OPEN cursor separator
 bool ParserOpenCursorStmt::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseCursorStmt<ASTPLOpenCursorStmt>(pos, node, expected, _separator_token, "OPEN");
+    return parseKeywordNameStatement<ASTPLOpenCursorStmt>(pos, node, expected, _separator_token, "OPEN",
+                                                          &ASTPLOpenCursorStmt::_cursor_name);
 }
 
 /// CLOSE cursor separator
 bool ParserCloseCursorStmt::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseCursorStmt<ASTPLCloseCursorStmt>(pos, node, expected, _separator_token, "CLOSE");
+    return parseKeywordNameStatement<ASTPLCloseCursorStmt>(pos, node, expected, _separator_token, "CLOSE",
+                                                           &ASTPLCloseCursorStmt::_cursor_name);
 }
 
 /// GET [CURRENT] [STACKED] DIAGNOSTICS {CONDITION n condition_item, ... | statement_item, ...}
