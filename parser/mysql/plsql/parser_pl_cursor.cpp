@@ -29,16 +29,6 @@ bool parseInfoItem(IParser::Pos & pos, ASTPtr & node, Expected & expected, std::
     return true;
 }
 
-/// n: an unsigned integer, of which the low 32 bits are kept.
-bool parseConditionNumber(IParser::Pos & pos, Expected & expected, UInt32 & number)
-{
-    UInt64 value = 0;
-    if (!parseUnsignedValue(pos, expected, value))
-        return false;
-    number = static_cast<UInt32>(value);
-    return true;
-}
-
 }
 
 /// OPEN cursor separator
@@ -68,7 +58,7 @@ bool ParserGetDiagnosticsQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & e
     if (area >= 0)
         diagnostics->_diag_type = static_cast<DiagnositicType>(area);
     const bool parsed = readKeyword(pos, expected, "CONDITION")
-        ? parseConditionNumber(pos, expected, diagnostics->_cond_number)
+        ? parseUnsigned32(pos, expected, diagnostics->_cond_number)
             && parseCommaList<ParserConditionItem>(pos, diagnostics->_cond_items, expected)
         : parseCommaList<ParserStatementItem>(pos, diagnostics->_stmt_items, expected);
     if (!parsed)

@@ -19,6 +19,16 @@ inline bool readSeparator(IParser::Pos & pos, Expected & expected, TokenType sep
     return ParserToken(separator).ignore(pos, expected);
 }
 
+/// unsigned_integer: its value cut to the low 32 bits (error codes, condition numbers).
+inline bool parseUnsigned32(IParser::Pos & pos, Expected & expected, UInt32 & value)
+{
+    UInt64 wide = 0;
+    if (!parseUnsignedValue(pos, expected, wide))
+        return false;
+    value = static_cast<UInt32>(wide);
+    return true;
+}
+
 /// keyword name separator: the one-part name into the `name` field of a new
 /// Node (OPEN and CLOSE of a cursor, ITERATE and LEAVE of a label).
 template <typename Node>
