@@ -7,12 +7,10 @@
 #include "common/tests/internal_error.h"
 #include "parser/my_parser_query.h"
 #include "parser/mysql/plsql/ast_event.h"
-#include "parser/mysql/plsql/parser_event_query.h"
 #include "parser/mysql/plsql/tests/plsql_tree_printer.h"
 #include "parser/parse_query.h"
 #include "parser/tests/expression_test_support.h"
 #include "parser/tests/query_parse_helper.h"
-#include "parser/tests/tree_printer.h"
 
 using namespace vexo::sql;
 using namespace vexo::sql::myparser;
