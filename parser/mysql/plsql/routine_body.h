@@ -2,8 +2,8 @@
 
 #include "parser/iparser_base.h"
 
-/// The pieces every stored-program CREATE shares: the DEFINER clause and the
-/// body of a trigger, procedure, function or event.
+/// The pieces the stored-program statements share: the DEFINER clause, the
+/// head it stands in, and the body of a trigger, procedure, function or event.
 
 namespace vexo::sql::myparser
 {
