@@ -372,7 +372,9 @@ void SqlHandler::packParserDbTable(Document & doc, Value & table, const ASTPtr &
 
 void SqlHandler::serializeParser(const Value & root, corvane::Buffer & res)
 {
-    rapidjson::StringBuffer json;
+    /// Room for the description of a typical table without regrowing.
+    constexpr size_t initial_capacity = 4096;
+    rapidjson::StringBuffer json(nullptr, initial_capacity);
     rapidjson::Writer<rapidjson::StringBuffer> writer(json);
     root.Accept(writer);
     const auto length = static_cast<uint32_t>(json.GetSize());
