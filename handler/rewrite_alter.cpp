@@ -108,32 +108,39 @@ void appendColumnFollowers(String & out, const AlterTarget & target, const ASTDe
     }
 }
 
-/// The statement pieces of ADD or MODIFY: the enumeration types of the
-/// columns, their clauses and the statements that follow the clauses.
-struct ColumnPieces
-{
-    String types;
-    String clauses;
-    String followers;
-};
-
-/// Adds one column to `pieces`; its text goes into the clauses after `clause_head`.
-void addColumnPieces(ColumnPieces & pieces, const AlterTarget & target, const ASTPtr & node, bool added,
-                     std::string_view clause_head)
+/// One column of ADD or MODIFY as its own statement: its enumeration type,
+/// "ALTER TABLE t ", `clause_head` and its column text, ";\n", then the
+/// statements that follow its clause.
+void appendColumnStatement(String & out, const AlterTarget & target, const ASTPtr & node, bool added,
+                           std::string_view clause_head)
 {
     const auto & column = nodeAs<ASTDeclareColumn>(node);
     bool on_update = false;
-    corvane::toCorvaneDialectEnumType(target.names.qualified, node, pieces.types);
-    pieces.clauses += clause_head;
-    corvane::toCorvaneDialectTypeDesc(node, added, target.columns, on_update, false, pieces.clauses);
-    appendColumnFollowers(pieces.followers, target, column, on_update, added);
+    corvane::toCorvaneDialectEnumType(target.names.qualified, node, out);
+    corvane::append(out, "ALTER TABLE ", target.names.qualified, " ", clause_head);
+    corvane::toCorvaneDialectTypeDesc(node, added, target.columns, on_update, false, out);
+    out += ";\n";
+    appendColumnFollowers(out, target, column, on_update, added);
 }
 
-/// Appends the pieces: types, "ALTER TABLE t " and the clauses, ";\n", followers.
-void appendPieces(String & out, const AlterTarget & target, const ColumnPieces & pieces)
+/// ADD (column, ...): the enumeration types of all columns, one statement
+/// adding them all, then what follows each column's clause.
+void appendAddColumns(String & out, const AlterTarget & target, const ASTPtrs & columns)
 {
-    corvane::append(out, pieces.types, "ALTER TABLE ", target.names.qualified, " ", pieces.clauses, ";\n",
-                    pieces.followers);
+    if (columns.empty())
+        throw NotConvertible("empty column list");
+    String clauses;
+    String followers;
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        const auto & column = nodeAs<ASTDeclareColumn>(columns[i]);
+        bool on_update = false;
+        corvane::toCorvaneDialectEnumType(target.names.qualified, columns[i], out);
+        clauses += i ? ",ADD COLUMN IF NOT EXISTS " : "ADD COLUMN IF NOT EXISTS ";
+        corvane::toCorvaneDialectTypeDesc(columns[i], true, target.columns, on_update, false, clauses);
+        appendColumnFollowers(followers, target, column, on_update, true);
+    }
+    corvane::append(out, "ALTER TABLE ", target.names.qualified, " ", clauses, ";\n", followers);
 }
 
 /// ADD [COLUMN] column [FIRST | AFTER c] | ADD [COLUMN] (column, ...)
@@ -141,19 +148,10 @@ void appendAddColumn(String & out, const AlterTarget & target, const ASTPtr & no
 {
     if (!node)
         IAST::throwCastError();
-    ColumnPieces pieces;
-    if (node->_kind != T_ExpressionList)
-        addColumnPieces(pieces, target, node, true, "ADD COLUMN IF NOT EXISTS ");
+    if (node->_kind == T_ExpressionList)
+        appendAddColumns(out, target, listChildren(node));
     else
-    {
-        const ASTPtrs & columns = listChildren(node);
-        if (columns.empty())
-            throw NotConvertible("empty column list");
-        for (size_t i = 0; i < columns.size(); ++i)
-            addColumnPieces(pieces, target, columns[i], true,
-                            i ? ",ADD COLUMN IF NOT EXISTS " : "ADD COLUMN IF NOT EXISTS ");
-    }
-    appendPieces(out, target, pieces);
+        appendColumnStatement(out, target, node, true, "ADD COLUMN IF NOT EXISTS ");
 }
 
 /// MODIFY [COLUMN] column
@@ -162,9 +160,7 @@ void appendModifyColumn(String & out, const AlterTarget & target, const ASTPtr &
     String head = "ALTER COLUMN ";
     corvane::appendIdentifier(head, nodeAs<ASTDeclareColumn>(node)._name);
     head += " TYPE ";
-    ColumnPieces pieces;
-    addColumnPieces(pieces, target, node, false, head);
-    appendPieces(out, target, pieces);
+    appendColumnStatement(out, target, node, false, head);
 }
 
 void appendColumnClause(String & out, const AlterTarget & target, const ASTAlterColumnOption & clause)
@@ -347,6 +343,8 @@ bool SqlHandler::rewriteAlterTableSql(ASTPtr & ast, corvane::Buffer & res)
     String out;
     try
     {
+        /// Room for a few items, grown by doubling past that.
+        out.reserve(1024);
         appendAlterTable(out, ast->Cast<ASTAlterTable>());
     }
     catch (const std::exception &)
