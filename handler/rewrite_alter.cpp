@@ -97,9 +97,8 @@ void appendColumnFollowers(String & out, const AlterTarget & target, const ASTDe
         corvane::appendOnUpdateStatement(out, table, column._name);
     if (auto_increment)
     {
-        corvane::append(out, "ALTER TABLE ", table, " ALTER COLUMN ");
-        corvane::appendIdentifier(out, column._name);
-        out += " ADD AUTO_INCREMENT;\n";
+        corvane::appendAutoIncrement(out, table, column._name);
+        out += ";\n";
     }
     if (unique)
     {

@@ -109,9 +109,7 @@ void readTableOptions(const ASTPtr & node, const String & qualified, TableOption
 
 const ASTPtrs & columnsOf(const ASTPtr & columns_list)
 {
-    static const ASTPtrs none;
-    const auto & defines = columns_list->Cast<ASTCreateDefines>();
-    return defines._columns ? defines._columns->_children : none;
+    return corvane::listChildren(columns_list->Cast<ASTCreateDefines>()._columns);
 }
 
 /// Appends the column lines; collects the ON UPDATE statements in `on_update`.

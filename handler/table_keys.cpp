@@ -126,6 +126,13 @@ void appendColumnUnique(String & out, const TableNames & names, const String & c
     out += ");";
 }
 
+void appendAutoIncrement(String & out, const String & qualified, const String & column)
+{
+    append(out, "ALTER TABLE ", qualified, " ALTER COLUMN ");
+    appendIdentifier(out, column);
+    out += " ADD AUTO_INCREMENT";
+}
+
 void appendCreateIndexHead(String & out, const TableNames & names, const String & index_name)
 {
     constexpr std::string_view infix = "_idx_";
@@ -196,9 +203,7 @@ void toCorvaneDialectAutoIncDesc(const String & qualified, const ASTPtr & column
         const auto & column = nodeAs<ASTDeclareColumn>(node);
         if (!columnOption(column, "auto_increment"))
             continue;
-        append(out, "ALTER TABLE ", qualified, " ALTER COLUMN ");
-        appendIdentifier(out, column._name);
-        out += " ADD AUTO_INCREMENT";
+        appendAutoIncrement(out, qualified, column._name);
         if (start)
         {
             const auto & value = start->Cast<ASTLiteral>()._value;

@@ -36,6 +36,10 @@ void appendColumnComment(String & out, const String & qualified, const String & 
 /// bare table name).
 void appendColumnUnique(String & out, const TableNames & names, const String & column);
 
+/// Appends "ALTER TABLE table ALTER COLUMN `column` ADD AUTO_INCREMENT",
+/// without the statement's end: what stands for an auto-increment column.
+void appendAutoIncrement(String & out, const String & qualified, const String & column);
+
 /// The primary-key constraint line that stands inside the column list (or
 /// empty), from a table-level PRIMARY KEY or else from column-level ones.
 /// Appends one ALTER TABLE ... UNIQUE statement per column-level UNIQUE to `unique`.
