@@ -17,6 +17,7 @@ namespace corvane
 {
 
 using namespace vexo::sql;
+using namespace std::string_view_literals;
 using myparser::ASTCreateDefines;
 using myparser::ASTDeclareColumn;
 using myparser::ASTDeclareOptions;
@@ -278,11 +279,11 @@ void toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const 
         {
             if (!value)
                 continue;
-            if (key == "is_null")
+            if (key == "is_null"sv)
                 null_text = nullText(value);
-            else if (key == "default")
+            else if (key == "default"sv)
                 default_text = defaultText(value);
-            else if (key == "on_update" && isCurrentTimestamp(value))
+            else if (key == "on_update"sv && isCurrentTimestamp(value))
                 on_update = true;
         }
     }

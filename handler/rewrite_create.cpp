@@ -19,6 +19,7 @@
 /// CREATE DATABASE and CREATE TABLE into the corvane dialect.
 
 using namespace vexo::sql;
+using namespace std::string_view_literals;
 using corvane::ColumnContext;
 using corvane::NotConvertible;
 using corvane::quoteIdentifier;
@@ -81,26 +82,26 @@ void readTableOptions(const ASTPtr & node, const String & qualified, TableOption
     {
         if (!value)
             continue;
-        if (key == "engine")
+        if (key == "engine"sv)
         {
             const String engine = optionName(value);
             if (ToUpper(engine) == "ROCKSDB")
                 addWithItem(options.with, "ENGINE=" + engine);
         }
-        else if (key == "column_family")
+        else if (key == "column_family"sv)
             addWithItem(options.with, "COLUMN_FAMILY=" + quoteString(optionString(value)));
-        else if (key == "table_path")
+        else if (key == "table_path"sv)
             addWithItem(options.with, "TABLE_PATH=" + quoteString(optionString(value)));
-        else if (key == "tablegroup")
+        else if (key == "tablegroup"sv)
             addWithItem(options.with, "TABLEGROUP=" + quoteString(optionString(value)));
-        else if (key == "shard")
+        else if (key == "shard"sv)
             addWithItem(options.with, fmt::format("SHARD={}", optionNumber(value)));
-        else if (key == "comment")
+        else if (key == "comment"sv)
             options.comment
                 = corvane::concat("COMMENT ON TABLE ", qualified, " IS ", quoteString(optionString(value)), ";");
-        else if (key == "collate")
+        else if (key == "collate"sv)
             context.collation = optionName(value);
-        else if (key == "character_set")
+        else if (key == "character_set"sv)
             context.charset = optionName(value);
     }
     if (!options.with.empty())
