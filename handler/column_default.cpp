@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "common/string_util.h"
 #include "parser/ast_expression_list.h"
 #include "parser/ast_function.h"
 #include "parser/ast_identifier.h"
@@ -21,20 +20,6 @@ namespace
 
 constexpr std::array<std::string_view, 4> TIMESTAMP_NAMES{"CURRENT_TIMESTAMP", "LOCALTIME", "LOCALTIMESTAMP", "NOW"};
 constexpr std::array<std::string_view, 4> BARE_KEYWORDS{"NULL", "TRUE", "FALSE", "MAXVALUE"};
-
-/// `word` in capitals equals `upper` (ASCII letters only are folded).
-bool equalsUpper(std::string_view word, std::string_view upper)
-{
-    if (word.size() != upper.size())
-        return false;
-    for (size_t i = 0; i < word.size(); ++i)
-    {
-        const char c = isAsciiLower(word[i]) ? static_cast<char>(word[i] - ('a' - 'A')) : word[i];
-        if (c != upper[i])
-            return false;
-    }
-    return true;
-}
 
 /// The name of `names` that `word` in capitals equals; empty when none.
 template <size_t N>

@@ -114,6 +114,19 @@ void appendChildName(String & out, std::string_view qualified, std::string_view 
     out.push_back('`');
 }
 
+bool equalsUpper(std::string_view word, std::string_view upper)
+{
+    if (word.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i)
+    {
+        const char c = word[i] >= 'a' && word[i] <= 'z' ? static_cast<char>(word[i] - ('a' - 'A')) : word[i];
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
 std::string_view checkedCharsetName(std::string_view name)
 {
     if (name.empty())

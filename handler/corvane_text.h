@@ -67,6 +67,10 @@ String qualifiedName(std::string_view database, std::string_view table);
 /// its closing backquote): `suffix` joins the last name inside its quotes.
 void appendChildName(String & out, std::string_view qualified, std::string_view suffix);
 
+/// `word` in capitals equals `upper` (only ASCII letters are folded, as
+/// ToUpper folds them), without building the upper-cased copy.
+bool equalsUpper(std::string_view word, std::string_view upper);
+
 /// A character-set or collation name as written into corvane text: only
 /// ASCII letters, digits and '_'; anything else throws NotConvertible.
 std::string_view checkedCharsetName(std::string_view name);

@@ -4,7 +4,7 @@
 #include <rapidjson/writer.h>
 
 #include "common/extra_type_info.h"
-#include "common/string_util.h"
+#include "handler/corvane_text.h"
 #include "handler/node_access.h"
 #include "handler/sql_handler.h"
 #include "parser/ast_data_type.h"
@@ -73,7 +73,7 @@ bool defaultsToCurrentTimestamp(const my::OptionMap & options)
         value = options.find("on_update");
     if (value == options.end() || !value->second || value->second->_kind != sql::T_Identifier)
         return false;
-    return sql::ToUpper(value->second->Cast<sql::ASTIdentifier>().name()) == "CURRENT_TIMESTAMP";
+    return corvane::equalsUpper(value->second->Cast<sql::ASTIdentifier>().name(), "CURRENT_TIMESTAMP");
 }
 
 /// "col_type": 0 plain, 1 CURRENT_TIMESTAMP default, 2 generated, 3 binary

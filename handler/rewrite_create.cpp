@@ -1,6 +1,5 @@
 #include <fmt/format.h>
 
-#include "common/string_util.h"
 #include "handler/column_writer.h"
 #include "handler/corvane_text.h"
 #include "handler/node_access.h"
@@ -85,7 +84,7 @@ void readTableOptions(const ASTPtr & node, const String & qualified, TableOption
         if (key == "engine"sv)
         {
             const String engine = optionName(value);
-            if (ToUpper(engine) == "ROCKSDB")
+            if (corvane::equalsUpper(engine, "ROCKSDB"))
                 addWithItem(options.with, "ENGINE=" + engine);
         }
         else if (key == "column_family"sv)

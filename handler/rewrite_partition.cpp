@@ -171,7 +171,7 @@ void appendRangeValues(String & out, const ASTPtr & node, PartitionBounds & boun
 {
     if (node && node->_kind == T_Identifier)
     {
-        if (ToUpper(node->Cast<ASTIdentifier>().name()) != "MAXVALUE")
+        if (!equalsUpper(node->Cast<ASTIdentifier>().name(), "MAXVALUE"))
             throw NotConvertible("partition bound that cannot be written");
         append(out, "FOR VALUES FROM (", bounds.lower, ") TO (MAXVALUE)");
         return;
