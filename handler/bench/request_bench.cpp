@@ -76,36 +76,39 @@ vexo::sql::ASTPtr parsedStatement(benchmark::State & state)
     return ast;
 }
 
-/// Args: statement (1 to 3: the rewritten kinds).
-void BM_RewriteOnly(benchmark::State & state)
+/// Runs `work` (handler, tree, output; false when it fails) once per
+/// iteration on the tree of the statement, into an emptied buffer.
+template <typename Work>
+void runOnTree(benchmark::State & state, ServerMode mode, Work work)
 {
     auto ast = parsedStatement(state);
-    SqlHandler handler(S_Rewrite, true);
+    SqlHandler handler(mode, true);
     corvane::Buffer out;
     for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         out.Reset();
-        if (ast && handler.rewriteSql(ast, out))
-            state.SkipWithError("the statement was not converted");
+        if (ast && !work(handler, ast, out))
+            state.SkipWithError("the statement was not handled");
         benchmark::DoNotOptimize(out.data());
     }
     reportText(state, statementNamed(state.range(0)).size(), 1);
+}
+
+/// Args: statement (1 to 3: the rewritten kinds).
+void BM_RewriteOnly(benchmark::State & state)
+{
+    runOnTree(state, S_Rewrite, [](SqlHandler & handler, vexo::sql::ASTPtr & ast, corvane::Buffer & out) {
+        return !handler.rewriteSql(ast, out);
+    });
 }
 BENCHMARK(BM_RewriteOnly)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_DescribeOnly(benchmark::State & state)
 {
-    auto ast = parsedStatement(state);
-    SqlHandler handler(S_Parser, true);
-    corvane::Buffer out;
-    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
-    {
-        out.Reset();
-        if (ast)
-            handler.parserSql(ast, out);
-        benchmark::DoNotOptimize(out.data());
-    }
-    reportText(state, statementNamed(state.range(0)).size(), 1);
+    runOnTree(state, S_Parser, [](SqlHandler & handler, vexo::sql::ASTPtr & ast, corvane::Buffer & out) {
+        handler.parserSql(ast, out);
+        return true;
+    });
 }
 BENCHMARK(BM_DescribeOnly)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
 
