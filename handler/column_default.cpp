@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "common/string_util.h"
 #include "parser/ast_expression_list.h"
 #include "parser/ast_function.h"
 #include "parser/ast_identifier.h"
@@ -22,13 +21,21 @@ namespace
 constexpr std::array<std::string_view, 4> TIMESTAMP_NAMES{"CURRENT_TIMESTAMP", "LOCALTIME", "LOCALTIMESTAMP", "NOW"};
 constexpr std::array<std::string_view, 4> BARE_KEYWORDS{"NULL", "TRUE", "FALSE", "MAXVALUE"};
 
+/// The name of `names` that `word` in capitals equals; empty when none.
 template <size_t N>
-bool oneOf(const std::array<std::string_view, N> & names, std::string_view word)
+std::string_view upperOneOf(const std::array<std::string_view, N> & names, std::string_view word)
 {
     for (auto name : names)
-        if (name == word)
-            return true;
-    return false;
+        if (equalsUpper(word, name))
+            return name;
+    return {};
+}
+
+/// CURRENT_TIMESTAMP and its synonyms other than NOW, which is only a call.
+std::string_view timestampName(std::string_view word)
+{
+    const std::string_view name = upperOneOf(TIMESTAMP_NAMES, word);
+    return name == "NOW" ? std::string_view() : name;
 }
 
 /// The arguments of a function node; empty list when it has none.
@@ -40,7 +47,7 @@ const ASTPtrs * argumentsOf(const ASTFunction & function)
 }
 
 /// The name of a plain function call; empty for operators and special forms.
-String functionName(const ASTFunction & function)
+std::string_view functionName(const ASTFunction & function)
 {
     if (!function._func_info || function._func_info->_kind != F_General)
         return {};
@@ -124,11 +131,12 @@ String literalDefault(const ASTLiteral & literal)
 
 String identifierDefault(const ASTIdentifier & identifier)
 {
-    const String upper = ToUpper(identifier.name());
-    if (oneOf(TIMESTAMP_NAMES, upper) && upper != "NOW")
-        return "DEFAULT " + upper;
-    if (oneOf(BARE_KEYWORDS, upper))
-        return "DEFAULT " + upper;
+    const String & name = identifier.name();
+    std::string_view keyword = timestampName(name);
+    if (keyword.empty())
+        keyword = upperOneOf(BARE_KEYWORDS, name);
+    if (!keyword.empty())
+        return concat("DEFAULT ", keyword);
     /// MySQL reads DEFAULT "abc" as a string; the parser gives it as a name.
     if (identifier._name_parts.size() != 1)
         throw NotConvertible("DEFAULT name that corvane cannot take");
@@ -138,7 +146,7 @@ String identifierDefault(const ASTIdentifier & identifier)
 /// -number, or CURRENT_TIMESTAMP[(precision)] for the current-time calls.
 String functionDefault(const ASTFunction & function)
 {
-    const String name = functionName(function);
+    const std::string_view name = functionName(function);
     const ASTPtrs * args = argumentsOf(function);
     const size_t count = args ? args->size() : 0;
     if (name == "negate" && count == 1 && (*args)[0] && (*args)[0]->_kind == T_Literal)
@@ -147,13 +155,14 @@ String functionDefault(const ASTFunction & function)
         if (!number.empty() && number[0] != '-')
             return "DEFAULT -" + number;
     }
-    if (oneOf(TIMESTAMP_NAMES, ToUpper(name)) && count <= 1)
+    if (!upperOneOf(TIMESTAMP_NAMES, name).empty() && count <= 1)
     {
         if (count == 0)
             return "DEFAULT CURRENT_TIMESTAMP";
         if ((*args)[0] && (*args)[0]->_kind == T_Literal
             && (*args)[0]->Cast<ASTLiteral>()._value.getType() == FieldVal::Types::UInt64)
-            return fmt::format("DEFAULT CURRENT_TIMESTAMP({})", (*args)[0]->Cast<ASTLiteral>()._value.get<UInt64>());
+            return concat("DEFAULT CURRENT_TIMESTAMP(",
+                          std::to_string((*args)[0]->Cast<ASTLiteral>()._value.get<UInt64>()), ")");
     }
     throw NotConvertible("DEFAULT expression that corvane cannot take");
 }
@@ -178,12 +187,9 @@ String defaultText(const ASTPtr & value)
 bool isCurrentTimestamp(const ASTPtr & value)
 {
     if (value->_kind == T_Identifier)
-    {
-        const String upper = ToUpper(value->Cast<ASTIdentifier>().name());
-        return upper != "NOW" && oneOf(TIMESTAMP_NAMES, upper);
-    }
+        return !timestampName(value->Cast<ASTIdentifier>().name()).empty();
     if (value->_kind == T_Function)
-        return oneOf(TIMESTAMP_NAMES, ToUpper(functionName(value->Cast<ASTFunction>())));
+        return !upperOneOf(TIMESTAMP_NAMES, functionName(value->Cast<ASTFunction>())).empty();
     return false;
 }
 

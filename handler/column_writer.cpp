@@ -1,6 +1,7 @@
 #include "handler/column_writer.h"
 
-#include <fmt/format.h>
+#include <charconv>
+#include <iterator>
 
 #include "common/sql_types.h"
 #include "common/string_util.h"
@@ -16,6 +17,7 @@ namespace corvane
 {
 
 using namespace vexo::sql;
+using namespace std::string_view_literals;
 using myparser::ASTCreateDefines;
 using myparser::ASTDeclareColumn;
 using myparser::ASTDeclareOptions;
@@ -33,15 +35,38 @@ const T * typeInfo(const LogicalType & type, ExtraTypeInfoType kind)
     return &info->Cast<T>();
 }
 
-String widthSuffix(unsigned width)
+/// The type name as stored by the grammar, in capitals.
+void appendStored(String & out, const ASTDataType & data_type)
 {
-    return width ? concat("(", std::to_string(width), ")") : String();
+    const size_t at = out.size();
+    out.append(data_type._type_name);
+    for (size_t i = at; i < out.size(); ++i)
+        if (isAsciiLower(out[i]))
+            out[i] = static_cast<char>(out[i] - ('a' - 'A'));
+}
+
+void appendNumber(String & out, UInt64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    out.append(digits, end);
+}
+
+/// "(width)", or nothing for a width of 0.
+void appendWidth(String & out, unsigned width)
+{
+    if (!width)
+        return;
+    out.push_back('(');
+    appendNumber(out, width);
+    out.push_back(')');
 }
 
 /// " COLLATE name" for a string type with its own character set and collation.
-String collationSuffix(const String & own_collate, const String & own_charset, const ColumnContext & context)
+void appendCollation(String & out, const String & own_collate, const String & own_charset,
+                     const ColumnContext & context)
 {
-    String name;
+    std::string_view name;
     if (!own_collate.empty())
         name = own_collate;
     else if (!context.collation.empty())
@@ -50,111 +75,157 @@ String collationSuffix(const String & own_collate, const String & own_charset, c
         name = defaultCollationOf(own_charset);
     else if (!context.charset.empty())
         name = defaultCollationOf(context.charset);
-    if (name.empty())
-        return {};
-    return " COLLATE " + checkedCharsetName(name);
+    if (!name.empty())
+        append(out, " COLLATE ", checkedCharsetName(name));
 }
 
-String timeType(const String & stored, const LogicalType & type, const ColumnContext & context)
+void appendTimeType(String & out, const ASTDataType & data_type, const ColumnContext & context)
 {
+    const LogicalType & type = data_type._field_type;
+    if (context.tag_flavour && type._id == LogicalTypeId::TIMESTAMP)
+        out += "DATETIME(6)";
+    else
+        appendStored(out, data_type);
     if (context.tag_flavour)
-        return type._id == LogicalTypeId::TIMESTAMP ? String("DATETIME(6)") : stored;
+        return;
     const auto * info = typeInfo<IntegerTypeInfo>(type, ExtraTypeInfoType::INTEGER_TYPE_INFO);
-    return stored + widthSuffix(info ? info->_width : 0);
+    appendWidth(out, info ? info->_width : 0);
 }
 
-String decimalType(const String & stored, const LogicalType & type)
+void appendDecimalType(String & out, const ASTDataType & data_type)
 {
-    const auto * info = typeInfo<DecimalTypeInfo>(type, ExtraTypeInfoType::DECIMAL_TYPE_INFO);
+    appendStored(out, data_type);
+    const auto * info = typeInfo<DecimalTypeInfo>(data_type._field_type, ExtraTypeInfoType::DECIMAL_TYPE_INFO);
     if (!info || info->_width == 0)
-        return stored;
-    if (info->_scale == 0)
-        return concat(stored, "(", std::to_string(info->_width), ")");
-    return concat(stored, "(", std::to_string(info->_width), ",", std::to_string(info->_scale), ")");
+        return;
+    out.push_back('(');
+    appendNumber(out, info->_width);
+    if (info->_scale != 0)
+    {
+        out.push_back(',');
+        appendNumber(out, info->_scale);
+    }
+    out.push_back(')');
 }
 
-String stringType(const String & stored, const LogicalType & type, const ColumnContext & context)
+void appendStringType(String & out, const ASTDataType & data_type, const ColumnContext & context)
 {
+    const LogicalType & type = data_type._field_type;
     const auto * info = typeInfo<StringTypeInfo>(type, ExtraTypeInfoType::STRING_TYPE_INFO);
     const unsigned width = info ? info->_width : 0;
     if (context.tag_flavour)
     {
-        if (info && info->_is_binary)
-            return concat("varchar(", std::to_string(width), ") collate `binary`");
-        return concat("char(", std::to_string(width), ")");
+        const bool binary = info && info->_is_binary;
+        out += binary ? "varchar(" : "char(";
+        appendNumber(out, width);
+        out += binary ? ") collate `binary`" : ")";
+        return;
     }
-    String head = type._id == LogicalTypeId::VARCHAR ? String("varchar") : stored;
+    if (type._id == LogicalTypeId::VARCHAR)
+        out += "varchar";
+    else
+        appendStored(out, data_type);
     if (!info)
-        return head;
-    return head + widthSuffix(width) + collationSuffix(info->_collate, info->_charset, context);
+        return;
+    appendWidth(out, width);
+    appendCollation(out, info->_collate, info->_charset, context);
 }
 
-String textType(const String & stored, const LogicalType & type, const ColumnContext & context)
+void appendTextType(String & out, const ASTDataType & data_type, const ColumnContext & context)
 {
-    const auto * info = typeInfo<TextTypeInfo>(type, ExtraTypeInfoType::TEXT_TYPE_INFO);
-    if (!info)
-        return stored;
-    String head = info->_ttype == TextTypeInfo::T_Tiny ? String("TEXT") : stored;
-    if (context.tag_flavour)
-        return head;
-    return head + collationSuffix(info->_collate, info->_charset, context);
+    const auto * info = typeInfo<TextTypeInfo>(data_type._field_type, ExtraTypeInfoType::TEXT_TYPE_INFO);
+    if (info && info->_ttype == TextTypeInfo::T_Tiny)
+        out += "TEXT";
+    else
+        appendStored(out, data_type);
+    if (info && !context.tag_flavour)
+        appendCollation(out, info->_collate, info->_charset, context);
 }
 
-String setType(const String & stored, const LogicalType & type)
+/// The members of an ENUM or SET, each quoted, joined by ",".
+void appendMembers(String & out, const EnumTypeInfo & info)
 {
-    const auto * info = typeInfo<EnumTypeInfo>(type, ExtraTypeInfoType::ENUM_TYPE_INFO);
+    for (size_t i = 0; i < info._values.size(); ++i)
+    {
+        if (i)
+            out.push_back(',');
+        appendString(out, info._values[i]);
+    }
+}
+
+void appendSetType(String & out, const ASTDataType & data_type)
+{
+    appendStored(out, data_type);
+    const auto * info = typeInfo<EnumTypeInfo>(data_type._field_type, ExtraTypeInfoType::ENUM_TYPE_INFO);
     if (!info || info->_values.empty())
-        return stored;
-    String res = stored + "(";
-    for (size_t i = 0; i < info->_values.size(); ++i)
-        res += (i ? "," : "") + quoteString(info->_values[i]);
-    return res + ")";
+        return;
+    out.push_back('(');
+    appendMembers(out, *info);
+    out.push_back(')');
 }
 
-String datetimeType(const LogicalType & type)
+void appendDatetimeType(String & out, const LogicalType & type)
 {
     const auto * info = typeInfo<IntegerTypeInfo>(type, ExtraTypeInfoType::INTEGER_TYPE_INFO);
     if (!info || info->_width == 0)
-        return "TIMESTAMP WITHOUT TIME ZONE";
-    return concat("TIMESTAMP (", std::to_string(info->_width), ") WITHOUT TIME ZONE");
+    {
+        out += "TIMESTAMP WITHOUT TIME ZONE";
+        return;
+    }
+    out += "TIMESTAMP (";
+    appendNumber(out, info->_width);
+    out += ") WITHOUT TIME ZONE";
+}
+
+/// The quoted name of the enumeration type of `column` in `qualified_name`.
+void appendEnumTypeName(String & out, const String & qualified_name, const String & column)
+{
+    /// The table name ends with its closing backquote; "_column" joins it inside.
+    out.append(qualified_name, 0, qualified_name.empty() ? 0 : qualified_name.size() - 1);
+    out.push_back('_');
+    appendEscaped(out, column, '`');
+    out.push_back('`');
 }
 
 /// The corvane type of one column, without its unsigned flag.
-String typeText(const ASTDeclareColumn & column, const ASTDataType & data_type, const ColumnContext & context)
+void appendTypeText(String & out, const ASTDeclareColumn & column, const ASTDataType & data_type,
+                    const ColumnContext & context)
 {
     const LogicalType & type = data_type._field_type;
-    String stored = ToUpper(data_type._type_name);
     switch (type._id)
     {
         case LogicalTypeId::TIME:
         case LogicalTypeId::TIMESTAMP:
-            return timeType(stored, type, context);
+            return appendTimeType(out, data_type, context);
         case LogicalTypeId::DECIMAL:
         case LogicalTypeId::FLOAT:
         case LogicalTypeId::DOUBLE:
-            return decimalType(stored, type);
+            return appendDecimalType(out, data_type);
         case LogicalTypeId::CHAR:
         case LogicalTypeId::VARCHAR:
-            return stringType(stored, type, context);
+            return appendStringType(out, data_type, context);
         case LogicalTypeId::BIT:
         {
+            appendStored(out, data_type);
             const auto * info = typeInfo<BitTypeInfo>(type, ExtraTypeInfoType::BIT_TYPE_INFO);
-            return stored + widthSuffix(info ? info->_width : 0);
+            return appendWidth(out, info ? info->_width : 0);
         }
         case LogicalTypeId::YEAR:
-            return "smallint";
+            out += "smallint";
+            return;
         case LogicalTypeId::DATETIME:
-            return datetimeType(type);
+            return appendDatetimeType(out, type);
         case LogicalTypeId::TEXT:
-            return textType(stored, type, context);
+            return appendTextType(out, data_type, context);
         case LogicalTypeId::SET:
-            return setType(stored, type);
+            return appendSetType(out, data_type);
         case LogicalTypeId::JSON:
-            return "jsonb";
+            out += "jsonb";
+            return;
         case LogicalTypeId::ENUM:
-            return enumTypeName(context.qualified_name, column._name);
+            return appendEnumTypeName(out, context.qualified_name, column._name);
         default:
-            return stored;
+            return appendStored(out, data_type);
     }
 }
 
@@ -165,7 +236,7 @@ const ASTDataType & dataTypeOf(const ASTDeclareColumn & column)
     return column._data_type->Cast<ASTDataType>();
 }
 
-String nullText(const ASTPtr & value)
+std::string_view nullText(const ASTPtr & value)
 {
     const auto & literal = value->Cast<ASTLiteral>();
     if (literal._value.getType() != FieldVal::Types::UInt64 && literal._value.getType() != FieldVal::Types::Bool)
@@ -175,34 +246,32 @@ String nullText(const ASTPtr & value)
 
 }
 
-String enumTypeName(const String & qualified_name, const String & column)
+void appendOnUpdateStatement(String & out, std::string_view qualified, std::string_view column)
 {
-    /// The table name ends with its closing backquote; the column joins it inside.
-    String stem = qualified_name.substr(0, qualified_name.empty() ? 0 : qualified_name.size() - 1);
-    String suffix = quoteIdentifier("_" + column);
-    return stem + suffix.substr(1);
+    append(out, "ALTER TABLE ", qualified, " ALTER COLUMN ");
+    appendIdentifier(out, column);
+    out += " SET (on_update_current_timestamp = true);\n";
 }
 
-String onUpdateStatement(const String & qualified, const String & column)
-{
-    return concat("ALTER TABLE ", qualified, " ALTER COLUMN ", quoteIdentifier(column),
-                  " SET (on_update_current_timestamp = true);\n");
-}
-
-String toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const ColumnContext & context,
-                                bool & on_update, bool add_comma)
+void toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const ColumnContext & context,
+                              bool & on_update, bool add_comma, String & out)
 {
     if (!column_node)
         IAST::throwCastError();
     const auto & column = column_node->Cast<ASTDeclareColumn>();
     const auto & data_type = dataTypeOf(column);
 
-    String type = typeText(column, data_type, context);
+    if (with_name)
+    {
+        appendIdentifier(out, column._name);
+        out.push_back(' ');
+    }
+    appendTypeText(out, column, data_type, context);
     const auto & info = data_type._field_type._type_info;
     if (info && info->_is_unsigned)
-        type += " unsigned";
+        out += " unsigned";
 
-    String null_text;
+    std::string_view null_text;
     String default_text;
     if (column._column_options)
     {
@@ -210,48 +279,42 @@ String toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, cons
         {
             if (!value)
                 continue;
-            if (key == "is_null")
+            if (key == "is_null"sv)
                 null_text = nullText(value);
-            else if (key == "default")
+            else if (key == "default"sv)
                 default_text = defaultText(value);
-            else if (key == "on_update" && isCurrentTimestamp(value))
+            else if (key == "on_update"sv && isCurrentTimestamp(value))
                 on_update = true;
         }
     }
-
-    const std::string_view comma = add_comma ? "," : "";
-    if (with_name)
-        return concat(quoteIdentifier(column._name), " ", type, "  ", null_text, " ", default_text, comma);
-    return concat(type, "  ", null_text, " ", default_text, comma);
+    append(out, "  ", null_text, " ", default_text, add_comma ? "," : "");
 }
 
-String toCorvaneDialectEnumType(const String & qualified_name, const ASTPtr & column_node)
+void toCorvaneDialectEnumType(const String & qualified_name, const ASTPtr & column_node, String & out)
 {
     if (!column_node)
         IAST::throwCastError();
     const auto & column = column_node->Cast<ASTDeclareColumn>();
     const auto & type = dataTypeOf(column)._field_type;
     if (type._id != LogicalTypeId::ENUM)
-        return {};
-    const auto * info = typeInfo<EnumTypeInfo>(type, ExtraTypeInfoType::ENUM_TYPE_INFO);
-    String res = concat("CREATE TYPE ", enumTypeName(qualified_name, column._name), " AS ENUM (");
-    if (info)
-        for (size_t i = 0; i < info->_values.size(); ++i)
-            res += (i ? "," : "") + quoteString(info->_values[i]);
-    return res + ");\n";
+        return;
+    out += "CREATE TYPE ";
+    appendEnumTypeName(out, qualified_name, column._name);
+    out += " AS ENUM (";
+    if (const auto * info = typeInfo<EnumTypeInfo>(type, ExtraTypeInfoType::ENUM_TYPE_INFO))
+        appendMembers(out, *info);
+    out += ");\n";
 }
 
-String toCorvaneDialectCreateType(const String & qualified_name, const ASTPtr & columns_list)
+void toCorvaneDialectCreateType(const String & qualified_name, const ASTPtr & columns_list, String & out)
 {
     if (!columns_list)
         IAST::throwCastError();
     const auto & defines = columns_list->Cast<ASTCreateDefines>();
-    String res;
     if (!defines._columns)
-        return res;
+        return;
     for (const auto & node : defines._columns->_children)
-        res += toCorvaneDialectEnumType(qualified_name, node);
-    return res;
+        toCorvaneDialectEnumType(qualified_name, node, out);
 }
 
 }

@@ -21,26 +21,24 @@ struct ColumnContext
     bool tag_flavour = false;
 };
 
-/// The column text: [`name` ]type  NULL-text DEFAULT-text[,]. Sets
+/// Appends the column text: [`name` ]type  NULL-text DEFAULT-text[,]. Sets
 /// `on_update` when the column says ON UPDATE CURRENT_TIMESTAMP (never
 /// clears it). Throws NotConvertible when a part cannot be written safely,
-/// and the cast error when `column` is not a column declaration.
-String toCorvaneDialectTypeDesc(const vexo::sql::ASTPtr & column, bool with_name, const ColumnContext & context,
-                                bool & on_update, bool add_comma);
+/// and the cast error when `column` is not a column declaration; `out` may
+/// then hold part of the text, and the statement goes back unconverted.
+void toCorvaneDialectTypeDesc(const vexo::sql::ASTPtr & column, bool with_name, const ColumnContext & context,
+                              bool & on_update, bool add_comma, String & out);
 
-/// "ALTER TABLE table ALTER COLUMN `column` SET (on_update_current_timestamp = true);\n":
+/// Appends "ALTER TABLE table ALTER COLUMN `column` SET (on_update_current_timestamp = true);\n":
 /// what stands for a column's ON UPDATE CURRENT_TIMESTAMP.
-String onUpdateStatement(const String & qualified, const String & column);
+void appendOnUpdateStatement(String & out, std::string_view qualified, std::string_view column);
 
-/// The CREATE TYPE ... AS ENUM statements of the ENUM columns of a
+/// Appends the CREATE TYPE ... AS ENUM statements of the ENUM columns of a
 /// definition list (an ASTCreateDefines), one line each.
-String toCorvaneDialectCreateType(const String & qualified_name, const vexo::sql::ASTPtr & columns_list);
+void toCorvaneDialectCreateType(const String & qualified_name, const vexo::sql::ASTPtr & columns_list, String & out);
 
-/// The CREATE TYPE ... AS ENUM statement of one column declaration; empty
-/// when the column is not an ENUM.
-String toCorvaneDialectEnumType(const String & qualified_name, const vexo::sql::ASTPtr & column);
-
-/// The quoted name of the enumeration type of `column` in `qualified_name`.
-String enumTypeName(const String & qualified_name, const String & column);
+/// Appends the CREATE TYPE ... AS ENUM statement of one column declaration;
+/// nothing when the column is not an ENUM.
+void toCorvaneDialectEnumType(const String & qualified_name, const vexo::sql::ASTPtr & column, String & out);
 
 }

@@ -11,18 +11,18 @@ namespace corvane
 namespace
 {
 
+void appendQuoted(String & out, std::string_view text, char quote)
+{
+    out.push_back(quote);
+    appendEscaped(out, text, quote);
+    out.push_back(quote);
+}
+
 String quoted(std::string_view text, char quote)
 {
     String res;
     res.reserve(text.size() + 2);
-    res.push_back(quote);
-    for (char c : text)
-    {
-        res.push_back(c);
-        if (c == quote)
-            res.push_back(quote);
-    }
-    res.push_back(quote);
+    appendQuoted(res, text, quote);
     return res;
 }
 
@@ -32,9 +32,9 @@ bool isNameChar(char c)
 }
 
 /// Character set -> its default collation.
-const std::map<String, String> & charsetMapCollate()
+const std::map<String, String, std::less<>> & charsetMapCollate()
 {
-    static const std::map<String, String> table{
+    static const std::map<String, String, std::less<>> table{
         {"armscii8", "armscii8_general_ci"}, {"ascii", "ascii_general_ci"},
         {"big5", "big5_chinese_ci"},         {"binary", "binary"},
         {"cp1250", "cp1250_general_ci"},     {"cp1251", "cp1251_general_ci"},
@@ -62,6 +62,28 @@ const std::map<String, String> & charsetMapCollate()
 
 }
 
+void appendEscaped(String & out, std::string_view text, char quote)
+{
+    /// Each quote is written twice: once ending a run, once starting the next.
+    size_t start = 0;
+    for (size_t at = text.find(quote); at != std::string_view::npos; at = text.find(quote, at + 1))
+    {
+        out.append(text.substr(start, at + 1 - start));
+        start = at;
+    }
+    out.append(text.substr(start));
+}
+
+void appendIdentifier(String & out, std::string_view name)
+{
+    appendQuoted(out, name, '`');
+}
+
+void appendString(String & out, std::string_view value)
+{
+    appendQuoted(out, value, '\'');
+}
+
 String quoteIdentifier(std::string_view name)
 {
     return quoted(name, '`');
@@ -74,12 +96,38 @@ String quoteString(std::string_view value)
 
 String qualifiedName(std::string_view database, std::string_view table)
 {
-    if (database.empty())
-        return quoteIdentifier(table);
-    return quoteIdentifier(database) + "." + quoteIdentifier(table);
+    String res;
+    res.reserve(database.size() + table.size() + 5);
+    if (!database.empty())
+    {
+        appendIdentifier(res, database);
+        res.push_back('.');
+    }
+    appendIdentifier(res, table);
+    return res;
 }
 
-const String & checkedCharsetName(const String & name)
+void appendChildName(String & out, std::string_view qualified, std::string_view suffix)
+{
+    out.append(qualified.substr(0, qualified.empty() ? 0 : qualified.size() - 1));
+    appendEscaped(out, suffix, '`');
+    out.push_back('`');
+}
+
+bool equalsUpper(std::string_view word, std::string_view upper)
+{
+    if (word.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i)
+    {
+        const char c = word[i] >= 'a' && word[i] <= 'z' ? static_cast<char>(word[i] - ('a' - 'A')) : word[i];
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
+std::string_view checkedCharsetName(std::string_view name)
 {
     if (name.empty())
         throw NotConvertible("empty character set or collation name");
@@ -89,11 +137,11 @@ const String & checkedCharsetName(const String & name)
     return name;
 }
 
-String defaultCollationOf(const String & charset)
+std::string_view defaultCollationOf(std::string_view charset)
 {
     const auto & table = charsetMapCollate();
     auto it = table.find(charset);
-    return it == table.end() ? String() : it->second;
+    return it == table.end() ? std::string_view() : std::string_view(it->second);
 }
 
 String random_string()

@@ -4,7 +4,7 @@
 #include <rapidjson/writer.h>
 
 #include "common/extra_type_info.h"
-#include "common/string_util.h"
+#include "handler/corvane_text.h"
 #include "handler/node_access.h"
 #include "handler/sql_handler.h"
 #include "parser/ast_data_type.h"
@@ -32,6 +32,7 @@ namespace my = vexo::sql::myparser;
 using corvane::nodeAs;
 using rapidjson::Document;
 using rapidjson::Value;
+using namespace std::string_view_literals;
 
 Value text(Document & doc, const sql::String & value)
 {
@@ -65,26 +66,49 @@ Value namePairs(Document & doc, const sql::ASTPtr & names)
     return tables;
 }
 
-/// DEFAULT CURRENT_TIMESTAMP, or without a default ON UPDATE CURRENT_TIMESTAMP.
-bool defaultsToCurrentTimestamp(const my::OptionMap & options)
+/// What the column type reads of a column's options, found in one pass.
+struct TypeOptions
 {
-    auto value = options.find("default");
-    if (value == options.end())
-        value = options.find("on_update");
-    if (value == options.end() || !value->second || value->second->_kind != sql::T_Identifier)
+    bool generated = false;
+    /// The DEFAULT value, else the ON UPDATE value; empty when neither is set.
+    const sql::ASTPtr * current_value = nullptr;
+};
+
+TypeOptions typeOptions(const sql::ASTPtr & column_options)
+{
+    TypeOptions res;
+    if (!column_options)
+        return res;
+    const sql::ASTPtr * on_update = nullptr;
+    for (const auto & [key, value] : nodeAs<my::ASTDeclareOptions>(column_options)._changes)
+    {
+        if (key == "generated"sv)
+            res.generated = true;
+        else if (key == "default"sv)
+            res.current_value = &value;
+        else if (key == "on_update"sv)
+            on_update = &value;
+    }
+    if (!res.current_value)
+        res.current_value = on_update;
+    return res;
+}
+
+/// DEFAULT CURRENT_TIMESTAMP, or without a default ON UPDATE CURRENT_TIMESTAMP.
+bool isCurrentTimestamp(const sql::ASTPtr * value)
+{
+    if (!value || !*value || (*value)->_kind != sql::T_Identifier)
         return false;
-    return sql::ToUpper(value->second->Cast<sql::ASTIdentifier>().name()) == "CURRENT_TIMESTAMP";
+    return corvane::equalsUpper((*value)->Cast<sql::ASTIdentifier>().name(), "CURRENT_TIMESTAMP");
 }
 
 /// "col_type": 0 plain, 1 CURRENT_TIMESTAMP default, 2 generated, 3 binary
 /// string. The columns of ALTER items weigh generation above the default.
 int columnType(const my::ASTDeclareColumn & column, bool in_alter)
 {
-    static const my::OptionMap no_options;
-    const my::OptionMap & options
-        = column._column_options ? nodeAs<my::ASTDeclareOptions>(column._column_options)._changes : no_options;
-    const bool generated = options.contains("generated");
-    const bool current_timestamp = defaultsToCurrentTimestamp(options);
+    const TypeOptions options = typeOptions(column._column_options);
+    const bool generated = options.generated;
+    const bool current_timestamp = isCurrentTimestamp(options.current_value);
     int type = 0;
     if (in_alter)
     {
@@ -372,7 +396,9 @@ void SqlHandler::packParserDbTable(Document & doc, Value & table, const ASTPtr &
 
 void SqlHandler::serializeParser(const Value & root, corvane::Buffer & res)
 {
-    rapidjson::StringBuffer json;
+    /// Room for the description of a typical table without regrowing.
+    constexpr size_t initial_capacity = 4096;
+    rapidjson::StringBuffer json(nullptr, initial_capacity);
     rapidjson::Writer<rapidjson::StringBuffer> writer(json);
     root.Accept(writer);
     const auto length = static_cast<uint32_t>(json.GetSize());

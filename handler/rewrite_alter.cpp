@@ -1,7 +1,5 @@
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "handler/async_log.h"
 #include "handler/column_writer.h"
 #include "handler/corvane_text.h"
@@ -30,7 +28,6 @@ using corvane::listChildren;
 using corvane::nodeAs;
 using corvane::NotConvertible;
 using corvane::quoteIdentifier;
-using corvane::quoteString;
 using corvane::String;
 using corvane::TableNames;
 using myparser::ASTAlterColumnOption;
@@ -82,97 +79,101 @@ String plainName(const String & name)
     return plain ? name : quoteIdentifier(name);
 }
 
-/// The statements that follow an added or modified column's clause: its
-/// comment, its ON UPDATE CURRENT_TIMESTAMP and, for an added column, its
-/// AUTO_INCREMENT and UNIQUE. Keys corvane cannot add this way refuse it.
-String columnFollowers(const AlterTarget & target, const ASTDeclareColumn & column, bool on_update, bool added)
+/// Appends the statements that follow an added or modified column's
+/// clause: its comment, its ON UPDATE CURRENT_TIMESTAMP and, for an added
+/// column, its AUTO_INCREMENT and UNIQUE. Keys corvane cannot add this way
+/// refuse it.
+void appendColumnFollowers(String & out, const AlterTarget & target, const ASTDeclareColumn & column, bool on_update,
+                           bool added)
 {
     const bool auto_increment = columnOption(column, "auto_increment") != nullptr;
     const bool unique = columnOption(column, "unique_key") != nullptr;
     if (columnOption(column, "primary_key") || (!added && (auto_increment || unique)))
         throw NotConvertible("key on an altered column");
     const String & table = target.names.qualified;
-    String res;
     if (const ASTPtr comment = columnOption(column, "comment"))
-        res += corvane::columnCommentStatement(table, column._name, commentText(comment));
+        corvane::appendColumnComment(out, table, column._name, commentText(comment));
     if (on_update)
-        res += corvane::onUpdateStatement(table, column._name);
+        corvane::appendOnUpdateStatement(out, table, column._name);
     if (auto_increment)
-        res += fmt::format("ALTER TABLE {} ALTER COLUMN {} ADD AUTO_INCREMENT;\n", table,
-                           quoteIdentifier(column._name));
+    {
+        corvane::appendAutoIncrement(out, table, column._name);
+        out += ";\n";
+    }
     if (unique)
-        res += corvane::columnUniqueStatement(target.names, column._name) + "\n";
-    return res;
+    {
+        corvane::appendColumnUnique(out, target.names, column._name);
+        out += "\n";
+    }
 }
 
-/// One column of ADD or MODIFY: its enumeration type, its column text and
-/// the statements that follow its clause.
-struct ColumnPieces
-{
-    String types;
-    String text;
-    String followers;
-};
-
-ColumnPieces columnPieces(const AlterTarget & target, const ASTPtr & node, bool added)
+/// One column of ADD or MODIFY as its own statement: its enumeration type,
+/// "ALTER TABLE t ", `clause_head` and its column text, ";\n", then the
+/// statements that follow its clause.
+void appendColumnStatement(String & out, const AlterTarget & target, const ASTPtr & node, bool added,
+                           std::string_view clause_head)
 {
     const auto & column = nodeAs<ASTDeclareColumn>(node);
     bool on_update = false;
-    ColumnPieces pieces;
-    pieces.types = corvane::toCorvaneDialectEnumType(target.names.qualified, node);
-    pieces.text = corvane::toCorvaneDialectTypeDesc(node, added, target.columns, on_update, false);
-    pieces.followers = columnFollowers(target, column, on_update, added);
-    return pieces;
+    corvane::toCorvaneDialectEnumType(target.names.qualified, node, out);
+    corvane::append(out, "ALTER TABLE ", target.names.qualified, " ", clause_head);
+    corvane::toCorvaneDialectTypeDesc(node, added, target.columns, on_update, false, out);
+    out += ";\n";
+    appendColumnFollowers(out, target, column, on_update, added);
+}
+
+/// ADD (column, ...): the enumeration types of all columns, one statement
+/// adding them all, then what follows each column's clause.
+void appendAddColumns(String & out, const AlterTarget & target, const ASTPtrs & columns)
+{
+    if (columns.empty())
+        throw NotConvertible("empty column list");
+    String clauses;
+    String followers;
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        const auto & column = nodeAs<ASTDeclareColumn>(columns[i]);
+        bool on_update = false;
+        corvane::toCorvaneDialectEnumType(target.names.qualified, columns[i], out);
+        clauses += i ? ",ADD COLUMN IF NOT EXISTS " : "ADD COLUMN IF NOT EXISTS ";
+        corvane::toCorvaneDialectTypeDesc(columns[i], true, target.columns, on_update, false, clauses);
+        appendColumnFollowers(followers, target, column, on_update, true);
+    }
+    corvane::append(out, "ALTER TABLE ", target.names.qualified, " ", clauses, ";\n", followers);
 }
 
 /// ADD [COLUMN] column [FIRST | AFTER c] | ADD [COLUMN] (column, ...)
-String addColumnText(const AlterTarget & target, const ASTPtr & node)
+void appendAddColumn(String & out, const AlterTarget & target, const ASTPtr & node)
 {
     if (!node)
         IAST::throwCastError();
-    const String head = fmt::format("ALTER TABLE {} ", target.names.qualified);
-    if (node->_kind != T_ExpressionList)
-    {
-        const ColumnPieces column = columnPieces(target, node, true);
-        return column.types + head + "ADD COLUMN IF NOT EXISTS " + column.text + ";\n" + column.followers;
-    }
-    const ASTPtrs & columns = listChildren(node);
-    if (columns.empty())
-        throw NotConvertible("empty column list");
-    String types;
-    String clauses;
-    String followers;
-    for (const auto & child : columns)
-    {
-        const ColumnPieces column = columnPieces(target, child, true);
-        types += column.types;
-        clauses += (clauses.empty() ? "" : ",") + ("ADD COLUMN IF NOT EXISTS " + column.text);
-        followers += column.followers;
-    }
-    return types + head + clauses + ";\n" + followers;
+    if (node->_kind == T_ExpressionList)
+        appendAddColumns(out, target, listChildren(node));
+    else
+        appendColumnStatement(out, target, node, true, "ADD COLUMN IF NOT EXISTS ");
 }
 
 /// MODIFY [COLUMN] column
-String modifyColumnText(const AlterTarget & target, const ASTPtr & node)
+void appendModifyColumn(String & out, const AlterTarget & target, const ASTPtr & node)
 {
-    const ColumnPieces column = columnPieces(target, node, false);
-    return column.types
-        + fmt::format("ALTER TABLE {} ALTER COLUMN {} TYPE {};\n", target.names.qualified,
-                      quoteIdentifier(nodeAs<ASTDeclareColumn>(node)._name), column.text)
-        + column.followers;
+    String head = "ALTER COLUMN ";
+    corvane::appendIdentifier(head, nodeAs<ASTDeclareColumn>(node)._name);
+    head += " TYPE ";
+    appendColumnStatement(out, target, node, false, head);
 }
 
-String columnClauseText(const AlterTarget & target, const ASTAlterColumnOption & clause)
+void appendColumnClause(String & out, const AlterTarget & target, const ASTAlterColumnOption & clause)
 {
     switch (clause._column_mode)
     {
         case myparser::C_Add:
-            return addColumnText(target, clause._column_option);
+            return appendAddColumn(out, target, clause._column_option);
         case myparser::C_Modify:
-            return modifyColumnText(target, clause._column_option);
+            return appendModifyColumn(out, target, clause._column_option);
         case myparser::C_Drop:
-            return fmt::format("ALTER TABLE {} DROP COLUMN IF EXISTS {};\n", target.names.qualified,
-                               plainName(clause._column_name));
+            corvane::append(out, "ALTER TABLE ", target.names.qualified, " DROP COLUMN IF EXISTS ",
+                            plainName(clause._column_name), ";\n");
+            return;
         default: /// CHANGE, RENAME COLUMN, ALTER COLUMN
             throw NotConvertible("column change");
     }
@@ -180,30 +181,32 @@ String columnClauseText(const AlterTarget & target, const ASTAlterColumnOption &
 
 /// The key-part lines of an added key, each on its own line with the comma
 /// leading the next, then ");\n". Prefix lengths are not written.
-String keyPartLines(const ASTPtr & parts)
+void appendKeyPartLines(String & out, const ASTPtr & parts)
 {
     const ASTPtrs & children = listChildren(parts);
     if (children.empty())
         throw NotConvertible("key without key parts");
-    String res;
     for (size_t i = 0; i < children.size(); ++i)
     {
         const auto & node = children[i];
         if (!node || node->_kind != T_IndexKeyPart || node->Cast<IndexKeyPart>()._column_name.empty())
             throw NotConvertible("expression key part");
-        res += (i ? ",\t" : "\t") + quoteIdentifier(node->Cast<IndexKeyPart>()._column_name) + "\n";
+        out += i ? ",\t" : "\t";
+        corvane::appendIdentifier(out, node->Cast<IndexKeyPart>()._column_name);
+        out += "\n";
     }
-    return res + ");\n";
+    out += ");\n";
 }
 
 /// ADD INDEX | KEY [name] (key parts)
-String indexText(const AlterTarget & target, const ASTAlterKeyOption & key)
+void appendIndex(String & out, const AlterTarget & target, const ASTAlterKeyOption & key)
 {
-    return corvane::createIndexHead(target.names, key._index_name) + keyPartLines(key._key_parts);
+    corvane::appendCreateIndexHead(out, target.names, key._index_name);
+    appendKeyPartLines(out, key._key_parts);
 }
 
 /// ADD [CONSTRAINT [s]] UNIQUE [INDEX | KEY] [name] (key parts)
-String uniqueText(const AlterTarget & target, const ASTAlterKeyOption & key)
+void appendUnique(String & out, const AlterTarget & target, const ASTAlterKeyOption & key)
 {
     const String name = corvane::uniqueConstraintName(target.names.table, key._index_name);
     if (name.empty())
@@ -211,27 +214,28 @@ String uniqueText(const AlterTarget & target, const ASTAlterKeyOption & key)
         LOG_INFO << "alter table name " << target.names.table << " is too long, so fail";
         throw NotConvertible("table name too long for a constraint name");
     }
-    const String parts = keyPartLines(key._key_parts);
-    return fmt::format("ALTER TABLE {} ADD CONSTRAINT {} UNIQUE (\n", target.names.qualified, quoteIdentifier(name))
-        + parts;
+    corvane::append(out, "ALTER TABLE ", target.names.qualified, " ADD CONSTRAINT ");
+    corvane::appendIdentifier(out, name);
+    out += " UNIQUE (\n";
+    appendKeyPartLines(out, key._key_parts);
 }
 
-String keyClauseText(const AlterTarget & target, const ASTAlterKeyOption & key)
+void appendKeyClause(String & out, const AlterTarget & target, const ASTAlterKeyOption & key)
 {
     /// ALTER INDEX i VISIBLE | INVISIBLE only steers MySQL's optimizer.
     if (key._key_mode == myparser::C_Alter)
-        return {};
+        return;
     if (key._key_mode != myparser::C_Add)
         throw NotConvertible("key change");
     switch (key._key_type)
     {
         case ASTAlterKeyOption::A_Index:
         case ASTAlterKeyOption::A_Key:
-            return indexText(target, key);
+            return appendIndex(out, target, key);
         case ASTAlterKeyOption::A_UniqueIndex:
         case ASTAlterKeyOption::A_UniqueKey:
         case ASTAlterKeyOption::A_Unique:
-            return uniqueText(target, key);
+            return appendUnique(out, target, key);
         default: /// FULLTEXT, SPATIAL, PRIMARY KEY, FOREIGN KEY
             throw NotConvertible("key type");
     }
@@ -240,7 +244,7 @@ String keyClauseText(const AlterTarget & target, const ASTAlterKeyOption & key)
 /// ADD PARTITION (partition, ...): one child table per partition, each
 /// range starting where the previous added one ends. Subpartitions of an
 /// added partition are not written, so a partition declaring some is refused.
-String addedPartitionsText(const AlterTarget & target, const ASTAlterPartitionOption & clause)
+void appendAddedPartitions(String & out, const AlterTarget & target, const ASTAlterPartitionOption & clause)
 {
     const ASTPtrs & partitions = listChildren(clause._options);
     if (partitions.empty())
@@ -248,22 +252,20 @@ String addedPartitionsText(const AlterTarget & target, const ASTAlterPartitionOp
     if (partitions.size() > corvane::MAX_PARTITIONS)
         throw NotConvertible("too many partitions");
     corvane::PartitionBounds bounds;
-    String res;
     for (const auto & partition : partitions)
     {
-        if (!corvane::dealPartitionIndexImpl(target.names, partition, res, bounds).subpartitions.empty())
+        if (!corvane::dealPartitionIndexImpl(target.names, partition, out, bounds).subpartitions.empty())
             throw NotConvertible("subpartitions of an added partition");
-        res += ";\n";
+        out += ";\n";
     }
-    return res;
 }
 
-String partitionClauseText(const AlterTarget & target, const ASTAlterPartitionOption & clause)
+void appendPartitionClause(String & out, const AlterTarget & target, const ASTAlterPartitionOption & clause)
 {
     switch (clause._partition_type)
     {
         case ASTAlterPartitionOption::P_Add:
-            return addedPartitionsText(target, clause);
+            return appendAddedPartitions(out, target, clause);
         /// Maintenance of the storage: nothing changes in the table.
         case ASTAlterPartitionOption::P_Analyze:
         case ASTAlterPartitionOption::P_Check:
@@ -272,23 +274,23 @@ String partitionClauseText(const AlterTarget & target, const ASTAlterPartitionOp
         case ASTAlterPartitionOption::P_Repair:
         case ASTAlterPartitionOption::P_Discard:
         case ASTAlterPartitionOption::P_Import:
-            return {};
+            return;
         default: /// DROP, TRUNCATE, COALESCE, REORGANIZE, EXCHANGE, REMOVE PARTITIONING
             throw NotConvertible("partition change");
     }
 }
 
 /// The clause of one item, by the kind of its node.
-String clauseText(const AlterTarget & target, const ASTPtr & clause)
+void appendClause(String & out, const AlterTarget & target, const ASTPtr & clause)
 {
     switch (clause->_kind)
     {
         case T_AlterColumnOption:
-            return columnClauseText(target, clause->Cast<ASTAlterColumnOption>());
+            return appendColumnClause(out, target, clause->Cast<ASTAlterColumnOption>());
         case T_AlterKeyOption:
-            return keyClauseText(target, clause->Cast<ASTAlterKeyOption>());
+            return appendKeyClause(out, target, clause->Cast<ASTAlterKeyOption>());
         case T_AlterPartitionOption:
-            return partitionClauseText(target, clause->Cast<ASTAlterPartitionOption>());
+            return appendPartitionClause(out, target, clause->Cast<ASTAlterPartitionOption>());
         default: /// CHECK and CONSTRAINT items
             throw NotConvertible("check or constraint");
     }
@@ -296,20 +298,21 @@ String clauseText(const AlterTarget & target, const ASTPtr & clause)
 
 /// COMMENT = 'text' among the item's table options; the other table
 /// options only set storage details.
-String tableOptionsText(const AlterTarget & target, const ASTPtr & options)
+void appendTableOptions(String & out, const AlterTarget & target, const ASTPtr & options)
 {
-    String res;
     for (const auto & group : listChildren(options))
     {
         if (const ASTPtr comment = nodeAs<ASTDeclareOptions>(group)._changes.get("comment"))
-            res += fmt::format("COMMENT ON TABLE {} IS {};\n", target.names.qualified,
-                               quoteString(commentText(comment)));
+        {
+            corvane::append(out, "COMMENT ON TABLE ", target.names.qualified, " IS ");
+            corvane::appendString(out, commentText(comment));
+            out += ";\n";
+        }
     }
-    return res;
 }
 
 /// One item: its clause, then its table options.
-String itemText(const AlterTarget & target, const ASTPtr & node)
+void appendItem(String & out, const AlterTarget & target, const ASTPtr & node)
 {
     const auto & item = nodeAs<ASTAlterOption>(node);
     if (item._tbl_name || item._table_type != ASTAlterOption::R_Unknown)
@@ -317,20 +320,19 @@ String itemText(const AlterTarget & target, const ASTPtr & node)
     /// CONVERT TO CHARACTER SET changes the collation of every text column.
     if (item._is_convert)
         throw NotConvertible("CONVERT TO CHARACTER SET");
-    String res = item._option ? clauseText(target, item._option) : String();
-    return res + tableOptionsText(target, item._table_option);
+    if (item._option)
+        appendClause(out, target, item._option);
+    appendTableOptions(out, target, item._table_option);
 }
 
-/// The whole text of the statement; throws when it cannot be converted.
-String alterTableText(const ASTAlterTable & alter)
+/// The whole text of the statement, appended to `out`; throws when it cannot be converted.
+void appendAlterTable(String & out, const ASTAlterTable & alter)
 {
     if (alter._partition_options)
         throw NotConvertible("PARTITION BY");
     const AlterTarget target = targetOf(alter._tbl_name);
-    String res;
     for (const auto & item : listChildren(alter._alter_options))
-        res += itemText(target, item);
-    return res;
+        appendItem(out, target, item);
 }
 
 }
@@ -340,7 +342,9 @@ bool SqlHandler::rewriteAlterTableSql(ASTPtr & ast, corvane::Buffer & res)
     String out;
     try
     {
-        out = alterTableText(ast->Cast<ASTAlterTable>());
+        /// Room for a few items, grown by doubling past that.
+        out.reserve(1024);
+        appendAlterTable(out, ast->Cast<ASTAlterTable>());
     }
     catch (const std::exception &)
     {

@@ -1,6 +1,5 @@
 #include <fmt/format.h>
 
-#include "common/string_util.h"
 #include "handler/column_writer.h"
 #include "handler/corvane_text.h"
 #include "handler/node_access.h"
@@ -19,6 +18,7 @@
 /// CREATE DATABASE and CREATE TABLE into the corvane dialect.
 
 using namespace vexo::sql;
+using namespace std::string_view_literals;
 using corvane::ColumnContext;
 using corvane::NotConvertible;
 using corvane::quoteIdentifier;
@@ -81,26 +81,26 @@ void readTableOptions(const ASTPtr & node, const String & qualified, TableOption
     {
         if (!value)
             continue;
-        if (key == "engine")
+        if (key == "engine"sv)
         {
             const String engine = optionName(value);
-            if (ToUpper(engine) == "ROCKSDB")
+            if (corvane::equalsUpper(engine, "ROCKSDB"))
                 addWithItem(options.with, "ENGINE=" + engine);
         }
-        else if (key == "column_family")
+        else if (key == "column_family"sv)
             addWithItem(options.with, "COLUMN_FAMILY=" + quoteString(optionString(value)));
-        else if (key == "table_path")
+        else if (key == "table_path"sv)
             addWithItem(options.with, "TABLE_PATH=" + quoteString(optionString(value)));
-        else if (key == "tablegroup")
+        else if (key == "tablegroup"sv)
             addWithItem(options.with, "TABLEGROUP=" + quoteString(optionString(value)));
-        else if (key == "shard")
+        else if (key == "shard"sv)
             addWithItem(options.with, fmt::format("SHARD={}", optionNumber(value)));
-        else if (key == "comment")
+        else if (key == "comment"sv)
             options.comment
                 = corvane::concat("COMMENT ON TABLE ", qualified, " IS ", quoteString(optionString(value)), ";");
-        else if (key == "collate")
+        else if (key == "collate"sv)
             context.collation = optionName(value);
-        else if (key == "character_set")
+        else if (key == "character_set"sv)
             context.charset = optionName(value);
     }
     if (!options.with.empty())
@@ -109,47 +109,51 @@ void readTableOptions(const ASTPtr & node, const String & qualified, TableOption
 
 const ASTPtrs & columnsOf(const ASTPtr & columns_list)
 {
-    static const ASTPtrs none;
-    const auto & defines = columns_list->Cast<ASTCreateDefines>();
-    return defines._columns ? defines._columns->_children : none;
+    return corvane::listChildren(columns_list->Cast<ASTCreateDefines>()._columns);
 }
 
-/// The column lines; collects the ON UPDATE statements in `on_update`.
-String columnLines(const ASTPtrs & columns, const ColumnContext & context, bool keep_last_comma, String & on_update)
+/// Appends the column lines; collects the ON UPDATE statements in `on_update`.
+void appendColumnLines(String & out, const ASTPtrs & columns, const ColumnContext & context, bool keep_last_comma,
+                       String & on_update)
 {
-    String res;
     for (size_t i = 0; i < columns.size(); ++i)
     {
         bool updates = false;
-        const String text = corvane::toCorvaneDialectTypeDesc(columns[i], true, context, updates, true);
-        const bool drop_comma = i + 1 == columns.size() && !keep_last_comma;
-        res += '\t';
-        res.append(text, 0, text.size() - (drop_comma ? 1 : 0));
-        res += '\n';
+        const bool comma = i + 1 < columns.size() || keep_last_comma;
+        out += '\t';
+        corvane::toCorvaneDialectTypeDesc(columns[i], true, context, updates, comma, out);
+        out += '\n';
         if (updates)
-            on_update += corvane::onUpdateStatement(context.qualified_name, columns[i]->Cast<ASTDeclareColumn>()._name);
+            corvane::appendOnUpdateStatement(on_update, context.qualified_name,
+                                             columns[i]->Cast<ASTDeclareColumn>()._name);
     }
-    return res;
 }
 
-/// The tag block of the tag flavour, standing where the column list closes.
-String tagBlock(const ASTCreateTable & create, const ColumnContext & context)
+/// Appends the tag block of the tag flavour, standing where the column list closes.
+void appendTagBlock(String & out, const ASTCreateTable & create, const ColumnContext & context)
 {
     if (!create._td_tags)
-        return ")";
+    {
+        out += ")";
+        return;
+    }
     const ASTPtrs & tags = columnsOf(create._td_tags);
     if (tags.empty())
-        return {};
-    String res = ",\n";
+        return;
+    out += ",\n";
     String names;
     for (size_t i = 0; i < tags.size(); ++i)
     {
         bool updates = false;
-        res += "\t" + corvane::toCorvaneDialectTypeDesc(tags[i], true, context, updates, i + 1 < tags.size()) + "\n";
-        names += (i ? "," : "") + quoteIdentifier(tags[i]->Cast<ASTDeclareColumn>()._name);
+        out += '\t';
+        corvane::toCorvaneDialectTypeDesc(tags[i], true, context, updates, i + 1 < tags.size(), out);
+        out += '\n';
+        if (i)
+            names += ',';
+        corvane::appendIdentifier(names, tags[i]->Cast<ASTDeclareColumn>()._name);
     }
     const UInt64 partitions = create._td_partitions ? create._td_partitions : 64;
-    return res + fmt::format(") PARTITION BY HASH({}) partitions {}", names, partitions);
+    corvane::append(out, ") PARTITION BY HASH(", names, ") partitions ", std::to_string(partitions));
 }
 
 /// CREATE [TEMPORARY] TABLE [IF NOT EXISTS] name
@@ -166,50 +170,51 @@ String likeText(const ASTCreateTable & create, const String & qualified)
 }
 
 /// The whole rewrite of a CREATE TABLE with a column list; true when it cannot be converted.
-bool createTableText(const ASTCreateTable & create, bool tag_flavour, String & out)
+bool createTableText(const ASTCreateTable & create, const String & qualified, bool tag_flavour, String & out)
 {
-    TableNames names{create._table, corvane::qualifiedName(create._database, create._table)};
+    const TableNames names{create._table, qualified};
     ColumnContext context;
     context.qualified_name = names.qualified;
     context.tag_flavour = tag_flavour;
     TableOptions options;
     readTableOptions(create._table_options, names.qualified, options, context);
 
-    const String types = corvane::toCorvaneDialectCreateType(names.qualified, create._columns_list);
+    /// The enumeration types come first; the statement text follows them in `out`.
+    corvane::toCorvaneDialectCreateType(names.qualified, create._columns_list, out);
     String unique;
     const String primary_key = corvane::toCorvaneDialectPKDesc(names, create._columns_list, unique);
 
     String on_update;
-    String text = tableHead(create, names.qualified) + " (\t\n";
-    text += columnLines(columnsOf(create._columns_list), context, !primary_key.empty(), on_update);
+    out += tableHead(create, names.qualified);
+    out += " (\t\n";
+    appendColumnLines(out, columnsOf(create._columns_list), context, !primary_key.empty(), on_update);
     /// The tag flavour keeps the primary key inside the column list, before the tags.
     if (!primary_key.empty())
-        text += primary_key + "\n";
+        corvane::append(out, primary_key, "\n");
     if (tag_flavour)
-        text += tagBlock(create, context);
+        appendTagBlock(out, create, context);
     if (!options.with.empty())
-        text += (tag_flavour ? " " : ") ") + options.with;
+        corvane::append(out, tag_flavour ? " " : ") ", options.with);
     else if (!tag_flavour)
-        text += ")";
+        out += ")";
     if (create._partition_options)
     {
         /// The tag block already partitions the table by its tags.
         if (tag_flavour && create._td_tags)
             throw NotConvertible("tag partitioning beside PARTITION BY");
-        corvane::toCorvaneDialectPartitionDesc(names, create._partition_options, text);
-        text += "\n";
+        corvane::toCorvaneDialectPartitionDesc(names, create._partition_options, out);
+        out += "\n";
     }
     else
-        text += ";\n";
-    text += on_update;
-    corvane::toCorvaneDialectAutoIncDesc(names.qualified, create._columns_list, create._table_options, text);
-    if (corvane::toCorvaneDialectIndexNonPK(names, create._columns_list, text))
+        out += ";\n";
+    out += on_update;
+    corvane::toCorvaneDialectAutoIncDesc(names.qualified, create._columns_list, create._table_options, out);
+    if (corvane::toCorvaneDialectIndexNonPK(names, create._columns_list, out))
         return true;
     if (!unique.empty())
-        text += unique + "\n";
+        corvane::append(out, unique, "\n");
     if (!options.comment.empty())
-        text += options.comment + "\n";
-    out = types + text;
+        corvane::append(out, options.comment, "\n");
     return false;
 }
 
@@ -235,8 +240,13 @@ bool SqlHandler::rewriteCreateTableSql(ASTPtr & ast, corvane::Buffer & res)
             out = likeText(create, qualified);
         else if (!create._columns_list)
             return true;
-        else if (createTableText(create, sql_type_ == 't', out))
-            return true;
+        else
+        {
+            /// Room for a typical table's text, grown by doubling past that.
+            out.reserve(4096);
+            if (createTableText(create, qualified, sql_type_ == 't', out))
+                return true;
+        }
     }
     catch (const std::exception &)
     {

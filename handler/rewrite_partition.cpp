@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
-
-#include <fmt/format.h>
+#include <unordered_set>
 
 #include "common/string_util.h"
 #include "handler/async_log.h"
@@ -168,14 +166,15 @@ String listValues(const ASTPtr & node)
     return res;
 }
 
-/// FOR VALUES FROM (lower) TO (upper) of VALUES LESS THAN; advances `bounds`.
-String rangeValues(const ASTPtr & node, PartitionBounds & bounds)
+/// Appends FOR VALUES FROM (lower) TO (upper) of VALUES LESS THAN; advances `bounds`.
+void appendRangeValues(String & out, const ASTPtr & node, PartitionBounds & bounds)
 {
     if (node && node->_kind == T_Identifier)
     {
-        if (ToUpper(node->Cast<ASTIdentifier>().name()) != "MAXVALUE")
+        if (!equalsUpper(node->Cast<ASTIdentifier>().name(), "MAXVALUE"))
             throw NotConvertible("partition bound that cannot be written");
-        return concat("FOR VALUES FROM (", bounds.lower, ") TO (MAXVALUE)");
+        append(out, "FOR VALUES FROM (", bounds.lower, ") TO (MAXVALUE)");
+        return;
     }
     const auto & value = nodeAs<ASTLiteral>(node)._value;
     String upper;
@@ -185,9 +184,8 @@ String rangeValues(const ASTPtr & node, PartitionBounds & bounds)
         upper = stringValue(value.get<String>());
     else
         throw NotConvertible("partition bound that cannot be written");
-    String res = concat("FOR VALUES FROM (", bounds.lower, ") TO (", upper, ")");
+    append(out, "FOR VALUES FROM (", bounds.lower, ") TO (", upper, ")");
     bounds.lower = std::move(upper);
-    return res;
 }
 
 std::vector<String> subpartitionNames(const ASTDeclarePartition & partition)
@@ -229,15 +227,15 @@ public:
 
 private:
     const TableNames & parent_;
-    std::set<String> written_;
+    std::unordered_set<String> written_;
 };
 
 /// CREATE TABLE child PARTITION OF parent FOR VALUES WITH (MODULUS n, REMAINDER i);
-String hashChild(const TableNames & child, const TableNames & parent, size_t modulus, size_t remainder,
-                 std::string_view open = "(")
+void appendHashChild(String & out, const TableNames & child, const TableNames & parent, size_t modulus,
+                     size_t remainder, std::string_view open = "(")
 {
-    return fmt::format("CREATE TABLE {} PARTITION OF {} FOR VALUES WITH {}MODULUS {}, REMAINDER {});\n",
-                       child.qualified, parent.qualified, open, modulus, remainder);
+    append(out, "CREATE TABLE ", child.qualified, " PARTITION OF ", parent.qualified, " FOR VALUES WITH ", open,
+           "MODULUS ", std::to_string(modulus), ", REMAINDER ", std::to_string(remainder), ");\n");
 }
 
 /// HASH and LINEAR HASH: the declared partitions, or PARTITIONS n numbered
@@ -252,14 +250,14 @@ void dealPartitionHash(ChildTables & children, const ASTDeclarePartitionOptions 
         {
             const auto & partition = nodeAs<ASTDeclarePartition>(partitions[i]);
             const TableNames child = children.add(children.parent(), "_" + partition._partition_name);
-            out += hashChild(child, children.parent(), partitions.size(), i);
+            appendHashChild(out, child, children.parent(), partitions.size(), i);
         }
         return;
     }
     const UInt64 count = options._partition_num ? options._partition_num : 1;
     checkCount(count);
     for (UInt64 i = 0; i < count; ++i)
-        out += hashChild(children.add(children.parent(), fmt::format("_p{}", i)), children.parent(), count, i);
+        appendHashChild(out, children.add(children.parent(), "_p" + std::to_string(i)), children.parent(), count, i);
 }
 
 bool isHash(ASTDeclarePartitionOptions::PartitionType type)
@@ -272,18 +270,18 @@ bool isHash(ASTDeclarePartitionOptions::PartitionType type)
 void dealSubpartitions(ChildTables & children, const ASTDeclarePartitionOptions & options,
                        const PartitionTable & partition, String & out)
 {
-    out += fmt::format(" PARTITION BY HASH ({});\n", subpartitionExpressionText(options._subpartition_expression));
+    append(out, " PARTITION BY HASH (", subpartitionExpressionText(options._subpartition_expression), ");\n");
     const TableNames & parent = partition.names;
     const auto & names = partition.subpartitions;
     if (options._subpartition_num || names.empty())
     {
         const UInt64 count = options._subpartition_num ? options._subpartition_num : 1;
         for (UInt64 i = 0; i < count; ++i)
-            out += hashChild(children.add(parent, fmt::format("sp{}", i)), parent, count, i, "( ");
+            appendHashChild(out, children.add(parent, "sp" + std::to_string(i)), parent, count, i, "( ");
         return;
     }
     for (size_t i = 0; i < names.size(); ++i)
-        out += hashChild(children.add(parent, names[i]), parent, names.size(), i);
+        appendHashChild(out, children.add(parent, names[i]), parent, names.size(), i);
 }
 
 /// How many partitions MySQL counts for the RANGE or LIST partitions: the
@@ -330,16 +328,14 @@ void dealPartitionRangeList(ChildTables & children, const ASTDeclarePartitionOpt
 TableNames partitionTableName(const TableNames & parent, std::string_view suffix)
 {
     TableNames child;
-    child.table = parent.table + String(suffix);
+    child.table = concat(parent.table, suffix);
     if (child.table.size() > MAX_NAME)
     {
         LOG_CRIT << "partition table name " << child.table << " is too long, can't conv partition table";
         throw NotConvertible("partition table name too long");
     }
-    /// The parent's name ends with its closing backquote; the suffix joins it inside.
-    const String & qualified = parent.qualified;
-    child.qualified
-        = qualified.substr(0, qualified.empty() ? 0 : qualified.size() - 1) + quoteIdentifier(suffix).substr(1);
+    child.qualified.reserve(parent.qualified.size() + suffix.size() + 1);
+    appendChildName(child.qualified, parent.qualified, suffix);
     return child;
 }
 
@@ -347,17 +343,17 @@ PartitionTable dealPartitionIndexImpl(const TableNames & parent, const ASTPtr & 
                                       PartitionBounds & bounds)
 {
     const auto & declared = nodeAs<ASTDeclarePartition>(node);
-    PartitionTable partition{partitionTableName(parent, "_" + declared._partition_name), subpartitionNames(declared)};
+    PartitionTable partition{partitionTableName(parent, concat("_", declared._partition_name)),
+                             subpartitionNames(declared)};
     if (declared._in_expression && declared._less_than)
         throw NotConvertible("partition with two kinds of values");
-    String values;
-    if (declared._in_expression)
-        values = "FOR VALUES IN (" + listValues(declared._in_expression) + ")";
-    else if (declared._less_than)
-        values = rangeValues(declared._less_than, bounds);
-    else
+    if (!declared._in_expression && !declared._less_than)
         throw NotConvertible("partition without values");
-    out += concat("CREATE TABLE ", partition.names.qualified, " PARTITION OF ", parent.qualified, " ", values);
+    append(out, "CREATE TABLE ", partition.names.qualified, " PARTITION OF ", parent.qualified, " ");
+    if (declared._in_expression)
+        append(out, "FOR VALUES IN (", listValues(declared._in_expression), ")");
+    else
+        appendRangeValues(out, declared._less_than, bounds);
     return partition;
 }
 
@@ -365,28 +361,26 @@ void toCorvaneDialectPartitionDesc(const TableNames & parent, const ASTPtr & par
 {
     const auto & options = nodeAs<ASTDeclarePartitionOptions>(partition_options);
     ChildTables children(parent);
-    String text;
     switch (options._partition_type)
     {
         case ASTDeclarePartitionOptions::P_List:
         case ASTDeclarePartitionOptions::P_Range:
         {
             const bool range = options._partition_type == ASTDeclarePartitionOptions::P_Range;
-            text = fmt::format(" PARTITION BY {}({});\n", range ? "RANGE" : "LIST",
-                               expressionText(options._partition_expression));
-            dealPartitionRangeList(children, options, text);
+            append(out, " PARTITION BY ", range ? "RANGE" : "LIST", "(", expressionText(options._partition_expression),
+                   ");\n");
+            dealPartitionRangeList(children, options, out);
             break;
         }
         case ASTDeclarePartitionOptions::P_Hash:
         case ASTDeclarePartitionOptions::P_LinearHash:
-            text = fmt::format(" PARTITION BY HASH({});\n", expressionText(options._partition_expression));
-            dealPartitionHash(children, options, text);
+            append(out, " PARTITION BY HASH(", expressionText(options._partition_expression), ");\n");
+            dealPartitionHash(children, options, out);
             break;
         default:
             /// KEY and LINEAR KEY partitioning have no corvane form here.
             throw NotConvertible("KEY partitioning");
     }
-    out += text;
 }
 
 }

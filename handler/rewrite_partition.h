@@ -12,7 +12,7 @@
 ///
 /// Every function here throws NotConvertible (or the cast error) when some
 /// part cannot be written as complete, safe corvane text; the statement then
-/// goes back unconverted.
+/// goes back unconverted, and what was appended to its text so far with it.
 
 namespace corvane
 {

@@ -1,8 +1,7 @@
 #include "handler/table_keys.h"
 
 #include <algorithm>
-
-#include <fmt/format.h>
+#include <vector>
 
 #include "handler/async_log.h"
 #include "handler/node_access.h"
@@ -46,112 +45,147 @@ std::vector<const IndexKeyPart *> keyParts(const ASTDeclareIndex & index)
     return parts;
 }
 
-String primaryKeyLine(const String & table, const std::vector<String> & columns)
+/// The primary-key constraint line of a table, without a line end.
+void appendPrimaryKeyLine(String & out, const String & table, const std::vector<const String *> & columns)
 {
-    String res = concat("\tCONSTRAINT ", quoteIdentifier(table + "_pkey"), " PRIMARY KEY (");
+    out += "\tCONSTRAINT `";
+    appendEscaped(out, table, '`');
+    out += "_pkey` PRIMARY KEY (";
     for (size_t i = 0; i < columns.size(); ++i)
-        res += (i ? ", " : "") + quoteIdentifier(columns[i]);
-    return res + ")";
+    {
+        if (i)
+            out += ", ";
+        appendIdentifier(out, *columns[i]);
+    }
+    out.push_back(')');
 }
 
 /// The key-part lines of an index statement, then ");\n".
-String keyPartLines(const std::vector<const IndexKeyPart *> & parts)
+void appendKeyPartLines(String & out, const std::vector<const IndexKeyPart *> & parts)
 {
-    String res;
     for (size_t i = 0; i < parts.size(); ++i)
     {
-        if (i)
-            res += ",\n";
-        if (parts[i]->_column_len)
-            res += concat("\tleft(", quoteIdentifier(parts[i]->_column_name), ", ",
-                          std::to_string(parts[i]->_column_len), ")");
-        else
-            res += "\t" + quoteIdentifier(parts[i]->_column_name);
+        out += i ? ",\n\t" : "\t";
+        if (!parts[i]->_column_len)
+        {
+            appendIdentifier(out, parts[i]->_column_name);
+            continue;
+        }
+        out += "left(";
+        appendIdentifier(out, parts[i]->_column_name);
+        append(out, ", ", std::to_string(parts[i]->_column_len), ")");
     }
-    return res + ");\n";
+    out += ");\n";
 }
 
-/// The statement head of one index declaration; empty for modes corvane skips.
-/// `failed` is set when a unique constraint cannot be named.
-String indexHead(const TableNames & names, const ASTDeclareIndex & index, bool & failed)
+/// Appends the statement head of one index declaration; nothing for modes
+/// corvane skips. False when a unique constraint cannot be named.
+bool appendIndexHead(String & out, const TableNames & names, const ASTDeclareIndex & index)
 {
     switch (index._index_mode)
     {
         case ASTDeclareIndex::I_Index:
         case ASTDeclareIndex::I_Key:
-            return createIndexHead(names, index._index_name);
+            appendCreateIndexHead(out, names, index._index_name);
+            return true;
         case ASTDeclareIndex::I_UniqueKey:
         case ASTDeclareIndex::I_UniqueIndex:
         {
-            String name = uniqueConstraintName(names.table, index._index_name);
+            const String name = uniqueConstraintName(names.table, index._index_name);
             if (name.empty())
-            {
-                failed = true;
-                return {};
-            }
-            return concat("ALTER TABLE ", names.qualified, " ADD CONSTRAINT ", quoteIdentifier(name), " UNIQUE (\n");
+                return false;
+            append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT ");
+            appendIdentifier(out, name);
+            out += " UNIQUE (\n";
+            return true;
         }
         default:
-            return {};
+            return true;
     }
 }
 
 }
 
-String columnCommentStatement(const String & qualified, const String & column, const String & text)
+void appendColumnComment(String & out, const String & qualified, const String & column, std::string_view text)
 {
-    return concat("COMMENT ON COLUMN ", qualified, ".", quoteIdentifier(column), " IS ", quoteString(text), ";\n");
+    append(out, "COMMENT ON COLUMN ", qualified, ".");
+    appendIdentifier(out, column);
+    out += " IS ";
+    appendString(out, text);
+    out += ";\n";
 }
 
-String columnUniqueStatement(const TableNames & names, const String & column)
+void appendColumnUnique(String & out, const TableNames & names, const String & column)
 {
-    return concat("ALTER TABLE ", names.qualified, " ADD CONSTRAINT ", quoteIdentifier(names.table + "_" + column),
-                  " UNIQUE (", quoteIdentifier(column), ");");
+    append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT `");
+    appendEscaped(out, names.table, '`');
+    out.push_back('_');
+    appendEscaped(out, column, '`');
+    out += "` UNIQUE (";
+    appendIdentifier(out, column);
+    out += ");";
 }
 
-String createIndexHead(const TableNames & names, const String & index_name)
+void appendAutoIncrement(String & out, const String & qualified, const String & column)
 {
-    const String name = index_name.empty() ? String() : names.table + "_idx_" + index_name;
-    if (name.empty() || name.size() > MAX_DERIVED_NAME)
-        return concat("CREATE INDEX ON ", names.qualified, " (\n");
-    return concat("CREATE INDEX ", quoteIdentifier(name), " ON ", names.qualified, " (\n");
+    append(out, "ALTER TABLE ", qualified, " ALTER COLUMN ");
+    appendIdentifier(out, column);
+    out += " ADD AUTO_INCREMENT";
+}
+
+void appendCreateIndexHead(String & out, const TableNames & names, const String & index_name)
+{
+    constexpr std::string_view infix = "_idx_";
+    const size_t length = names.table.size() + infix.size() + index_name.size();
+    if (index_name.empty() || length > MAX_DERIVED_NAME)
+    {
+        append(out, "CREATE INDEX ON ", names.qualified, " (\n");
+        return;
+    }
+    out += "CREATE INDEX `";
+    appendEscaped(out, names.table, '`');
+    out += infix;
+    appendEscaped(out, index_name, '`');
+    append(out, "` ON ", names.qualified, " (\n");
 }
 
 String uniqueConstraintName(const String & table, const String & key_name)
 {
     if (!key_name.empty())
     {
-        String named = table + "_unique_" + key_name;
+        String named = concat(table, "_unique_", key_name);
         if (named.size() <= MAX_DERIVED_NAME)
             return named;
     }
     String generated = table + "_";
     if (generated.size() > MAX_DERIVED_NAME)
         return {};
-    return generated + random_string().substr(0, std::min(RANDOM_DIGITS, MAX_NAME - generated.size()));
+    generated += random_string().substr(0, std::min(RANDOM_DIGITS, MAX_NAME - generated.size()));
+    return generated;
 }
 
 String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_list, String & unique)
 {
     const auto & defines = nodeAs<ASTCreateDefines>(columns_list);
     String res;
+    std::vector<const String *> columns;
     for (const auto & node : listChildren(defines._indices))
     {
         const auto & index = nodeAs<ASTDeclareIndex>(node);
         if (index._index_mode != ASTDeclareIndex::I_PrimaryKey)
             continue;
-        std::vector<String> columns;
+        columns.clear();
         for (const auto * part : keyParts(index))
-            columns.push_back(part->_column_name);
-        res += primaryKeyLine(names.table, columns);
+            columns.push_back(&part->_column_name);
+        appendPrimaryKeyLine(res, names.table, columns);
     }
     for (const auto & node : listChildren(defines._columns))
     {
         const auto & column = nodeAs<ASTDeclareColumn>(node);
         if (res.empty() && columnOption(column, "primary_key"))
-            res = primaryKeyLine(names.table, {column._name});
+            appendPrimaryKeyLine(res, names.table, {&column._name});
         if (columnOption(column, "unique_key"))
-            unique += columnUniqueStatement(names, column._name);
+            appendColumnUnique(unique, names, column._name);
     }
     return res;
 }
@@ -169,14 +203,13 @@ void toCorvaneDialectAutoIncDesc(const String & qualified, const ASTPtr & column
         const auto & column = nodeAs<ASTDeclareColumn>(node);
         if (!columnOption(column, "auto_increment"))
             continue;
-        out += fmt::format("ALTER TABLE {} ALTER COLUMN {} ADD AUTO_INCREMENT", qualified,
-                           quoteIdentifier(column._name));
+        appendAutoIncrement(out, qualified, column._name);
         if (start)
         {
             const auto & value = start->Cast<ASTLiteral>()._value;
             if (value.getType() != FieldVal::Types::UInt64)
                 throw NotConvertible("AUTO_INCREMENT start value");
-            out += fmt::format(" (START WITH {})", value.get<UInt64>());
+            append(out, " (START WITH ", std::to_string(value.get<UInt64>()), ")");
         }
         out += ";\n";
     }
@@ -188,21 +221,20 @@ bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns
     for (const auto & node : listChildren(defines._indices))
     {
         const auto & index = nodeAs<ASTDeclareIndex>(node);
-        bool failed = false;
-        const String head = indexHead(names, index, failed);
-        if (failed)
+        const size_t before = out.size();
+        if (!appendIndexHead(out, names, index))
         {
             LOG_CRIT << "create table name " << names.table << " is too long, can't conv unique constraint name";
             return true;
         }
-        if (!head.empty())
-            out += head + keyPartLines(keyParts(index));
+        if (out.size() != before)
+            appendKeyPartLines(out, keyParts(index));
     }
     for (const auto & node : listChildren(defines._columns))
     {
         const auto & column = nodeAs<ASTDeclareColumn>(node);
         if (const ASTPtr comment = columnOption(column, "comment"))
-            out += columnCommentStatement(names.qualified, column._name, stringLiteralText(comment, "column comment"));
+            appendColumnComment(out, names.qualified, column._name, stringLiteralText(comment, "column comment"));
     }
     return false;
 }

@@ -18,22 +18,27 @@ struct TableNames
     String qualified;
 };
 
-/// "CREATE INDEX name ON table (\n" for an index declared with `index_name`:
-/// the name is the table name, "_idx_" and the declared name, and is left
-/// out when nothing is declared or the result would be too long.
-String createIndexHead(const TableNames & names, const String & index_name);
+/// Appends "CREATE INDEX name ON table (\n" for an index declared with
+/// `index_name`: the name is the table name, "_idx_" and the declared name,
+/// and is left out when nothing is declared or the result would be too long.
+void appendCreateIndexHead(String & out, const TableNames & names, const String & index_name);
 
 /// The name of a unique constraint declared as `key_name`: the table name,
 /// "_unique_" and the declared name when it fits, else the table name, "_"
 /// and random hexadecimal digits; empty when even that does not fit.
 String uniqueConstraintName(const String & table, const String & key_name);
 
-/// "COMMENT ON COLUMN table.`column` IS 'text';\n"
-String columnCommentStatement(const String & qualified, const String & column, const String & text);
+/// Appends "COMMENT ON COLUMN table.`column` IS 'text';\n".
+void appendColumnComment(String & out, const String & qualified, const String & column, std::string_view text);
 
-/// "ALTER TABLE table ADD CONSTRAINT `t_column` UNIQUE (`column`);", without
-/// a line end: the constraint of a column declared UNIQUE (t: the bare table name).
-String columnUniqueStatement(const TableNames & names, const String & column);
+/// Appends "ALTER TABLE table ADD CONSTRAINT `t_column` UNIQUE (`column`);",
+/// without a line end: the constraint of a column declared UNIQUE (t: the
+/// bare table name).
+void appendColumnUnique(String & out, const TableNames & names, const String & column);
+
+/// Appends "ALTER TABLE table ALTER COLUMN `column` ADD AUTO_INCREMENT",
+/// without the statement's end: what stands for an auto-increment column.
+void appendAutoIncrement(String & out, const String & qualified, const String & column);
 
 /// The primary-key constraint line that stands inside the column list (or
 /// empty), from a table-level PRIMARY KEY or else from column-level ones.

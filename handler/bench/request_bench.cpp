@@ -8,6 +8,8 @@
 ///   or describe, reply, log lines), in both work modes.
 /// - BM_RequestHandOff: the same from another thread, which hands every
 ///   request over to the parse thread and waits for it.
+/// - BM_RewriteOnly / BM_DescribeOnly: the rewrite or the description of
+///   an already parsed statement alone (no parse, reply or log).
 /// - BM_ManyCreateTables: one request of N CREATE TABLE statements; the
 ///   time per statement must stay flat as N grows.
 
@@ -59,6 +61,56 @@ void BM_Parse(benchmark::State & state)
     reportText(state, sql.size(), 1);
 }
 BENCHMARK(BM_Parse)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+/// The tree of one statement, parsed once outside the timed loop.
+vexo::sql::ASTPtr parsedStatement(benchmark::State & state)
+{
+    const std::string & sql = statementNamed(state.range(0));
+    vexo::sql::MyParserQuery parser(false);
+    const char * pos = sql.data();
+    vexo::sql::String error;
+    auto ast = vexo::sql::tryParseQuery(parser, pos, sql.data() + sql.size(), error, parser.getName(), false, 0,
+                                        vexo::sql::MAX_PARSER_DEPTH);
+    if (!ast)
+        state.SkipWithError("the statement did not parse");
+    return ast;
+}
+
+/// Runs `work` (handler, tree, output; false when it fails) once per
+/// iteration on the tree of the statement, into an emptied buffer.
+template <typename Work>
+void runOnTree(benchmark::State & state, ServerMode mode, Work work)
+{
+    auto ast = parsedStatement(state);
+    SqlHandler handler(mode, true);
+    corvane::Buffer out;
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+    {
+        out.Reset();
+        if (ast && !work(handler, ast, out))
+            state.SkipWithError("the statement was not handled");
+        benchmark::DoNotOptimize(out.data());
+    }
+    reportText(state, statementNamed(state.range(0)).size(), 1);
+}
+
+/// Args: statement (1 to 3: the rewritten kinds).
+void BM_RewriteOnly(benchmark::State & state)
+{
+    runOnTree(state, S_Rewrite, [](SqlHandler & handler, vexo::sql::ASTPtr & ast, corvane::Buffer & out) {
+        return !handler.rewriteSql(ast, out);
+    });
+}
+BENCHMARK(BM_RewriteOnly)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+
+void BM_DescribeOnly(benchmark::State & state)
+{
+    runOnTree(state, S_Parser, [](SqlHandler & handler, vexo::sql::ASTPtr & ast, corvane::Buffer & out) {
+        handler.parserSql(ast, out);
+        return true;
+    });
+}
+BENCHMARK(BM_DescribeOnly)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
 
 /// Handles `sql` as one socket request per iteration.
 void runRequests(benchmark::State & state, SqlHandler & handler, const std::string & sql)
