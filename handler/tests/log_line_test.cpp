@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "handler/log_file_writer.h"
 #include "handler/log_line.h"
@@ -88,6 +89,16 @@ TEST(LogLine, LoggedTextCannotForgeLines)
     line << "recv sql: " << std::string("SELECT 1;\n[2026-01-01 00:00:00.000000][CRIT] forged\r\t\x01\x7f") << '\n';
     EXPECT_EQ(withoutHeader(printed(line)),
               "[INFO][f:g:1] recv sql: SELECT 1;\\n[2026-01-01 00:00:00.000000][CRIT] forged\\r\\t\\x01\\x7f\\n\n");
+}
+
+TEST(LogLine, TextsEndAtTheirFirstNul)
+{
+    using namespace std::string_view_literals;
+    LogLine line(LogLevel::INFO, "f", "g", 1);
+    line << std::string("ab\0cd", 5) << "|"
+         << "ef\0gh"sv
+         << "|" << std::string_view();
+    EXPECT_EQ(withoutHeader(printed(line)), "[INFO][f:g:1] ab|ef|\n");
 }
 
 TEST(LogLine, RunTimeTextsAreCopied)
