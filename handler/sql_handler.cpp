@@ -41,8 +41,9 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
     const std::string_view query(request.data(), std::min(len, request.readable()));
     try
     {
-        LOG_INFO << "recv sql: " << loggableText(std::string_view(request.data(), request.readable()));
-        parse_thread_.run([&] { handleRequest(query); });
+        const LoggableText logged(std::string_view(request.data(), request.readable()));
+        LOG_INFO << "recv sql: " << logged.view();
+        parse_thread_.run([&] { handleRequest(query, logged.masked()); });
     }
     catch (const std::bad_alloc &)
     {
@@ -53,9 +54,10 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
     return false;
 }
 
-void SqlHandler::handleRequest(std::string_view query)
+void SqlHandler::handleRequest(std::string_view query, bool may_hold_secrets)
 {
     ReplyState state;
+    state.may_hold_secrets = may_hold_secrets;
     beginReply();
     vexo::sql::MyParserQuery parser(false);
     vexo::sql::parseEachStatement(
@@ -123,25 +125,25 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
 {
     if (!parsed)
     {
-        LOG_INFO << "parse sql failed, rewrite sql: " << loggableText(text);
+        LOG_INFO << "parse sql failed, rewrite sql: " << LoggableText(text, state.may_hold_secrets).view();
         appendItem(text.data(), text.size(), "", true);
         return;
     }
-    corvane::Buffer & rewritten = state.scratch;
+    corvane::Buffer & rewritten = scratch_;
     rewritten.Reset();
     if (rewriteSql(ast, rewritten))
     {
-        LOG_INFO << "conv sql failed, rewrite sql: " << loggableText(text);
+        LOG_INFO << "conv sql failed, rewrite sql: " << LoggableText(text, state.may_hold_secrets).view();
         appendItem(text.data(), text.size(), ";", true);
     }
     else if (rewritten.readable() > 0)
     {
-        LOG_INFO << "conv sql success, rewrite sql: " << std::string(rewritten.data(), rewritten.readable());
+        LOG_INFO << "conv sql success, rewrite sql: " << std::string_view(rewritten.data(), rewritten.readable());
         appendItem(rewritten.data(), rewritten.readable(), "", false);
     }
     else
     {
-        LOG_INFO << "conv sql success, rewrite sql: " << loggableText(text) << ";";
+        LOG_INFO << "conv sql success, rewrite sql: " << LoggableText(text, state.may_hold_secrets).view() << ";";
         appendItem(text.data(), text.size(), ";", false);
     }
     if (rewritten.capacity() > KEPT_BUFFER_CAPACITY)
@@ -183,6 +185,8 @@ void SqlHandler::addDescription(ReplyState & state, ASTPtr & ast, bool parsed)
 
 void SqlHandler::finishReply(ReplyState & state)
 {
+    if (scratch_.capacity() > KEPT_SCRATCH_CAPACITY)
+        scratch_ = corvane::Buffer();
     if (servMode_ == S_Rewrite)
     {
         if (isSocket_)
