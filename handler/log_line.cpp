@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <ostream>
 #include <string>
 
@@ -27,6 +28,8 @@ enum ArgTag : uint8_t
     TAG_DOUBLE = 5,
     TAG_LITERAL = 6,
     TAG_COPIED = 7,
+    /// A transform function, a 64-bit length and that many bytes.
+    TAG_TRANSFORMED = 8,
 };
 
 /// Time, thread id, file, function, line and level.
@@ -143,6 +146,25 @@ size_t writeArgument(std::string & out, const char * at)
                 return 0;
             out += literal;
             return 1 + sizeof(const char *);
+        }
+        case TAG_TRANSFORMED:
+        {
+            using Transform = std::string (*)(std::string_view);
+            const auto transform = readAt<Transform>(at);
+            const auto length = readAt<uint64_t>(at + sizeof(Transform));
+            std::string text;
+            try
+            {
+                text = transform(std::string_view(at + sizeof(Transform) + sizeof(uint64_t), length));
+            }
+            catch (const std::exception &)
+            {
+                /// Without memory for the transformed text the line goes
+                /// without it rather than with the text as it came.
+                text.clear();
+            }
+            writeEscaped(out, text.c_str(), std::strlen(text.c_str()));
+            return 1 + sizeof(Transform) + sizeof(uint64_t) + length;
         }
         default:
         {
@@ -280,6 +302,20 @@ LogLine & LogLine::operator<<(uint64_t arg)
 LogLine & LogLine::operator<<(double arg)
 {
     encode<double>(arg, TAG_DOUBLE);
+    return *this;
+}
+
+LogLine & LogLine::operator<<(const transformed_text_t & arg)
+{
+    if (arg.text.empty())
+        return *this;
+    const uint64_t length = arg.text.size();
+    resizeIfNeeded(1 + sizeof(arg.transform) + sizeof(length) + length);
+    put(static_cast<uint8_t>(TAG_TRANSFORMED));
+    put(arg.transform);
+    put(length);
+    std::memcpy(buffer() + m_bytes_used, arg.text.data(), length);
+    m_bytes_used += length;
     return *this;
 }
 

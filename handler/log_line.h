@@ -29,6 +29,16 @@ struct string_literal_t
     const char * m_s;
 };
 
+/// A run-time text that the writer thread passes through `transform`
+/// before it prints the result (up to its first NUL byte), so that work
+/// such as masking stays off the logging thread. The text is copied whole;
+/// `transform` must be a plain function.
+struct transformed_text_t
+{
+    std::string_view text;
+    std::string (*transform)(std::string_view);
+};
+
 class LogLine
 {
 public:
@@ -54,6 +64,7 @@ public:
     LogLine & operator<<(const std::string & arg);
     /// A run-time text: copied up to its first NUL byte, like a std::string.
     LogLine & operator<<(std::string_view arg);
+    LogLine & operator<<(const transformed_text_t & arg);
 
     /// A string literal: kept by pointer.
     template <size_t N>

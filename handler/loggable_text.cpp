@@ -72,16 +72,9 @@ bool mayHoldSecrets(std::string_view text)
 
 }
 
-LoggableText::LoggableText(std::string_view text, bool may_hold_secrets) : text_(text)
-{
-    if (may_hold_secrets && mayHoldSecrets(text))
-    {
-        copy_ = vexo::sql::myparser::maskPasswords(text);
-        masked_ = true;
-    }
-}
-
 std::string loggableText(std::string_view text)
 {
-    return std::string(LoggableText(text).view());
+    if (!mayHoldSecrets(text))
+        return std::string(text);
+    return vexo::sql::myparser::maskPasswords(text);
 }

@@ -19,6 +19,11 @@ namespace
 constexpr uint32_t UNCONVERTED_FLAG = 0x80000000u;
 constexpr uint32_t ITEM_LENGTH_MASK = 0x7fffffffu;
 
+/// Request text for a log line: the writer thread masks its passwords.
+asynclog::transformed_text_t loggable(std::string_view text)
+{
+    return {text, loggableText};
+}
 
 }
 
@@ -41,9 +46,8 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
     const std::string_view query(request.data(), std::min(len, request.readable()));
     try
     {
-        const LoggableText logged(std::string_view(request.data(), request.readable()));
-        LOG_INFO << "recv sql: " << logged.view();
-        parse_thread_.run([&] { handleRequest(query, logged.masked()); });
+        LOG_INFO << "recv sql: " << loggable(std::string_view(request.data(), request.readable()));
+        parse_thread_.run([&] { handleRequest(query); });
     }
     catch (const std::bad_alloc &)
     {
@@ -54,10 +58,9 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
     return false;
 }
 
-void SqlHandler::handleRequest(std::string_view query, bool may_hold_secrets)
+void SqlHandler::handleRequest(std::string_view query)
 {
     ReplyState state;
-    state.may_hold_secrets = may_hold_secrets;
     beginReply();
     vexo::sql::MyParserQuery parser(false);
     vexo::sql::parseEachStatement(
@@ -125,7 +128,7 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
 {
     if (!parsed)
     {
-        LOG_INFO << "parse sql failed, rewrite sql: " << LoggableText(text, state.may_hold_secrets).view();
+        LOG_INFO << "parse sql failed, rewrite sql: " << loggable(text);
         appendItem(text.data(), text.size(), "", true);
         return;
     }
@@ -133,7 +136,7 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
     rewritten.Reset();
     if (rewriteSql(ast, rewritten))
     {
-        LOG_INFO << "conv sql failed, rewrite sql: " << LoggableText(text, state.may_hold_secrets).view();
+        LOG_INFO << "conv sql failed, rewrite sql: " << loggable(text);
         appendItem(text.data(), text.size(), ";", true);
     }
     else if (rewritten.readable() > 0)
@@ -143,7 +146,7 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
     }
     else
     {
-        LOG_INFO << "conv sql success, rewrite sql: " << LoggableText(text, state.may_hold_secrets).view() << ";";
+        LOG_INFO << "conv sql success, rewrite sql: " << loggable(text) << ";";
         appendItem(text.data(), text.size(), ";", false);
     }
     if (rewritten.capacity() > KEPT_BUFFER_CAPACITY)

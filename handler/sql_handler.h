@@ -92,16 +92,12 @@ private:
     {
         uint32_t count = 0;
         bool failed = false;
-        /// Whether the request's text may hold a password: when it holds
-        /// none, neither does any of its statements, whose log lines then
-        /// take their text as it is.
-        bool may_hold_secrets = true;
     };
 
     /// The reply to a list of parsed entries, built as a request's.
     void buildReply(std::vector<ParserResType> & entries);
     /// Parses and answers one request on the parse thread.
-    void handleRequest(std::string_view query, bool may_hold_secrets);
+    void handleRequest(std::string_view query);
     void beginReply();
     /// Adds one statement to the reply under construction and forgets its tree.
     void addStatement(ReplyState & state, ASTPtr & ast, std::string_view text, bool parsed);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -99,6 +100,24 @@ TEST(LogLine, TextsEndAtTheirFirstNul)
          << "ef\0gh"sv
          << "|" << std::string_view();
     EXPECT_EQ(withoutHeader(printed(line)), "[INFO][f:g:1] ab|ef|\n");
+}
+
+std::string shouted(std::string_view text)
+{
+    std::string res(text);
+    for (char & c : res)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return res;
+}
+
+/// The text is copied whole when logged and transformed when the line is written.
+TEST(LogLine, TransformedTextsAreTransformedByTheWriter)
+{
+    std::string text("ab\ncd\0ef", 8);
+    LogLine line(LogLevel::INFO, "f", "g", 1);
+    line << transformed_text_t{text, shouted} << "|" << transformed_text_t{std::string_view(), shouted};
+    text = "changed";
+    EXPECT_EQ(withoutHeader(printed(line)), "[INFO][f:g:1] AB\\nCD|\n");
 }
 
 TEST(LogLine, RunTimeTextsAreCopied)

@@ -50,33 +50,3 @@ TEST(LoggableText, MasksPasswords)
 }
 
 }
-
-TEST(LoggableText, KeepsTheTextWhenNothingIsMasked)
-{
-    const std::string plain = "CREATE TABLE t (id INT)";
-    const LoggableText kept(plain);
-    EXPECT_FALSE(kept.masked());
-    EXPECT_EQ(kept.view().data(), plain.data());
-
-    const LoggableText masked("CREATE USER u IDENTIFIED BY 'hunter2'");
-    EXPECT_TRUE(masked.masked());
-    EXPECT_EQ(masked.view(), "CREATE USER u IDENTIFIED BY '***'");
-}
-
-/// The handler logs each statement of a request that needs no masking as it
-/// is: every part of such a text comes out of the masking unchanged too.
-TEST(LoggableText, PartsOfATextWithoutSecretsHaveNone)
-{
-    for (const std::string_view text : texts)
-    {
-        if (LoggableText(text).masked())
-            continue;
-        const size_t step = text.size() > 100 ? 7 : 1;
-        for (size_t begin = 0; begin < text.size(); begin += step)
-            for (size_t end = begin; end <= text.size(); end += step)
-            {
-                const std::string_view part = text.substr(begin, end - begin);
-                ASSERT_EQ(LoggableText(part, false).view(), vexo::sql::myparser::maskPasswords(part)) << part;
-            }
-    }
-}
