@@ -99,7 +99,8 @@ private:
     /// Parses and answers one request on the parse thread.
     void handleRequest(std::string_view query);
     void beginReply();
-    /// Adds one statement to the reply under construction and forgets its tree.
+    /// Adds one statement to the reply under construction; the caller
+    /// drops its tree afterwards.
     void addStatement(ReplyState & state, ASTPtr & ast, std::string_view text, bool parsed);
     void addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_view text, bool parsed);
     void addDescription(ReplyState & state, ASTPtr & ast, bool parsed);
