@@ -142,7 +142,7 @@ void QueueBuffer::release_read_buffer()
     if (!m_spare_buffer)
         m_spare_buffer = std::move(drained);
     unlock();
-    /// A second drained block, if any, is freed outside the lock.
+    /// When a spare was kept already, `drained` frees its block here, outside the lock.
 }
 
 bool QueueBuffer::try_pop(LogLine & logline)
