@@ -75,9 +75,17 @@ std::string FileWriter::current_file() const
 
 void FileWriter::write(const LogLine & logline)
 {
-    const auto before = m_os->tellp();
-    logline.stringify(*m_os);
-    m_bytes_written += m_os->tellp() - before;
+    const bool by_position = m_count_by_position || !m_os->good();
+    const std::streamoff before = by_position ? std::streamoff(m_os->tellp()) : 0;
+    logline.stringify(*m_os, m_line);
+    if (by_position)
+    {
+        m_bytes_written += m_os->tellp() - before;
+        m_count_by_position = !m_os->good();
+    }
+    /// A line that failed the stream counts nothing: the stream writes no more.
+    else if (m_os->good())
+        m_bytes_written += static_cast<std::streamoff>(m_line.size());
     if (m_bytes_written > static_cast<std::streamoff>(m_log_file_roll_size_bytes))
         roll_file(false);
 }
@@ -105,6 +113,7 @@ void FileWriter::roll_file(bool scan)
     m_os = std::make_unique<std::ofstream>(current_file(), std::ofstream::out | std::ofstream::app);
     /// A file continued after a restart counts what it already holds.
     m_bytes_written = std::max<std::streamoff>(0, m_os->tellp());
+    m_count_by_position = true;
 }
 
 void FileWriter::scan_log_directory(const std::string & date)

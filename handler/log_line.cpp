@@ -3,11 +3,14 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <ostream>
+#include <string>
 
 namespace asynclog
 {
@@ -25,6 +28,8 @@ enum ArgTag : uint8_t
     TAG_DOUBLE = 5,
     TAG_LITERAL = 6,
     TAG_COPIED = 7,
+    /// A transform function, a 64-bit length and that many bytes.
+    TAG_TRANSFORMED = 8,
 };
 
 /// Time, thread id, file, function, line and level.
@@ -52,19 +57,37 @@ T readAt(const char * at)
 }
 
 /// "[2026-01-02 15:04:05.000123]", UTC.
-void writeTimestamp(std::ostream & os, uint64_t micros)
+void writeTimestamp(std::string & out, uint64_t micros)
 {
     const std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
     std::tm tm{};
     gmtime_r(&seconds, &tm);
     char text[48];
-    std::snprintf(text, sizeof(text), "[%04d-%02d-%02d %02d:%02d:%02d.%06u]", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<unsigned>(micros % 1000000));
-    os << text;
+    const int length
+        = std::snprintf(text, sizeof(text), "[%04d-%02d-%02d %02d:%02d:%02d.%06u]", tm.tm_year + 1900, tm.tm_mon + 1,
+                        tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<unsigned>(micros % 1000000));
+    out.append(text, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof(text)) - 1)));
+}
+
+/// An integer in decimal, as a stream prints it.
+template <typename T>
+void writeNumber(std::string & out, T value)
+{
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof(text), value);
+    out.append(text, result.ptr);
+}
+
+/// A double in a stream's default form (six significant digits).
+void writeDouble(std::string & out, double value)
+{
+    char text[64];
+    const int length = std::snprintf(text, sizeof(text), "%.*g", 6, value);
+    out.append(text, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof(text)) - 1)));
 }
 
 /// Control characters as \n, \r, \t or \xHH; every other byte as it is.
-void writeEscaped(std::ostream & os, const char * text, size_t length)
+void writeEscaped(std::string & out, const char * text, size_t length)
 {
     const char * run = text;
     const char * end = text + length;
@@ -73,55 +96,80 @@ void writeEscaped(std::ostream & os, const char * text, size_t length)
         const auto c = static_cast<unsigned char>(*at);
         if (c >= 0x20 && c != 0x7f)
             continue;
-        os.write(run, at - run);
+        out.append(run, at);
         run = at + 1;
         if (c == '\n')
-            os << "\\n";
+            out += "\\n";
         else if (c == '\r')
-            os << "\\r";
+            out += "\\r";
         else if (c == '\t')
-            os << "\\t";
+            out += "\\t";
         else
         {
             char hex[5];
             std::snprintf(hex, sizeof(hex), "\\x%02x", c);
-            os << hex;
+            out.append(hex, 4);
         }
     }
-    os.write(run, end - run);
+    out.append(run, end);
 }
 
-/// Writes one argument; returns its encoded size with the tag.
-size_t writeArgument(std::ostream & os, const char * at)
+/// Writes one argument; returns its encoded size with the tag, or 0 for a
+/// null literal, which ends the line.
+size_t writeArgument(std::string & out, const char * at)
 {
     const auto tag = static_cast<uint8_t>(*at++);
     switch (tag)
     {
         case TAG_CHAR:
-            writeEscaped(os, at, 1);
+            writeEscaped(out, at, 1);
             return 1 + sizeof(char);
         case TAG_UINT32:
-            os << readAt<uint32_t>(at);
+            writeNumber(out, readAt<uint32_t>(at));
             return 1 + sizeof(uint32_t);
         case TAG_UINT64:
-            os << readAt<uint64_t>(at);
+            writeNumber(out, readAt<uint64_t>(at));
             return 1 + sizeof(uint64_t);
         case TAG_INT32:
-            os << readAt<int32_t>(at);
+            writeNumber(out, readAt<int32_t>(at));
             return 1 + sizeof(int32_t);
         case TAG_INT64:
-            os << readAt<int64_t>(at);
+            writeNumber(out, readAt<int64_t>(at));
             return 1 + sizeof(int64_t);
         case TAG_DOUBLE:
-            os << readAt<double>(at);
+            writeDouble(out, readAt<double>(at));
             return 1 + sizeof(double);
         case TAG_LITERAL:
-            os << readAt<const char *>(at);
+        {
+            const char * literal = readAt<const char *>(at);
+            if (!literal)
+                return 0;
+            out += literal;
             return 1 + sizeof(const char *);
+        }
+        case TAG_TRANSFORMED:
+        {
+            using Transform = std::string (*)(std::string_view);
+            const auto transform = readAt<Transform>(at);
+            const auto length = readAt<uint64_t>(at + sizeof(Transform));
+            std::string text;
+            try
+            {
+                text = transform(std::string_view(at + sizeof(Transform) + sizeof(uint64_t), length));
+            }
+            catch (const std::exception &)
+            {
+                /// Without memory for the transformed text the line goes
+                /// without it rather than with the text as it came.
+                text.clear();
+            }
+            writeEscaped(out, text.c_str(), std::strlen(text.c_str()));
+            return 1 + sizeof(Transform) + sizeof(uint64_t) + length;
+        }
         default:
         {
             const size_t length = std::strlen(at);
-            writeEscaped(os, at, length);
+            writeEscaped(out, at, length);
             return 1 + length + 1;
         }
     }
@@ -257,30 +305,84 @@ LogLine & LogLine::operator<<(double arg)
     return *this;
 }
 
+LogLine & LogLine::operator<<(const transformed_text_t & arg)
+{
+    if (arg.text.empty())
+        return *this;
+    const uint64_t length = arg.text.size();
+    resizeIfNeeded(1 + sizeof(arg.transform) + sizeof(length) + length);
+    put(static_cast<uint8_t>(TAG_TRANSFORMED));
+    put(arg.transform);
+    put(length);
+    std::memcpy(buffer() + m_bytes_used, arg.text.data(), length);
+    m_bytes_used += length;
+    return *this;
+}
+
 LogLine & LogLine::operator<<(const std::string & arg)
 {
+    return *this << std::string_view(arg);
+}
+
+LogLine & LogLine::operator<<(std::string_view arg)
+{
+    if (arg.empty())
+        return *this;
     /// A text with a NUL byte is logged up to it.
-    encodeCopy(arg.c_str(), std::strlen(arg.c_str()));
+    const void * nul = std::memchr(arg.data(), '\0', arg.size());
+    encodeCopy(arg.data(), nul ? static_cast<size_t>(static_cast<const char *>(nul) - arg.data()) : arg.size());
     return *this;
+}
+
+bool LogLine::format(std::string & out) const
+{
+    const char * b = buffer();
+    if (m_bytes_used < HEADER_SIZE)
+        return true;
+    writeTimestamp(out, readAt<uint64_t>(b));
+    out += '[';
+    out += to_string(level());
+    out += ']';
+    const auto thread = readAt<uint64_t>(b + 8);
+    if (thread == 0)
+        out += "[thread::id of a non-executing thread]";
+    else
+    {
+        out += '[';
+        writeNumber(out, thread);
+        out += ']';
+    }
+    out += '[';
+    out += readAt<const char *>(b + 16);
+    out += ':';
+    out += readAt<const char *>(b + 24);
+    out += ':';
+    writeNumber(out, readAt<uint32_t>(b + 32));
+    out += "] ";
+    for (size_t at = HEADER_SIZE; at < m_bytes_used;)
+    {
+        const size_t size = writeArgument(out, b + at);
+        if (size == 0)
+            return false;
+        at += size;
+    }
+    out += '\n';
+    return true;
 }
 
 void LogLine::stringify(std::ostream & os) const
 {
-    const char * b = buffer();
-    if (m_bytes_used < HEADER_SIZE)
-        return;
-    writeTimestamp(os, readAt<uint64_t>(b));
-    os << '[' << to_string(level()) << ']';
-    const auto thread = readAt<uint64_t>(b + 8);
-    if (thread == 0)
-        os << "[thread::id of a non-executing thread]";
-    else
-        os << '[' << thread << ']';
-    os << '[' << readAt<const char *>(b + 16) << ':' << readAt<const char *>(b + 24) << ':' << readAt<uint32_t>(b + 32)
-       << "] ";
-    for (size_t at = HEADER_SIZE; at < m_bytes_used;)
-        at += writeArgument(os, b + at);
-    os << '\n';
+    std::string text;
+    stringify(os, text);
+}
+
+void LogLine::stringify(std::ostream & os, std::string & text) const
+{
+    text.clear();
+    const bool whole = format(text);
+    os.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!whole)
+        os.setstate(std::ios::badbit);
     os.flush();
     if (level() == LogLevel::CRIT)
         os.flush();

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 /// One record of the asynchronous logger: the calling thread encodes the
@@ -26,6 +27,16 @@ struct string_literal_t
 {
     explicit string_literal_t(const char * s) : m_s(s) { }
     const char * m_s;
+};
+
+/// A run-time text that the writer thread passes through `transform`
+/// before it prints the result (up to its first NUL byte), so that work
+/// such as masking stays off the logging thread. The text is copied whole;
+/// `transform` must be a plain function.
+struct transformed_text_t
+{
+    std::string_view text;
+    std::string (*transform)(std::string_view);
 };
 
 class LogLine
@@ -51,6 +62,9 @@ public:
     LogLine & operator<<(uint64_t arg);
     LogLine & operator<<(double arg);
     LogLine & operator<<(const std::string & arg);
+    /// A run-time text: copied up to its first NUL byte, like a std::string.
+    LogLine & operator<<(std::string_view arg);
+    LogLine & operator<<(const transformed_text_t & arg);
 
     /// A string literal: kept by pointer.
     template <size_t N>
@@ -81,6 +95,12 @@ public:
     /// (a CRIT line twice). Copied texts have their control characters
     /// escaped, so logged text cannot start a line of its own.
     void stringify(std::ostream & os) const;
+    /// The same, formatting the line into `text` (its old content is dropped).
+    void stringify(std::ostream & os, std::string & text) const;
+    /// Appends the text that stringify writes to `out`. False when the line
+    /// holds a null literal: a stream fails there, so `out` holds only the
+    /// text before it.
+    bool format(std::string & out) const;
 
     LogLevel level() const;
     size_t bytes_used() const { return m_bytes_used; }

@@ -45,7 +45,16 @@ bool Buffer::try_pop(LogLine & logline, uint32_t read_index)
     if (m_write_state[read_index].load(std::memory_order_acquire) == 0)
         return false;
     logline = std::move(m_buffer[read_index].logline);
+    m_write_state[read_index].store(0, std::memory_order_relaxed);
     return true;
+}
+
+/// Every slot was written once and taken (its flag cleared) and every
+/// producer has counted its slot; the records left are moved-from, so new
+/// ones are built over them.
+void Buffer::reuse()
+{
+    m_write_state[size].store(0, std::memory_order_relaxed);
 }
 
 QueueBuffer::QueueBuffer()
@@ -65,21 +74,35 @@ void QueueBuffer::unlock()
 }
 
 /// A block that cannot be allocated is tried again after a short wait: the
-/// writer frees each block it has drained, and no record may be dropped.
-void QueueBuffer::setup_next_write_buffer()
+/// writer frees or keeps each block it has drained, and no record may be dropped.
+std::unique_ptr<Buffer> QueueBuffer::next_write_buffer()
 {
-    std::unique_ptr<Buffer> next;
-    while (!next)
+    lock();
+    std::unique_ptr<Buffer> next = std::move(m_spare_buffer);
+    unlock();
+    if (next)
+    {
+        next->reuse();
+        return next;
+    }
+    while (true)
     {
         try
         {
-            next = std::make_unique<Buffer>();
+            return std::make_unique<Buffer>();
         }
         catch (const std::bad_alloc &)
         {
             std::this_thread::sleep_for(BLOCK_RETRY_DELAY);
         }
     }
+}
+
+/// Called by the producer whose record filled the current block, after
+/// every producer of that block has counted its slot.
+void QueueBuffer::setup_next_write_buffer()
+{
+    std::unique_ptr<Buffer> next = next_write_buffer();
     m_current_write_buffer.store(next.get(), std::memory_order_release);
     lock();
     m_buffers.push_back(std::move(next));
@@ -111,6 +134,17 @@ Buffer * QueueBuffer::get_next_read_buffer()
     return next;
 }
 
+void QueueBuffer::release_read_buffer()
+{
+    lock();
+    std::unique_ptr<Buffer> drained = std::move(m_buffers.front());
+    m_buffers.pop_front();
+    if (!m_spare_buffer)
+        m_spare_buffer = std::move(drained);
+    unlock();
+    /// When a spare was kept already, `drained` frees its block here, outside the lock.
+}
+
 bool QueueBuffer::try_pop(LogLine & logline)
 {
     if (!m_current_read_buffer)
@@ -121,9 +155,7 @@ bool QueueBuffer::try_pop(LogLine & logline)
     {
         m_read_index = 0;
         m_current_read_buffer = nullptr;
-        lock();
-        m_buffers.pop_front();
-        unlock();
+        release_read_buffer();
     }
     else
         ++m_read_index;

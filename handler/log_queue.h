@@ -45,8 +45,11 @@ public:
 
     /// Stores a record in slot `write_index`; true when that made the block full.
     bool push(LogLine && logline, uint32_t write_index);
-    /// Takes the record of slot `read_index` once it is written.
+    /// Takes the record of slot `read_index` once it is written, and clears
+    /// the slot's written-flag for the block's next use.
     bool try_pop(LogLine & logline, uint32_t read_index);
+    /// Readies a drained block to be filled again from slot 0.
+    void reuse();
 
 private:
     Item * m_buffer;
@@ -68,11 +71,18 @@ public:
 
 private:
     void setup_next_write_buffer();
+    /// A drained block kept for reuse, or a new one.
+    std::unique_ptr<Buffer> next_write_buffer();
     Buffer * get_next_read_buffer();
+    /// Drops the drained front block; the first is kept as the spare.
+    void release_read_buffer();
     void lock();
     void unlock();
 
     std::deque<std::unique_ptr<Buffer>> m_buffers;
+    /// One drained block, kept so that the next block is neither allocated
+    /// nor faulted in again on the logging thread. Guarded by `m_flag`.
+    std::unique_ptr<Buffer> m_spare_buffer;
     std::atomic<Buffer *> m_current_write_buffer{nullptr};
     Buffer * m_current_read_buffer = nullptr;
     std::atomic<uint32_t> m_write_index{0};

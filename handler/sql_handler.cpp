@@ -19,6 +19,11 @@ namespace
 constexpr uint32_t UNCONVERTED_FLAG = 0x80000000u;
 constexpr uint32_t ITEM_LENGTH_MASK = 0x7fffffffu;
 
+/// Request text for a log line: the writer thread masks its passwords.
+asynclog::transformed_text_t loggable(std::string_view text)
+{
+    return {text, loggableText};
+}
 
 }
 
@@ -41,7 +46,7 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
     const std::string_view query(request.data(), std::min(len, request.readable()));
     try
     {
-        LOG_INFO << "recv sql: " << loggableText(std::string_view(request.data(), request.readable()));
+        LOG_INFO << "recv sql: " << loggable(std::string_view(request.data(), request.readable()));
         parse_thread_.run([&] { handleRequest(query); });
     }
     catch (const std::bad_alloc &)
@@ -123,25 +128,25 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
 {
     if (!parsed)
     {
-        LOG_INFO << "parse sql failed, rewrite sql: " << loggableText(text);
+        LOG_INFO << "parse sql failed, rewrite sql: " << loggable(text);
         appendItem(text.data(), text.size(), "", true);
         return;
     }
-    corvane::Buffer & rewritten = state.scratch;
+    corvane::Buffer & rewritten = scratch_;
     rewritten.Reset();
     if (rewriteSql(ast, rewritten))
     {
-        LOG_INFO << "conv sql failed, rewrite sql: " << loggableText(text);
+        LOG_INFO << "conv sql failed, rewrite sql: " << loggable(text);
         appendItem(text.data(), text.size(), ";", true);
     }
     else if (rewritten.readable() > 0)
     {
-        LOG_INFO << "conv sql success, rewrite sql: " << std::string(rewritten.data(), rewritten.readable());
+        LOG_INFO << "conv sql success, rewrite sql: " << std::string_view(rewritten.data(), rewritten.readable());
         appendItem(rewritten.data(), rewritten.readable(), "", false);
     }
     else
     {
-        LOG_INFO << "conv sql success, rewrite sql: " << loggableText(text) << ";";
+        LOG_INFO << "conv sql success, rewrite sql: " << loggable(text) << ";";
         appendItem(text.data(), text.size(), ";", false);
     }
     if (rewritten.capacity() > KEPT_BUFFER_CAPACITY)
@@ -183,6 +188,8 @@ void SqlHandler::addDescription(ReplyState & state, ASTPtr & ast, bool parsed)
 
 void SqlHandler::finishReply(ReplyState & state)
 {
+    if (scratch_.capacity() > KEPT_SCRATCH_CAPACITY)
+        scratch_ = corvane::Buffer();
     if (servMode_ == S_Rewrite)
     {
         if (isSocket_)

@@ -83,6 +83,8 @@ public:
     /// A reply buffer that grew past this is freed after its request, so
     /// that one large request does not keep its memory for the life of the service.
     static constexpr size_t KEPT_BUFFER_CAPACITY = 8 << 20;
+    /// The rewrite buffer of a statement is kept for the next request up to this size.
+    static constexpr size_t KEPT_SCRATCH_CAPACITY = 64 << 10;
 
 private:
     /// The reply of one request while it is built statement by statement.
@@ -90,8 +92,6 @@ private:
     {
         uint32_t count = 0;
         bool failed = false;
-        /// Reused by the rewrite of every statement of the request.
-        corvane::Buffer scratch;
     };
 
     /// The reply to a list of parsed entries, built as a request's.
@@ -99,7 +99,8 @@ private:
     /// Parses and answers one request on the parse thread.
     void handleRequest(std::string_view query);
     void beginReply();
-    /// Adds one statement to the reply under construction and forgets its tree.
+    /// Adds one statement to the reply under construction; the caller
+    /// drops its tree afterwards.
     void addStatement(ReplyState & state, ASTPtr & ast, std::string_view text, bool parsed);
     void addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_view text, bool parsed);
     void addDescription(ReplyState & state, ASTPtr & ast, bool parsed);
@@ -123,6 +124,8 @@ private:
     uint8_t sql_type_ = 'm';
     bool isSocket_;
     corvane::Buffer result_;
+    /// Takes the rewrite of each statement, reused from one to the next.
+    corvane::Buffer scratch_;
     vexo::sql::LargeStackRunner parse_thread_;
 };
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "handler/log_file_writer.h"
 #include "handler/log_line.h"
@@ -88,6 +90,34 @@ TEST(LogLine, LoggedTextCannotForgeLines)
     line << "recv sql: " << std::string("SELECT 1;\n[2026-01-01 00:00:00.000000][CRIT] forged\r\t\x01\x7f") << '\n';
     EXPECT_EQ(withoutHeader(printed(line)),
               "[INFO][f:g:1] recv sql: SELECT 1;\\n[2026-01-01 00:00:00.000000][CRIT] forged\\r\\t\\x01\\x7f\\n\n");
+}
+
+TEST(LogLine, TextsEndAtTheirFirstNul)
+{
+    using namespace std::string_view_literals;
+    LogLine line(LogLevel::INFO, "f", "g", 1);
+    line << std::string("ab\0cd", 5) << "|"
+         << "ef\0gh"sv
+         << "|" << std::string_view();
+    EXPECT_EQ(withoutHeader(printed(line)), "[INFO][f:g:1] ab|ef|\n");
+}
+
+std::string shouted(std::string_view text)
+{
+    std::string res(text);
+    for (char & c : res)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return res;
+}
+
+/// The text is copied whole when logged and transformed when the line is written.
+TEST(LogLine, TransformedTextsAreTransformedByTheWriter)
+{
+    std::string text("ab\ncd\0ef", 8);
+    LogLine line(LogLevel::INFO, "f", "g", 1);
+    line << transformed_text_t{text, shouted} << "|" << transformed_text_t{std::string_view(), shouted};
+    text = "changed";
+    EXPECT_EQ(withoutHeader(printed(line)), "[INFO][f:g:1] AB\\nCD|\n");
 }
 
 TEST(LogLine, RunTimeTextsAreCopied)

@@ -81,6 +81,35 @@ TEST(LogQueue, SeveralProducersOneReader)
     EXPECT_FALSE(queue.try_pop(out));
 }
 
+/// Drained blocks are filled again: records keep their order over many
+/// rounds, and texts held on the heap in reused slots are neither lost nor leaked.
+TEST(LogQueue, DrainedBlocksAreReused)
+{
+    QueueBuffer queue;
+    LogLine out;
+    uint64_t pushed = 0;
+    uint64_t popped = 0;
+    for (const uint64_t round : {Buffer::size + 5, Buffer::size - 3, 2 * Buffer::size + 1, Buffer::size})
+    {
+        for (uint64_t i = 0; i < round; ++i)
+        {
+            LogLine line = record(0, pushed++);
+            if (i % 1000 == 0)
+                line << std::string(300, 'h');
+            queue.push(std::move(line));
+        }
+        for (uint64_t i = 0; i < round; ++i, ++popped)
+        {
+            ASSERT_TRUE(queue.try_pop(out));
+            ASSERT_EQ(out.on_heap(), i % 1000 == 0);
+            ASSERT_EQ(idOf(out).second, popped);
+        }
+        EXPECT_FALSE(queue.try_pop(out));
+    }
+    for (uint64_t i = 0; i < 10; ++i)
+        queue.push(record(0, pushed++));
+}
+
 TEST(LogQueue, UnreadRecordsAreFreedWithTheQueue)
 {
     QueueBuffer queue;
