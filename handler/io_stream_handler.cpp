@@ -38,8 +38,9 @@ bool IoStreamHandler::Init()
 
 bool IoStreamHandler::Run()
 {
+    /// Without Init there is no handler to answer with.
     if (!sql_hdl_)
-        return readLoop();
+        return false;
     /// The loop runs on the handler's parse thread: each statement is
     /// parsed where it is read, without a hand-off.
     bool ended = true;

@@ -32,7 +32,8 @@ public:
 
     /// True on failure (never).
     bool Init();
-    /// The read loop: true when the input ended, false when a read failed.
+    /// The read loop: true when the input ended, false when a read failed
+    /// (or Init was not called).
     bool Run();
 
 private:

@@ -112,13 +112,22 @@ void UnixServer::Read(int fd, SqlHandler & handler)
         /// No reply could be built (out of memory): the client learns it
         /// from the end of its connection rather than by waiting.
         if (handler.deal_sock_msg(rd_buf_, length))
-            return;
+            break;
+        /// A reply written in part would misframe every reply after it.
         corvane::Buffer & reply = handler.result();
-        Write(fd, reply.data(), reply.readable());
-        /// One large request does not keep its memory for the life of the service.
-        if (rd_buf_.capacity() > SqlHandler::KEPT_BUFFER_CAPACITY)
-            rd_buf_ = corvane::Buffer();
+        if (!Write(fd, reply.data(), reply.readable()))
+            break;
+        releaseLargeBuffer();
     }
+    /// Also after a request cut short, refused or left without a reply.
+    releaseLargeBuffer();
+}
+
+void UnixServer::releaseLargeBuffer()
+{
+    /// One large request does not keep its memory for the life of the service.
+    if (rd_buf_.capacity() > SqlHandler::KEPT_BUFFER_CAPACITY)
+        rd_buf_ = corvane::Buffer();
 }
 
 bool UnixServer::readFrame(int fd, uint64_t & length)

@@ -28,19 +28,23 @@ public:
     /// Creates, binds and listens on the socket; true on failure (logged).
     bool Init();
     /// Serves one connection until its client stops, a read fails, a frame
-    /// is refused or no reply could be built for it; the caller then closes
-    /// the connection.
+    /// is refused, no reply could be built for it or a reply could not be
+    /// written whole; the caller then closes the connection.
     void Read(int fd, SqlHandler & handler);
     /// Writes one reply whole; false when it could not (logged).
     bool Write(int fd, const char * data, size_t length);
 
     int fd() const { return s_fd_; }
+    /// The bytes the service of connections keeps for the next request.
+    size_t keptBytes() const { return rd_buf_.capacity(); }
 
 private:
     /// Reads one frame into rd_buf_; false when the service of `fd` ends.
     bool readFrame(int fd, uint64_t & length);
     /// Reads the `length` bytes of a body, growing rd_buf_ as they arrive.
     bool readBody(int fd, uint64_t length);
+    /// Frees the request buffer when a large request made it grow.
+    void releaseLargeBuffer();
 
     std::string sock_file_;
     int s_fd_ = -1;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "handler/async_log.h"
+#include "handler/tests/temp_dir.h"
 
 /// What the service benchmarks share: a logger writing into a throwaway
 /// directory (the service always logs, so its cost belongs to a request)
@@ -16,26 +15,13 @@ namespace quistor_bench
 class LoggerFixture
 {
 public:
-    LoggerFixture()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quistor-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            _dir = pattern;
-        asynclog::initialize(asynclog::GuaranteedLogger(), _dir, "sys_bench", 500);
-    }
-    ~LoggerFixture()
-    {
-        asynclog::shutdown();
-        std::error_code ignored;
-        std::filesystem::remove_all(_dir, ignored);
-    }
+    LoggerFixture() { asynclog::initialize(asynclog::GuaranteedLogger(), _dir.path(), "sys_bench", 500); }
+    ~LoggerFixture() { asynclog::shutdown(); }
     LoggerFixture(const LoggerFixture &) = delete;
     LoggerFixture & operator=(const LoggerFixture &) = delete;
 
-    const std::string & dir() const { return _dir; }
-
 private:
-    std::string _dir;
+    quistor_testing::TempDir _dir;
 };
 
 /// A typical application table: a dozen columns of mixed types with

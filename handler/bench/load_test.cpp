@@ -9,27 +9,26 @@
 /// every second after a warm-up); the log keeps up (the last request's tag
 /// reaches the log file soon after the load ends).
 ///
-/// Run: bench_load_test [--benchmark_min_time=...]; counters: requests,
-/// req/s, lost, wrong, rss_first_MB (after the warm-up), rss_mid_MB,
-/// rss_last_MB, rss_max_MB, log_lag_ms (how long the log file still grows
-/// after the load ends), last_logged (1 when the last request is in it).
+/// Run: bench_load_test; counters: requests, req/s, lost, wrong,
+/// rss_first_MB (after the warm-up), rss_mid_MB, rss_last_MB, rss_max_MB,
+/// log_lag_ms (how long the log file still grows after the load ends),
+/// last_logged (1 when the last request is in it). A lost or wrong reply, a
+/// last request missing from the log or resident memory growing by more than
+/// 4 MiB in the second half fails the run with those figures.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "handler/bench/bench_support.h"
-#include "handler/tests/socket_client.h"
 #include "handler/bench/server_process.h"
+#include "handler/tests/socket_client.h"
 
 namespace
 {
@@ -41,6 +40,8 @@ using quistor_testing::frame;
 constexpr int CLIENTS = 8;
 constexpr auto DURATION = 60s;
 constexpr auto WARM_UP = 5s;
+/// How much resident memory may grow in the second half of the load.
+constexpr size_t FLAT_SLACK_KIB = 4096;
 
 /// One statement of the mix and the flag its reply item must carry.
 struct MixStatement
@@ -211,7 +212,7 @@ void BM_LoadTest(benchmark::State & state)
         }
         const double log_lag_ms = std::chrono::duration<double, std::milli>(stable_since - drained_from).count();
         const std::string last = "SELECT " + std::to_string(tally.last_tag.load()) + ";";
-        const bool last_logged = server.logText().find(last) != std::string::npos;
+        const bool last_logged = server.logHolds(last);
 
         state.counters["requests"] = static_cast<double>(tally.answered);
         state.counters["req/s"] = static_cast<double>(tally.answered) / seconds;
@@ -223,6 +224,16 @@ void BM_LoadTest(benchmark::State & state)
         state.counters["rss_last_MB"] = static_cast<double>(rss_last) / 1024;
         state.counters["rss_max_MB"] = static_cast<double>(rss_max) / 1024;
         state.counters["log_lag_ms"] = log_lag_ms;
+        /// Flat: the second half of the load adds no more than allocator noise.
+        const bool flat = rss_last <= rss_mid + FLAT_SLACK_KIB;
+        if (tally.lost || tally.wrong || !last_logged || !flat)
+        {
+            const std::string failure = std::to_string(tally.lost.load()) + " requests lost, "
+                + std::to_string(tally.wrong.load()) + " answered wrongly or out of order, last request "
+                + (last_logged ? "" : "not ") + "logged, " + std::to_string(rss_mid / 1024)
+                + " MB resident at half time, " + std::to_string(rss_last / 1024) + " MB at the end";
+            state.SkipWithError(failure.c_str());
+        }
     }
 }
 BENCHMARK(BM_LoadTest)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -15,7 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "handler/bench/bench_support.h"
 #include "handler/sql_handler.h"
@@ -112,17 +115,52 @@ void BM_DescribeOnly(benchmark::State & state)
 }
 BENCHMARK(BM_DescribeOnly)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
 
-/// Handles `sql` as one socket request per iteration.
-void runRequests(benchmark::State & state, SqlHandler & handler, const std::string & sql)
+
+/// Hands `sql` to `handler` as one socket request.
+void handle(SqlHandler & handler, corvane::Buffer & request, const std::string & sql)
+{
+    request.Reset();
+    const char flavour = 'm';
+    request.Write(&flavour, 1);
+    request.Write(sql.data(), sql.size());
+    handler.deal_sock_msg(request, sql.size() + 1);
+}
+
+/// Whether the last reply answers all `statements` in full: each rewritten
+/// (none flagged as unconverted) or each described.
+bool answeredInFull(SqlHandler & handler, int64_t statements)
+{
+    const std::string_view reply(handler.result().data(), handler.result().readable());
+    const auto word = [&](size_t at) {
+        uint32_t value = 0;
+        if (at + sizeof(value) <= reply.size())
+            std::memcpy(&value, reply.data() + at, sizeof(value));
+        return value;
+    };
+    if (handler.mode() != S_Rewrite)
+        return reply.size() >= 8 && word(4) == statements && reply.substr(8) != R"({"parse_result":0})";
+    size_t at = 4;
+    for (uint32_t i = 0; i < word(0) && at < reply.size(); ++i, at += 4 + (word(at) & 0x7fffffffu))
+        if (word(at) & 0x80000000u)
+            return false;
+    return word(0) == statements && at == reply.size();
+}
+
+/// Handles `sql`, a request of `statements` statements, once per iteration.
+/// A request that is not answered in full would time less than it claims:
+/// it stops the benchmark.
+void runRequests(benchmark::State & state, SqlHandler & handler, const std::string & sql, int64_t statements)
 {
     corvane::Buffer request;
+    handle(handler, request, sql);
+    if (!answeredInFull(handler, statements))
+    {
+        state.SkipWithError("the request is not answered in full");
+        return;
+    }
     for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
-        request.Reset();
-        const char flavour = 'm';
-        request.Write(&flavour, 1);
-        request.Write(sql.data(), sql.size());
-        handler.deal_sock_msg(request, sql.size() + 1);
+        handle(handler, request, sql);
         benchmark::DoNotOptimize(handler.result().data());
     }
 }
@@ -138,7 +176,7 @@ void BM_Request(benchmark::State & state)
     quistor_bench::LoggerFixture logger;
     SqlHandler handler(modeOf(state), true);
     const std::string & sql = statementNamed(state.range(0));
-    handler.runOnParseThread([&] { runRequests(state, handler, sql); });
+    handler.runOnParseThread([&] { runRequests(state, handler, sql, 1); });
     reportText(state, sql.size(), 1);
 }
 BENCHMARK(BM_Request)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -148,7 +186,7 @@ void BM_RequestHandOff(benchmark::State & state)
     quistor_bench::LoggerFixture logger;
     SqlHandler handler(modeOf(state), true);
     const std::string & sql = statementNamed(state.range(0));
-    runRequests(state, handler, sql);
+    runRequests(state, handler, sql, 1);
     reportText(state, sql.size(), 1);
 }
 BENCHMARK(BM_RequestHandOff)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -161,7 +199,7 @@ void BM_ManyCreateTables(benchmark::State & state)
     for (int64_t i = 0; i < state.range(0); ++i)
         sql += typicalCreateTable("t" + std::to_string(i)) + "\n";
     SqlHandler handler(modeOf(state), true);
-    handler.runOnParseThread([&] { runRequests(state, handler, sql); });
+    handler.runOnParseThread([&] { runRequests(state, handler, sql, state.range(0)); });
     reportText(state, sql.size(), state.range(0));
     state.SetComplexityN(state.range(0));
 }

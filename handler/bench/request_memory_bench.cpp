@@ -15,6 +15,7 @@
 namespace
 {
 
+using quistor_testing::Client;
 using quistor_testing::frame;
 
 constexpr size_t ONE_MIB = size_t{1} << 20;
@@ -100,9 +101,10 @@ void BM_RequestMemory(benchmark::State & state)
     {
         state.PauseTiming();
         quistor_bench::ServerProcess server(rewrite ? "rewriteSql" : "parserSql");
-        quistor_bench::PatientClient client(server.socket());
+        /// No time limit: a large request takes the service long.
+        Client client(server.socket(), 0);
         state.ResumeTiming();
-        if (!client.send(bytes) || client.readReply(rewrite) == 0)
+        if (!client.send(bytes) || (rewrite ? client.rewriteReply() : client.descriptionReply()).size() < 8)
             state.SkipWithError("request not answered");
         state.PauseTiming();
         state.counters["request_MB"] = static_cast<double>(sql.size()) / (1 << 20);

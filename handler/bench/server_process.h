@@ -2,15 +2,13 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,25 +69,29 @@ public:
     {
         uintmax_t size = 0;
         std::error_code ignored;
-        for (const auto & entry : std::filesystem::directory_iterator(_dir.path(), ignored))
-            if (entry.path().filename().string().rfind("sys_", 0) == 0)
-                size += entry.file_size(ignored);
+        for (const auto & path : logFiles())
+            size += std::filesystem::file_size(path, ignored);
         return size;
     }
 
-    /// The whole log text written so far.
-    std::string logText() const
+    /// Whether a log file holds `text`. The files are read piece by piece:
+    /// a long load leaves a log of many times the memory the service takes.
+    bool logHolds(const std::string & text) const
     {
-        std::string text;
-        for (const auto & entry : std::filesystem::directory_iterator(_dir.path()))
-            if (entry.path().filename().string().rfind("sys_", 0) == 0)
+        for (const auto & path : logFiles())
+        {
+            std::ifstream in(path, std::ios::binary);
+            std::string window;
+            std::vector<char> chunk(1 << 20);
+            while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0)
             {
-                std::ifstream in(entry.path());
-                std::stringstream content;
-                content << in.rdbuf();
-                text += content.str();
+                window.append(chunk.data(), static_cast<size_t>(in.gcount()));
+                if (window.find(text) != std::string::npos)
+                    return true;
+                window.erase(0, window.size() - std::min(window.size(), text.size()));
             }
-        return text;
+        }
+        return false;
     }
 
 private:
@@ -102,86 +104,19 @@ private:
         return 0;
     }
 
+    std::vector<std::filesystem::path> logFiles() const
+    {
+        std::vector<std::filesystem::path> files;
+        std::error_code ignored;
+        for (const auto & entry : std::filesystem::directory_iterator(_dir.path(), ignored))
+            if (entry.path().filename().string().rfind("sys_", 0) == 0)
+                files.push_back(entry.path());
+        return files;
+    }
+
     quistor_testing::TempDir _dir;
     std::string _socket;
     pid_t _pid = -1;
-};
-
-/// A client without time limits, for requests that take the service long.
-class PatientClient
-{
-public:
-    explicit PatientClient(const std::string & path) : _fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-        _connected = ::connect(_fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
-    }
-    ~PatientClient() { ::close(_fd); }
-    PatientClient(const PatientClient &) = delete;
-    PatientClient & operator=(const PatientClient &) = delete;
-
-    bool send(const std::string & bytes)
-    {
-        for (size_t done = 0; done < bytes.size();)
-        {
-            const ssize_t sent = ::send(_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (sent <= 0)
-                return false;
-            done += static_cast<size_t>(sent);
-        }
-        return _connected;
-    }
-
-    /// Reads the bytes of one rewrite reply (`rewrite`) or description
-    /// reply; returns their count, or 0 when the connection ended first.
-    size_t readReply(bool rewrite)
-    {
-        uint32_t first = 0;
-        if (!read(&first, sizeof(first)))
-            return 0;
-        size_t total = sizeof(first);
-        if (!rewrite)
-            return skip(first) ? total + first : 0;
-        for (uint32_t i = 0; i < first; ++i)
-        {
-            uint32_t length = 0;
-            if (!read(&length, sizeof(length)) || !skip(length & 0x7fffffffu))
-                return 0;
-            total += sizeof(length) + (length & 0x7fffffffu);
-        }
-        return total;
-    }
-
-private:
-    bool read(void * data, size_t n)
-    {
-        for (size_t done = 0; done < n;)
-        {
-            const ssize_t got = ::read(_fd, static_cast<char *>(data) + done, n - done);
-            if (got <= 0)
-                return false;
-            done += static_cast<size_t>(got);
-        }
-        return true;
-    }
-
-    bool skip(size_t n)
-    {
-        char chunk[65536];
-        while (n > 0)
-        {
-            const size_t piece = std::min(n, sizeof(chunk));
-            if (!read(chunk, piece))
-                return false;
-            n -= piece;
-        }
-        return true;
-    }
-
-    int _fd;
-    bool _connected = false;
 };
 
 }

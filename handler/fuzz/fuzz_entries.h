@@ -39,17 +39,28 @@ inline std::string replyOf(SqlHandler & handler)
     return std::string(handler.result().data(), handler.result().readable());
 }
 
-/// Equal except where both texts hold lower-case hex digits: a generated
-/// key name (unnamed or over-long) ends in random digits that differ from
-/// one handler to the other.
+/// Equal except in the random digits of generated key names (unnamed or
+/// over-long keys): lower-case hex digits behind the last '_' of a quoted
+/// name, up to its closing '`', which differ from one handler to the other.
 inline bool sameUpToRandomDigits(const std::string & a, const std::string & b)
 {
     const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && !(hex(a[i]) && hex(b[i])))
+    {
+        if (a[i] == b[i])
+            continue;
+        size_t end = i;
+        while (end < a.size() && hex(a[end]) && hex(b[end]))
+            ++end;
+        size_t start = i;
+        while (start > 0 && hex(a[start - 1]) && a[start - 1] == b[start - 1])
+            --start;
+        if (end == i || end == a.size() || a[end] != '`' || b[end] != '`' || start == 0 || a[start - 1] != '_')
             return false;
+        i = end;
+    }
     return true;
 }
 

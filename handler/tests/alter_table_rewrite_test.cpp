@@ -258,11 +258,7 @@ TEST(AlterTableRewrite, LongNames)
 TEST(AlterTableRewrite, UnconvertedStatementsComeBackAsTheyCame)
 {
     SqlHandler handler(S_Rewrite, false);
-    const std::string sql = "ALTER TABLE t ADD COLUMN c INT, DROP INDEX i;ALTER TABLE t DROP COLUMN c;";
-    corvane::Buffer request;
-    request.Write(sql.data(), sql.size());
-    handler.deal_msg(request, sql.size());
-    EXPECT_EQ(std::string(handler.result().data(), handler.result().readable()),
+    EXPECT_EQ(replyTo(handler, "ALTER TABLE t ADD COLUMN c INT, DROP INDEX i;ALTER TABLE t DROP COLUMN c;"),
               "ALTER TABLE t ADD COLUMN c INT, DROP INDEX i;;ALTER TABLE `t` DROP COLUMN IF EXISTS c;\n");
 }
 
@@ -274,10 +270,7 @@ TEST(AlterTableRewrite, ItemsWithoutTheirCommaAreNotParsed)
                                   "ALTER TABLE t DROP COLUMN d, MODIFY c BIGINT ADD INDEX (c);"})
     {
         SqlHandler handler(S_Rewrite, false);
-        corvane::Buffer request;
-        request.Write(sql.data(), sql.size());
-        handler.deal_msg(request, sql.size());
-        EXPECT_EQ(std::string(handler.result().data(), handler.result().readable()), sql);
+        EXPECT_EQ(replyTo(handler, sql), sql);
     }
 }
 

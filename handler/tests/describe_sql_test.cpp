@@ -12,6 +12,7 @@
 #include "parser/mysql/parser_declare_column.h"
 #include "parser/mysql/parser_drop_query.h"
 #include "parser/mysql/parser_rename_table.h"
+#include "handler/tests/rewrite_case.h"
 #include "handler/tests/socket_client.h"
 
 using quistor_testing::descriptions;
@@ -19,16 +20,6 @@ using quistor_testing::word;
 
 namespace
 {
-
-/// The description reply to `sql`, as the socket front end sends it.
-std::string describeReply(const std::string & sql)
-{
-    SqlHandler handler(S_Parser, true);
-    corvane::Buffer request;
-    request.Write(sql.data(), sql.size());
-    handler.deal_msg(request, sql.size());
-    return std::string(handler.result().data(), handler.result().readable());
-}
 
 // NOLINTNEXTLINE(cert-err58-cpp): a short literal; only start-up allocation could fail
 const std::string TEMPLATE_CREATE_TABLE = R"("need_event":1,"event_type":3,"parse_result":1,)";

@@ -255,16 +255,6 @@ TEST(PartitionRewrite, TagFlavour)
                        "CREATE TABLE `t_p0` PARTITION OF `t` FOR VALUES WITH (MODULUS 1, REMAINDER 0);\n\n");
 }
 
-/// The description reply to `sql`, as the socket front end sends it.
-std::string describeReply(const std::string & sql)
-{
-    SqlHandler handler(S_Parser, true);
-    corvane::Buffer request;
-    request.Write(sql.data(), sql.size());
-    handler.deal_msg(request, sql.size());
-    return std::string(handler.result().data(), handler.result().readable());
-}
-
 /// The description of a CREATE TABLE says nothing of its partitions, whatever they are.
 TEST(PartitionRewrite, DescriptionLeavesPartitionsOut)
 {

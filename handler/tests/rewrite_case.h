@@ -40,3 +40,19 @@ inline std::string rewriteOrEmpty(std::string_view sql, char flavour = 'm')
 {
     return rewriteOne(sql, flavour).value_or("");
 }
+
+/// The reply of `handler` to `sql` handed over as one whole request.
+inline std::string replyTo(SqlHandler & handler, std::string_view sql)
+{
+    corvane::Buffer request;
+    request.Write(sql.data(), sql.size());
+    handler.deal_msg(request, sql.size());
+    return std::string(handler.result().data(), handler.result().readable());
+}
+
+/// The description reply to `sql`, as the socket front end sends it.
+inline std::string describeReply(std::string_view sql)
+{
+    SqlHandler handler(S_Parser, true);
+    return replyTo(handler, sql);
+}

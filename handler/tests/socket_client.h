@@ -79,17 +79,19 @@ private:
     std::thread _thread;
 };
 
+/// A client of the socket front end. A read waits at most `receive_timeout_s`
+/// seconds (0: as long as the service takes).
 class Client
 {
 public:
-    explicit Client(const std::string & path)
+    explicit Client(const std::string & path, int receive_timeout_s = 10)
     {
         _fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
         _connected = ::connect(_fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
-        timeval limit{10, 0};
+        timeval limit{receive_timeout_s, 0};
         ::setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
     }
     ~Client() { close(); }
@@ -106,7 +108,14 @@ public:
 
     bool send(const std::string & bytes)
     {
-        return ::send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        for (size_t done = 0; done < bytes.size();)
+        {
+            const ssize_t sent = ::send(_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            done += static_cast<size_t>(sent);
+        }
+        return true;
     }
 
     /// Up to `n` bytes; fewer when the server closed the connection.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
 #include <string>
+#include <thread>
 
 #include "handler/fuzz/framing_entry.h"
 #include "handler/tests/socket_client.h"
@@ -43,6 +46,61 @@ TEST(SocketFraming, EveryPrefixOfBackToBackFrames)
     const std::string stream = frame("CREATE DATABASE d;") + frame("DROP TABLE a, b;");
     for (size_t cut = 0; cut <= stream.size(); ++cut)
         serve(stream.substr(0, cut));
+}
+
+/// A large request, answered or cut short by its client, does not keep its
+/// memory for the connections after it.
+TEST(SocketFraming, ALargeRequestDoesNotKeepItsMemory)
+{
+    const std::string whole = frame("SELECT '" + std::string(2 * SqlHandler::KEPT_BUFFER_CAPACITY, 'x') + "';");
+    for (const size_t sent : {whole.size(), whole.size() * 3 / 4})
+    {
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        std::thread client([&] {
+            for (size_t done = 0; done < sent;)
+            {
+                const ssize_t n = ::send(fds[0], whole.data() + done, sent - done, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                done += static_cast<size_t>(n);
+            }
+            ::shutdown(fds[0], SHUT_WR);
+            quistor_fuzz::drain(fds[0]);
+        });
+        SqlHandler handler(S_Parser, true);
+        UnixServer server("");
+        server.Read(fds[1], handler);
+        ::close(fds[1]);
+        client.join();
+        ::close(fds[0]);
+        EXPECT_LE(server.keptBytes(), SqlHandler::KEPT_BUFFER_CAPACITY) << sent;
+    }
+}
+
+/// A reply that cannot be written whole ends the connection: the client
+/// never reads a reply behind a part of one. Here the client shut its
+/// reading side, so the second request stays unread.
+TEST(SocketFraming, AReplyNotWrittenEndsTheConnection)
+{
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    /// Without the end, the service would wait for a third request: give up after a while.
+    const timeval limit{2, 0};
+    ::setsockopt(fds[1], SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    ::shutdown(fds[0], SHUT_RD);
+    const std::string second = frame("SELECT 2;");
+    const std::string stream = frame("SELECT 1;") + second;
+    ASSERT_EQ(::send(fds[0], stream.data(), stream.size(), MSG_NOSIGNAL), static_cast<ssize_t>(stream.size()));
+
+    SqlHandler handler(S_Parser, true);
+    UnixServer server("");
+    server.Read(fds[1], handler);
+    int unread = 0;
+    ASSERT_EQ(::ioctl(fds[1], FIONREAD, &unread), 0);
+    EXPECT_EQ(unread, static_cast<int>(second.size()));
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 }

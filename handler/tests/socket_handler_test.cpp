@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "handler/tests/rewrite_case.h"
 #include "handler/tests/socket_client.h"
 
 using namespace quistor_testing;
@@ -66,11 +67,7 @@ TEST(SocketFrontEnd, DescriptionsOfEveryKindPassUnchanged)
                             "ALTER TABLE t ADD COLUMN c INT AFTER b; RENAME TABLE a TO b; DROP TABLE a; "
                             "DROP DATABASE d; TRUNCATE t; CREATE INDEX i ON t (a); DROP INDEX i ON t; "
                             "CREATE SEQUENCE s; DROP SEQUENCE s; GRANT SELECT ON d.* TO u; SELECT 1;";
-    SqlHandler direct(S_Parser, true);
-    corvane::Buffer request;
-    request.Write(sql.data(), sql.size());
-    direct.deal_msg(request, sql.size());
-    const std::string expected(direct.result().data(), direct.result().readable());
+    const std::string expected = describeReply(sql);
     ASSERT_NE(expected.substr(4, 4), word(1));
 
     SocketServer server("parserSql");

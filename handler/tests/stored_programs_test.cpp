@@ -130,24 +130,31 @@ TEST(StoredPrograms, DescribedAsStatementsWithoutAnEvent)
     EXPECT_EQ(client.descriptionReply(), descriptions(std::vector<std::string>(PROGRAMS.size(), UNDESCRIBED)));
 }
 
-/// A block that is not a whole block is not parsed, and neither is anything
-/// after it: its statements never come back as statements of their own.
+/// A block the stored-program grammar does not take (here one holding a plain
+/// statement as an item of its own) is not parsed, and neither is anything
+/// after it: its statements never come back as statements of their own. An
+/// event schedule without its unit is not parsed either.
 TEST(StoredPrograms, ABrokenBlockComesBackAsItCame)
 {
     SocketServer server("rewriteSql");
     Client client(server.path());
     ASSERT_TRUE(client.connected());
     const std::string broken = "CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN DELETE FROM t; END; SELECT 1;";
-    for (const std::string & request : {broken, "SELECT 1; " + broken})
+    const std::string no_unit = "CREATE EVENT e ON SCHEDULE EVERY 5 DO DELETE FROM t;";
+    const struct
     {
-        ASSERT_TRUE(client.send(frame(request)));
-        const bool after_select = request != broken;
-        EXPECT_EQ(client.rewriteReply(),
-                  after_select ? word(2) + item("SELECT 1;;") + item(broken, true) : word(1) + item(broken, true))
-            << request;
+        std::string request;
+        std::string reply;
+    } cases[] = {
+        {broken, word(1) + item(broken, true)},
+        {"SELECT 1; " + broken, word(2) + item("SELECT 1;;") + item(broken, true)},
+        {no_unit, word(1) + item(no_unit, true)},
+    };
+    for (const auto & c : cases)
+    {
+        ASSERT_TRUE(client.send(frame(c.request)));
+        EXPECT_EQ(client.rewriteReply(), c.reply) << c.request;
     }
-    ASSERT_TRUE(client.send(frame("CREATE EVENT e ON SCHEDULE EVERY 5 DO DELETE FROM t;")));
-    EXPECT_EQ(client.rewriteReply(), word(1) + item("CREATE EVENT e ON SCHEDULE EVERY 5 DO DELETE FROM t;", true));
 }
 
 }
