@@ -77,7 +77,7 @@ bool parseConstraintPrefix(Pos & pos, Expected & expected, StaticText definition
 {
     const Pos begin = pos;
     present = false;
-    if (keyword("CONSTRAINT", pos, expected) && !keywordFollows(definition, pos, expected)
+    if (keyword("CONSTRAINT", pos, expected) && !keywordAhead(definition, pos, expected)
         && !ParserSqlCommonName(pos, expected, symbol))
         return false;
     present = keyword(definition, pos, expected);
@@ -130,7 +130,7 @@ bool ParserAlterAddKeyCommonOptions(Pos & pos, ASTPtr & node, Expected & expecte
     auto key = std::make_shared<ASTAlterKeyOption>(C_Add, key_type);
     if (!ParserToken(TokenType::OpeningRoundBracket).checkWithoutMoving(pos, expected))
     {
-        if (!keywordFollows("USING BTREE", pos, expected) && !keywordFollows("USING HASH", pos, expected)
+        if (!keywordAhead("USING BTREE", pos, expected) && !keywordAhead("USING HASH", pos, expected)
             && !ParserSqlCommonName(pos, expected, key->_index_name, true))
             return false;
         if (keyword("USING BTREE", pos, expected))
