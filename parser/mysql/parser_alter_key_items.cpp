@@ -33,7 +33,8 @@ bool parseBracketedIdentifiers(Pos & pos, Expected & expected, std::vector<Strin
 /// [KEY_BLOCK_SIZE v] [USING t] [WITH PARSER p] [COMMENT 's'] [VISIBLE] [INVISIBLE], no commas
 void parseKeyIndexOptions(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    std::vector<OptionDescribe> rows{
+    /// Built once: the rows and their value parsers keep no state between calls.
+    static const OptionDescribes rows{
         {"KEY_BLOCK_SIZE", "key_block_size", std::make_shared<ParserLiteral>()},
         {"USING", "index_type", std::make_shared<ParserIdentifier>()},
         {"WITH PARSER", "index_parser", std::make_shared<ParserIdentifier>()},
@@ -41,7 +42,7 @@ void parseKeyIndexOptions(Pos & pos, ASTPtr & node, Expected & expected)
         {"VISIBLE", "visible", std::make_shared<ParserAlwaysTrue>()},
         {"INVISIBLE", "visible", std::make_shared<ParserAlwaysFalse>()},
     };
-    ParserDeclareOptionImpl<true>(rows, OptionCommas::Left).parse(pos, node, expected);
+    ParserDeclareOptionImpl<true>(&rows, OptionCommas::Left).parse(pos, node, expected);
 }
 
 /// ON UPDATE action / ON DELETE action, into the node when written.

@@ -122,7 +122,7 @@ public:
         , _commas(commas)
     { }
     /// Reads a table that outlives the parser (one built once for the
-    /// program) without copying it.
+    /// program, or the caller's own) without copying it.
     explicit ParserDeclareOptionImpl(const OptionDescribes * table, OptionCommas commas)
         : _table(table)
         , _commas(commas)
