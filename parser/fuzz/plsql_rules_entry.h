@@ -12,8 +12,9 @@
 /// the routine body and the DEFINER clause), the rest is the text. The rule
 /// runs on a deep-stack thread with the service's depth limit, as a
 /// statement of a request does, and every tree that comes out is copied.
-/// The fixed messages the grammar throws and too deep nesting are named user
-/// errors; anything else escapes to the fuzzer.
+/// An exception of the library's own type (the grammar's fixed messages, too
+/// deep nesting) ends the rule as it ends a statement in the service; any
+/// other exception escapes to the fuzzer.
 
 #include <cstddef>
 #include <cstdint>

@@ -81,7 +81,7 @@ public:
     EventSchedulerInfoPtr clone() const override;
 };
 
-/// Everything of an event statement after the word EVENT.
+/// The event of CREATE and ALTER EVENT: the DEFINER before the word EVENT and everything after it.
 struct ExtraEventInfo
 {
     enum EventOnCompletion : uint8_t

@@ -9,29 +9,21 @@
 namespace vexo::sql::myparser
 {
 
-/// OPEN cursor
-class ASTPLOpenCursorStmt : public IAST
+/// OPEN cursor | CLOSE cursor: the two differ only in their kind.
+template <QueryKind Kind>
+class ASTPLCursorStmt : public IAST
 {
 public:
-    static constexpr QueryKind KIND = T_PLOpenCursorStmt;
+    static constexpr QueryKind KIND = Kind;
 
     String _cursor_name;
 
-    ASTPLOpenCursorStmt() : IAST(KIND) { }
-    ASTPtr clone() const override { return std::make_shared<ASTPLOpenCursorStmt>(*this); }
+    ASTPLCursorStmt() : IAST(KIND) { }
+    ASTPtr clone() const override { return std::make_shared<ASTPLCursorStmt>(*this); }
 };
 
-/// CLOSE cursor
-class ASTPLCloseCursorStmt : public IAST
-{
-public:
-    static constexpr QueryKind KIND = T_PLCloseCursorStmt;
-
-    String _cursor_name;
-
-    ASTPLCloseCursorStmt() : IAST(KIND) { }
-    ASTPtr clone() const override { return std::make_shared<ASTPLCloseCursorStmt>(*this); }
-};
+using ASTPLOpenCursorStmt = ASTPLCursorStmt<T_PLOpenCursorStmt>;
+using ASTPLCloseCursorStmt = ASTPLCursorStmt<T_PLCloseCursorStmt>;
 
 /// Which diagnostics area GET DIAGNOSTICS reads.
 enum DiagnositicType : uint8_t

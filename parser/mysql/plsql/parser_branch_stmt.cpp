@@ -1,11 +1,10 @@
 #include "parser/mysql/plsql/parser_branch_stmt.h"
 
-#include "parser/ast_identifier.h"
-#include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
 #include "parser/my_parser_query.h"
 #include "parser/mysql/plsql/ast_pl_branch_stmt.h"
+#include "parser/mysql/plsql/pl_statement_pieces.h"
 #include "parser/mysql/statement_pieces.h"
 
 namespace vexo::sql::myparser
@@ -13,11 +12,6 @@ namespace vexo::sql::myparser
 
 namespace
 {
-
-bool readSeparator(IParser::Pos & pos, Expected & expected, TokenType separator)
-{
-    return ParserToken(separator).ignore(pos, expected);
-}
 
 /// iterate_stmt | leave_stmt | pl_sql_query | mysql_statement separator
 bool ParserStatement(IParser::Pos & pos, ASTPtr & node, Expected & expected, const TokenType & separator)
@@ -37,21 +31,6 @@ bool parseBranch(IParser::Pos & pos, Expected & expected, const TokenType & sepa
         || !ParserStatement(pos, statement, expected, separator))
         return false;
     branches.emplace(std::move(condition), std::move(statement));
-    return true;
-}
-
-/// keyword label separator: the label into a new node of class Node.
-template <typename Node>
-bool parseLabelJump(IParser::Pos & pos, ASTPtr & node, Expected & expected, TokenType separator, StaticText keyword)
-{
-    if (!readKeyword(pos, expected, keyword))
-        return false;
-    auto jump = std::make_shared<Node>();
-    ASTPtr label;
-    if (!ParserIdentifier(false, false).parse(pos, label, expected) || !tryGetIdentifierNameInto(label, jump->_label)
-        || !readSeparator(pos, expected, separator))
-        return false;
-    node = std::move(jump);
     return true;
 }
 
@@ -128,13 +107,15 @@ bool ParserCaseStmt::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 /// ITERATE label separator
 bool ParserIterateStmt::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseLabelJump<ASTPLIterateStmt>(pos, node, expected, _separator_token, "ITERATE");
+    return parseKeywordNameStatement<ASTPLIterateStmt>(pos, node, expected, _separator_token, "ITERATE",
+                                                       &ASTPLIterateStmt::_label);
 }
 
 /// LEAVE label separator
 bool ParserLeaveStmt::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseLabelJump<ASTPLLeaveStmt>(pos, node, expected, _separator_token, "LEAVE");
+    return parseKeywordNameStatement<ASTPLLeaveStmt>(pos, node, expected, _separator_token, "LEAVE",
+                                                     &ASTPLLeaveStmt::_label);
 }
 
 }

@@ -12,21 +12,22 @@ namespace
 {
 
 /// One row per characteristic; NOT DETERMINISTIC and DETERMINISTIC share a key.
-OptionDescribes characteristicRows()
+/// Built once: the rows and their value parsers keep no state between calls.
+const OptionDescribes & characteristicRows()
 {
-    const auto yes = flagValue();
-    return {
-        OptionDescribe("LANGUAGE SQL", "language_sql", yes),
+    static const OptionDescribes rows = {
+        OptionDescribe("LANGUAGE SQL", "language_sql", flagValue()),
         OptionDescribe("NOT DETERMINISTIC", "deterministic", std::make_shared<ParserAlwaysFalse>()),
-        OptionDescribe("DETERMINISTIC", "deterministic", yes),
+        OptionDescribe("DETERMINISTIC", "deterministic", flagValue()),
         OptionDescribe("COMMENT", "comment", textValue()),
-        OptionDescribe("CONTAINS SQL", "constains_sql", yes),
-        OptionDescribe("NO SQL", "no_sql", yes),
-        OptionDescribe("READS SQL DATA", "reads_sql_data", yes),
-        OptionDescribe("MODIFIES SQL DATA", "modifies_sql_data", yes),
-        OptionDescribe("SQL SECURITY DEFINER", "sql_security_definer", yes),
-        OptionDescribe("SQL SECURITY INVOKER", "sql_security_invoker", yes),
+        OptionDescribe("CONTAINS SQL", "constains_sql", flagValue()),
+        OptionDescribe("NO SQL", "no_sql", flagValue()),
+        OptionDescribe("READS SQL DATA", "reads_sql_data", flagValue()),
+        OptionDescribe("MODIFIES SQL DATA", "modifies_sql_data", flagValue()),
+        OptionDescribe("SQL SECURITY DEFINER", "sql_security_definer", flagValue()),
+        OptionDescribe("SQL SECURITY INVOKER", "sql_security_invoker", flagValue()),
     };
+    return rows;
 }
 
 }
@@ -34,7 +35,7 @@ OptionDescribes characteristicRows()
 /// characteristic [[,] characteristic ...]; always true.
 bool ParserCharacteristicOptions(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
-    ParserDeclareOptionImpl<true>(characteristicRows()).parse(pos, node, expected);
+    ParserDeclareOptionImpl<true>(&characteristicRows(), OptionCommas::Consumed).parse(pos, node, expected);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "parser/mysql/plsql/parser_event_query.h"
 
 #include "common/exception.h"
-#include "parser/ast_identifier.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
 #include "parser/mysql/plsql/routine_body.h"
@@ -102,11 +101,14 @@ void parseCompletionAndStatus(IParser::Pos & pos, Expected & expected, ExtraEven
         info._status = ExtraEventInfo::DISABLED;
 }
 
-/// [DEFINER = user] EVENT: the definer, false when the words are not there.
-bool parseEventHead(IParser::Pos & pos, Expected & expected, StaticText verb, String & definer)
+/// A new event record of `definer`, filled by the event tail; empty when the tail does not parse.
+ExtraEventInfoPtr parseEventTail(IParser::Pos & pos, Expected & expected, String && definer)
 {
-    return readKeyword(pos, expected, verb) && parseDefinerClause(pos, expected, definer)
-        && readKeyword(pos, expected, "EVENT");
+    auto info = std::make_shared<ExtraEventInfo>();
+    info->_event_user = std::move(definer);
+    if (!ParserEventOption(pos, expected, info))
+        return nullptr;
+    return info;
 }
 
 }
@@ -126,11 +128,12 @@ bool ParserEventOption(IParser::Pos & pos, Expected & expected, const ExtraEvent
 /// CREATE [DEFINER = user] EVENT [IF NOT EXISTS] event_tail
 bool ParserCreateEventQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    auto info = std::make_shared<ExtraEventInfo>();
-    if (!parseEventHead(pos, expected, "CREATE", info->_event_user))
+    String definer;
+    if (!parseDefinerHead(pos, expected, "CREATE", "EVENT", definer))
         return false;
     const bool if_not_exists = readKeyword(pos, expected, "IF NOT EXISTS");
-    if (!ParserEventOption(pos, expected, info))
+    auto info = parseEventTail(pos, expected, std::move(definer));
+    if (!info)
         return false;
     auto event = std::make_shared<ASTCreateEvent>();
     event->_if_not_exists = if_not_exists;
@@ -142,8 +145,11 @@ bool ParserCreateEventQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expe
 /// ALTER [DEFINER = user] EVENT event_tail
 bool ParserAlterEventQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    auto info = std::make_shared<ExtraEventInfo>();
-    if (!parseEventHead(pos, expected, "ALTER", info->_event_user) || !ParserEventOption(pos, expected, info))
+    String definer;
+    if (!parseDefinerHead(pos, expected, "ALTER", "EVENT", definer))
+        return false;
+    auto info = parseEventTail(pos, expected, std::move(definer));
+    if (!info)
         return false;
     auto event = std::make_shared<ASTAlterEvent>();
     event->_extra_info = std::move(info);

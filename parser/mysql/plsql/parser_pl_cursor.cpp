@@ -2,12 +2,10 @@
 
 #include <initializer_list>
 
-#include "parser/ast_identifier.h"
-#include "parser/ast_literal.h"
-#include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/mysql/parser_definition_helpers.h"
 #include "parser/mysql/plsql/ast_pl_cursor.h"
+#include "parser/mysql/plsql/pl_statement_pieces.h"
 #include "parser/mysql/statement_pieces.h"
 
 namespace vexo::sql::myparser
@@ -15,21 +13,6 @@ namespace vexo::sql::myparser
 
 namespace
 {
-
-/// keyword cursor separator: the cursor's name into a new node of class Node.
-template <typename Node>
-bool parseCursorStmt(IParser::Pos & pos, ASTPtr & node, Expected & expected, TokenType separator, StaticText keyword)
-{
-    if (!readKeyword(pos, expected, keyword))
-        return false;
-    auto stmt = std::make_shared<Node>();
-    ASTPtr name;
-    if (!ParserIdentifier(false, false).parse(pos, name, expected)
-        || !tryGetIdentifierNameInto(name, stmt->_cursor_name) || !ParserToken(separator).ignore(pos, expected))
-        return false;
-    node = std::move(stmt);
-    return true;
-}
 
 /// target [word] ...: each word tried once, in order; the last that matched
 /// names the item, whose value is `first_item` plus the word's index.
@@ -46,28 +29,20 @@ bool parseInfoItem(IParser::Pos & pos, ASTPtr & node, Expected & expected, std::
     return true;
 }
 
-/// n: an unsigned integer, of which the low 32 bits are kept.
-bool parseConditionNumber(IParser::Pos & pos, Expected & expected, UInt32 & number)
-{
-    ASTPtr literal;
-    if (!ParserUnsignedInteger().parse(pos, literal, expected))
-        return false;
-    number = static_cast<UInt32>(literal->Cast<ASTLiteral>()._value.get<UInt64>());
-    return true;
-}
-
 }
 
 /// OPEN cursor separator
 bool ParserOpenCursorStmt::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseCursorStmt<ASTPLOpenCursorStmt>(pos, node, expected, _separator_token, "OPEN");
+    return parseKeywordNameStatement<ASTPLOpenCursorStmt>(pos, node, expected, _separator_token, "OPEN",
+                                                          &ASTPLOpenCursorStmt::_cursor_name);
 }
 
 /// CLOSE cursor separator
 bool ParserCloseCursorStmt::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    return parseCursorStmt<ASTPLCloseCursorStmt>(pos, node, expected, _separator_token, "CLOSE");
+    return parseKeywordNameStatement<ASTPLCloseCursorStmt>(pos, node, expected, _separator_token, "CLOSE",
+                                                           &ASTPLCloseCursorStmt::_cursor_name);
 }
 
 /// GET [CURRENT] [STACKED] DIAGNOSTICS {CONDITION n condition_item, ... | statement_item, ...}
@@ -83,7 +58,7 @@ bool ParserGetDiagnosticsQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & e
     if (area >= 0)
         diagnostics->_diag_type = static_cast<DiagnositicType>(area);
     const bool parsed = readKeyword(pos, expected, "CONDITION")
-        ? parseConditionNumber(pos, expected, diagnostics->_cond_number)
+        ? parseUnsigned32(pos, expected, diagnostics->_cond_number)
             && parseCommaList<ParserConditionItem>(pos, diagnostics->_cond_items, expected)
         : parseCommaList<ParserStatementItem>(pos, diagnostics->_stmt_items, expected);
     if (!parsed)

@@ -3,11 +3,11 @@
 #include "common/exception.h"
 #include "parser/ast_expression_list.h"
 #include "parser/ast_identifier.h"
-#include "parser/ast_literal.h"
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
 #include "parser/mysql/plsql/ast_pl_declare.h"
+#include "parser/mysql/plsql/pl_statement_pieces.h"
 #include "parser/mysql/statement_pieces.h"
 #include "parser/parser_data_type.h"
 #include "parser/parser_select_query.h"
@@ -36,16 +36,6 @@ bool parseSqlState(IParser::Pos & pos, Expected & expected, String & state, bool
     return true;
 }
 
-/// An unsigned integer cut to its low 32 bits.
-bool parseErrorCode(IParser::Pos & pos, Expected & expected, UInt32 & code)
-{
-    UInt64 value = 0;
-    if (!parseUnsignedValue(pos, expected, value))
-        return false;
-    code = static_cast<UInt32>(value);
-    return true;
-}
-
 /// name CONDITION FOR {SQLSTATE [VALUE] 'state' | error_code}
 bool parseCondition(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
@@ -56,7 +46,7 @@ bool parseCondition(IParser::Pos & pos, ASTPtr & node, Expected & expected)
         return false;
     bool ok = false;
     if (!parseSqlState(pos, expected, condition->_sqlstate_val, ok))
-        ok = parseErrorCode(pos, expected, condition->_error_code);
+        ok = parseUnsigned32(pos, expected, condition->_error_code);
     if (!ok)
         return false;
     node = std::move(condition);
@@ -175,7 +165,7 @@ bool ParserDeclareHandlerConditionVal::parseImpl(Pos & pos, ASTPtr & node, Expec
         value->_sql_exception = true;
     else if (readKeyword(pos, expected, "NOT FOUND"))
         value->_not_found = true;
-    else if (!parseErrorCode(pos, expected, value->_error_code)
+    else if (!parseUnsigned32(pos, expected, value->_error_code)
              && !ParserSqlCommonName(pos, expected, value->_cond_name, false))
         return false;
     node = std::move(value);

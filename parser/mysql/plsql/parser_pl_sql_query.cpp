@@ -8,6 +8,7 @@
 #include "parser/mysql/plsql/parser_branch_stmt.h"
 #include "parser/mysql/plsql/parser_pl_cursor.h"
 #include "parser/mysql/plsql/parser_pl_declare.h"
+#include "parser/mysql/plsql/pl_statement_pieces.h"
 #include "parser/mysql/statement_pieces.h"
 #include "parser/query_depth_guard.h"
 
@@ -16,11 +17,6 @@ namespace vexo::sql::myparser
 
 namespace
 {
-
-bool readSeparator(IParser::Pos & pos, Expected & expected, TokenType separator)
-{
-    return ParserToken(separator).ignore(pos, expected);
-}
 
 /// Appends the node of `parser` to `body` when it matches here.
 bool appendItem(IParser && parser, IParser::Pos & pos, Expected & expected, ASTExpressionList & body)

@@ -60,8 +60,7 @@ bool parseStoredFunction(IParser::Pos & pos, Expected & expected, ASTCreateFunct
 bool ParserCreateProcedureQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     String definer;
-    if (!readKeyword(pos, expected, "CREATE") || !parseDefinerClause(pos, expected, definer)
-        || !readKeyword(pos, expected, "PROCEDURE"))
+    if (!parseDefinerHead(pos, expected, "CREATE", "PROCEDURE", definer))
         return false;
 
     auto procedure = std::make_shared<ASTCreateProcedure>();

@@ -65,8 +65,7 @@ bool parseTriggerOrder(IParser::Pos & pos, Expected & expected, ASTCreateTrigger
 bool ParserCreateTriggerQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     String definer;
-    if (!readKeyword(pos, expected, "CREATE") || !parseDefinerClause(pos, expected, definer)
-        || !readKeyword(pos, expected, "TRIGGER"))
+    if (!parseDefinerHead(pos, expected, "CREATE", "TRIGGER", definer))
         return false;
 
     auto trigger = std::make_shared<ASTCreateTrigger>();

@@ -29,4 +29,11 @@ bool parseDefinerClause(IParser::Pos & pos, Expected & expected, String & define
     return ParserToken(TokenType::Equals).ignore(pos, expected) && ParserSqlCommonName(pos, expected, definer, false);
 }
 
+/// verb [DEFINER = name] object
+bool parseDefinerHead(IParser::Pos & pos, Expected & expected, StaticText verb, StaticText object, String & definer)
+{
+    return ParserKeyword(verb).ignore(pos, expected) && parseDefinerClause(pos, expected, definer)
+        && ParserKeyword(object).ignore(pos, expected);
+}
+
 }

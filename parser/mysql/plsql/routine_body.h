@@ -2,8 +2,8 @@
 
 #include "parser/iparser_base.h"
 
-/// The pieces every stored-program CREATE shares: the DEFINER clause and the
-/// body of a trigger, procedure, function or event.
+/// The pieces the stored-program statements share: the DEFINER clause, the
+/// head it stands in, and the body of a trigger, procedure, function or event.
 
 namespace vexo::sql::myparser
 {
@@ -23,5 +23,9 @@ bool parseRoutineBody(IParser::Pos & pos, ASTPtr & node, Expected & expected);
 /// quoted user is not a name, and the "@host" of user@host is left unread
 /// for the statement's next keyword to refuse.
 bool parseDefinerClause(IParser::Pos & pos, Expected & expected, String & definer);
+
+/// verb [DEFINER = name] object, as in CREATE DEFINER = u TRIGGER: the
+/// definer into `definer`; false when a word or the clause is not there.
+bool parseDefinerHead(IParser::Pos & pos, Expected & expected, StaticText verb, StaticText object, String & definer);
 
 }

@@ -15,14 +15,11 @@ using namespace vexo::sql::testing;
 namespace
 {
 
+/// Each case through a new Rule with the separator ";".
 template <typename Rule>
 void expectStatements(std::initializer_list<PrintCase> cases)
 {
-    for (const PrintCase & c : cases)
-    {
-        Rule rule(TokenType::Semicolon);
-        EXPECT_EQ(printPlSqlRule(rule, c.input), c.printed) << c.input;
-    }
+    expectPlSqlRule<Rule>(cases, TokenType::Semicolon);
 }
 
 TEST(BranchStmt, If)

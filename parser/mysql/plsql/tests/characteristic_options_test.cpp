@@ -14,19 +14,6 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-/// The characteristics reader as a rule; it always matches.
-class CharacteristicsRule : public IParserBase
-{
-public:
-    const char * getName() const override { return "characteristics"; }
-
-protected:
-    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override
-    {
-        return ParserCharacteristicOptions(pos, node, expected);
-    }
-};
-
 TEST(CharacteristicOptions, Table)
 {
     const PrintCase cases[] = {
@@ -49,11 +36,9 @@ TEST(CharacteristicOptions, Table)
         {"SQL SECURITY", "<none> | SQL SECURITY"},
         {"READS SQL", "<none> | READS SQL"},
     };
+    /// The reader always matches.
     for (const PrintCase & c : cases)
-    {
-        CharacteristicsRule rule;
-        EXPECT_EQ(printPlSqlRule(rule, c.input), c.printed) << c.input;
-    }
+        EXPECT_EQ(printPlSqlReader(ParserCharacteristicOptions, c.input), c.printed) << c.input;
 }
 
 }

@@ -3,15 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "common/string_util.h"
 #include "common/tests/internal_error.h"
 #include "parser/my_parser_query.h"
 #include "parser/mysql/plsql/ast_event.h"
-#include "parser/mysql/plsql/parser_event_query.h"
 #include "parser/mysql/plsql/tests/plsql_tree_printer.h"
 #include "parser/parse_query.h"
 #include "parser/tests/expression_test_support.h"
 #include "parser/tests/query_parse_helper.h"
-#include "parser/tests/tree_printer.h"
 
 using namespace vexo::sql;
 using namespace vexo::sql::myparser;
@@ -20,111 +19,14 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-const char * unitName(EventInterval unit)
-{
-    static const char * const names[] = {
-        "DAY_HOUR",
-        "DAY_MICROSECOND",
-        "DAY_MINUTE",
-        "DAY_SECOND",
-        "HOUR_MICROSECOND",
-        "HOUR_MINUTE",
-        "HOUR_SECOND",
-        "MINUTE_MICROSECOND",
-        "MINUTE_SECOND",
-        "SECOND_MICROSECOND",
-        "YEAR_MONTH",
-        "DAY",
-        "WEEK",
-        "HOUR",
-        "MINUTE",
-        "MONTH",
-        "QUARTER",
-        "SECOND",
-        "MICROSECOND",
-        "YEAR",
-        "NULL",
-    };
-    return unit <= INTERVAL_NULL ? names[unit] : "<bad unit>";
-}
-
-std::string printSchedule(const EventSchedulerInfoPtr & schedule)
-{
-    if (!schedule)
-        return "<no schedule>";
-    if (schedule->_s_type == EventSchedulerInfo::S_AT)
-        return "AT " + printTree(static_cast<const EventAtSchedulerInfo &>(*schedule)._at_expr);
-    const auto & every = static_cast<const EventEverySchedulerInfo &>(*schedule);
-    std::string out = "EVERY " + printTree(every._every_expr) + " " + unitName(every._e_interval);
-    if (every._starts_expr)
-        out += " STARTS " + printTree(every._starts_expr);
-    if (every._ends_expr)
-        out += " ENDS " + printTree(every._ends_expr);
-    return out;
-}
-
-/// "[DEFINER u ]name SCHEDULE COMPLETION STATUS [COMMENT 'c' ]DO body"
-std::string printEventInfo(const ExtraEventInfoPtr & info)
-{
-    if (!info)
-        return "<no info>";
-    static const char * const completions[] = {"DEFAULT", "NOT PRESERVE", "PRESERVE"};
-    static const char * const statuses[] = {"ENABLED", "DISABLED", "DISABLED ON SLAVE"};
-    std::string out = info->_event_user.empty() ? "" : "DEFINER " + info->_event_user + " ";
-    out += info->_event_name + " " + printSchedule(info->_scheduler_info) + " COMPLETION "
-        + completions[info->_on_completion] + " " + statuses[info->_status];
-    if (!info->_comment.empty())
-        out += " COMMENT '" + info->_comment + "'";
-    return out + " DO " + printPlSql(info->_event_body);
-}
-
-std::string printEvent(const ASTPtr & node)
-{
-    switch (node->_kind)
-    {
-        case T_CreateEvent:
-        {
-            const auto & event = static_cast<const ASTCreateEvent &>(*node);
-            return std::string("CREATE EVENT ") + (event._if_not_exists ? "IF NOT EXISTS " : "")
-                + printEventInfo(event._extra_info);
-        }
-        case T_AlterEvent:
-            return "ALTER EVENT " + printEventInfo(static_cast<const ASTAlterEvent &>(*node)._extra_info);
-        case T_DropEvent:
-        {
-            const auto & event = static_cast<const ASTDropEvent &>(*node);
-            return std::string("DROP EVENT ") + (event._if_exists ? "IF EXISTS " : "") + event._event_name;
-        }
-        default:
-            return "<not an event: " + printTree(node) + ">";
-    }
-}
-
-/// The tree of `text` read by the statement parser, then " | " and the
-/// unread text when it stopped early; "<failed>" when it did not match.
-std::string printStatement(const char * text)
-{
-    MyParserQuery rule(false);
-    auto result = parseWithRule(rule, text);
-    if (!result.matched)
-        return "<failed>";
-    return printEvent(result.node) + (result.rest.empty() ? "" : " | " + result.rest);
-}
-
-void expectStatements(std::initializer_list<PrintCase> cases)
-{
-    for (const PrintCase & c : cases)
-        EXPECT_EQ(printStatement(c.input), c.printed) << c.input;
-}
-
 std::optional<String> errorOf(const char * text)
 {
-    return test_support::internalErrorOf([&] { printStatement(text); });
+    return test_support::internalErrorOf([&] { printPlSqlStatement(text); });
 }
 
 TEST(EventQuery, Schedules)
 {
-    expectStatements({
+    expectPlSqlStatements({
         {"CREATE EVENT e ON SCHEDULE EVERY 1 HOUR DO DELETE FROM t",
          "CREATE EVENT e EVERY 1 HOUR COMPLETION DEFAULT ENABLED DO DELETE FROM t"},
         {"create event if not exists `purge log` on schedule every 2 day starts '2026-01-01 00:00:00' "
@@ -152,29 +54,12 @@ TEST(EventQuery, Schedules)
 
 TEST(EventQuery, EveryUnits)
 {
-    const std::vector<std::pair<std::string, EventInterval>> units = {
-        {"YEAR", INTERVAL_YEAR},
-        {"QUARTER", INTERVAL_QUARTER},
-        {"MONTH", INTERVAL_MONTH},
-        {"DAY", INTERVAL_DAY},
-        {"HOUR", INTERVAL_HOUR},
-        {"MINUTE", INTERVAL_MINUTE},
-        {"week", INTERVAL_WEEK},
-        {"SECOND", INTERVAL_SECOND},
-        {"YEAR_MONTH", INTERVAL_YEAR_MONTH},
-        {"DAY_HOUR", INTERVAL_DAY_HOUR},
-        {"DAY_MINUTE", INTERVAL_DAY_MINUTE},
-        {"DAY_SECOND", INTERVAL_DAY_SECOND},
-        {"HOUR_MINUTE", INTERVAL_HOUR_MINUTE},
-        {"HOUR_SECOND", INTERVAL_HOUR_SECOND},
-        {"MINUTE_SECOND", INTERVAL_MINUTE_SECOND},
-    };
-    for (const auto & [word, unit] : units)
+    for (const char * word : {"YEAR", "QUARTER", "MONTH", "DAY", "HOUR", "MINUTE", "week", "SECOND", "YEAR_MONTH",
+                              "DAY_HOUR", "DAY_MINUTE", "DAY_SECOND", "HOUR_MINUTE", "HOUR_SECOND", "MINUTE_SECOND"})
     {
-        const std::string text = "CREATE EVENT e ON SCHEDULE EVERY 3 " + word + " DO DELETE FROM t";
-        EXPECT_EQ(printStatement(text.c_str()),
-                  std::string("CREATE EVENT e EVERY 3 ") + unitName(unit)
-                      + " COMPLETION DEFAULT ENABLED DO DELETE FROM t")
+        const std::string text = std::string("CREATE EVENT e ON SCHEDULE EVERY 3 ") + word + " DO DELETE FROM t";
+        EXPECT_EQ(printPlSqlStatement(text),
+                  "CREATE EVENT e EVERY 3 " + ToUpper(word) + " COMPLETION DEFAULT ENABLED DO DELETE FROM t")
             << text;
     }
 }
@@ -202,7 +87,7 @@ TEST(EventQuery, AMissingUnitIsAnError)
 
 TEST(EventQuery, CompletionStatusAndComment)
 {
-    expectStatements({
+    expectPlSqlStatements({
         {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY ON COMPLETION PRESERVE DO DELETE FROM t",
          "CREATE EVENT e EVERY 1 DAY COMPLETION PRESERVE ENABLED DO DELETE FROM t"},
         {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY ON COMPLETION NOT PRESERVE DO DELETE FROM t",
@@ -231,7 +116,7 @@ TEST(EventQuery, CompletionStatusAndComment)
 
 TEST(EventQuery, DefinerAlterAndDrop)
 {
-    expectStatements({
+    expectPlSqlStatements({
         {"CREATE DEFINER = admin EVENT e ON SCHEDULE EVERY 1 DAY DO DELETE FROM t",
          "CREATE EVENT DEFINER admin e EVERY 1 DAY COMPLETION DEFAULT ENABLED DO DELETE FROM t"},
         {"CREATE DEFINER = `root` EVENT e ON SCHEDULE EVERY 1 DAY DO DELETE FROM t",
@@ -256,7 +141,7 @@ TEST(EventQuery, DefinerAlterAndDrop)
 
 TEST(EventQuery, Bodies)
 {
-    expectStatements({
+    expectPlSqlStatements({
         {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO INSERT INTO t VALUES (1)",
          "CREATE EVENT e EVERY 1 DAY COMPLETION DEFAULT ENABLED DO INSERT INTO t VALUES [[1]]"},
         {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN END;",
@@ -291,7 +176,7 @@ TEST(EventQuery, BlocksStayInsideTheirEventInARequest)
     ASSERT_EQ(res.size(), 2u);
     EXPECT_EQ(std::get<1>(res[0]),
               "CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN IF a THEN DELETE FROM t; END IF; END;");
-    EXPECT_EQ(printEvent(std::get<0>(res[0])),
+    EXPECT_EQ(printPlSql(std::get<0>(res[0])),
               "CREATE EVENT e EVERY 1 DAY COMPLETION DEFAULT ENABLED DO BEGIN [IF a THEN DELETE FROM t END IF]");
     /// The name is the last token DROP EVENT looks at.
     EXPECT_EQ(std::get<1>(res[1]), "DROP EVENT e");
@@ -319,7 +204,7 @@ TEST(EventQuery, CloneIsDeep)
         ASSERT_TRUE(node) << text;
         const ASTPtr copy = node->clone();
         EXPECT_EQ(copy->_kind, node->_kind);
-        EXPECT_EQ(printEvent(copy), printEvent(node)) << text;
+        EXPECT_EQ(printPlSql(copy), printPlSql(node)) << text;
         if (node->_kind == T_DropEvent)
             continue;
         const auto & info = node->_kind == T_CreateEvent ? node->Cast<ASTCreateEvent>()._extra_info

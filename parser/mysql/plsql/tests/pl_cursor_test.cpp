@@ -4,7 +4,6 @@
 
 #include "common/tests/internal_error.h"
 #include "parser/ast_expression_list.h"
-#include "parser/my_parser_query.h"
 #include "parser/mysql/plsql/ast_pl_cursor.h"
 #include "parser/mysql/plsql/parser_pl_cursor.h"
 #include "parser/mysql/plsql/tests/plsql_tree_printer.h"
@@ -18,19 +17,9 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-template <typename Rule, typename... Args>
-void expectRule(std::initializer_list<PrintCase> cases, Args... args)
-{
-    for (const PrintCase & c : cases)
-    {
-        Rule rule(args...);
-        EXPECT_EQ(printPlSqlRule(rule, c.input), c.printed) << c.input;
-    }
-}
-
 TEST(PlCursor, OpenAndClose)
 {
-    expectRule<ParserOpenCursorStmt>(
+    expectPlSqlRule<ParserOpenCursorStmt>(
         {
             {"OPEN c;", "OPEN c"},
             {"open `my cursor`;", "OPEN my cursor"},
@@ -42,7 +31,7 @@ TEST(PlCursor, OpenAndClose)
             {"CLOSE c;", "<failed>"},
         },
         TokenType::Semicolon);
-    expectRule<ParserCloseCursorStmt>(
+    expectPlSqlRule<ParserCloseCursorStmt>(
         {
             {"CLOSE c;", "CLOSE c"},
             {"CLOSE c", "<failed>"},
@@ -50,7 +39,7 @@ TEST(PlCursor, OpenAndClose)
             {"OPEN c;", "<failed>"},
         },
         TokenType::Semicolon);
-    expectRule<ParserCloseCursorStmt>({{"CLOSE c,", "CLOSE c"}, {"CLOSE c;", "<failed>"}}, TokenType::Comma);
+    expectPlSqlRule<ParserCloseCursorStmt>({{"CLOSE c,", "CLOSE c"}, {"CLOSE c;", "<failed>"}}, TokenType::Comma);
     /// Both report the same description in syntax errors.
     EXPECT_STREQ(ParserOpenCursorStmt(TokenType::Semicolon).getName(), "close cursor query");
     EXPECT_STREQ(ParserCloseCursorStmt(TokenType::Semicolon).getName(), "close cursor query");
@@ -58,7 +47,7 @@ TEST(PlCursor, OpenAndClose)
 
 TEST(PlCursor, GetDiagnostics)
 {
-    expectRule<ParserGetDiagnosticsQuery>({
+    expectPlSqlRule<ParserGetDiagnosticsQuery>({
         {"GET DIAGNOSTICS", "GET DIAGNOSTICS []"},
         {"GET CURRENT DIAGNOSTICS n NUMBER, r ROW_COUNT", "GET CURRENT DIAGNOSTICS [n NUMBER, r ROW_COUNT]"},
         {"GET STACKED DIAGNOSTICS CONDITION 2 m MESSAGE_TEXT, e MYSQL_ERRNO",
@@ -95,7 +84,7 @@ TEST(PlCursor, EveryConditionItem)
 
 TEST(PlCursor, InBlockBody)
 {
-    expectRule<ParserPlSqlQuery>(
+    expectPlSqlRule<ParserPlSqlQuery>(
         {
             {"BEGIN DECLARE x INT; OPEN c1; OPEN c2; LOOP END LOOP; CLOSE c1; CLOSE c2; RETURN x; END;",
              "BEGIN [[VAR x INT], OPEN c1, OPEN c2, LOOP [], [CLOSE c1, CLOSE c2], RETURN x]"},
@@ -126,8 +115,7 @@ TEST(PlCursor, NoFetchSignalOrResignal)
         ParserPlSqlQuery program(TokenType::Semicolon);
         EXPECT_EQ(printPlSqlRule(program, std::string("BEGIN OPEN c; ") + statement + " CLOSE c; END;"), "<failed>")
             << statement;
-        MyParserQuery top;
-        EXPECT_EQ(printPlSqlRule(top, statement), "<failed>") << statement;
+        EXPECT_EQ(printPlSqlStatement(statement), "<failed>") << statement;
     }
 }
 

@@ -21,16 +21,9 @@ std::string printDeclare(const char * text)
     return printPlSqlRule(rule, text);
 }
 
-std::string printProgram(const char * text)
-{
-    ParserPlSqlQuery rule(TokenType::Semicolon);
-    return printPlSqlRule(rule, text);
-}
-
 void expectDeclares(std::initializer_list<PrintCase> cases)
 {
-    for (const PrintCase & c : cases)
-        EXPECT_EQ(printDeclare(c.input), c.printed) << c.input;
+    expectPlSqlRule<ParserDeclareOption>(cases, TokenType::Semicolon);
 }
 
 TEST(PlDeclare, Variables)
@@ -83,14 +76,14 @@ TEST(PlDeclare, Handlers)
 
 TEST(PlDeclare, InBlockBody)
 {
-    const PrintCase cases[] = {
-        {"BEGIN DECLARE done INT DEFAULT 0; DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END; "
-         "l: LOOP END LOOP l; RETURN done; END;",
-         "BEGIN [[VAR done INT DEFAULT 0, CONTINUE HANDLER FOR [NOT FOUND] BEGIN [] @8], l: LOOP [], RETURN done]"},
-        {"BEGIN LOOP END LOOP; DECLARE x INT; END;", "<failed>"},
-    };
-    for (const PrintCase & c : cases)
-        EXPECT_EQ(printProgram(c.input), c.printed) << c.input;
+    expectPlSqlRule<ParserPlSqlQuery>(
+        {
+            {"BEGIN DECLARE done INT DEFAULT 0; DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END; "
+             "l: LOOP END LOOP l; RETURN done; END;",
+             "BEGIN [[VAR done INT DEFAULT 0, CONTINUE HANDLER FOR [NOT FOUND] BEGIN [] @8], l: LOOP [], RETURN done]"},
+            {"BEGIN LOOP END LOOP; DECLARE x INT; END;", "<failed>"},
+        },
+        TokenType::Semicolon);
 }
 
 TEST(PlDeclare, CloneIsDeep)

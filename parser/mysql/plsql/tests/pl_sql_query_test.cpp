@@ -17,16 +17,9 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-std::string printProgram(const char * text)
-{
-    ParserPlSqlQuery rule(TokenType::Semicolon);
-    return printPlSqlRule(rule, text);
-}
-
 void expectPrograms(std::initializer_list<PrintCase> cases)
 {
-    for (const PrintCase & c : cases)
-        EXPECT_EQ(printProgram(c.input), c.printed) << c.input;
+    expectPlSqlRule<ParserPlSqlQuery>(cases, TokenType::Semicolon);
 }
 
 TEST(PlSqlQuery, BlocksAndLabels)

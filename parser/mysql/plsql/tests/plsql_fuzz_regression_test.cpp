@@ -10,6 +10,7 @@
 #include "parser/fuzz/plsql_rules_entry.h"
 #include "parser/my_parser_query.h"
 #include "parser/parse_query.h"
+#include "parser/tests/expression_test_support.h"
 
 /// Replays the seeds and every saved finding of the stored-program fuzz
 /// target through the same entry the fuzzer ran. A seed ("seed_" in its
@@ -18,6 +19,8 @@
 
 namespace
 {
+
+using vexo::sql::testing::repeat;
 
 bool replay(const std::string & bytes)
 {
@@ -47,14 +50,6 @@ TEST(PlSqlFuzzRegressions, SavedInputs)
         }
     }
     EXPECT_TRUE(seeded.all()) << seeded;
-}
-
-std::string repeat(const std::string & text, size_t times)
-{
-    std::string out;
-    for (size_t i = 0; i < times; ++i)
-        out += text;
-    return out;
 }
 
 /// Empty input, no text, and nesting far beyond the depth limit through

@@ -6,6 +6,7 @@
 #include "parser/ast_expression_list.h"
 #include "parser/mysql/plsql/ast_pl_branch_stmt.h"
 #include "parser/mysql/plsql/ast_pl_code_block.h"
+#include "parser/my_parser_query.h"
 #include "parser/mysql/plsql/ast_pl_declare.h"
 #include "parser/mysql/plsql/tests/routine_tree_printer.h"
 #include "parser/tests/query_parse_helper.h"
@@ -170,12 +171,48 @@ std::string printPlSql(const ASTPtr & node)
     return printTree(node);
 }
 
+namespace
+{
+
+/// A reader function under the rule contract.
+class ReaderRule : public IParserBase
+{
+public:
+    explicit ReaderRule(PlSqlReader reader) : _reader(reader) { }
+    const char * getName() const override { return "stored-program reader"; }
+
+protected:
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override { return _reader(pos, node, expected); }
+
+private:
+    PlSqlReader _reader;
+};
+
+}
+
+std::string printPlSqlReader(PlSqlReader reader, std::string_view text)
+{
+    ReaderRule rule(reader);
+    return printPlSqlRule(rule, text);
+}
+
 std::string printPlSqlRule(IParser & rule, std::string_view text)
 {
     auto result = parseWithRule(rule, text);
     if (!result.matched)
         return "<failed>";
     return printPlSql(result.node) + (result.rest.empty() ? "" : " | " + result.rest);
+}
+
+std::string printPlSqlStatement(std::string_view text)
+{
+    MyParserQuery top;
+    return printPlSqlRule(top, text);
+}
+
+void expectPlSqlStatements(std::initializer_list<PrintCase> cases)
+{
+    expectPlSqlRule<MyParserQuery>(cases);
 }
 
 }

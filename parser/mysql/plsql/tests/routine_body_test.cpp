@@ -19,23 +19,9 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-/// The body reader as a rule, so the contract restores the position on failure.
-class RoutineBodyRule : public IParserBase
-{
-public:
-    const char * getName() const override { return "routine body"; }
-
-protected:
-    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override
-    {
-        return parseRoutineBody(pos, node, expected);
-    }
-};
-
 std::string printBody(const std::string & text)
 {
-    RoutineBodyRule rule;
-    return printPlSqlRule(rule, text);
+    return printPlSqlReader(parseRoutineBody, text);
 }
 
 TEST(RoutineBody, BlockOrPlainStatement)
@@ -94,19 +80,22 @@ TEST(RoutineBody, FailedBlockIsNeverSplitIntoStatements)
 
 TEST(RoutineBody, ParsedRoutinesInARequest)
 {
-    EXPECT_EQ(splitRequest("CREATE PROCEDURE p() BEGIN END;"),
-              std::vector<std::string>{"CREATE PROCEDURE p() BEGIN END;"});
-    EXPECT_EQ(
-        splitRequest("CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW SET NEW.a = 1; SELECT 2;"),
-        (std::vector<std::string>{"CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW SET NEW.a = 1;", "SELECT 2;"}));
-    EXPECT_EQ(splitRequest("CREATE PROCEDURE p() BEGIN END; SELECT 2;"),
-              (std::vector<std::string>{"CREATE PROCEDURE p() BEGIN END;", "SELECT 2;"}));
-    /// A block reads its own ";": the next statement starts right after it.
-    EXPECT_EQ(splitRequest("CREATE PROCEDURE p() BEGIN END;\nCREATE FUNCTION f() RETURNS INT RETURN 1;DROP TRIGGER t"),
-              (std::vector<std::string>{"CREATE PROCEDURE p() BEGIN END;", "CREATE FUNCTION f() RETURNS INT RETURN 1;",
-                                        "DROP TRIGGER t"}));
-    EXPECT_EQ(splitRequest("CREATE PROCEDURE p() BEGIN END; SHOW TABLES;"),
-              (std::vector<std::string>{"CREATE PROCEDURE p() BEGIN END;", "!SHOW TABLES;"}));
+    const struct
+    {
+        const char * request;
+        std::vector<std::string> statements;
+    } cases[] = {
+        {"CREATE PROCEDURE p() BEGIN END;", {"CREATE PROCEDURE p() BEGIN END;"}},
+        {"CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW SET NEW.a = 1; SELECT 2;",
+         {"CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW SET NEW.a = 1;", "SELECT 2;"}},
+        {"CREATE PROCEDURE p() BEGIN END; SELECT 2;", {"CREATE PROCEDURE p() BEGIN END;", "SELECT 2;"}},
+        /// A block reads its own ";": the next statement starts right after it.
+        {"CREATE PROCEDURE p() BEGIN END;\nCREATE FUNCTION f() RETURNS INT RETURN 1;DROP TRIGGER t",
+         {"CREATE PROCEDURE p() BEGIN END;", "CREATE FUNCTION f() RETURNS INT RETURN 1;", "DROP TRIGGER t"}},
+        {"CREATE PROCEDURE p() BEGIN END; SHOW TABLES;", {"CREATE PROCEDURE p() BEGIN END;", "!SHOW TABLES;"}},
+    };
+    for (const auto & c : cases)
+        EXPECT_EQ(splitRequest(c.request), c.statements) << c.request;
 }
 
 std::string nestedProcedures(size_t depth)

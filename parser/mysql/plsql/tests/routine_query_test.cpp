@@ -18,22 +18,9 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-/// Statements go through the top rule, so the dispatchers' order is tested too.
-std::string printStatement(const std::string & text)
-{
-    MyParserQuery top;
-    return printPlSqlRule(top, text);
-}
-
-void expectStatements(std::initializer_list<PrintCase> cases)
-{
-    for (const PrintCase & c : cases)
-        EXPECT_EQ(printStatement(c.input), c.printed) << c.input;
-}
-
 TEST(Triggers, TimingEventTableAndOrder)
 {
-    expectStatements({
+    expectPlSqlStatements({
         {"CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW SET NEW.a = 1",
          "CREATE TRIGGER t BEFORE INSERT ON x DO SET NEW.a = 1"},
         {"create trigger t after delete on db.x for each row begin end;",
@@ -78,12 +65,12 @@ TEST(Triggers, MissingTimingOrEventThrows)
          "create trigger event must be insert, delete or update, please check"},
     };
     for (const auto & c : cases)
-        EXPECT_EQ(test_support::internalErrorOf([&] { printStatement(c.text); }), c.message) << c.text;
+        EXPECT_EQ(test_support::internalErrorOf([&] { printPlSqlStatement(c.text); }), c.message) << c.text;
 }
 
 TEST(Triggers, Drop)
 {
-    expectStatements({
+    expectPlSqlStatements({
         {"DROP TRIGGER t", "DROP TRIGGER t"},
         {"DROP TRIGGER IF EXISTS db.t", "DROP TRIGGER IF EXISTS db.t"},
         {"drop trigger if exists `my db`.t", "DROP TRIGGER IF EXISTS my db.t"},
@@ -93,7 +80,7 @@ TEST(Triggers, Drop)
 
 TEST(Procedures, ParametersCharacteristicsAndBody)
 {
-    expectStatements({
+    expectPlSqlStatements({
         {"CREATE PROCEDURE p() BEGIN END;", "CREATE PROCEDURE p([]) DO BEGIN []"},
         {"CREATE PROCEDURE db1.p() BEGIN END;", "<failed>"},
         {"CREATE PROCEDURE p(IN a INT, OUT b VARCHAR(10), INOUT c DECIMAL(10, 2), d TEXT) SELECT a",
@@ -124,7 +111,7 @@ TEST(Procedures, ParametersCharacteristicsAndBody)
 
 TEST(Functions, ParametersReturnsAndLoadable)
 {
-    expectStatements({
+    expectPlSqlStatements({
         {"CREATE FUNCTION f() RETURNS INT RETURN 1;", "CREATE FUNCTION f([]) RETURNS INT DO RETURN 1"},
         /// Parameters are column declarations: NOT NULL lands in their options.
         {"CREATE FUNCTION f(a INT NOT NULL, b CHAR(3)) RETURNS INT DETERMINISTIC RETURN a + 1;",
@@ -151,7 +138,7 @@ TEST(Functions, ParametersReturnsAndLoadable)
 /// Routines as found in user schemas, in the forms the grammar accepts.
 TEST(Routines, RealWorld)
 {
-    expectStatements({
+    expectPlSqlStatements({
         {R"(CREATE TRIGGER clamp_amount BEFORE UPDATE ON account FOR EACH ROW
             BEGIN
                 IF NEW.amount < 0 THEN
@@ -197,7 +184,7 @@ TEST(Routines, RealWorld)
 /// handler; neither is in the grammar, so the statement is not parsed.
 TEST(Routines, CursorLoopWithFetchIsNotParsed)
 {
-    EXPECT_EQ(printStatement(R"(CREATE PROCEDURE copy_ids()
+    EXPECT_EQ(printPlSqlStatement(R"(CREATE PROCEDURE copy_ids()
         BEGIN
             DECLARE done INT DEFAULT 0;
             DECLARE v INT;

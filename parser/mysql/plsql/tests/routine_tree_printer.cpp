@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "parser/mysql/plsql/ast_event.h"
 #include "parser/mysql/plsql/ast_pl_cursor.h"
 #include "parser/mysql/plsql/ast_routine_query.h"
 #include "parser/mysql/plsql/tests/plsql_tree_printer.h"
@@ -96,6 +97,57 @@ std::string ifExists(bool if_exists)
     return if_exists ? "IF EXISTS " : "";
 }
 
+std::string printSchedule(const EventSchedulerInfoPtr & schedule)
+{
+    static const char * const units[] = {"DAY_HOUR",
+                                         "DAY_MICROSECOND",
+                                         "DAY_MINUTE",
+                                         "DAY_SECOND",
+                                         "HOUR_MICROSECOND",
+                                         "HOUR_MINUTE",
+                                         "HOUR_SECOND",
+                                         "MINUTE_MICROSECOND",
+                                         "MINUTE_SECOND",
+                                         "SECOND_MICROSECOND",
+                                         "YEAR_MONTH",
+                                         "DAY",
+                                         "WEEK",
+                                         "HOUR",
+                                         "MINUTE",
+                                         "MONTH",
+                                         "QUARTER",
+                                         "SECOND",
+                                         "MICROSECOND",
+                                         "YEAR",
+                                         "NULL"};
+    if (!schedule)
+        return "<no schedule>";
+    if (schedule->_s_type == EventSchedulerInfo::S_AT)
+        return "AT " + printTree(static_cast<const EventAtSchedulerInfo &>(*schedule)._at_expr);
+    const auto & every = static_cast<const EventEverySchedulerInfo &>(*schedule);
+    std::string out = "EVERY " + printTree(every._every_expr) + " " + nameOf(units, every._e_interval);
+    if (every._starts_expr)
+        out += " STARTS " + printTree(every._starts_expr);
+    if (every._ends_expr)
+        out += " ENDS " + printTree(every._ends_expr);
+    return out;
+}
+
+/// "[DEFINER u ]name schedule COMPLETION completion status [COMMENT 'c'] DO body"
+std::string printEventInfo(const ExtraEventInfoPtr & info)
+{
+    static const char * const completions[] = {"DEFAULT", "NOT PRESERVE", "PRESERVE"};
+    static const char * const statuses[] = {"ENABLED", "DISABLED", "DISABLED ON SLAVE"};
+    if (!info)
+        return "<no info>";
+    std::string out = info->_event_user.empty() ? "" : "DEFINER " + info->_event_user + " ";
+    out += info->_event_name + " " + printSchedule(info->_scheduler_info) + " COMPLETION "
+        + nameOf(completions, info->_on_completion) + " " + nameOf(statuses, info->_status);
+    if (!info->_comment.empty())
+        out += " COMMENT '" + info->_comment + "'";
+    return out + " DO " + printPlSql(info->_event_body);
+}
+
 }
 
 std::optional<std::string> printRoutineNode(const IAST & node)
@@ -142,6 +194,19 @@ std::optional<std::string> printRoutineNode(const IAST & node)
         {
             const auto & drop = static_cast<const ASTDropFunction &>(node);
             return "DROP FUNCTION " + ifExists(drop._if_exists) + drop._func_name;
+        }
+        case T_CreateEvent:
+        {
+            const auto & event = static_cast<const ASTCreateEvent &>(node);
+            return std::string("CREATE EVENT ") + (event._if_not_exists ? "IF NOT EXISTS " : "")
+                + printEventInfo(event._extra_info);
+        }
+        case T_AlterEvent:
+            return "ALTER EVENT " + printEventInfo(static_cast<const ASTAlterEvent &>(node)._extra_info);
+        case T_DropEvent:
+        {
+            const auto & drop = static_cast<const ASTDropEvent &>(node);
+            return "DROP EVENT " + ifExists(drop._if_exists) + drop._event_name;
         }
         default:
             return std::nullopt;
