@@ -22,11 +22,6 @@ namespace vexo::sql::myparser
 namespace alter_items
 {
 
-bool keywordFollows(StaticText text, Pos pos, Expected & expected)
-{
-    return keywordAhead(text, pos, expected);
-}
-
 bool parseDottedName(Pos & pos, ASTPtr & node, Expected & expected)
 {
     return ParserCompoundIdentifier(false).parse(pos, node, expected);
@@ -142,7 +137,7 @@ bool parseAddClause(Pos & pos, ASTPtr & node, Expected & expected)
         if (!readOneClause(node, read, pos, node, expected))
             return false;
     /// PARTITION BY after an added column or key is the statement's partitioning clause.
-    if (!keywordFollows("PARTITION BY", pos, expected) && keyword("PARTITION", pos, expected)
+    if (!keywordAhead("PARTITION BY", pos, expected) && keyword("PARTITION", pos, expected)
         && !readOneClause(node, ParserAlterPartitionOption, pos, node, ASTAlterPartitionOption::P_Add, expected))
         return false;
     /// ADD c INT without COLUMN. Only when nothing above was read: after a

@@ -33,7 +33,8 @@ bool parseBracketedIdentifiers(Pos & pos, Expected & expected, std::vector<Strin
 /// [KEY_BLOCK_SIZE v] [USING t] [WITH PARSER p] [COMMENT 's'] [VISIBLE] [INVISIBLE], no commas
 void parseKeyIndexOptions(Pos & pos, ASTPtr & node, Expected & expected)
 {
-    std::vector<OptionDescribe> rows{
+    /// Built once: the rows and their value parsers keep no state between calls.
+    static const OptionDescribes rows{
         {"KEY_BLOCK_SIZE", "key_block_size", std::make_shared<ParserLiteral>()},
         {"USING", "index_type", std::make_shared<ParserIdentifier>()},
         {"WITH PARSER", "index_parser", std::make_shared<ParserIdentifier>()},
@@ -41,7 +42,7 @@ void parseKeyIndexOptions(Pos & pos, ASTPtr & node, Expected & expected)
         {"VISIBLE", "visible", std::make_shared<ParserAlwaysTrue>()},
         {"INVISIBLE", "visible", std::make_shared<ParserAlwaysFalse>()},
     };
-    ParserDeclareOptionImpl<true>(rows, OptionCommas::Left).parse(pos, node, expected);
+    ParserDeclareOptionImpl<true>(&rows, OptionCommas::Left).parse(pos, node, expected);
 }
 
 /// ON UPDATE action / ON DELETE action, into the node when written.
@@ -77,7 +78,7 @@ bool parseConstraintPrefix(Pos & pos, Expected & expected, StaticText definition
 {
     const Pos begin = pos;
     present = false;
-    if (keyword("CONSTRAINT", pos, expected) && !keywordFollows(definition, pos, expected)
+    if (keyword("CONSTRAINT", pos, expected) && !keywordAhead(definition, pos, expected)
         && !ParserSqlCommonName(pos, expected, symbol))
         return false;
     present = keyword(definition, pos, expected);
@@ -130,7 +131,7 @@ bool ParserAlterAddKeyCommonOptions(Pos & pos, ASTPtr & node, Expected & expecte
     auto key = std::make_shared<ASTAlterKeyOption>(C_Add, key_type);
     if (!ParserToken(TokenType::OpeningRoundBracket).checkWithoutMoving(pos, expected))
     {
-        if (!keywordFollows("USING BTREE", pos, expected) && !keywordFollows("USING HASH", pos, expected)
+        if (!keywordAhead("USING BTREE", pos, expected) && !keywordAhead("USING HASH", pos, expected)
             && !ParserSqlCommonName(pos, expected, key->_index_name, true))
             return false;
         if (keyword("USING BTREE", pos, expected))

@@ -102,7 +102,7 @@ bool ParserAlterDatabaseQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & ex
 
     OptionDescribes rows = databaseOptionRows();
     rows.push_back(OptionDescribe("READ ONLY", "read_only", std::make_shared<ParserLiteral>()));
-    ParserDeclareOptionImpl<true>(rows, OptionCommas::Consumed).parse(pos, database->_alter_option, expected);
+    ParserDeclareOptionImpl<true>(&rows, OptionCommas::Consumed).parse(pos, database->_alter_option, expected);
     node = std::move(database);
     return true;
 }

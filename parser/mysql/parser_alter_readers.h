@@ -39,8 +39,6 @@ bool readOneClause(const ASTPtr & node, Reader && read, Args &&... args)
     return std::forward<Reader>(read)(std::forward<Args>(args)...) && (!before || node == before);
 }
 
-/// Whether a keyword stands at `pos`, without moving.
-bool keywordFollows(StaticText text, Pos pos, Expected & expected);
 /// A dotted name (no query parameters) into `node`.
 bool parseDottedName(Pos & pos, ASTPtr & node, Expected & expected);
 /// A dotted name's full text into `name`.

@@ -58,21 +58,17 @@ bool startsOnlyAColumn(const Token & token)
     return true;
 }
 
-/// The column rule alone where the index and constraint rules must fail:
-/// true when that leaves `expected` as trying them first would have, that
-/// is when what they record at the element's start is dropped anyway.
-/// Otherwise puts everything back and answers false.
+/// The column rule alone where the index and constraint rules must fail.
+/// A column that matches has read its name, so its data type recorded past
+/// the element's start, and what those rules record at the start would have
+/// been dropped: `expected` ends as trying them first leaves it. A column
+/// that fails puts `expected` back, for the rules to be tried in turn.
 bool parseColumnOnly(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
     const Expected before = expected;
-    const IParser::Pos begin = pos;
-    const char * const start = pos->_begin;
-    if (ParserDeclareColumn().parse(pos, node, expected)
-        && (!before.reaches(start) || expected._max_parsed_pos > start))
+    if (ParserDeclareColumn().parse(pos, node, expected))
         return true;
     expected = before;
-    pos = begin;
-    node = nullptr;
     return false;
 }
 

@@ -238,7 +238,7 @@ bool ParserCreateIndexQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & expe
         || !token(TokenType::ClosingRoundBracket, pos, expected))
         return false;
 
-    ParserDeclareOptionImpl<true>(indexOptionRows(), OptionCommas::Consumed)
+    ParserDeclareOptionImpl<true>(&indexOptionRows(), OptionCommas::Consumed)
         .parse(pos, index->_index_options, expected);
     if (!parseIndexAlgorithmAndLock(pos, expected, *index))
         return false;

@@ -111,18 +111,14 @@ template <bool recursive>
 class ParserDeclareOptionImpl : public IParserBase
 {
 public:
-    /// Copies the rows; their value parsers are shared with the caller's table.
-    explicit ParserDeclareOptionImpl(const OptionDescribes & options, OptionCommas commas = OptionCommas::Consumed)
-        : _options_collection(options)
-        , _commas(commas)
-    { }
     /// Takes over a table built for this one parser.
     explicit ParserDeclareOptionImpl(OptionDescribes && options, OptionCommas commas = OptionCommas::Consumed)
         : _options_collection(std::move(options))
         , _commas(commas)
     { }
     /// Reads a table that outlives the parser (one built once for the
-    /// program) without copying it.
+    /// program, or the caller's own) without copying it. There is no copying
+    /// form: a table kept elsewhere is never copied per statement.
     explicit ParserDeclareOptionImpl(const OptionDescribes * table, OptionCommas commas)
         : _table(table)
         , _commas(commas)

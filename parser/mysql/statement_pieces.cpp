@@ -74,7 +74,7 @@ std::shared_ptr<IParser> nameValue()
 /// option [[,] option ...]
 bool parseOptionTable(IParser::Pos & pos, ASTPtr & node, Expected & expected, const OptionDescribes & rows)
 {
-    return ParserDeclareOptionImpl<true>(rows, OptionCommas::Consumed).parse(pos, node, expected);
+    return ParserDeclareOptionImpl<true>(&rows, OptionCommas::Consumed).parse(pos, node, expected);
 }
 
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "common/tests/internal_error.h"
 #include "parser/ast_identifier.h"
 #include "parser/ast_literal.h"
+#include "parser/common_parsers.h"
+#include "parser/expression_list_parsers.h"
 #include "parser/mysql/parser_create_defines.h"
 #include "parser/mysql/parser_declare_column.h"
 #include "parser/mysql/parser_declare_constraint.h"
@@ -103,6 +107,97 @@ TEST(CreateDefines, DeepNestingFailsCleanly)
         }
         EXPECT_TRUE(threw) << text.substr(0, 30);
     }
+}
+
+/// The element rule without its shortcut for columns: index, then
+/// constraint, then column, each tried in turn.
+class PlainDefine : public IParserBase
+{
+public:
+    const char * getName() const override { return ParserCreateDefine().getName(); }
+
+protected:
+    bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override
+    {
+        return ParserDeclareIndex().parse(pos, node, expected) || ParserDeclareConstraint().parse(pos, node, expected)
+            || ParserDeclareColumn().parse(pos, node, expected);
+    }
+};
+
+/// Everything a parse leaves behind, or the error it throws.
+std::string outcomeOf(IParser & rule, const std::string & text, uint32_t max_depth, bool recording)
+{
+    std::optional<testing::RuleOutcome> outcome;
+    const auto error
+        = test_support::internalErrorOf([&] { outcome = testing::runRule(rule, text, max_depth, recording); });
+    if (error)
+        return "error: " + *error;
+    std::string result = outcome->matched ? printTree(outcome->node) : "<failed>";
+    result += " | read " + std::to_string(outcome->end_index) + ", looked at " + std::to_string(outcome->examined_index)
+        + " | at '" + outcome->expected_at + "':";
+    for (const auto & variant : outcome->expected)
+        result += " [" + variant + "]";
+    return result;
+}
+
+/// The element rule reads a column alone when its first token can start
+/// nothing else: trees, positions, errors and the descriptions a syntax
+/// error lists stay those of trying every kind in turn, for names near the
+/// index and constraint words and for elements that fail at any point.
+TEST(CreateDefines, ColumnShortcutLeavesWhatTryingEveryKindLeaves)
+{
+    const char * const elements[] = {"a INT",
+                                     "`a` INT",
+                                     "`KEY` INT",
+                                     "keys INT",
+                                     "index_a INT",
+                                     "Key_block_size INT",
+                                     "primaryx INT",
+                                     "checked BOOL",
+                                     "constraints INT NOT NULL",
+                                     "a",
+                                     "a INT NOT",
+                                     "a INT NOT NULL DEFAULT",
+                                     "a NOSUCHTYPE",
+                                     "a INT REFERENCES p (id) ON DELETE",
+                                     "a INT CHECK (a > 0)",
+                                     "a INT, b",
+                                     "a INT, KEY k (a), CHECK (a > 0)",
+                                     "a INT DEFAULT ((1))",
+                                     "KEY k (a)",
+                                     "key INT",
+                                     "INDEX INT",
+                                     "spatial INT",
+                                     "fulltext INT",
+                                     "unique INT",
+                                     "primary INT",
+                                     "foreign INT",
+                                     "check INT",
+                                     "Constraint INT",
+                                     "key",
+                                     "PRIMARY KEY (a)",
+                                     "primary",
+                                     "UNIQUE u (a)",
+                                     "FULLTEXT (a)",
+                                     "CHECK (a > 0)",
+                                     "constraint c check (a > 0)",
+                                     "CONSTRAINT c",
+                                     "FOREIGN KEY (a) REFERENCES p (b)",
+                                     "1 INT",
+                                     "(a)",
+                                     ""};
+    for (const char * text : elements)
+        for (uint32_t max_depth : {0u, 2u, 3u, 4u, 5u, 8u, 30u})
+            for (bool recording : {true, false})
+            {
+                ParserList with_shortcut(std::make_unique<ParserCreateDefine>(),
+                                         std::make_unique<ParserToken>(TokenType::Comma), false);
+                ParserList plain(std::make_unique<PlainDefine>(), std::make_unique<ParserToken>(TokenType::Comma),
+                                 false);
+                EXPECT_EQ(outcomeOf(with_shortcut, text, max_depth, recording),
+                          outcomeOf(plain, text, max_depth, recording))
+                    << text << " within " << max_depth << (recording ? "" : ", silent");
+            }
 }
 
 /// Parses `text` with the table element list and returns the only element of the given kind's list.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "common/tests/internal_error.h"
 #include "parser/ast_identifier.h"
@@ -141,7 +142,7 @@ TEST(OptionList, RowsWithoutKeywordAreTriedDirectly)
         {"COMMENT", "comment", std::make_shared<ParserStringLiteral>()},
         {"", "number", std::make_shared<ParserNumber>()},
     };
-    ParserDeclareOptionImpl<true> parser(rows, OptionCommas::Left);
+    ParserDeclareOptionImpl<true> parser(std::move(rows), OptionCommas::Left);
     EXPECT_EQ(printWithRest(parser, "1 COMMENT 'x' 2"), "{number: 1, comment: 'x'}");
 }
 
@@ -153,7 +154,7 @@ TEST(OptionList, KeywordlessRowThatReadsNothingEndsTheList)
         {"COMMENT", "comment", std::make_shared<ParserStringLiteral>()},
         {"", "flag", std::make_shared<ParserAlwaysTrue>()},
     };
-    ParserDeclareOptionImpl<true> parser(rows);
+    ParserDeclareOptionImpl<true> parser(std::move(rows));
     EXPECT_EQ(printWithRest(parser, "COMMENT 'x' rest"), "{comment: 'x', flag: 1} | rest");
     EXPECT_EQ(printWithRest(parser, "rest"), "{flag: 1} | rest");
     EXPECT_EQ(printWithRest(parser, ", , rest"), "{flag: 1} | , , rest");
