@@ -20,13 +20,6 @@ namespace vexo::sql
 namespace
 {
 
-/// Keyword tests whose alternatives are not reported in syntax errors.
-bool silentKeyword(IParser::Pos & pos, StaticText keyword)
-{
-    Expected unused;
-    return parseKeyword(pos, keyword, unused);
-}
-
 // [FROM expr] [TO expr] [STEP expr] after WITH FILL
 bool parseFillRange(IParser::Pos & pos, ASTOrderByElement & element, Expected & expected)
 {
@@ -38,7 +31,7 @@ bool parseFillRange(IParser::Pos & pos, ASTOrderByElement & element, Expected & 
     ParserExpressionWithOptionalAlias expression_parser(false, false, false);
     const FillPart parts[] = {{"FROM", element._fill_from}, {"TO", element._fill_to}, {"STEP", element._fill_step}};
     for (const auto & part : parts)
-        if (silentKeyword(pos, part.keyword) && !expression_parser.parse(pos, part.slot, expected))
+        if (parseKeywordSilently(pos, part.keyword) && !expression_parser.parse(pos, part.slot, expected))
             return false;
     return true;
 }
@@ -133,27 +126,27 @@ bool ParserOrderByElement::parseImpl(Pos & pos, ASTPtr & node, Expected & expect
         return false;
 
     element->_direction = 1;
-    if (silentKeyword(pos, "DESCENDING") || silentKeyword(pos, "DESC"))
+    if (parseKeywordSilently(pos, "DESCENDING") || parseKeywordSilently(pos, "DESC"))
         element->_direction = -1;
-    else if (!silentKeyword(pos, "ASCENDING"))
-        silentKeyword(pos, "ASC");
+    else if (!parseKeywordSilently(pos, "ASCENDING"))
+        parseKeywordSilently(pos, "ASC");
 
     element->_nulls_direction = element->_direction;
-    if (silentKeyword(pos, "NULLS"))
+    if (parseKeywordSilently(pos, "NULLS"))
     {
-        if (silentKeyword(pos, "FIRST"))
+        if (parseKeywordSilently(pos, "FIRST"))
             element->_nulls_direction = -element->_direction;
-        else if (silentKeyword(pos, "LAST"))
+        else if (parseKeywordSilently(pos, "LAST"))
             element->_nulls_direction = element->_direction;
         else
             return false;
         element->_nulls_direction_was_explicitly_specified = true;
     }
 
-    if (silentKeyword(pos, "COLLATE") && !ParserStringLiteral().parse(pos, element->_collation, expected))
+    if (parseKeywordSilently(pos, "COLLATE") && !ParserStringLiteral().parse(pos, element->_collation, expected))
         return false;
 
-    if (silentKeyword(pos, "WITH FILL"))
+    if (parseKeywordSilently(pos, "WITH FILL"))
     {
         element->_with_fill = true;
         if (!parseFillRange(pos, *element, expected))

@@ -87,6 +87,12 @@ bool parseKeyword(IParser::Pos & pos, StaticText text, Expected & expected)
     return ParserKeyword::matchWords(pos, text.view(), expected);
 }
 
+bool parseKeywordSilently(IParser::Pos & pos, StaticText text)
+{
+    Expected unused = Expected::silent();
+    return parseKeyword(pos, text, unused);
+}
+
 /// keyword := word { ' ' word }, each word one bare-word token, any letter case
 bool ParserKeyword::parseImpl(Pos & pos, ASTPtr & /*node*/, Expected & expected)
 {

@@ -45,6 +45,9 @@ private:
 /// building and calling the rule.
 bool parseKeyword(IParser::Pos & pos, StaticText text, Expected & expected);
 
+/// parseKeyword for a keyword whose absence is never listed in a syntax error.
+bool parseKeywordSilently(IParser::Pos & pos, StaticText text);
+
 /// One token of the given type. Builds no node.
 class ParserToken : public IParserBase
 {

@@ -103,7 +103,7 @@ bool parseIdentifierParameter(IParser::Pos & pos, ASTPtr & param, Expected & exp
 bool readIdentifier(IParser::Pos & pos, Expected & expected, bool allow_empty_identifier, bool allow_query_parameter,
                     String & name, ASTPtr & param)
 {
-    const Token & token = *pos;
+    const Token token = *pos;
     if (token._type == TokenType::QuotedIdentifier)
     {
         if (!readQuotedName(token, name))

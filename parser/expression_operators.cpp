@@ -148,7 +148,7 @@ const Operator * OperatorIndex::find(IParser::Pos & pos, Expected & expected) co
     if ((pos._max_depth != 0 && pos._depth >= pos._max_depth) || _table.size() > 64)
         return findOperatorLinear(_table, pos, expected);
 
-    const Token & token = *pos;
+    const Token token = *pos;
     uint64_t candidates = token.size() == 0 ? 0 : _rows_by_first_byte[indexByte(*token._begin)];
     unsigned next = 0;
     for (; candidates != 0; candidates &= candidates - 1)

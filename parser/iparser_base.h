@@ -170,33 +170,6 @@ using ParserPtr = std::unique_ptr<IParser>;
 class IParserBase : public IParser
 {
 public:
-    struct IncreaseDepthTag
-    { };
-
-    /// Runs `func` (returning bool); on failure puts the position back.
-    template <typename F>
-    static bool wrapParseImpl(Pos & pos, const F & func)
-    {
-        Pos begin = pos;
-        bool res = func();
-        if (!res)
-            pos = begin;
-        return res;
-    }
-
-    /// Like the above, with the depth raised around `func`.
-    template <typename F>
-    static bool wrapParseImpl(Pos & pos, IncreaseDepthTag, const F & func)
-    {
-        Pos begin = pos;
-        pos.increaseDepth();
-        bool res = func();
-        pos.decreaseDepth();
-        if (!res)
-            pos = begin;
-        return res;
-    }
-
     bool parse(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 protected:

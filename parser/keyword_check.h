@@ -16,14 +16,7 @@ namespace vexo::sql
 /// separated by single blanks), letter case aside.
 inline bool isFirstWordOf(const Token & token, std::string_view text)
 {
-    const size_t length = token.size();
-    if (token._type != TokenType::BareWord || length > text.size() || (length < text.size() && text[length] != ' '))
-        return false;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (size_t i = 0; i < length; ++i)
-        if (token._begin[i] != text[i] && lower(token._begin[i]) != lower(text[i]))
-            return false;
-    return true;
+    return ParserKeyword::firstWordIs(token, text);
 }
 
 /// Whether the keyword `text` may stand at `pos`. When the token there is not
@@ -40,10 +33,10 @@ inline bool keywordMayMatch(StaticText text, IParser::Pos & pos, Expected & expe
     return false;
 }
 
-/// The keyword `text` at `pos`, as ParserKeyword(text) reads it.
+/// The keyword `text` at `pos`, as ParserKeyword(text) reads it (parseKeyword).
 inline bool matchKeyword(StaticText text, IParser::Pos & pos, Expected & expected)
 {
-    return keywordMayMatch(text, pos, expected) && ParserKeyword(text).ignore(pos, expected);
+    return parseKeyword(pos, text, expected);
 }
 
 /// Look-ahead: whether the keyword stands at `pos`, which never moves.

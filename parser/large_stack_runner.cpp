@@ -22,7 +22,9 @@ LargeStackRunner::~LargeStackRunner()
         stop_ = true;
     }
     wake_.notify_all();
-    /// Destroyed by one of its own jobs: the thread ends by itself when the job returns.
+    /// Destroyed on its own thread, as when a job ends the process: a thread
+    /// cannot join itself. A job that returns after destroying its runner
+    /// would still use it: that is never done.
     if (onRunnerThread())
         pthread_detach(thread_);
     else

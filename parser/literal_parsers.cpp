@@ -175,9 +175,9 @@ bool ParserLiteral::failsAtOnce(const Token & token)
 {
     if (token._type != TokenType::BareWord || token.size() == 0)
         return false;
+    /// A letter that starts no number, nor TRUE or FALSE (nor NULL, which starts like nan).
     const char c = *token._begin;
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-    return letter && !mayReadAsNumber(c) && c != 't' && c != 'T' && c != 'f' && c != 'F';
+    return !mayReadAsNumber(c) && c != 't' && c != 'T' && c != 'f' && c != 'F';
 }
 
 void ParserLiteral::recordFailure(const IParser::Pos & pos, Expected & expected)

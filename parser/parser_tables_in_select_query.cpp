@@ -18,17 +18,6 @@ bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
     return parseKeyword(pos, text, expected);
 }
 
-/// A keyword read with a scratch Expected: never listed in a syntax error.
-bool silentKeyword(StaticText text, IParser::Pos & pos)
-{
-    /// Within the depth limit the keyword rule's work is done without it;
-    /// a failing first word records nothing there.
-    Expected unused;
-    if (pos._max_depth != 0 && pos._depth >= pos._max_depth)
-        return ParserKeyword(text).ignore(pos, unused);
-    return ParserKeyword::matchWords(pos, text.view(), unused);
-}
-
 /// One alternative of a table expression, with its optional alias.
 bool parseWithAlias(IParser && element, bool allow_alias_without_as_keyword, IParser::Pos & pos, ASTPtr & node,
                     Expected & expected)
@@ -51,9 +40,9 @@ constexpr JoinKindWord join_kind_words[] = {
 /// Returns whether a kind word was written.
 bool parseJoinWords(IParser::Pos & pos, ASTTableJoin & join)
 {
-    if (silentKeyword("GLOBAL", pos))
+    if (parseKeywordSilently(pos, "GLOBAL"))
         join._locality = JoinLocality::Global;
-    else if (silentKeyword("LOCAL", pos))
+    else if (parseKeywordSilently(pos, "LOCAL"))
         join._locality = JoinLocality::Local;
 
     ParserTablesInSelectQueryElement::parseJoinStrictness(pos, join);
@@ -61,7 +50,7 @@ bool parseJoinWords(IParser::Pos & pos, ASTTableJoin & join)
     bool kind_given = false;
     for (const auto & word : join_kind_words)
     {
-        if (silentKeyword(word.keyword, pos))
+        if (parseKeywordSilently(pos, word.keyword))
         {
             join._kind = word.kind;
             kind_given = true;
@@ -72,7 +61,7 @@ bool parseJoinWords(IParser::Pos & pos, ASTTableJoin & join)
     ParserTablesInSelectQueryElement::parseJoinStrictness(pos, join);
 
     if (kind_given && (join._kind == JoinKind::Left || join._kind == JoinKind::Right || join._kind == JoinKind::Full))
-        silentKeyword("OUTER", pos);
+        parseKeywordSilently(pos, "OUTER");
     return kind_given;
 }
 
@@ -150,7 +139,7 @@ void ParserTablesInSelectQueryElement::parseJoinStrictness(Pos & pos, ASTTableJo
     };
     for (const auto & word : words)
     {
-        if (silentKeyword(word.keyword, pos))
+        if (parseKeywordSilently(pos, word.keyword))
         {
             table_join._strictness = word.strictness;
             return;
