@@ -82,6 +82,38 @@ enum class RowMatch : uint8_t
     ValueFailed,
 };
 
+/// Whether a keyword row can be passed over without trying it: in a parse
+/// that records nothing, with room for the one rule level a failed keyword
+/// enters, a row whose first letter differs from the token's (or any keyword
+/// row at a token that is not a word) fails having changed nothing.
+class RowFilter
+{
+public:
+    RowFilter(const IParser::Pos & pos, const Expected & expected)
+    {
+        if (expected._recording || (pos._max_depth != 0 && pos._depth >= pos._max_depth))
+            return;
+        const Token token = *pos;
+        _active = true;
+        if (token._type == TokenType::BareWord)
+            _first = lower(token._begin[0]);
+    }
+
+    bool passesOver(const OptionDescribe & row) const
+    {
+        const std::string_view keyword = row._usage_name.view();
+        return _active && !keyword.empty() && lower(keyword[0]) != _first;
+    }
+
+private:
+    static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+    bool _active = false;
+    /// The token's first letter in lower case; 0 when the token is no word,
+    /// which no keyword starts with.
+    char _first = 0;
+};
+
 /// row := value | keyword [=] value
 RowMatch matchRow(const OptionDescribe & row, IParser::Pos & pos, Expected & expected, ASTPtr & value)
 {
@@ -109,8 +141,11 @@ bool ParserDeclareOptionImpl<recursive>::parseImpl(Pos & pos, ASTPtr & node, Exp
     while (rescan)
     {
         rescan = false;
+        const RowFilter filter(pos, expected);
         for (const auto & row : rows())
         {
+            if (filter.passesOver(row))
+                continue;
             const Pos row_begin = pos;
             ASTPtr value;
             const RowMatch match = matchRow(row, pos, expected, value);

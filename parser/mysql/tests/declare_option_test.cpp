@@ -174,6 +174,39 @@ TEST(OptionList, ExceptionsPassThrough)
               "Maximum parse depth (1) exceeded. Consider rising max_parser_depth parameter.");
 }
 
+/// What a rule run gives, as one text: its tree, where it stopped, the
+/// furthest token it looked at, or the error it threw.
+std::string outcomeText(IParser & rule, const std::string & text, uint32_t max_depth, bool recording)
+{
+    std::string result;
+    const auto error = test_support::internalErrorOf([&] {
+        const auto out = testing::runRule(rule, text, max_depth, recording);
+        result = (out.matched ? printTree(out.node) : "no match") + " | end " + std::to_string(out.end_index)
+            + " | examined " + std::to_string(out.examined_index);
+    });
+    return error ? "throws " + *error : result;
+}
+
+/// A parse that records nothing passes over keyword rows whose first letter
+/// is not the token's; it must read, stop and throw exactly as trying every
+/// row does, in any letter case, at tokens that are no words, next to
+/// keyword-less rows and at every depth limit.
+TEST(OptionList, RowsPassedOverInASilentParseChangeNothing)
+{
+    OptionDescribes with_number = sampleRows();
+    with_number.push_back({"", "number", std::make_shared<ParserNumber>()});
+    ParserDeclareOptionImpl<true> keywords_only(sampleRows(), OptionCommas::Left);
+    ParserDeclareOptionImpl<true> with_keywordless_row(std::move(with_number), OptionCommas::Left);
+    for (IParser * parser : {static_cast<IParser *>(&keywords_only), static_cast<IParser *>(&with_keywordless_row)})
+        for (const char * text :
+             {"engine InnoDB comment 'x' 7", "Not Null nULL Visible", "default character set utf8", "DEFAULT CHARSET x",
+              "`ENGINE` e", "'ENGINE' e", "8 key_block_size 9 kEY_BLOCK_SIZE 1", "ENGINE = e, COMMENT", "NOT", "",
+              "( ENGINE e", "_ENGINE e", "échec"})
+            for (uint32_t depth : {0U, 1U, 2U, 3U, 4U, 8U})
+                EXPECT_EQ(outcomeText(*parser, text, depth, false), outcomeText(*parser, text, depth, true))
+                    << text << " at depth limit " << depth;
+}
+
 TEST(OptionList, LongListsAreReadInALoop)
 {
     std::string text;
