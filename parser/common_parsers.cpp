@@ -4,44 +4,6 @@
 namespace vexo::sql
 {
 
-namespace
-{
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-/// strncasecmp(a, b, n) == 0 in the C locale, without the library call.
-bool equalIgnoringAsciiCase(const char * a, const char * b, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i] && lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
-
-}
-
-/// The length of the word of `s` that `token` spells (any letter case) when
-/// that word ends at a blank or at the end of `s`; 0 otherwise. A bare word
-/// holds no blank, so matching its letters already proves that the word of
-/// `s` runs as long as the token.
-size_t ParserKeyword::matchWord(const Token & token, std::string_view s)
-{
-    const size_t length = token.size();
-    if (token._type != TokenType::BareWord || length == 0 || length > s.size())
-        return 0;
-    if (length < s.size() && s[length] != ' ')
-        return 0;
-    return equalIgnoringAsciiCase(token._begin, s.data(), length) ? length : 0;
-}
-
-bool ParserKeyword::firstWordIs(const Token & token, std::string_view s)
-{
-    return matchWord(token, s) != 0;
-}
-
 bool ParserKeyword::matchWords(Pos & pos, std::string_view s, Expected & expected)
 {
     /// Most attempts fail at the first word: that is decided before anything is copied.

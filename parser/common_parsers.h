@@ -12,6 +12,21 @@
 namespace vexo::sql
 {
 
+/// ASCII lower case of `c`; other bytes as they are.
+inline char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// strncasecmp(a, b, n) == 0 in the C locale, without the library call.
+inline bool equalIgnoringAsciiCase(const char * a, const char * b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i] && lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
 /// One keyword, or several separated by single blanks ("ORDER BY"), each
 /// word matching one bare-word token, ignoring ASCII case. Builds no node.
 class ParserKeyword : public IParserBase
@@ -25,7 +40,7 @@ public:
 
     /// Whether `token` is the first word of the keyword text `s`: when it is
     /// not, the rule fails at once, having recorded only `s`.
-    static bool firstWordIs(const Token & token, std::string_view s);
+    static bool firstWordIs(const Token & token, std::string_view s) { return matchWord(token, s) != 0; }
 
     /// The rule's work without the rule: the words of `s` at `pos`, moving
     /// past them on success, recording what the rule records after its
@@ -36,7 +51,20 @@ protected:
     bool parseImpl(Pos & pos, ASTPtr & node, Expected & expected) override;
 
 private:
-    static size_t matchWord(const Token & token, std::string_view s);
+    /// The length of the word of `s` that `token` spells (any letter case)
+    /// when that word ends at a blank or at the end of `s`; 0 otherwise. A
+    /// bare word holds no blank, so matching its letters already proves that
+    /// the word of `s` runs as long as the token. Inline: rules that try many
+    /// keywords decide most misses here.
+    static size_t matchWord(const Token & token, std::string_view s)
+    {
+        const size_t length = token.size();
+        if (token._type != TokenType::BareWord || length == 0 || length > s.size())
+            return 0;
+        if (length < s.size() && s[length] != ' ')
+            return 0;
+        return equalIgnoringAsciiCase(token._begin, s.data(), length) ? length : 0;
+    }
 
     std::string_view _s;
 };

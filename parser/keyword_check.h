@@ -33,10 +33,11 @@ inline bool keywordMayMatch(StaticText text, IParser::Pos & pos, Expected & expe
     return false;
 }
 
-/// The keyword `text` at `pos`, as ParserKeyword(text) reads it (parseKeyword).
+/// The keyword `text` at `pos`, as ParserKeyword(text) reads it
+/// (parseKeyword), with the usual miss decided inline.
 inline bool matchKeyword(StaticText text, IParser::Pos & pos, Expected & expected)
 {
-    return parseKeyword(pos, text, expected);
+    return keywordMayMatch(text, pos, expected) && parseKeyword(pos, text, expected);
 }
 
 /// Look-ahead: whether the keyword stands at `pos`, which never moves.
