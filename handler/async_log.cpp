@@ -1,6 +1,7 @@
 #include "handler/async_log.h"
 
 #include <chrono>
+#include <cstring>
 
 namespace asynclog
 {
@@ -17,6 +18,28 @@ std::atomic<uint8_t> loglevel{static_cast<uint8_t>(LogLevel::INFO)};
 std::unique_ptr<AsyncLogger> logger_owner;
 std::atomic<AsyncLogger *> atomic_logger{nullptr};
 
+}
+
+void ReturnedArrays::give(std::unique_ptr<char[]> array)
+{
+    if (!array)
+        return;
+    char * node = array.release();
+    char * head = m_head.load(std::memory_order_relaxed);
+    do
+        std::memcpy(node, &head, sizeof(head));
+    while (!m_head.compare_exchange_weak(head, node, std::memory_order_release, std::memory_order_relaxed));
+}
+
+void ReturnedArrays::freeList(char * node)
+{
+    while (node != nullptr)
+    {
+        char * next = nullptr;
+        std::memcpy(&next, node, sizeof(next));
+        delete[] node;
+        node = next;
+    }
 }
 
 AsyncLogger::AsyncLogger(GuaranteedLogger, const std::string & log_directory, const std::string & log_file_name,
@@ -37,7 +60,14 @@ AsyncLogger::~AsyncLogger()
 
 void AsyncLogger::add(LogLine && logline)
 {
+    m_returned.freeAll();
     m_buffer_base->push(std::move(logline));
+}
+
+void AsyncLogger::writeAndReturn(LogLine & logline)
+{
+    m_file_writer.write(logline);
+    m_returned.give(logline.releaseHeapBuffer());
 }
 
 void AsyncLogger::pop()
@@ -49,12 +79,12 @@ void AsyncLogger::pop()
     while (m_state.load() == State::READY)
     {
         if (m_buffer_base->try_pop(logline))
-            m_file_writer.write(logline);
+            writeAndReturn(logline);
         else
             std::this_thread::sleep_for(IDLE_SLEEP);
     }
     while (m_buffer_base->try_pop(logline))
-        m_file_writer.write(logline);
+        writeAndReturn(logline);
 }
 
 void initialize(GuaranteedLogger tag, const std::string & log_directory, const std::string & log_file_name,

@@ -24,6 +24,32 @@ namespace asynclog
 struct GuaranteedLogger
 { };
 
+/// Heap arrays of long records that the writer thread is done with, kept
+/// for a logging thread to free. Freed on the writer, each array would take
+/// the allocator lock of the thread that made it while that thread works.
+class ReturnedArrays
+{
+public:
+    ReturnedArrays() = default;
+    ~ReturnedArrays() { freeAll(); }
+    ReturnedArrays(const ReturnedArrays &) = delete;
+    ReturnedArrays & operator=(const ReturnedArrays &) = delete;
+
+    /// Keeps `array` (null is ignored); its first bytes link it to the next.
+    void give(std::unique_ptr<char[]> array);
+    /// Frees every array given so far.
+    void freeAll()
+    {
+        if (m_head.load(std::memory_order_relaxed) != nullptr)
+            freeList(m_head.exchange(nullptr, std::memory_order_acquire));
+    }
+
+private:
+    static void freeList(char * node);
+
+    std::atomic<char *> m_head{nullptr};
+};
+
 class AsyncLogger
 {
 public:
@@ -46,8 +72,11 @@ public:
 private:
     /// The writer thread.
     void pop();
+    /// Writes one record and hands its heap array back to the logging threads.
+    void writeAndReturn(LogLine & logline);
 
     std::atomic<State> m_state;
+    ReturnedArrays m_returned;
     std::unique_ptr<BufferBase> m_buffer_base;
     FileWriter m_file_writer;
     std::thread m_thread;

@@ -106,6 +106,13 @@ public:
     size_t bytes_used() const { return m_bytes_used; }
     size_t buffer_size() const { return m_buffer_size; }
     bool on_heap() const { return m_heap_buffer != nullptr; }
+    /// Empties the record and hands over its heap array (null when it has none).
+    std::unique_ptr<char[]> releaseHeapBuffer()
+    {
+        m_bytes_used = 0;
+        m_buffer_size = 0;
+        return std::move(m_heap_buffer);
+    }
 
 private:
     char * buffer();

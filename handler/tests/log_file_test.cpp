@@ -157,6 +157,48 @@ TEST(Logger, EverythingQueuedIsWrittenAtShutdown)
     EXPECT_NE(last.find("] last words"), std::string::npos);
 }
 
+/// Long records keep their text in a heap array that the writer hands back
+/// for the logging threads to free: every line is written whole, and no
+/// array is lost or freed twice (the sanitizer build checks both).
+TEST(Logger, LongRecordsFromManyThreadsAreWrittenWhole)
+{
+    TempDir dir;
+    initialize(GuaranteedLogger(), dir.path(), "sys_long", 500);
+    const std::string text(2000, 'x');
+    constexpr int threads = 4;
+    constexpr int per_thread = 2000;
+    std::vector<std::thread> producers;
+    producers.reserve(threads);
+    for (int t = 0; t < threads; ++t)
+        producers.emplace_back([&text, t] {
+            for (int i = 0; i < per_thread; ++i)
+                LOG_INFO << "thread " << t << " " << text << " " << i;
+        });
+    for (auto & producer : producers)
+        producer.join();
+    shutdown();
+
+    std::ifstream in(dir.file("sys_long." + utc_date_today() + ".log.0"));
+    size_t whole = 0;
+    for (std::string line; std::getline(in, line);)
+        whole += line.find(" " + text + " ") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(whole, size_t(threads * per_thread));
+}
+
+TEST(ReturnedArrays, FreesWhatAnotherThreadGave)
+{
+    ReturnedArrays arrays;
+    std::thread writer([&arrays] {
+        for (int i = 0; i < 10000; ++i)
+            arrays.give(std::make_unique<char[]>(512));
+        arrays.give(nullptr);
+    });
+    for (int i = 0; i < 1000; ++i)
+        arrays.freeAll();
+    writer.join();
+    arrays.freeAll();
+}
+
 TEST(Logger, ASecondStartReplacesTheFirst)
 {
     TempDir first, second;
