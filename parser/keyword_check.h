@@ -12,20 +12,13 @@
 namespace vexo::sql
 {
 
-/// Whether `token` is the first word of the keyword text `text` (words
-/// separated by single blanks), letter case aside.
-inline bool isFirstWordOf(const Token & token, std::string_view text)
-{
-    return ParserKeyword::firstWordIs(token, text);
-}
-
 /// Whether the keyword `text` may stand at `pos`. When the token there is not
 /// its first word, this records what the keyword rule records when it fails
 /// at once (its text, after the depth check of entering a rule) and answers
 /// false, so that a mismatch, the usual answer, costs no rule call.
 inline bool keywordMayMatch(StaticText text, IParser::Pos & pos, Expected & expected)
 {
-    if (isFirstWordOf(*pos, text.view()))
+    if (ParserKeyword::firstWordIs(*pos, text.view()))
         return true;
     expected.add(pos, text);
     pos.increaseDepth();
@@ -38,12 +31,6 @@ inline bool keywordMayMatch(StaticText text, IParser::Pos & pos, Expected & expe
 inline bool matchKeyword(StaticText text, IParser::Pos & pos, Expected & expected)
 {
     return keywordMayMatch(text, pos, expected) && parseKeyword(pos, text, expected);
-}
-
-/// Look-ahead: whether the keyword stands at `pos`, which never moves.
-inline bool matchKeywordAhead(StaticText text, IParser::Pos pos, Expected & expected)
-{
-    return matchKeyword(text, pos, expected);
 }
 
 }

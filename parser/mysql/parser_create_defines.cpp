@@ -53,7 +53,7 @@ bool startsOnlyAColumn(const Token & token)
     static constexpr std::string_view starters[]
         = {"SPATIAL", "FULLTEXT", "KEY", "INDEX", "CONSTRAINT", "UNIQUE", "PRIMARY", "FOREIGN", "CHECK"};
     for (const std::string_view word : starters)
-        if (isFirstWordOf(token, word))
+        if (ParserKeyword::firstWordIs(token, word))
             return false;
     return true;
 }

@@ -96,18 +96,16 @@ public:
         const Token token = *pos;
         _active = true;
         if (token._type == TokenType::BareWord)
-            _first = lower(token._begin[0]);
+            _first = lowerAscii(token._begin[0]);
     }
 
     bool passesOver(const OptionDescribe & row) const
     {
         const std::string_view keyword = row._usage_name.view();
-        return _active && !keyword.empty() && lower(keyword[0]) != _first;
+        return _active && !keyword.empty() && lowerAscii(keyword[0]) != _first;
     }
 
 private:
-    static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
     bool _active = false;
     /// The token's first letter in lower case; 0 when the token is no word,
     /// which no keyword starts with.
