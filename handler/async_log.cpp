@@ -20,15 +20,38 @@ std::atomic<AsyncLogger *> atomic_logger{nullptr};
 
 }
 
-void ReturnedArrays::give(std::unique_ptr<char[]> array)
+ReturnedArrays::~ReturnedArrays()
+{
+    freeList(m_head.load(std::memory_order_acquire));
+    freeList(m_batch_head);
+}
+
+void ReturnedArrays::give(std::unique_ptr<char[]> array, size_t size)
 {
     if (!array)
         return;
     char * node = array.release();
+    std::memcpy(node, &m_batch_head, sizeof(m_batch_head));
+    if (m_batch_head == nullptr)
+        m_batch_tail = node;
+    m_batch_head = node;
+    m_batch_bytes += size;
+    if (++m_batch_arrays >= BATCH_ARRAYS || m_batch_bytes >= BATCH_BYTES)
+        handOver();
+}
+
+void ReturnedArrays::handOver()
+{
+    if (m_batch_head == nullptr)
+        return;
     char * head = m_head.load(std::memory_order_relaxed);
     do
-        std::memcpy(node, &head, sizeof(head));
-    while (!m_head.compare_exchange_weak(head, node, std::memory_order_release, std::memory_order_relaxed));
+        std::memcpy(m_batch_tail, &head, sizeof(head));
+    while (!m_head.compare_exchange_weak(head, m_batch_head, std::memory_order_release, std::memory_order_relaxed));
+    m_batch_head = nullptr;
+    m_batch_tail = nullptr;
+    m_batch_arrays = 0;
+    m_batch_bytes = 0;
 }
 
 void ReturnedArrays::freeList(char * node)
@@ -67,7 +90,8 @@ void AsyncLogger::add(LogLine && logline)
 void AsyncLogger::writeAndReturn(LogLine & logline)
 {
     m_file_writer.write(logline);
-    m_returned.give(logline.releaseHeapBuffer());
+    const size_t size = logline.buffer_size();
+    m_returned.give(logline.releaseHeapBuffer(), size);
 }
 
 void AsyncLogger::pop()
@@ -79,12 +103,20 @@ void AsyncLogger::pop()
     while (m_state.load() == State::READY)
     {
         if (m_buffer_base->try_pop(logline))
+        {
             writeAndReturn(logline);
-        else
-            std::this_thread::sleep_for(IDLE_SLEEP);
+            continue;
+        }
+        /// Caught up: what was written reaches the file before the writer
+        /// sleeps. While records wait, their lines share one write.
+        m_file_writer.flush();
+        m_returned.handOver();
+        std::this_thread::sleep_for(IDLE_SLEEP);
     }
     while (m_buffer_base->try_pop(logline))
         writeAndReturn(logline);
+    m_file_writer.flush();
+    m_returned.handOver();
 }
 
 void initialize(GuaranteedLogger tag, const std::string & log_directory, const std::string & log_file_name,

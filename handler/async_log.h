@@ -12,7 +12,8 @@
 
 /// The service's asynchronous file logger. A logging call only encodes its
 /// arguments into a record and queues it; one background thread formats the
-/// records into the log file in order.
+/// records into the log file in order. A line reaches the file as soon as
+/// the writer has caught up with the queue, a CRIT line at once.
 ///
 ///     LOG_INFO << "conv sql num " << count;
 ///     LOG_CRIT << "read stdio failed " << errno << ":" << text;
@@ -27,17 +28,23 @@ struct GuaranteedLogger
 /// Heap arrays of long records that the writer thread is done with, kept
 /// for a logging thread to free. Freed on the writer, each array would take
 /// the allocator lock of the thread that made it while that thread works.
+/// The writer gathers the arrays in a batch of its own and hands the batch
+/// over whole, so that logging threads find the shared list changed only
+/// once a batch rather than at every record.
 class ReturnedArrays
 {
 public:
     ReturnedArrays() = default;
-    ~ReturnedArrays() { freeAll(); }
+    ~ReturnedArrays();
     ReturnedArrays(const ReturnedArrays &) = delete;
     ReturnedArrays & operator=(const ReturnedArrays &) = delete;
 
-    /// Keeps `array` (null is ignored); its first bytes link it to the next.
-    void give(std::unique_ptr<char[]> array);
-    /// Frees every array given so far.
+    /// Writer thread: keeps `array` of `size` bytes (null is ignored) in the
+    /// batch; its first bytes link it to the next. A full batch is handed over.
+    void give(std::unique_ptr<char[]> array, size_t size);
+    /// Writer thread: hands the batch over to the logging threads.
+    void handOver();
+    /// Any logging thread: frees every array handed over so far.
     void freeAll()
     {
         if (m_head.load(std::memory_order_relaxed) != nullptr)
@@ -45,9 +52,18 @@ public:
     }
 
 private:
+    /// A batch is handed over at this many arrays or bytes, whichever comes first.
+    static constexpr size_t BATCH_ARRAYS = 64;
+    static constexpr size_t BATCH_BYTES = 256 * 1024;
+
     static void freeList(char * node);
 
-    std::atomic<char *> m_head{nullptr};
+    alignas(CACHE_LINE) std::atomic<char *> m_head{nullptr};
+    /// The writer's batch.
+    alignas(CACHE_LINE) char * m_batch_head = nullptr;
+    char * m_batch_tail = nullptr;
+    size_t m_batch_arrays = 0;
+    size_t m_batch_bytes = 0;
 };
 
 class AsyncLogger
@@ -78,7 +94,8 @@ private:
     std::atomic<State> m_state;
     ReturnedArrays m_returned;
     std::unique_ptr<BufferBase> m_buffer_base;
-    FileWriter m_file_writer;
+    /// Changed at every line by the writer: kept off the lines the logging threads read.
+    alignas(CACHE_LINE) FileWriter m_file_writer;
     std::thread m_thread;
 };
 

@@ -77,7 +77,7 @@ void FileWriter::write(const LogLine & logline)
 {
     const bool by_position = m_count_by_position || !m_os->good();
     const std::streamoff before = by_position ? std::streamoff(m_os->tellp()) : 0;
-    logline.stringify(*m_os, m_line);
+    logline.write(*m_os, m_line);
     if (by_position)
     {
         m_bytes_written += m_os->tellp() - before;
@@ -88,6 +88,11 @@ void FileWriter::write(const LogLine & logline)
         m_bytes_written += static_cast<std::streamoff>(m_line.size());
     if (m_bytes_written > static_cast<std::streamoff>(m_log_file_roll_size_bytes))
         roll_file(false);
+}
+
+void FileWriter::flush()
+{
+    m_os->flush();
 }
 
 void FileWriter::roll_file(bool scan)

@@ -26,8 +26,11 @@ public:
     FileWriter(const std::string & log_directory, const std::string & log_file_name, uint32_t log_file_roll_size_mb,
                DateSource date_source = {});
 
-    /// Writes one line and rolls to the next file once the count passes the roll size.
+    /// Writes one line and rolls to the next file once the count passes the
+    /// roll size. Only a CRIT line is flushed at once; see flush.
     void write(const LogLine & logline);
+    /// Hands the lines written so far to the file.
+    void flush();
 
     /// The file being written.
     std::string current_file() const;

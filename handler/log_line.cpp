@@ -373,19 +373,23 @@ bool LogLine::format(std::string & out) const
 void LogLine::stringify(std::ostream & os) const
 {
     std::string text;
-    stringify(os, text);
+    write(os, text);
+    if (level() != LogLevel::CRIT)
+        os.flush();
 }
 
-void LogLine::stringify(std::ostream & os, std::string & text) const
+void LogLine::write(std::ostream & os, std::string & text) const
 {
     text.clear();
     const bool whole = format(text);
     os.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!whole)
         os.setstate(std::ios::badbit);
-    os.flush();
     if (level() == LogLevel::CRIT)
+    {
         os.flush();
+        os.flush();
+    }
 }
 
 }

@@ -95,8 +95,10 @@ public:
     /// (a CRIT line twice). Copied texts have their control characters
     /// escaped, so logged text cannot start a line of its own.
     void stringify(std::ostream & os) const;
-    /// The same, formatting the line into `text` (its old content is dropped).
-    void stringify(std::ostream & os, std::string & text) const;
+    /// Writes the line as stringify does, formatting it into `text` (its old
+    /// content is dropped), and flushes only a CRIT line (twice): the caller
+    /// flushes the other lines, so that a run of lines costs one write.
+    void write(std::ostream & os, std::string & text) const;
     /// Appends the text that stringify writes to `out`. False when the line
     /// holds a null literal: a stream fails there, so `out` holds only the
     /// text before it.

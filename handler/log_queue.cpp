@@ -45,16 +45,17 @@ bool Buffer::try_pop(LogLine & logline, uint32_t read_index)
     if (m_write_state[read_index].load(std::memory_order_acquire) == 0)
         return false;
     logline = std::move(m_buffer[read_index].logline);
-    m_write_state[read_index].store(0, std::memory_order_relaxed);
     return true;
 }
 
-/// Every slot was written once and taken (its flag cleared) and every
-/// producer has counted its slot; the records left are moved-from, so new
-/// ones are built over them.
+/// Every slot was written once and taken and every producer has counted its
+/// slot; the records left are moved-from, so new ones are built over them.
+/// The block becomes visible to the writer again only through the queue's
+/// lock, after these stores.
 void Buffer::reuse()
 {
-    m_write_state[size].store(0, std::memory_order_relaxed);
+    for (auto & state : m_write_state)
+        state.store(0, std::memory_order_relaxed);
 }
 
 QueueBuffer::QueueBuffer()

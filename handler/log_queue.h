@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -13,6 +14,9 @@
 
 namespace asynclog
 {
+
+/// The unit of cache coherence on the machines the service runs on.
+inline constexpr size_t CACHE_LINE = 64;
 
 /// The queue interface the logger uses.
 class BufferBase
@@ -45,8 +49,9 @@ public:
 
     /// Stores a record in slot `write_index`; true when that made the block full.
     bool push(LogLine && logline, uint32_t write_index);
-    /// Takes the record of slot `read_index` once it is written, and clears
-    /// the slot's written-flag for the block's next use.
+    /// Takes the record of slot `read_index` once it is written. The flag
+    /// stays set until the block is reused: the writer only reads the flags,
+    /// so it never takes their cache lines from the producers.
     bool try_pop(LogLine & logline, uint32_t read_index);
     /// Readies a drained block to be filled again from slot 0.
     void reuse();
@@ -79,15 +84,20 @@ private:
     void lock();
     void unlock();
 
+    /// The producers' fields, the writer's and the block list each have a
+    /// cache line of their own: a pop must not take the line that the next
+    /// push increments.
+    alignas(CACHE_LINE) std::atomic<Buffer *> m_current_write_buffer{nullptr};
+    std::atomic<uint32_t> m_write_index{0};
+
+    alignas(CACHE_LINE) Buffer * m_current_read_buffer = nullptr;
+    uint32_t m_read_index = 0;
+
+    alignas(CACHE_LINE) std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
     std::deque<std::unique_ptr<Buffer>> m_buffers;
     /// One drained block, kept so that the next block is neither allocated
     /// nor faulted in again on the logging thread. Guarded by `m_flag`.
     std::unique_ptr<Buffer> m_spare_buffer;
-    std::atomic<Buffer *> m_current_write_buffer{nullptr};
-    Buffer * m_current_read_buffer = nullptr;
-    std::atomic<uint32_t> m_write_index{0};
-    std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
-    uint32_t m_read_index = 0;
 };
 
 }

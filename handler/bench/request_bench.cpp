@@ -15,7 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <vector>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -149,15 +152,21 @@ bool answeredInFull(SqlHandler & handler, int64_t statements)
 /// Handles `sql`, a request of `statements` statements, once per iteration.
 /// A request that is not answered in full would time less than it claims:
 /// it stops the benchmark.
+bool checkedFirstRequest(benchmark::State & state, SqlHandler & handler, corvane::Buffer & request,
+                         const std::string & sql, int64_t statements)
+{
+    handle(handler, request, sql);
+    if (answeredInFull(handler, statements))
+        return true;
+    state.SkipWithError("the request is not answered in full");
+    return false;
+}
+
 void runRequests(benchmark::State & state, SqlHandler & handler, const std::string & sql, int64_t statements)
 {
     corvane::Buffer request;
-    handle(handler, request, sql);
-    if (!answeredInFull(handler, statements))
-    {
-        state.SkipWithError("the request is not answered in full");
+    if (!checkedFirstRequest(state, handler, request, sql, statements))
         return;
-    }
     for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
         handle(handler, request, sql);
@@ -190,6 +199,71 @@ void BM_RequestHandOff(benchmark::State & state)
     reportText(state, sql.size(), 1);
 }
 BENCHMARK(BM_RequestHandOff)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+/// Parses `sql` once, as BM_Parse does.
+void parseOnce(vexo::sql::MyParserQuery & parser, const std::string & sql, const vexo::sql::String & description)
+{
+    const char * pos = sql.data();
+    vexo::sql::String error;
+    auto ast = vexo::sql::tryParseQuery(parser, pos, sql.data() + sql.size(), error, description, false, 0,
+                                        vexo::sql::MAX_PARSER_DEPTH);
+    benchmark::DoNotOptimize(ast);
+}
+
+/// Microseconds per call of `work`, run `calls` times.
+template <typename Work>
+double microsecondsPerCall(int calls, Work && work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < calls; ++i)
+        work();
+    const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / calls;
+}
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+/// The request's cost over the parse it contains, measured in pairs: each
+/// iteration times a block of parses and then a block of requests of the
+/// same statement on the same thread, so that both see the same processor
+/// and the same load. Counters: median parse and request time (µs) over the
+/// blocks, and the median of the blocks' overhead (request / parse - 1, %).
+/// Args: statement, work mode.
+void BM_RequestOverParse(benchmark::State & state)
+{
+    constexpr int BLOCK = 50;
+    quistor_bench::LoggerFixture logger;
+    SqlHandler handler(modeOf(state), true);
+    const std::string & sql = statementNamed(state.range(0));
+    std::vector<double> parse_us;
+    std::vector<double> request_us;
+    std::vector<double> overhead;
+    handler.runOnParseThread([&] {
+        vexo::sql::MyParserQuery parser(false);
+        const vexo::sql::String description = parser.getName();
+        corvane::Buffer request;
+        if (!checkedFirstRequest(state, handler, request, sql, 1))
+            return;
+        for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+        {
+            const double parse = microsecondsPerCall(BLOCK, [&] { parseOnce(parser, sql, description); });
+            const double whole = microsecondsPerCall(BLOCK, [&] { handle(handler, request, sql); });
+            parse_us.push_back(parse);
+            request_us.push_back(whole);
+            overhead.push_back((whole / parse - 1) * 100);
+        }
+    });
+    state.counters["parse_us"] = medianOf(parse_us);
+    state.counters["request_us"] = medianOf(request_us);
+    state.counters["overhead_%"] = medianOf(overhead);
+}
+BENCHMARK(BM_RequestOverParse)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 /// Args: number of CREATE TABLE statements, work mode.
 void BM_ManyCreateTables(benchmark::State & state)

@@ -185,13 +185,19 @@ TEST(Logger, LongRecordsFromManyThreadsAreWrittenWhole)
     EXPECT_EQ(whole, size_t(threads * per_thread));
 }
 
+/// Arrays reach the logging threads in batches: full batches while the
+/// writer gives, the rest when it hands over; what is never handed over is
+/// freed with the list (the sanitizer build checks for leaks and double frees).
 TEST(ReturnedArrays, FreesWhatAnotherThreadGave)
 {
     ReturnedArrays arrays;
     std::thread writer([&arrays] {
         for (int i = 0; i < 10000; ++i)
-            arrays.give(std::make_unique<char[]>(512));
-        arrays.give(nullptr);
+            arrays.give(std::make_unique<char[]>(512), 512);
+        arrays.give(nullptr, 0);
+        arrays.handOver();
+        arrays.give(std::make_unique<char[]>(1 << 20), 1 << 20);
+        arrays.give(std::make_unique<char[]>(512), 512);
     });
     for (int i = 0; i < 1000; ++i)
         arrays.freeAll();
