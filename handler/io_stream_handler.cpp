@@ -130,6 +130,7 @@ void IoStreamHandler::printReply()
     std::fwrite(reply.data(), 1, reply.readable(), out_);
     std::fputc('\n', out_);
     std::fflush(out_);
+    sql_hdl_->releaseLargeReply();
 }
 
 int DealIoStream(const std::string & work_mode)

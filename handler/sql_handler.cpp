@@ -101,10 +101,15 @@ void SqlHandler::buildReply(std::vector<ParserResType> & entries)
     finishReply(state);
 }
 
-void SqlHandler::beginReply()
+void SqlHandler::releaseLargeReply()
 {
     if (result_.capacity() > KEPT_BUFFER_CAPACITY)
         result_ = corvane::Buffer();
+}
+
+void SqlHandler::beginReply()
+{
+    releaseLargeReply();
     result_.Reset();
     /// Room for the count word (rewrite) or the two leading words (description).
     if (servMode_ != S_Rewrite)

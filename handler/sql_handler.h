@@ -71,6 +71,9 @@ public:
 
     /// The reply to the last request.
     corvane::Buffer & result() { return result_; }
+    /// Frees the reply when it grew past KEPT_BUFFER_CAPACITY; the front
+    /// ends call it once the reply is sent.
+    void releaseLargeReply();
     /// The flavour byte of the last socket request ('m' before the first).
     uint8_t sql_type() const { return sql_type_; }
     ServerMode mode() const { return servMode_; }
@@ -80,8 +83,8 @@ public:
     void buildRewriteReply(std::vector<ParserResType> & entries);
     void buildDescriptionReply(std::vector<ParserResType> & entries, bool all_parsed);
 
-    /// A reply buffer that grew past this is freed after its request, so
-    /// that one large request does not keep its memory for the life of the service.
+    /// A reply buffer that grew past this is freed once its reply is sent,
+    /// so that one large request does not keep its memory while the service waits.
     static constexpr size_t KEPT_BUFFER_CAPACITY = 8 << 20;
     /// The rewrite buffer of a statement is kept for the next request up to this size.
     static constexpr size_t KEPT_SCRATCH_CAPACITY = 64 << 10;

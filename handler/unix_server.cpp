@@ -117,17 +117,18 @@ void UnixServer::Read(int fd, SqlHandler & handler)
         corvane::Buffer & reply = handler.result();
         if (!Write(fd, reply.data(), reply.readable()))
             break;
-        releaseLargeBuffer();
+        releaseLargeBuffers(handler);
     }
     /// Also after a request cut short, refused or left without a reply.
-    releaseLargeBuffer();
+    releaseLargeBuffers(handler);
 }
 
-void UnixServer::releaseLargeBuffer()
+void UnixServer::releaseLargeBuffers(SqlHandler & handler)
 {
     /// One large request does not keep its memory for the life of the service.
     if (rd_buf_.capacity() > SqlHandler::KEPT_BUFFER_CAPACITY)
         rd_buf_ = corvane::Buffer();
+    handler.releaseLargeReply();
 }
 
 bool UnixServer::readFrame(int fd, uint64_t & length)

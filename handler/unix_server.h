@@ -43,8 +43,8 @@ private:
     bool readFrame(int fd, uint64_t & length);
     /// Reads the `length` bytes of a body, growing rd_buf_ as they arrive.
     bool readBody(int fd, uint64_t length);
-    /// Frees the request buffer when a large request made it grow.
-    void releaseLargeBuffer();
+    /// Frees the request buffer and the reply when a large request made them grow.
+    void releaseLargeBuffers(SqlHandler & handler);
 
     std::string sock_file_;
     int s_fd_ = -1;

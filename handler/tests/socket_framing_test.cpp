@@ -4,6 +4,7 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "handler/fuzz/framing_entry.h"
 #include "handler/tests/socket_client.h"
@@ -48,12 +49,14 @@ TEST(SocketFraming, EveryPrefixOfBackToBackFrames)
         serve(stream.substr(0, cut));
 }
 
-/// A large request, answered or cut short by its client, does not keep its
-/// memory for the connections after it.
+/// A large request, answered or cut short by its client, and its large
+/// reply do not keep their memory after the connection.
 TEST(SocketFraming, ALargeRequestDoesNotKeepItsMemory)
 {
     const std::string whole = frame("SELECT '" + std::string(2 * SqlHandler::KEPT_BUFFER_CAPACITY, 'x') + "';");
-    for (const size_t sent : {whole.size(), whole.size() * 3 / 4})
+    /// A rewrite reply holds the whole statement; a description does not.
+    for (const auto & [mode, sent] : {std::pair{S_Parser, whole.size()}, std::pair{S_Parser, whole.size() * 3 / 4},
+                                      std::pair{S_Rewrite, whole.size()}})
     {
         int fds[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
@@ -68,13 +71,14 @@ TEST(SocketFraming, ALargeRequestDoesNotKeepItsMemory)
             ::shutdown(fds[0], SHUT_WR);
             quistor_fuzz::drain(fds[0]);
         });
-        SqlHandler handler(S_Parser, true);
+        SqlHandler handler(mode, true);
         UnixServer server("");
         server.Read(fds[1], handler);
         ::close(fds[1]);
         client.join();
         ::close(fds[0]);
         EXPECT_LE(server.keptBytes(), SqlHandler::KEPT_BUFFER_CAPACITY) << sent;
+        EXPECT_LE(handler.result().capacity(), SqlHandler::KEPT_BUFFER_CAPACITY) << sent;
     }
 }
 
