@@ -36,11 +36,14 @@ String stringLiteralText(const ASTPtr & value, const char * what)
     return literal.get<String>();
 }
 
-ASTPtr columnOption(const myparser::ASTDeclareColumn & column, std::string_view key)
+const ASTPtr & columnOption(const myparser::ASTDeclareColumn & column, std::string_view key)
 {
+    static const ASTPtr none;
     if (!column._column_options)
-        return {};
-    return column._column_options->Cast<myparser::ASTDeclareOptions>()._changes.get(key);
+        return none;
+    const auto & options = column._column_options->Cast<myparser::ASTDeclareOptions>()._changes;
+    const auto it = options.find(key);
+    return it == options.end() ? none : it->second;
 }
 
 }

@@ -40,7 +40,8 @@ vexo::sql::String tableNameText(const vexo::sql::ASTIdentifier & name);
 /// The text of a string literal; throws NotConvertible(`what`) for any other value.
 vexo::sql::String stringLiteralText(const vexo::sql::ASTPtr & value, const char * what);
 
-/// The value of one option of a column declaration; empty when it is not set.
-vexo::sql::ASTPtr columnOption(const vexo::sql::myparser::ASTDeclareColumn & column, std::string_view key);
+/// The value of one option of a column declaration; an empty pointer when it
+/// is not set. Refers into the tree (or to a static empty pointer): no copy.
+const vexo::sql::ASTPtr & columnOption(const vexo::sql::myparser::ASTDeclareColumn & column, std::string_view key);
 
 }

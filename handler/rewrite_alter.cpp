@@ -91,7 +91,7 @@ void appendColumnFollowers(String & out, const AlterTarget & target, const ASTDe
     if (columnOption(column, "primary_key") || (!added && (auto_increment || unique)))
         throw NotConvertible("key on an altered column");
     const String & table = target.names.qualified;
-    if (const ASTPtr comment = columnOption(column, "comment"))
+    if (const ASTPtr & comment = columnOption(column, "comment"))
         corvane::appendColumnComment(out, table, column._name, commentText(comment));
     if (on_update)
         corvane::appendOnUpdateStatement(out, table, column._name);

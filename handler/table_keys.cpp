@@ -233,7 +233,7 @@ bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns
     for (const auto & node : listChildren(defines._columns))
     {
         const auto & column = nodeAs<ASTDeclareColumn>(node);
-        if (const ASTPtr comment = columnOption(column, "comment"))
+        if (const ASTPtr & comment = columnOption(column, "comment"))
             appendColumnComment(out, names.qualified, column._name, stringLiteralText(comment, "column comment"));
     }
     return false;
