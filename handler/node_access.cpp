@@ -11,6 +11,7 @@ namespace corvane
 {
 
 using namespace vexo::sql;
+using namespace std::string_view_literals;
 
 const ASTPtrs & listChildren(const ASTPtr & list)
 {
@@ -36,14 +37,25 @@ String stringLiteralText(const ASTPtr & value, const char * what)
     return literal.get<String>();
 }
 
-const ASTPtr & columnOption(const myparser::ASTDeclareColumn & column, std::string_view key)
+ColumnKeys columnKeys(const myparser::ASTDeclareColumn & column)
 {
-    static const ASTPtr none;
+    ColumnKeys keys;
     if (!column._column_options)
-        return none;
-    const auto & options = column._column_options->Cast<myparser::ASTDeclareOptions>()._changes;
-    const auto it = options.find(key);
-    return it == options.end() ? none : it->second;
+        return keys;
+    for (const auto & [key, value] : column._column_options->Cast<myparser::ASTDeclareOptions>()._changes)
+    {
+        if (!value)
+            continue;
+        if (key == "primary_key"sv)
+            keys.primary_key = true;
+        else if (key == "unique_key"sv)
+            keys.unique_key = true;
+        else if (key == "auto_increment"sv)
+            keys.auto_increment = true;
+        else if (key == "comment"sv)
+            keys.comment = &value;
+    }
+    return keys;
 }
 
 }

@@ -40,8 +40,17 @@ vexo::sql::String tableNameText(const vexo::sql::ASTIdentifier & name);
 /// The text of a string literal; throws NotConvertible(`what`) for any other value.
 vexo::sql::String stringLiteralText(const vexo::sql::ASTPtr & value, const char * what);
 
-/// The value of one option of a column declaration; an empty pointer when it
-/// is not set. Refers into the tree (or to a static empty pointer): no copy.
-const vexo::sql::ASTPtr & columnOption(const vexo::sql::myparser::ASTDeclareColumn & column, std::string_view key);
+/// The key options and the comment of a column declaration (each set when
+/// the column has the option with a value), read in one pass over its options.
+struct ColumnKeys
+{
+    bool primary_key = false;
+    bool unique_key = false;
+    bool auto_increment = false;
+    /// The COMMENT value; null when there is none. Points into the tree.
+    const vexo::sql::ASTPtr * comment = nullptr;
+};
+
+ColumnKeys columnKeys(const vexo::sql::myparser::ASTDeclareColumn & column);
 
 }

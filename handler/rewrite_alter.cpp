@@ -23,7 +23,6 @@
 
 using namespace vexo::sql;
 using corvane::ColumnContext;
-using corvane::columnOption;
 using corvane::listChildren;
 using corvane::nodeAs;
 using corvane::NotConvertible;
@@ -86,21 +85,20 @@ String plainName(const String & name)
 void appendColumnFollowers(String & out, const AlterTarget & target, const ASTDeclareColumn & column, bool on_update,
                            bool added)
 {
-    const bool auto_increment = columnOption(column, "auto_increment") != nullptr;
-    const bool unique = columnOption(column, "unique_key") != nullptr;
-    if (columnOption(column, "primary_key") || (!added && (auto_increment || unique)))
+    const corvane::ColumnKeys keys = corvane::columnKeys(column);
+    if (keys.primary_key || (!added && (keys.auto_increment || keys.unique_key)))
         throw NotConvertible("key on an altered column");
     const String & table = target.names.qualified;
-    if (const ASTPtr & comment = columnOption(column, "comment"))
-        corvane::appendColumnComment(out, table, column._name, commentText(comment));
+    if (keys.comment)
+        corvane::appendColumnComment(out, table, column._name, commentText(*keys.comment));
     if (on_update)
         corvane::appendOnUpdateStatement(out, table, column._name);
-    if (auto_increment)
+    if (keys.auto_increment)
     {
         corvane::appendAutoIncrement(out, table, column._name);
         out += ";\n";
     }
-    if (unique)
+    if (keys.unique_key)
     {
         corvane::appendColumnUnique(out, target.names, column._name);
         out += "\n";

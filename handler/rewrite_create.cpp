@@ -181,8 +181,9 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
 
     /// The enumeration types come first; the statement text follows them in `out`.
     corvane::toCorvaneDialectCreateType(names.qualified, create._columns_list, out);
+    const auto keyed_columns = corvane::keyedColumns(create._columns_list);
     String unique;
-    const String primary_key = corvane::toCorvaneDialectPKDesc(names, create._columns_list, unique);
+    const String primary_key = corvane::toCorvaneDialectPKDesc(names, create._columns_list, keyed_columns, unique);
 
     String on_update;
     out += tableHead(create, names.qualified);
@@ -208,8 +209,8 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
     else
         out += ";\n";
     out += on_update;
-    corvane::toCorvaneDialectAutoIncDesc(names.qualified, create._columns_list, create._table_options, out);
-    if (corvane::toCorvaneDialectIndexNonPK(names, create._columns_list, out))
+    corvane::toCorvaneDialectAutoIncDesc(names.qualified, keyed_columns, create._table_options, out);
+    if (corvane::toCorvaneDialectIndexNonPK(names, create._columns_list, keyed_columns, out))
         return true;
     if (!unique.empty())
         corvane::append(out, unique, "\n");

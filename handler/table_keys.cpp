@@ -164,46 +164,56 @@ String uniqueConstraintName(const String & table, const String & key_name)
     return generated;
 }
 
-String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_list, String & unique)
+std::vector<KeyedColumn> keyedColumns(const ASTPtr & columns_list)
+{
+    const ASTPtrs & nodes = listChildren(nodeAs<ASTCreateDefines>(columns_list)._columns);
+    std::vector<KeyedColumn> columns;
+    columns.reserve(nodes.size());
+    for (const auto & node : nodes)
+    {
+        const auto & column = nodeAs<ASTDeclareColumn>(node);
+        columns.push_back({&column, columnKeys(column)});
+    }
+    return columns;
+}
+
+String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_list,
+                              const std::vector<KeyedColumn> & columns, String & unique)
 {
     const auto & defines = nodeAs<ASTCreateDefines>(columns_list);
     String res;
-    std::vector<const String *> columns;
+    std::vector<const String *> key_columns;
     for (const auto & node : listChildren(defines._indices))
     {
         const auto & index = nodeAs<ASTDeclareIndex>(node);
         if (index._index_mode != ASTDeclareIndex::I_PrimaryKey)
             continue;
-        columns.clear();
+        key_columns.clear();
         for (const auto * part : keyParts(index))
-            columns.push_back(&part->_column_name);
-        appendPrimaryKeyLine(res, names.table, columns);
+            key_columns.push_back(&part->_column_name);
+        appendPrimaryKeyLine(res, names.table, key_columns);
     }
-    for (const auto & node : listChildren(defines._columns))
+    for (const auto & [column, keys] : columns)
     {
-        const auto & column = nodeAs<ASTDeclareColumn>(node);
-        if (res.empty() && columnOption(column, "primary_key"))
-            appendPrimaryKeyLine(res, names.table, {&column._name});
-        if (columnOption(column, "unique_key"))
-            appendColumnUnique(unique, names, column._name);
+        if (res.empty() && keys.primary_key)
+            appendPrimaryKeyLine(res, names.table, {&column->_name});
+        if (keys.unique_key)
+            appendColumnUnique(unique, names, column->_name);
     }
     return res;
 }
 
-void toCorvaneDialectAutoIncDesc(const String & qualified, const ASTPtr & columns_list, const ASTPtr & table_options,
-                                 String & out)
+void toCorvaneDialectAutoIncDesc(const String & qualified, const std::vector<KeyedColumn> & columns,
+                                 const ASTPtr & table_options, String & out)
 {
-    if (!columns_list)
-        return;
     ASTPtr start;
     if (table_options)
         start = table_options->Cast<ASTDeclareOptions>()._changes.get("auto_increment");
-    for (const auto & node : listChildren(nodeAs<ASTCreateDefines>(columns_list)._columns))
+    for (const auto & [column, keys] : columns)
     {
-        const auto & column = nodeAs<ASTDeclareColumn>(node);
-        if (!columnOption(column, "auto_increment"))
+        if (!keys.auto_increment)
             continue;
-        appendAutoIncrement(out, qualified, column._name);
+        appendAutoIncrement(out, qualified, column->_name);
         if (start)
         {
             const auto & value = start->Cast<ASTLiteral>()._value;
@@ -215,7 +225,8 @@ void toCorvaneDialectAutoIncDesc(const String & qualified, const ASTPtr & column
     }
 }
 
-bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns_list, String & out)
+bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns_list,
+                                const std::vector<KeyedColumn> & columns, String & out)
 {
     const auto & defines = nodeAs<ASTCreateDefines>(columns_list);
     for (const auto & node : listChildren(defines._indices))
@@ -230,12 +241,10 @@ bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns
         if (out.size() != before)
             appendKeyPartLines(out, keyParts(index));
     }
-    for (const auto & node : listChildren(defines._columns))
-    {
-        const auto & column = nodeAs<ASTDeclareColumn>(node);
-        if (const ASTPtr & comment = columnOption(column, "comment"))
-            appendColumnComment(out, names.qualified, column._name, stringLiteralText(comment, "column comment"));
-    }
+    for (const auto & [column, keys] : columns)
+        if (keys.comment)
+            appendColumnComment(out, names.qualified, column->_name,
+                                stringLiteralText(*keys.comment, "column comment"));
     return false;
 }
 

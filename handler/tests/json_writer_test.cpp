@@ -49,8 +49,16 @@ TEST(JsonWriter, EveryByteAsRapidjsonWritesIt)
 TEST(JsonWriter, ValuesAsRapidjsonWritesThem)
 {
     const std::string_view values[] = {
-        "",       "orders", "a\"b", "back\\slash", "tab\there", "line\nend", std::string_view("nul\0byte", 8),
-        "\xc3\xa9t\xc3\xa9", "\xff\xfe bad utf-8", "`quoted` name",
+        "",
+        "orders",
+        "a\"b",
+        "back\\slash",
+        "tab\there",
+        "line\nend",
+        std::string_view("nul\0byte", 8),
+        "\xc3\xa9t\xc3\xa9",
+        "\xff\xfe bad utf-8",
+        "`quoted` name",
     };
     for (const auto value : values)
         EXPECT_EQ(writerText(value), rapidjsonString(value)) << value;
