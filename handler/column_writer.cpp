@@ -272,7 +272,7 @@ void toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const 
         out += " unsigned";
 
     std::string_view null_text;
-    String default_text;
+    const ASTPtr * default_value = nullptr;
     if (column._column_options)
     {
         for (const auto & [key, value] : column._column_options->Cast<ASTDeclareOptions>()._changes)
@@ -282,12 +282,16 @@ void toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const 
             if (key == "is_null"sv)
                 null_text = nullText(value);
             else if (key == "default"sv)
-                default_text = defaultText(value);
+                default_value = &value;
             else if (key == "on_update"sv && isCurrentTimestamp(value))
                 on_update = true;
         }
     }
-    append(out, "  ", null_text, " ", default_text, add_comma ? "," : "");
+    append(out, "  ", null_text, " ");
+    if (default_value)
+        appendDefaultText(out, *default_value);
+    if (add_comma)
+        out.push_back(',');
 }
 
 void toCorvaneDialectEnumType(const String & qualified_name, const ASTPtr & column_node, String & out)
