@@ -1,7 +1,6 @@
 #include "handler/column_default.h"
 
 #include <array>
-#include <charconv>
 #include <iterator>
 #include <string_view>
 
@@ -54,14 +53,6 @@ std::string_view functionName(const ASTFunction & function)
     if (!function._func_info || function._func_info->_kind != F_General)
         return {};
     return function._func_info->Cast<GeneralFunctionInfo>()._func_name;
-}
-
-template <typename Number>
-void appendDecimal(String & out, Number number)
-{
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    out.append(digits, end);
 }
 
 /// Appends a numeric literal as text: digits, sign, point and exponent

@@ -1,8 +1,5 @@
 #include "handler/column_writer.h"
 
-#include <charconv>
-#include <iterator>
-
 #include "common/sql_types.h"
 #include "common/string_util.h"
 #include "handler/column_default.h"
@@ -45,20 +42,13 @@ void appendStored(String & out, const ASTDataType & data_type)
             out[i] = static_cast<char>(out[i] - ('a' - 'A'));
 }
 
-void appendNumber(String & out, UInt64 number)
-{
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    out.append(digits, end);
-}
-
 /// "(width)", or nothing for a width of 0.
 void appendWidth(String & out, unsigned width)
 {
     if (!width)
         return;
     out.push_back('(');
-    appendNumber(out, width);
+    appendDecimal(out, width);
     out.push_back(')');
 }
 
@@ -99,11 +89,11 @@ void appendDecimalType(String & out, const ASTDataType & data_type)
     if (!info || info->_width == 0)
         return;
     out.push_back('(');
-    appendNumber(out, info->_width);
+    appendDecimal(out, info->_width);
     if (info->_scale != 0)
     {
         out.push_back(',');
-        appendNumber(out, info->_scale);
+        appendDecimal(out, info->_scale);
     }
     out.push_back(')');
 }
@@ -117,7 +107,7 @@ void appendStringType(String & out, const ASTDataType & data_type, const ColumnC
     {
         const bool binary = info && info->_is_binary;
         out += binary ? "varchar(" : "char(";
-        appendNumber(out, width);
+        appendDecimal(out, width);
         out += binary ? ") collate `binary`" : ")";
         return;
     }
@@ -173,7 +163,7 @@ void appendDatetimeType(String & out, const LogicalType & type)
         return;
     }
     out += "TIMESTAMP (";
-    appendNumber(out, info->_width);
+    appendDecimal(out, info->_width);
     out += ") WITHOUT TIME ZONE";
 }
 
