@@ -30,50 +30,42 @@ constexpr size_t MAX_DERIVED_NAME = 62;
 /// Random digits of a generated unique-constraint name.
 constexpr size_t RANDOM_DIGITS = 10;
 
-/// The key parts of an index; throws NotConvertible for expression key parts.
-std::vector<const IndexKeyPart *> keyParts(const ASTDeclareIndex & index)
+/// The key-part nodes of an index, each checked to be an IndexKeyPart that
+/// names a column; throws NotConvertible for expression key parts.
+const ASTPtrs & keyParts(const ASTDeclareIndex & index)
 {
-    std::vector<const IndexKeyPart *> parts;
-    if (!index._index_columns)
-        return parts;
-    for (const auto & node : index._index_columns->Cast<ASTExpressionList>()._children)
-    {
+    const ASTPtrs & parts = listChildren(index._index_columns);
+    for (const auto & node : parts)
         if (!node || node->_kind != T_IndexKeyPart || node->Cast<IndexKeyPart>()._column_name.empty())
             throw NotConvertible("expression key part");
-        parts.push_back(&node->Cast<IndexKeyPart>());
-    }
     return parts;
 }
 
-/// The primary-key constraint line of a table, without a line end.
-void appendPrimaryKeyLine(String & out, const String & table, const std::vector<const String *> & columns)
+/// The primary-key constraint line of a table up to its column list.
+void appendPrimaryKeyHead(String & out, const String & table)
 {
     out += "\tCONSTRAINT `";
     appendEscaped(out, table, '`');
     out += "_pkey` PRIMARY KEY (";
-    for (size_t i = 0; i < columns.size(); ++i)
-    {
-        if (i)
-            out += ", ";
-        appendIdentifier(out, *columns[i]);
-    }
-    out.push_back(')');
 }
 
 /// The key-part lines of an index statement, then ");\n".
-void appendKeyPartLines(String & out, const std::vector<const IndexKeyPart *> & parts)
+void appendKeyPartLines(String & out, const ASTPtrs & parts)
 {
     for (size_t i = 0; i < parts.size(); ++i)
     {
+        const auto & part = parts[i]->Cast<IndexKeyPart>();
         out += i ? ",\n\t" : "\t";
-        if (!parts[i]->_column_len)
+        if (!part._column_len)
         {
-            appendIdentifier(out, parts[i]->_column_name);
+            appendIdentifier(out, part._column_name);
             continue;
         }
         out += "left(";
-        appendIdentifier(out, parts[i]->_column_name);
-        append(out, ", ", std::to_string(parts[i]->_column_len), ")");
+        appendIdentifier(out, part._column_name);
+        out += ", ";
+        appendDecimal(out, part._column_len);
+        out += ")";
     }
     out += ");\n";
 }
@@ -182,21 +174,29 @@ String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_l
 {
     const auto & defines = nodeAs<ASTCreateDefines>(columns_list);
     String res;
-    std::vector<const String *> key_columns;
     for (const auto & node : listChildren(defines._indices))
     {
         const auto & index = nodeAs<ASTDeclareIndex>(node);
         if (index._index_mode != ASTDeclareIndex::I_PrimaryKey)
             continue;
-        key_columns.clear();
-        for (const auto * part : keyParts(index))
-            key_columns.push_back(&part->_column_name);
-        appendPrimaryKeyLine(res, names.table, key_columns);
+        const ASTPtrs & parts = keyParts(index);
+        appendPrimaryKeyHead(res, names.table);
+        for (size_t i = 0; i < parts.size(); ++i)
+        {
+            if (i)
+                res += ", ";
+            appendIdentifier(res, parts[i]->Cast<IndexKeyPart>()._column_name);
+        }
+        res.push_back(')');
     }
     for (const auto & [column, keys] : columns)
     {
         if (res.empty() && keys.primary_key)
-            appendPrimaryKeyLine(res, names.table, {&column->_name});
+        {
+            appendPrimaryKeyHead(res, names.table);
+            appendIdentifier(res, column->_name);
+            res.push_back(')');
+        }
         if (keys.unique_key)
             appendColumnUnique(unique, names, column->_name);
     }
