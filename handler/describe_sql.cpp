@@ -33,24 +33,9 @@ using namespace std::string_view_literals;
 /// The three members every description opens with.
 void writeTemplate(JsonWriter & json, bool need_event, ParserEventType event_type)
 {
-    json.key("need_event");
-    json.Int(need_event ? 1 : 0);
-    json.key("event_type");
-    json.Int(event_type);
-    json.key("parse_result");
-    json.Int(1);
-}
-
-void writeText(JsonWriter & json, corvane::JsonKey key, std::string_view value)
-{
-    json.key(key);
-    json.text(value);
-}
-
-void writeInt(JsonWriter & json, corvane::JsonKey key, int value)
-{
-    json.key(key);
-    json.Int(value);
+    json.intMember("need_event", need_event ? 1 : 0);
+    json.intMember("event_type", event_type);
+    json.intMember("parse_result", 1);
 }
 
 /// "db_name" and "table_name" of a table or sequence name of one or two
@@ -62,8 +47,8 @@ void writeDbTable(JsonWriter & json, const sql::ASTPtr & node)
     const auto & parts = node->Cast<sql::ASTIdentifier>()._name_parts;
     if (parts.empty())
         return;
-    writeText(json, "db_name", parts.size() == 1 ? std::string_view() : std::string_view(parts[0]));
-    writeText(json, "table_name", parts.size() == 1 ? parts[0] : parts[1]);
+    json.textMember("db_name", parts.size() == 1 ? std::string_view() : std::string_view(parts[0]));
+    json.textMember("table_name", parts.size() == 1 ? parts[0] : parts[1]);
 }
 
 /// An object holding only the name pair of `node`.
@@ -151,10 +136,10 @@ void writeColumn(JsonWriter & json, const my::ASTDeclareColumn & column, bool in
     {
         if (!defs.empty())
             defs.pop_back();
-        writeText(json, "col_defs", defs);
+        json.textMember("col_defs", defs);
     }
-    writeText(json, "col_name", column._name);
-    writeInt(json, "col_type", columnType(column, in_alter));
+    json.textMember("col_name", column._name);
+    json.intMember("col_type", columnType(column, in_alter));
 }
 
 /// "columns": one object per column declaration.
@@ -175,34 +160,34 @@ void describeCreateDatabase(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & create = ast->Cast<sql::ASTCreateDatabase>();
     writeTemplate(json, true, T_CreateDB);
-    writeText(json, "db_name", create._db_name);
-    writeInt(json, "is_exist", create._is_not_exists);
+    json.textMember("db_name", create._db_name);
+    json.intMember("is_exist", create._is_not_exists);
 }
 
 void describeCreateTable(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & create = ast->Cast<my::ASTCreateTable>();
     writeTemplate(json, true, T_CreateTable);
-    writeText(json, "db_name", create._database);
-    writeText(json, "table_name", create._table);
+    json.textMember("db_name", create._database);
+    json.textMember("table_name", create._table);
     if (create._columns_list)
     {
         const auto & defines = nodeAs<my::ASTCreateDefines>(create._columns_list);
         if (defines._columns)
             writeColumnList(json, defines._columns->_children, false);
     }
-    writeInt(json, "is_exist", create._if_not_exists);
+    json.intMember("is_exist", create._if_not_exists);
 }
 
 /// "pos" and "pos_name" of an added, modified or changed column.
 void writePosition(JsonWriter & json, const my::ASTAlterColumnOption & option)
 {
     if (option._add_column_type == my::ASTAlterColumnOption::A_First)
-        writeInt(json, "pos", 0);
+        json.intMember("pos", 0);
     else if (option._add_column_type == my::ASTAlterColumnOption::A_After)
     {
-        writeInt(json, "pos", 1);
-        writeText(json, "pos_name", option._add_column_name);
+        json.intMember("pos", 1);
+        json.textMember("pos_name", option._add_column_name);
     }
 }
 
@@ -229,7 +214,7 @@ void describeColumnItem(JsonWriter & json, const my::ASTAlterColumnOption & opti
     {
         case my::C_Add:
         case my::C_Modify:
-            writeInt(json, "mode", 0);
+            json.intMember("mode", 0);
             if (option._column_option && option._column_option->_kind == sql::T_ExpressionList)
             {
                 writeColumnList(json, option._column_option->Cast<sql::ASTExpressionList>()._children, true);
@@ -239,19 +224,19 @@ void describeColumnItem(JsonWriter & json, const my::ASTAlterColumnOption & opti
             writePosition(json, option);
             return;
         case my::C_Drop:
-            writeInt(json, "mode", 1);
-            writeText(json, "col_name", option._column_name);
+            json.intMember("mode", 1);
+            json.textMember("col_name", option._column_name);
             return;
         case my::C_Change:
-            writeInt(json, "mode", 2);
-            writeText(json, "old_name", option._column_name);
+            json.intMember("mode", 2);
+            json.textMember("old_name", option._column_name);
             writeColumn(json, nodeAs<my::ASTDeclareColumn>(option._column_option), true);
             writePosition(json, option);
             return;
         default: /// RENAME COLUMN
-            writeInt(json, "mode", 3);
-            writeText(json, "old_name", option._column_name);
-            writeText(json, "col_name", option._new_column_name);
+            json.intMember("mode", 3);
+            json.textMember("old_name", option._column_name);
+            json.textMember("col_name", option._new_column_name);
             return;
     }
 }
@@ -301,8 +286,8 @@ void describeDropDatabase(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & drop = ast->Cast<my::ASTDropDatabase>();
     writeTemplate(json, true, T_DropDB);
-    writeText(json, "db_name", drop._db_name);
-    writeInt(json, "is_exist", drop._if_exists);
+    json.textMember("db_name", drop._db_name);
+    json.intMember("is_exist", drop._if_exists);
 }
 
 void describeDropTable(JsonWriter & json, const sql::ASTPtr & ast)
@@ -311,8 +296,8 @@ void describeDropTable(JsonWriter & json, const sql::ASTPtr & ast)
     if (!drop._drop_info)
         sql::IAST::throwCastError();
     writeTemplate(json, true, T_DropTable);
-    writeInt(json, "is_temporary", drop._drop_info->_is_temporary);
-    writeInt(json, "is_exist", drop._drop_info->_if_exists);
+    json.intMember("is_temporary", drop._drop_info->_is_temporary);
+    json.intMember("is_exist", drop._drop_info->_if_exists);
     writeNamePairs(json, drop._drop_info->_tbl_names);
 }
 
@@ -350,7 +335,7 @@ void describeSequence(JsonWriter & json, const sql::ASTPtr & ast)
         {
             const auto & create = ast->Cast<sql::ASTCreateSequence>();
             writeTemplate(json, true, T_CreateSequence);
-            writeInt(json, "is_exist", create._if_not_exists);
+            json.intMember("is_exist", create._if_not_exists);
             writeDbTable(json, create._seq_name);
             return;
         }
@@ -358,7 +343,7 @@ void describeSequence(JsonWriter & json, const sql::ASTPtr & ast)
         {
             const auto & alter = ast->Cast<sql::ASTAlterSequence>();
             writeTemplate(json, true, T_AlterSequence);
-            writeInt(json, "is_exist", alter._if_exists);
+            json.intMember("is_exist", alter._if_exists);
             writeDbTable(json, alter._seq_name);
             return;
         }
@@ -366,8 +351,8 @@ void describeSequence(JsonWriter & json, const sql::ASTPtr & ast)
         {
             const auto & drop = ast->Cast<sql::ASTDropSequence>();
             writeTemplate(json, true, T_DropSequence);
-            writeInt(json, "is_exist", drop._if_exists);
-            writeInt(json, "is_temporary", drop._is_temporary);
+            json.intMember("is_exist", drop._if_exists);
+            json.intMember("is_temporary", drop._is_temporary);
             writeNamePairs(json, drop._seq_names);
             return;
         }
@@ -448,29 +433,47 @@ bool JsonWriter::needsNoEscape(std::string_view value)
     return true;
 }
 
-void JsonWriter::writeRaw(std::string_view bytes, bool quoted)
+void JsonWriter::writeMember(const JsonKey & key, std::string_view value, bool quoted)
 {
     Prefix(rapidjson::kStringType);
+    const std::string_view name = key.quoted();
     const size_t quotes = quoted ? 2 : 0;
-    char * at = os_->Push(bytes.size() + quotes);
+    char * at = os_->Push(name.size() + 1 + value.size() + quotes);
+    at += name.copy(at, name.size());
+    *at++ = ':';
     if (quoted)
         *at++ = '"';
-    at += bytes.copy(at, bytes.size());
+    at += value.copy(at, value.size());
     if (quoted)
         *at = '"';
+    /// The writer's own prefix of a value after a key writes that ':' and
+    /// counts one more value in the object.
+    ++level_stack_.Top<Level>()->valueCount;
 }
 
-void JsonWriter::key(JsonKey key)
+void JsonWriter::key(const JsonKey & key)
 {
-    writeRaw(key.quoted(), false);
+    Prefix(rapidjson::kStringType);
+    const std::string_view name = key.quoted();
+    name.copy(os_->Push(name.size()), name.size());
 }
 
-void JsonWriter::text(std::string_view value)
+void JsonWriter::textMember(const JsonKey & key, std::string_view value)
 {
-    if (needsNoEscape(value))
-        writeRaw(value, true);
-    else
+    if (!needsNoEscape(value))
+    {
+        this->key(key);
         String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+        return;
+    }
+    writeMember(key, value, true);
+}
+
+void JsonWriter::intMember(const JsonKey & key, int value)
+{
+    char digits[12];
+    const char * end = rapidjson::internal::i32toa(value, digits);
+    writeMember(key, std::string_view(digits, static_cast<size_t>(end - digits)), false);
 }
 
 }

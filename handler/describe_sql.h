@@ -65,24 +65,27 @@ private:
 
 /// rapidjson's writer into a string buffer, writing the same bytes with less
 /// work: member names fixed in the source go out without an escape scan, and
-/// a value without a byte JSON escapes goes out in one copy.
+/// a member whose value has no byte JSON escapes goes out in one copy.
 class JsonWriter : public rapidjson::Writer<rapidjson::StringBuffer>
 {
 public:
     using rapidjson::Writer<rapidjson::StringBuffer>::Writer;
 
     /// Writes the member name `key`.
-    void key(JsonKey key);
-    /// Writes the string `value`, escaped as rapidjson's String escapes it.
-    void text(std::string_view value);
+    void key(const JsonKey & key);
+    /// Writes the member `key` with the string `value`, escaped as rapidjson's String escapes it.
+    void textMember(const JsonKey & key, std::string_view value);
+    /// Writes the member `key` with the number `value`, as Int writes it.
+    void intMember(const JsonKey & key, int value);
 
     /// Whether rapidjson writes `value` as it is between quotes: no control
     /// byte (below 0x20), no '"' and no '\\' (the writer escapes nothing else).
     static bool needsNoEscape(std::string_view value);
 
 private:
-    /// The separator of the next item, then `bytes` as they are.
-    void writeRaw(std::string_view bytes, bool quoted);
+    /// The separator of the next member, then `key`, ':' and the value's
+    /// bytes as they are, in one piece; the value is counted as written.
+    void writeMember(const JsonKey & key, std::string_view value, bool quoted);
 };
 
 }

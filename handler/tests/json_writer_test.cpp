@@ -13,21 +13,26 @@ namespace
 
 using corvane::JsonWriter;
 
-/// `value` as rapidjson's writer writes a string.
-std::string rapidjsonString(std::string_view value)
+/// {"v":value} as rapidjson's writer writes it.
+std::string rapidjsonMember(std::string_view value)
 {
     rapidjson::StringBuffer text;
     rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    writer.StartObject();
+    writer.Key("v");
     writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+    writer.EndObject();
     return {text.GetString(), text.GetSize()};
 }
 
-/// `value` as the description's writer writes a string.
-std::string writerText(std::string_view value)
+/// {"v":value} as the description's writer writes it.
+std::string writerMember(std::string_view value)
 {
     rapidjson::StringBuffer text;
     JsonWriter writer(text);
-    writer.text(value);
+    writer.StartObject();
+    writer.textMember("v", value);
+    writer.EndObject();
     return {text.GetString(), text.GetSize()};
 }
 
@@ -38,10 +43,10 @@ TEST(JsonWriter, EveryByteAsRapidjsonWritesIt)
         const char c = static_cast<char>(byte);
         for (const std::string & value : {std::string(1, c), "ab" + std::string(1, c) + "cd", std::string(3, c)})
         {
-            const std::string expected = rapidjsonString(value);
-            EXPECT_EQ(writerText(value), expected) << "byte " << byte;
+            const std::string expected = rapidjsonMember(value);
+            EXPECT_EQ(writerMember(value), expected) << "byte " << byte;
             /// The shortcut is taken exactly for the values rapidjson copies as they are.
-            EXPECT_EQ(JsonWriter::needsNoEscape(value), expected == '"' + value + '"') << "byte " << byte;
+            EXPECT_EQ(JsonWriter::needsNoEscape(value), expected == R"({"v":")" + value + R"("})") << "byte " << byte;
         }
     }
 }
@@ -61,7 +66,7 @@ TEST(JsonWriter, ValuesAsRapidjsonWritesThem)
         "`quoted` name",
     };
     for (const auto value : values)
-        EXPECT_EQ(writerText(value), rapidjsonString(value)) << value;
+        EXPECT_EQ(writerMember(value), rapidjsonMember(value)) << value;
 }
 
 TEST(JsonWriter, DocumentAsRapidjsonWritesIt)
@@ -73,10 +78,12 @@ TEST(JsonWriter, DocumentAsRapidjsonWritesIt)
 
     expected.StartObject();
     writer.StartObject();
-    expected.Key("need_event");
-    writer.key("need_event");
-    expected.Int(1);
-    writer.Int(1);
+    for (const int value : {1, 0, -7, 2147483647})
+    {
+        expected.Key("need_event");
+        expected.Int(value);
+        writer.intMember("need_event", value);
+    }
     expected.Key("tables");
     writer.key("tables");
     expected.StartArray();
@@ -86,14 +93,25 @@ TEST(JsonWriter, DocumentAsRapidjsonWritesIt)
         expected.StartObject();
         writer.StartObject();
         expected.Key("table_name");
-        writer.key("table_name");
         expected.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
-        writer.text(name);
+        writer.textMember("table_name", name);
+        expected.Key("old");
+        writer.key("old");
+        expected.StartObject();
+        writer.StartObject();
+        expected.EndObject();
+        writer.EndObject();
+        expected.Key("col_type");
+        expected.Int(3);
+        writer.intMember("col_type", 3);
         expected.EndObject();
         writer.EndObject();
     }
     expected.EndArray();
     writer.EndArray();
+    expected.Key("is_exist");
+    expected.Int(0);
+    writer.intMember("is_exist", 0);
     expected.EndObject();
     writer.EndObject();
 
