@@ -29,7 +29,7 @@ String tableNameText(const ASTIdentifier & name)
     return qualifiedName(parts[0], parts[1]);
 }
 
-String stringLiteralText(const ASTPtr & value, const char * what)
+const String & stringLiteralText(const ASTPtr & value, const char * what)
 {
     const auto & literal = nodeAs<ASTLiteral>(value)._value;
     if (literal.getType() != FieldVal::Types::String)

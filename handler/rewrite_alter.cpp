@@ -64,7 +64,7 @@ AlterTarget targetOf(const ASTPtr & node)
 }
 
 /// The text of a COMMENT value.
-String commentText(const ASTPtr & value)
+const String & commentText(const ASTPtr & value)
 {
     return corvane::stringLiteralText(value, "comment that is not a string");
 }

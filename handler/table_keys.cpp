@@ -164,7 +164,7 @@ std::vector<KeyedColumn> keyedColumns(const ASTPtr & columns_list)
     for (const auto & node : nodes)
     {
         const auto & column = nodeAs<ASTDeclareColumn>(node);
-        columns.push_back({&column, columnKeys(column)});
+        columns.push_back({&column, columnKeys(column), false});
     }
     return columns;
 }
@@ -189,16 +189,16 @@ String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_l
         }
         res.push_back(')');
     }
-    for (const auto & [column, keys] : columns)
+    for (const auto & keyed : columns)
     {
-        if (res.empty() && keys.primary_key)
+        if (res.empty() && keyed.keys.primary_key)
         {
             appendPrimaryKeyHead(res, names.table);
-            appendIdentifier(res, column->_name);
+            appendIdentifier(res, keyed.column->_name);
             res.push_back(')');
         }
-        if (keys.unique_key)
-            appendColumnUnique(unique, names, column->_name);
+        if (keyed.keys.unique_key)
+            appendColumnUnique(unique, names, keyed.column->_name);
     }
     return res;
 }
@@ -209,11 +209,11 @@ void toCorvaneDialectAutoIncDesc(const String & qualified, const std::vector<Key
     ASTPtr start;
     if (table_options)
         start = table_options->Cast<ASTDeclareOptions>()._changes.get("auto_increment");
-    for (const auto & [column, keys] : columns)
+    for (const auto & keyed : columns)
     {
-        if (!keys.auto_increment)
+        if (!keyed.keys.auto_increment)
             continue;
-        appendAutoIncrement(out, qualified, column->_name);
+        appendAutoIncrement(out, qualified, keyed.column->_name);
         if (start)
         {
             const auto & value = start->Cast<ASTLiteral>()._value;
@@ -241,10 +241,10 @@ bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns
         if (out.size() != before)
             appendKeyPartLines(out, keyParts(index));
     }
-    for (const auto & [column, keys] : columns)
-        if (keys.comment)
-            appendColumnComment(out, names.qualified, column->_name,
-                                stringLiteralText(*keys.comment, "column comment"));
+    for (const auto & keyed : columns)
+        if (keyed.keys.comment)
+            appendColumnComment(out, names.qualified, keyed.column->_name,
+                                stringLiteralText(*keyed.keys.comment, "column comment"));
     return false;
 }
 

@@ -43,11 +43,13 @@ void appendColumnUnique(String & out, const TableNames & names, const String & c
 /// without the statement's end: what stands for an auto-increment column.
 void appendAutoIncrement(String & out, const String & qualified, const String & column);
 
-/// One column declaration of a table and its key options.
+/// One column declaration of a table, its key options, and whether its
+/// column line says ON UPDATE CURRENT_TIMESTAMP (set when the line is written).
 struct KeyedColumn
 {
     const vexo::sql::myparser::ASTDeclareColumn * column = nullptr;
     ColumnKeys keys;
+    bool on_update = false;
 };
 
 /// The column declarations of a definition list (an ASTCreateDefines), in
