@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory_resource>
+#include <string>
 #include <unordered_set>
 
 #include "common/string_util.h"
@@ -283,15 +285,18 @@ class ChildTables
 {
 public:
     /// `expected`: how many children are likely, to size the name set once.
-    ChildTables(const TableNames & parent, size_t expected) : parent_(parent) { written_.reserve(expected); }
+    ChildTables(const TableNames & parent, size_t expected) : parent_(parent), written_(&memory_)
+    {
+        written_.reserve(expected);
+    }
 
     const TableNames & parent() const { return parent_; }
 
     /// Records the bare name of a child written; throws when one of that
     /// name was written before. The recorded name lives as long as this.
-    const String & note(String table)
+    std::string_view note(std::string_view table)
     {
-        const auto [it, added] = written_.insert(std::move(table));
+        const auto [it, added] = written_.emplace(table);
         if (!added)
             throw NotConvertible("two partition tables with one name");
         return *it;
@@ -299,7 +304,9 @@ public:
 
 private:
     const TableNames & parent_;
-    std::unordered_set<String> written_;
+    /// Holds the set's nodes and names, all freed at once with it.
+    std::pmr::monotonic_buffer_resource memory_;
+    std::pmr::unordered_set<std::pmr::string> written_;
 };
 
 /// CREATE TABLE child PARTITION OF parent FOR VALUES WITH (MODULUS n, REMAINDER i);
@@ -394,13 +401,13 @@ void dealPartitionRangeList(ChildTables & children, const ASTDeclarePartitionOpt
             throw NotConvertible("partition whose values do not fit the partitioning method");
         DeclaredChild child = declaredChild(children.parent(), declared);
         appendPartitionStatement(out, children.parent(), child, declared, bounds);
-        const String & table = children.note(std::move(child.table));
+        const std::string_view table = children.note(child.table);
         if (sub_type == ASTDeclarePartitionOptions::P_Unknown)
         {
             out += ";\n";
             continue;
         }
-        const PartitionTable partition{{table, childQualifiedName(children.parent(), child.suffix)},
+        const PartitionTable partition{{String(table), childQualifiedName(children.parent(), child.suffix)},
                                        std::move(child.subpartitions)};
         dealSubpartitions(children, options, partition, out);
     }
