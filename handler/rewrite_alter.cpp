@@ -106,15 +106,23 @@ void appendColumnFollowers(String & out, const AlterTarget & target, const ASTDe
 }
 
 /// One column of ADD or MODIFY as its own statement: its enumeration type,
-/// "ALTER TABLE t ", `clause_head` and its column text, ";\n", then the
-/// statements that follow its clause.
-void appendColumnStatement(String & out, const AlterTarget & target, const ASTPtr & node, bool added,
-                           std::string_view clause_head)
+/// "ALTER TABLE t ", the clause head ("ADD COLUMN IF NOT EXISTS " or "ALTER
+/// COLUMN `c` TYPE ") and its column text, ";\n", then the statements that
+/// follow its clause.
+void appendColumnStatement(String & out, const AlterTarget & target, const ASTPtr & node, bool added)
 {
     const auto & column = nodeAs<ASTDeclareColumn>(node);
     bool on_update = false;
     corvane::toCorvaneDialectEnumType(target.names.qualified, node, out);
-    corvane::append(out, "ALTER TABLE ", target.names.qualified, " ", clause_head);
+    corvane::append(out, "ALTER TABLE ", target.names.qualified, " ");
+    if (added)
+        out += "ADD COLUMN IF NOT EXISTS ";
+    else
+    {
+        out += "ALTER COLUMN ";
+        corvane::appendIdentifier(out, column._name);
+        out += " TYPE ";
+    }
     corvane::toCorvaneDialectTypeDesc(node, added, target.columns, on_update, false, out);
     out += ";\n";
     appendColumnFollowers(out, target, column, on_update, added);
@@ -148,16 +156,7 @@ void appendAddColumn(String & out, const AlterTarget & target, const ASTPtr & no
     if (node->_kind == T_ExpressionList)
         appendAddColumns(out, target, listChildren(node));
     else
-        appendColumnStatement(out, target, node, true, "ADD COLUMN IF NOT EXISTS ");
-}
-
-/// MODIFY [COLUMN] column
-void appendModifyColumn(String & out, const AlterTarget & target, const ASTPtr & node)
-{
-    String head = "ALTER COLUMN ";
-    corvane::appendIdentifier(head, nodeAs<ASTDeclareColumn>(node)._name);
-    head += " TYPE ";
-    appendColumnStatement(out, target, node, false, head);
+        appendColumnStatement(out, target, node, true);
 }
 
 void appendColumnClause(String & out, const AlterTarget & target, const ASTAlterColumnOption & clause)
@@ -166,8 +165,8 @@ void appendColumnClause(String & out, const AlterTarget & target, const ASTAlter
     {
         case myparser::C_Add:
             return appendAddColumn(out, target, clause._column_option);
-        case myparser::C_Modify:
-            return appendModifyColumn(out, target, clause._column_option);
+        case myparser::C_Modify: /// MODIFY [COLUMN] column
+            return appendColumnStatement(out, target, clause._column_option, false);
         case myparser::C_Drop:
             corvane::append(out, "ALTER TABLE ", target.names.qualified, " DROP COLUMN IF EXISTS ",
                             plainName(clause._column_name), ";\n");
