@@ -1,6 +1,7 @@
 #include "handler/column_default.h"
 
 #include <array>
+#include <iterator>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -54,23 +55,28 @@ std::string_view functionName(const ASTFunction & function)
     return function._func_info->Cast<GeneralFunctionInfo>()._func_name;
 }
 
-/// A numeric literal as text: digits, sign, point and exponent only.
-String numberText(const ASTLiteral & literal)
+/// Appends a numeric literal as text: digits, sign, point and exponent
+/// only. False, with nothing appended, for a literal of another type.
+bool appendNumberText(String & out, const ASTLiteral & literal)
 {
     const auto & value = literal._value;
     switch (value.getType())
     {
         case FieldVal::Types::UInt64:
-            return std::to_string(value.get<UInt64>());
+            appendDecimal(out, value.get<UInt64>());
+            return true;
         case FieldVal::Types::Int64:
-            return std::to_string(value.get<Int64>());
+            appendDecimal(out, value.get<Int64>());
+            return true;
         case FieldVal::Types::Float64:
             if (literal._origin_str && !literal._origin_str->empty()
                 && literal._origin_str->find_first_not_of("0123456789.eE+-") == String::npos)
-                return *literal._origin_str;
-            return fmt::format("{:f}", value.get<Float64>());
+                out += *literal._origin_str;
+            else
+                fmt::format_to(std::back_inserter(out), "{:f}", value.get<Float64>());
+            return true;
         default:
-            return {};
+            return false;
     }
 }
 
@@ -95,18 +101,22 @@ String bitLiteralNumber(const ASTLiteral & literal)
 }
 
 /// DEFAULT 'text' from the decoded value; binary values corvane text cannot hold are refused.
-String stringDefault(const ASTLiteral & literal)
+void appendStringDefault(String & out, const ASTLiteral & literal)
 {
-    String bits = bitLiteralNumber(literal);
+    const String bits = bitLiteralNumber(literal);
     if (!bits.empty())
-        return "DEFAULT " + bits;
+    {
+        append(out, "DEFAULT ", bits);
+        return;
+    }
     const auto & text = literal._value.get<String>();
     if (text.find('\0') != String::npos)
         throw NotConvertible("DEFAULT string with a NUL byte");
-    return "DEFAULT " + quoteString(text);
+    out += "DEFAULT ";
+    appendString(out, text);
 }
 
-String literalDefault(const ASTLiteral & literal)
+void appendLiteralDefault(String & out, const ASTLiteral & literal)
 {
     const auto & value = literal._value;
     switch (value.getType())
@@ -114,76 +124,87 @@ String literalDefault(const ASTLiteral & literal)
         case FieldVal::Types::Null:
             if (!value.isNull())
                 break;
-            return "DEFAULT NULL";
+            out += "DEFAULT NULL";
+            return;
         case FieldVal::Types::String:
-            return stringDefault(literal);
+            return appendStringDefault(out, literal);
         case FieldVal::Types::Bool:
-            return value.getBool() ? "DEFAULT TRUE" : "DEFAULT FALSE";
+            out += value.getBool() ? "DEFAULT TRUE" : "DEFAULT FALSE";
+            return;
         default:
-        {
-            String number = numberText(literal);
-            if (!number.empty())
-                return "DEFAULT " + number;
-        }
+            out += "DEFAULT ";
+            if (appendNumberText(out, literal))
+                return;
     }
     throw NotConvertible("DEFAULT value that corvane cannot take");
 }
 
-String identifierDefault(const ASTIdentifier & identifier)
+void appendIdentifierDefault(String & out, const ASTIdentifier & identifier)
 {
     const String & name = identifier.name();
     std::string_view keyword = timestampName(name);
     if (keyword.empty())
         keyword = upperOneOf(BARE_KEYWORDS, name);
     if (!keyword.empty())
-        return concat("DEFAULT ", keyword);
+    {
+        append(out, "DEFAULT ", keyword);
+        return;
+    }
     /// MySQL reads DEFAULT "abc" as a string; the parser gives it as a name.
     if (identifier._name_parts.size() != 1)
         throw NotConvertible("DEFAULT name that corvane cannot take");
-    return "DEFAULT " + quoteString(identifier._name_parts[0]);
+    out += "DEFAULT ";
+    appendString(out, identifier._name_parts[0]);
 }
 
 /// -number, or CURRENT_TIMESTAMP[(precision)] for the current-time calls.
-String functionDefault(const ASTFunction & function)
+void appendFunctionDefault(String & out, const ASTFunction & function)
 {
     const std::string_view name = functionName(function);
     const ASTPtrs * args = argumentsOf(function);
     const size_t count = args ? args->size() : 0;
     if (name == "negate" && count == 1 && (*args)[0] && (*args)[0]->_kind == T_Literal)
     {
-        const String number = numberText((*args)[0]->Cast<ASTLiteral>());
-        if (!number.empty() && number[0] != '-')
-            return "DEFAULT -" + number;
+        out += "DEFAULT -";
+        const size_t number_at = out.size();
+        if (appendNumberText(out, (*args)[0]->Cast<ASTLiteral>()) && out[number_at] != '-')
+            return;
     }
-    if (!upperOneOf(TIMESTAMP_NAMES, name).empty() && count <= 1)
+    else if (!upperOneOf(TIMESTAMP_NAMES, name).empty() && count <= 1)
     {
         if (count == 0)
-            return "DEFAULT CURRENT_TIMESTAMP";
+        {
+            out += "DEFAULT CURRENT_TIMESTAMP";
+            return;
+        }
         if ((*args)[0] && (*args)[0]->_kind == T_Literal
             && (*args)[0]->Cast<ASTLiteral>()._value.getType() == FieldVal::Types::UInt64)
-            return concat("DEFAULT CURRENT_TIMESTAMP(",
-                          std::to_string((*args)[0]->Cast<ASTLiteral>()._value.get<UInt64>()), ")");
+        {
+            out += "DEFAULT CURRENT_TIMESTAMP(";
+            appendDecimal(out, (*args)[0]->Cast<ASTLiteral>()._value.get<UInt64>());
+            out += ")";
+            return;
+        }
     }
     throw NotConvertible("DEFAULT expression that corvane cannot take");
 }
 
 }
 
-String defaultText(const ASTPtr & value)
+void appendDefaultText(String & out, const ASTPtr & value)
 {
     switch (value->_kind)
     {
         case T_Literal:
-            return literalDefault(value->Cast<ASTLiteral>());
+            return appendLiteralDefault(out, value->Cast<ASTLiteral>());
         case T_Identifier:
-            return identifierDefault(value->Cast<ASTIdentifier>());
+            return appendIdentifierDefault(out, value->Cast<ASTIdentifier>());
         case T_Function:
-            return functionDefault(value->Cast<ASTFunction>());
+            return appendFunctionDefault(out, value->Cast<ASTFunction>());
         default:
             throw NotConvertible("DEFAULT expression that corvane cannot take");
     }
 }
-
 bool isCurrentTimestamp(const ASTPtr & value)
 {
     if (value->_kind == T_Identifier)

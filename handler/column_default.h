@@ -8,12 +8,13 @@
 namespace corvane
 {
 
-/// "DEFAULT value" for the value node of a column's DEFAULT. Strings are
-/// written from their decoded value; names only when they are known bare
+/// Appends "DEFAULT value" for the value node of a column's DEFAULT. Strings
+/// are written from their decoded value; names only when they are known bare
 /// keywords (CURRENT_TIMESTAMP and its synonyms, NULL, TRUE, FALSE,
 /// MAXVALUE); another name is the double-quoted string MySQL reads it as.
-/// Throws NotConvertible for a value that cannot be written.
-String defaultText(const vexo::sql::ASTPtr & value);
+/// Throws NotConvertible for a value that cannot be written (`out` may then
+/// hold part of the text).
+void appendDefaultText(String & out, const vexo::sql::ASTPtr & value);
 
 /// True when the value is CURRENT_TIMESTAMP, one of its synonyms, or one of
 /// their calls (NOW(), CURRENT_TIMESTAMP(6), ...).

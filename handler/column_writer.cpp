@@ -1,8 +1,5 @@
 #include "handler/column_writer.h"
 
-#include <charconv>
-#include <iterator>
-
 #include "common/sql_types.h"
 #include "common/string_util.h"
 #include "handler/column_default.h"
@@ -45,20 +42,13 @@ void appendStored(String & out, const ASTDataType & data_type)
             out[i] = static_cast<char>(out[i] - ('a' - 'A'));
 }
 
-void appendNumber(String & out, UInt64 number)
-{
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    out.append(digits, end);
-}
-
 /// "(width)", or nothing for a width of 0.
 void appendWidth(String & out, unsigned width)
 {
     if (!width)
         return;
     out.push_back('(');
-    appendNumber(out, width);
+    appendDecimal(out, width);
     out.push_back(')');
 }
 
@@ -99,11 +89,11 @@ void appendDecimalType(String & out, const ASTDataType & data_type)
     if (!info || info->_width == 0)
         return;
     out.push_back('(');
-    appendNumber(out, info->_width);
+    appendDecimal(out, info->_width);
     if (info->_scale != 0)
     {
         out.push_back(',');
-        appendNumber(out, info->_scale);
+        appendDecimal(out, info->_scale);
     }
     out.push_back(')');
 }
@@ -117,7 +107,7 @@ void appendStringType(String & out, const ASTDataType & data_type, const ColumnC
     {
         const bool binary = info && info->_is_binary;
         out += binary ? "varchar(" : "char(";
-        appendNumber(out, width);
+        appendDecimal(out, width);
         out += binary ? ") collate `binary`" : ")";
         return;
     }
@@ -173,7 +163,7 @@ void appendDatetimeType(String & out, const LogicalType & type)
         return;
     }
     out += "TIMESTAMP (";
-    appendNumber(out, info->_width);
+    appendDecimal(out, info->_width);
     out += ") WITHOUT TIME ZONE";
 }
 
@@ -272,7 +262,7 @@ void toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const 
         out += " unsigned";
 
     std::string_view null_text;
-    String default_text;
+    const ASTPtr * default_value = nullptr;
     if (column._column_options)
     {
         for (const auto & [key, value] : column._column_options->Cast<ASTDeclareOptions>()._changes)
@@ -282,12 +272,16 @@ void toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const 
             if (key == "is_null"sv)
                 null_text = nullText(value);
             else if (key == "default"sv)
-                default_text = defaultText(value);
+                default_value = &value;
             else if (key == "on_update"sv && isCurrentTimestamp(value))
                 on_update = true;
         }
     }
-    append(out, "  ", null_text, " ", default_text, add_comma ? "," : "");
+    append(out, "  ", null_text, " ");
+    if (default_value)
+        appendDefaultText(out, *default_value);
+    if (add_comma)
+        out.push_back(',');
 }
 
 void toCorvaneDialectEnumType(const String & qualified_name, const ASTPtr & column_node, String & out)

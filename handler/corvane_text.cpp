@@ -13,6 +13,14 @@ namespace
 
 void appendQuoted(String & out, std::string_view text, char quote)
 {
+    /// The usual text holds no quote: one room for it and its quotes, one copy.
+    if (text.find(quote) == std::string_view::npos)
+    {
+        const size_t at = out.size();
+        out.append(text.size() + 2, quote);
+        text.copy(out.data() + at + 1, text.size());
+        return;
+    }
     out.push_back(quote);
     appendEscaped(out, text, quote);
     out.push_back(quote);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,6 +50,15 @@ String concat(const Pieces &... pieces)
     String res;
     append(res, pieces...);
     return res;
+}
+
+/// Appends the decimal digits of an integer, with its sign.
+template <typename Integer>
+void appendDecimal(String & out, Integer number)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    out.append(digits, end);
 }
 
 /// Appends `text` with every `quote` in it doubled, without enclosing quotes.

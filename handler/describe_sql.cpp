@@ -1,8 +1,5 @@
 #include "handler/describe_sql.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include "common/extra_type_info.h"
 #include "handler/corvane_text.h"
 #include "handler/node_access.h"
@@ -29,41 +26,47 @@ namespace
 
 namespace sql = vexo::sql;
 namespace my = vexo::sql::myparser;
+using corvane::JsonWriter;
 using corvane::nodeAs;
-using rapidjson::Document;
-using rapidjson::Value;
 using namespace std::string_view_literals;
 
-Value text(Document & doc, const sql::String & value)
+/// The three members every description opens with.
+void writeTemplate(JsonWriter & json, bool need_event, ParserEventType event_type)
 {
-    return Value(value.data(), static_cast<rapidjson::SizeType>(value.size()), doc.GetAllocator());
+    json.intMember("need_event", need_event ? 1 : 0);
+    json.intMember("event_type", event_type);
+    json.intMember("parse_result", 1);
 }
 
-void addText(Document & doc, Value & object, const char * key, const sql::String & value)
+/// "db_name" and "table_name" of a table or sequence name of one or two
+/// parts; nothing for another node or a name of no parts.
+void writeDbTable(JsonWriter & json, const sql::ASTPtr & node)
 {
-    object.AddMember(rapidjson::StringRef(key), text(doc, value), doc.GetAllocator());
-}
-
-void addInt(Document & doc, Value & object, const char * key, int value)
-{
-    object.AddMember(rapidjson::StringRef(key), Value(value), doc.GetAllocator());
+    if (!node || node->_kind != sql::T_Identifier)
+        return;
+    const auto & parts = node->Cast<sql::ASTIdentifier>()._name_parts;
+    if (parts.empty())
+        return;
+    json.textMember("db_name", parts.size() == 1 ? std::string_view() : std::string_view(parts[0]));
+    json.textMember("table_name", parts.size() == 1 ? parts[0] : parts[1]);
 }
 
 /// An object holding only the name pair of `node`.
-Value namePair(Document & doc, const sql::ASTPtr & node)
+void writeNamePair(JsonWriter & json, const sql::ASTPtr & node)
 {
-    Value object(rapidjson::kObjectType);
-    SqlHandler::packParserDbTable(doc, object, node);
-    return object;
+    json.StartObject();
+    writeDbTable(json, node);
+    json.EndObject();
 }
 
-/// One name pair per element of a list of names.
-Value namePairs(Document & doc, const sql::ASTPtr & names)
+/// "tables": one name pair per element of a list of names.
+void writeNamePairs(JsonWriter & json, const sql::ASTPtr & names)
 {
-    Value tables(rapidjson::kArrayType);
+    json.key("tables");
+    json.StartArray();
     for (const auto & name : nodeAs<sql::ASTExpressionList>(names)._children)
-        tables.PushBack(namePair(doc, name), doc.GetAllocator());
-    return tables;
+        writeNamePair(json, name);
+    json.EndArray();
 }
 
 /// What the column type reads of a column's options, found in one pass.
@@ -126,225 +129,268 @@ int columnType(const my::ASTDeclareColumn & column, bool in_alter)
 }
 
 /// "col_defs" (SET columns), "col_name" and "col_type" of one column.
-void addColumn(Document & doc, Value & object, const my::ASTDeclareColumn & column, bool in_alter)
+void writeColumn(JsonWriter & json, const my::ASTDeclareColumn & column, bool in_alter)
 {
     sql::String defs;
     if (column._data_type && getSetTypeDefs(column._data_type, defs))
-        addText(doc, object, "col_defs", defs.empty() ? defs : defs.substr(0, defs.size() - 1));
-    addText(doc, object, "col_name", column._name);
-    addInt(doc, object, "col_type", columnType(column, in_alter));
+    {
+        if (!defs.empty())
+            defs.pop_back();
+        json.textMember("col_defs", defs);
+    }
+    json.textMember("col_name", column._name);
+    json.intMember("col_type", columnType(column, in_alter));
 }
 
-Value columnList(Document & doc, const sql::ASTPtrs & columns, bool in_alter)
+/// "columns": one object per column declaration.
+void writeColumnList(JsonWriter & json, const sql::ASTPtrs & columns, bool in_alter)
 {
-    Value array(rapidjson::kArrayType);
+    json.key("columns");
+    json.StartArray();
     for (const auto & node : columns)
     {
-        Value object(rapidjson::kObjectType);
-        addColumn(doc, object, nodeAs<my::ASTDeclareColumn>(node), in_alter);
-        array.PushBack(object, doc.GetAllocator());
+        json.StartObject();
+        writeColumn(json, nodeAs<my::ASTDeclareColumn>(node), in_alter);
+        json.EndObject();
     }
-    return array;
+    json.EndArray();
 }
 
-void describeCreateDatabase(Document & doc, Value & root, const sql::ASTPtr & ast)
+void describeCreateDatabase(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & create = ast->Cast<sql::ASTCreateDatabase>();
-    SqlHandler::packParserTemplate(true, T_CreateDB, doc, root);
-    addText(doc, root, "db_name", create._db_name);
-    addInt(doc, root, "is_exist", create._is_not_exists);
+    writeTemplate(json, true, T_CreateDB);
+    json.textMember("db_name", create._db_name);
+    json.intMember("is_exist", create._is_not_exists);
 }
 
-void describeCreateTable(Document & doc, Value & root, const sql::ASTPtr & ast)
+void describeCreateTable(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & create = ast->Cast<my::ASTCreateTable>();
-    SqlHandler::packParserTemplate(true, T_CreateTable, doc, root);
-    addText(doc, root, "db_name", create._database);
-    addText(doc, root, "table_name", create._table);
+    writeTemplate(json, true, T_CreateTable);
+    json.textMember("db_name", create._database);
+    json.textMember("table_name", create._table);
     if (create._columns_list)
     {
         const auto & defines = nodeAs<my::ASTCreateDefines>(create._columns_list);
         if (defines._columns)
-            root.AddMember("columns", columnList(doc, defines._columns->_children, false), doc.GetAllocator());
+            writeColumnList(json, defines._columns->_children, false);
     }
-    addInt(doc, root, "is_exist", create._if_not_exists);
+    json.intMember("is_exist", create._if_not_exists);
 }
 
 /// "pos" and "pos_name" of an added, modified or changed column.
-void addPosition(Document & doc, Value & object, const my::ASTAlterColumnOption & option)
+void writePosition(JsonWriter & json, const my::ASTAlterColumnOption & option)
 {
     if (option._add_column_type == my::ASTAlterColumnOption::A_First)
-        addInt(doc, object, "pos", 0);
+        json.intMember("pos", 0);
     else if (option._add_column_type == my::ASTAlterColumnOption::A_After)
     {
-        addInt(doc, object, "pos", 1);
-        addText(doc, object, "pos_name", option._add_column_name);
+        json.intMember("pos", 1);
+        json.textMember("pos_name", option._add_column_name);
     }
 }
 
-/// The object of one column item of ALTER TABLE; false when it gives none.
-bool describeColumnItem(Document & doc, Value & object, const my::ASTAlterColumnOption & option)
+/// Whether a column item of ALTER TABLE gives an object in "options".
+bool isDescribedColumnItem(const my::ASTAlterColumnOption & option)
 {
     switch (option._column_mode)
     {
         case my::C_Add:
         case my::C_Modify:
-            addInt(doc, object, "mode", 0);
-            if (option._column_option && option._column_option->_kind == sql::T_ExpressionList)
-            {
-                const auto & columns = option._column_option->Cast<sql::ASTExpressionList>()._children;
-                object.AddMember("columns", columnList(doc, columns, true), doc.GetAllocator());
-                return true;
-            }
-            addColumn(doc, object, nodeAs<my::ASTDeclareColumn>(option._column_option), true);
-            addPosition(doc, object, option);
-            return true;
         case my::C_Drop:
-            addInt(doc, object, "mode", 1);
-            addText(doc, object, "col_name", option._column_name);
-            return true;
         case my::C_Change:
-            addInt(doc, object, "mode", 2);
-            addText(doc, object, "old_name", option._column_name);
-            addColumn(doc, object, nodeAs<my::ASTDeclareColumn>(option._column_option), true);
-            addPosition(doc, object, option);
-            return true;
         case my::C_Rename:
-            addInt(doc, object, "mode", 3);
-            addText(doc, object, "old_name", option._column_name);
-            addText(doc, object, "col_name", option._new_column_name);
             return true;
         default:
             return false;
     }
 }
 
-void describeAlterTable(Document & doc, Value & root, const sql::ASTPtr & ast)
+/// The members of the object of one described column item of ALTER TABLE.
+void describeColumnItem(JsonWriter & json, const my::ASTAlterColumnOption & option)
+{
+    switch (option._column_mode)
+    {
+        case my::C_Add:
+        case my::C_Modify:
+            json.intMember("mode", 0);
+            if (option._column_option && option._column_option->_kind == sql::T_ExpressionList)
+            {
+                writeColumnList(json, option._column_option->Cast<sql::ASTExpressionList>()._children, true);
+                return;
+            }
+            writeColumn(json, nodeAs<my::ASTDeclareColumn>(option._column_option), true);
+            writePosition(json, option);
+            return;
+        case my::C_Drop:
+            json.intMember("mode", 1);
+            json.textMember("col_name", option._column_name);
+            return;
+        case my::C_Change:
+            json.intMember("mode", 2);
+            json.textMember("old_name", option._column_name);
+            writeColumn(json, nodeAs<my::ASTDeclareColumn>(option._column_option), true);
+            writePosition(json, option);
+            return;
+        default: /// RENAME COLUMN
+            json.intMember("mode", 3);
+            json.textMember("old_name", option._column_name);
+            json.textMember("col_name", option._new_column_name);
+            return;
+    }
+}
+
+/// The column item of one ALTER TABLE item when it is described; else none.
+const my::ASTAlterColumnOption * describedColumnItem(const sql::ASTPtr & item)
+{
+    const auto & option = nodeAs<my::ASTAlterOption>(item)._option;
+    if (!option || option->_kind != sql::T_AlterColumnOption)
+        return nullptr;
+    const auto & column_item = option->Cast<my::ASTAlterColumnOption>();
+    return isDescribedColumnItem(column_item) ? &column_item : nullptr;
+}
+
+/// "options": one object per described column item; left out when there is none.
+void writeAlterOptions(JsonWriter & json, const sql::ASTPtr & alter_options)
+{
+    bool opened = false;
+    for (const auto & item : corvane::listChildren(alter_options))
+    {
+        const auto * column_item = describedColumnItem(item);
+        if (!column_item)
+            continue;
+        if (!opened)
+        {
+            json.key("options");
+            json.StartArray();
+            opened = true;
+        }
+        json.StartObject();
+        describeColumnItem(json, *column_item);
+        json.EndObject();
+    }
+    if (opened)
+        json.EndArray();
+}
+
+void describeAlterTable(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & alter = ast->Cast<my::ASTAlterTable>();
-    SqlHandler::packParserTemplate(true, T_AlterTable, doc, root);
-    SqlHandler::packParserDbTable(doc, root, alter._tbl_name);
-    Value options(rapidjson::kArrayType);
-    if (alter._alter_options)
-        for (const auto & item : nodeAs<sql::ASTExpressionList>(alter._alter_options)._children)
-        {
-            const auto & option = nodeAs<my::ASTAlterOption>(item)._option;
-            if (!option || option->_kind != sql::T_AlterColumnOption)
-                continue;
-            Value object(rapidjson::kObjectType);
-            if (describeColumnItem(doc, object, option->Cast<my::ASTAlterColumnOption>()))
-                options.PushBack(object, doc.GetAllocator());
-        }
-    if (!options.Empty())
-        root.AddMember("options", options, doc.GetAllocator());
+    writeTemplate(json, true, T_AlterTable);
+    writeDbTable(json, alter._tbl_name);
+    writeAlterOptions(json, alter._alter_options);
 }
 
-void describeDropDatabase(Document & doc, Value & root, const sql::ASTPtr & ast)
+void describeDropDatabase(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & drop = ast->Cast<my::ASTDropDatabase>();
-    SqlHandler::packParserTemplate(true, T_DropDB, doc, root);
-    addText(doc, root, "db_name", drop._db_name);
-    addInt(doc, root, "is_exist", drop._if_exists);
+    writeTemplate(json, true, T_DropDB);
+    json.textMember("db_name", drop._db_name);
+    json.intMember("is_exist", drop._if_exists);
 }
 
-void describeDropTable(Document & doc, Value & root, const sql::ASTPtr & ast)
+void describeDropTable(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & drop = ast->Cast<my::ASTDropTable>();
     if (!drop._drop_info)
         sql::IAST::throwCastError();
-    SqlHandler::packParserTemplate(true, T_DropTable, doc, root);
-    addInt(doc, root, "is_temporary", drop._drop_info->_is_temporary);
-    addInt(doc, root, "is_exist", drop._drop_info->_if_exists);
-    root.AddMember("tables", namePairs(doc, drop._drop_info->_tbl_names), doc.GetAllocator());
+    writeTemplate(json, true, T_DropTable);
+    json.intMember("is_temporary", drop._drop_info->_is_temporary);
+    json.intMember("is_exist", drop._drop_info->_if_exists);
+    writeNamePairs(json, drop._drop_info->_tbl_names);
 }
 
-void describeRenameTable(Document & doc, Value & root, const sql::ASTPtr & ast)
+void describeRenameTable(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & rename = ast->Cast<my::ASTRenameTable>();
-    SqlHandler::packParserTemplate(true, T_RenameTable, doc, root);
-    Value tables(rapidjson::kArrayType);
+    writeTemplate(json, true, T_RenameTable);
+    json.key("tables");
+    json.StartArray();
     for (const auto & node : nodeAs<sql::ASTExpressionList>(rename._rt_options)._children)
     {
         const auto & pair = nodeAs<my::ASTRTOption>(node);
-        Value object(rapidjson::kObjectType);
-        object.AddMember("old", namePair(doc, pair._old_name), doc.GetAllocator());
-        object.AddMember("new", namePair(doc, pair._new_name), doc.GetAllocator());
-        tables.PushBack(object, doc.GetAllocator());
+        json.StartObject();
+        json.key("old");
+        writeNamePair(json, pair._old_name);
+        json.key("new");
+        writeNamePair(json, pair._new_name);
+        json.EndObject();
     }
-    root.AddMember("tables", tables, doc.GetAllocator());
+    json.EndArray();
 }
 
 /// Statements described by the template and the name pair of one node.
-void describeNamed(Document & doc, Value & root, ParserEventType type, const sql::ASTPtr & name)
+void describeNamed(JsonWriter & json, ParserEventType type, const sql::ASTPtr & name)
 {
-    SqlHandler::packParserTemplate(true, type, doc, root);
-    SqlHandler::packParserDbTable(doc, root, name);
+    writeTemplate(json, true, type);
+    writeDbTable(json, name);
 }
 
-void describeSequence(Document & doc, Value & root, const sql::ASTPtr & ast)
+void describeSequence(JsonWriter & json, const sql::ASTPtr & ast)
 {
     switch (ast->_kind)
     {
         case sql::T_CreateSequence:
         {
             const auto & create = ast->Cast<sql::ASTCreateSequence>();
-            SqlHandler::packParserTemplate(true, T_CreateSequence, doc, root);
-            addInt(doc, root, "is_exist", create._if_not_exists);
-            SqlHandler::packParserDbTable(doc, root, create._seq_name);
+            writeTemplate(json, true, T_CreateSequence);
+            json.intMember("is_exist", create._if_not_exists);
+            writeDbTable(json, create._seq_name);
             return;
         }
         case sql::T_AlterSequence:
         {
             const auto & alter = ast->Cast<sql::ASTAlterSequence>();
-            SqlHandler::packParserTemplate(true, T_AlterSequence, doc, root);
-            addInt(doc, root, "is_exist", alter._if_exists);
-            SqlHandler::packParserDbTable(doc, root, alter._seq_name);
+            writeTemplate(json, true, T_AlterSequence);
+            json.intMember("is_exist", alter._if_exists);
+            writeDbTable(json, alter._seq_name);
             return;
         }
         default:
         {
             const auto & drop = ast->Cast<sql::ASTDropSequence>();
-            SqlHandler::packParserTemplate(true, T_DropSequence, doc, root);
-            addInt(doc, root, "is_exist", drop._if_exists);
-            addInt(doc, root, "is_temporary", drop._is_temporary);
-            root.AddMember("tables", namePairs(doc, drop._seq_names), doc.GetAllocator());
+            writeTemplate(json, true, T_DropSequence);
+            json.intMember("is_exist", drop._if_exists);
+            json.intMember("is_temporary", drop._is_temporary);
+            writeNamePairs(json, drop._seq_names);
             return;
         }
     }
 }
 
-/// Fills `root` with the description of the statement `ast`.
-void describe(Document & doc, Value & root, const sql::ASTPtr & ast)
+/// Writes the members of the description of the statement `ast`.
+void describe(JsonWriter & json, const sql::ASTPtr & ast)
 {
     switch (ast->_kind)
     {
         case sql::T_CreateDatabase:
-            return describeCreateDatabase(doc, root, ast);
+            return describeCreateDatabase(json, ast);
         case sql::T_CreateTable:
-            return describeCreateTable(doc, root, ast);
+            return describeCreateTable(json, ast);
         case sql::T_CreateIndex:
-            return describeNamed(doc, root, T_CreateIndex, ast->Cast<my::ASTCreateIndex>()._tbl_name);
+            return describeNamed(json, T_CreateIndex, ast->Cast<my::ASTCreateIndex>()._tbl_name);
         case sql::T_AlterTable:
-            return describeAlterTable(doc, root, ast);
+            return describeAlterTable(json, ast);
         case sql::T_DropDatabase:
-            return describeDropDatabase(doc, root, ast);
+            return describeDropDatabase(json, ast);
         case sql::T_DropTable:
-            return describeDropTable(doc, root, ast);
+            return describeDropTable(json, ast);
         case sql::T_DropIndex:
-            return describeNamed(doc, root, T_DropIndex, ast->Cast<my::ASTDropIndex>()._tbl_name);
+            return describeNamed(json, T_DropIndex, ast->Cast<my::ASTDropIndex>()._tbl_name);
         case sql::T_RenameTable:
-            return describeRenameTable(doc, root, ast);
+            return describeRenameTable(json, ast);
         case sql::T_TruncateTable:
-            return describeNamed(doc, root, T_TruncateTable, ast->Cast<my::ASTTruncateTable>()._tbl_name);
+            return describeNamed(json, T_TruncateTable, ast->Cast<my::ASTTruncateTable>()._tbl_name);
         case sql::T_CreateSequence:
         case sql::T_AlterSequence:
         case sql::T_DropSequence:
-            return describeSequence(doc, root, ast);
+            return describeSequence(json, ast);
         case sql::T_Grant:
         case sql::T_Revoke:
             return;
         default:
-            SqlHandler::packParserTemplate(false, T_Unknown, doc, root);
+            writeTemplate(json, false, T_Unknown);
     }
 }
 
@@ -376,44 +422,76 @@ bool IsBinaryType(const sql::ASTPtr & data_type)
     return info && info->_is_binary;
 }
 
-void SqlHandler::packParserTemplate(bool need_event, uint16_t event_type, Document & doc, Value & root)
+namespace corvane
 {
-    addInt(doc, root, "need_event", need_event ? 1 : 0);
-    addInt(doc, root, "event_type", event_type);
-    addInt(doc, root, "parse_result", 1);
+
+bool JsonWriter::needsNoEscape(std::string_view value)
+{
+    for (const char c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\')
+            return false;
+    return true;
 }
 
-void SqlHandler::packParserDbTable(Document & doc, Value & table, const ASTPtr & node)
+void JsonWriter::writeMember(const JsonKey & key, std::string_view value, bool quoted)
 {
-    if (!node || node->_kind != sql::T_Identifier)
-        return;
-    const auto & parts = node->Cast<sql::ASTIdentifier>()._name_parts;
-    if (parts.empty())
-        return;
-    addText(doc, table, "db_name", parts.size() == 1 ? sql::String() : parts[0]);
-    addText(doc, table, "table_name", parts.size() == 1 ? parts[0] : parts[1]);
+    Prefix(rapidjson::kStringType);
+    const std::string_view name = key.quoted();
+    const size_t quotes = quoted ? 2 : 0;
+    char * at = os_->Push(name.size() + 1 + value.size() + quotes);
+    at += name.copy(at, name.size());
+    *at++ = ':';
+    if (quoted)
+        *at++ = '"';
+    at += value.copy(at, value.size());
+    if (quoted)
+        *at = '"';
+    /// The writer's own prefix of a value after a key writes that ':' and
+    /// counts one more value in the object.
+    ++level_stack_.Top<Level>()->valueCount;
 }
 
-void SqlHandler::serializeParser(const Value & root, corvane::Buffer & res)
+void JsonWriter::key(const JsonKey & key)
 {
-    /// Room for the description of a typical table without regrowing.
-    constexpr size_t initial_capacity = 4096;
-    rapidjson::StringBuffer json(nullptr, initial_capacity);
-    rapidjson::Writer<rapidjson::StringBuffer> writer(json);
-    root.Accept(writer);
-    const auto length = static_cast<uint32_t>(json.GetSize());
-    res.Write(&length, sizeof(length));
-    res.Write(json.GetString(), json.GetSize());
+    Prefix(rapidjson::kStringType);
+    const std::string_view name = key.quoted();
+    name.copy(os_->Push(name.size()), name.size());
+}
+
+void JsonWriter::textMember(const JsonKey & key, std::string_view value)
+{
+    if (!needsNoEscape(value))
+    {
+        this->key(key);
+        String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+        return;
+    }
+    writeMember(key, value, true);
+}
+
+void JsonWriter::intMember(const JsonKey & key, int value)
+{
+    char digits[12];
+    const char * end = rapidjson::internal::i32toa(value, digits);
+    writeMember(key, std::string_view(digits, static_cast<size_t>(end - digits)), false);
+}
+
 }
 
 bool SqlHandler::parserSql(ASTPtr & ast, corvane::Buffer & res)
 {
-    Document doc;
-    doc.SetObject();
+    /// Room for the description of a typical table without regrowing.
+    constexpr size_t initial_capacity = 4096;
+    rapidjson::StringBuffer text(nullptr, initial_capacity);
+    corvane::JsonWriter json(text);
+    json.StartObject();
     if (ast)
-        describe(doc, doc, ast);
+        describe(json, ast);
     else
-        packParserTemplate(false, T_Unknown, doc, doc);
-    serializeParser(doc, res);
+        writeTemplate(json, false, T_Unknown);
+    json.EndObject();
+    const auto length = static_cast<uint32_t>(text.GetSize());
+    res.Write(&length, sizeof(length));
+    res.Write(text.GetString(), text.GetSize());
     return false;
 }

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "parser/iast.h"
 
 /// Column facts the JSON statement description reads from a data type.
@@ -28,3 +34,58 @@ enum ParserEventType : uint16_t
     T_AlterSequence = 11,
     T_DropSequence = 12,
 };
+
+namespace corvane
+{
+
+/// A member name fixed in the source, held with its quotes as JSON writes
+/// it. The compiler refuses a name JSON would escape or one that is too long.
+class JsonKey
+{
+public:
+    // NOLINTNEXTLINE(google-explicit-constructor): built from the literal at each call
+    consteval JsonKey(const char * name)
+    {
+        quoted_[size_++] = '"';
+        for (; *name; ++name)
+        {
+            if (*name < 0x20 || *name == '"' || *name == '\\' || size_ + 2 > sizeof(quoted_))
+                throw "JSON member name that must be escaped or is too long";
+            quoted_[size_++] = *name;
+        }
+        quoted_[size_++] = '"';
+    }
+
+    std::string_view quoted() const { return {quoted_, size_}; }
+
+private:
+    char quoted_[24] = {};
+    size_t size_ = 0;
+};
+
+/// rapidjson's writer into a string buffer, writing the same bytes with less
+/// work: member names fixed in the source go out without an escape scan, and
+/// a member whose value has no byte JSON escapes goes out in one copy.
+class JsonWriter : public rapidjson::Writer<rapidjson::StringBuffer>
+{
+public:
+    using rapidjson::Writer<rapidjson::StringBuffer>::Writer;
+
+    /// Writes the member name `key`.
+    void key(const JsonKey & key);
+    /// Writes the member `key` with the string `value`, escaped as rapidjson's String escapes it.
+    void textMember(const JsonKey & key, std::string_view value);
+    /// Writes the member `key` with the number `value`, as Int writes it.
+    void intMember(const JsonKey & key, int value);
+
+    /// Whether rapidjson writes `value` as it is between quotes: no control
+    /// byte (below 0x20), no '"' and no '\\' (the writer escapes nothing else).
+    static bool needsNoEscape(std::string_view value);
+
+private:
+    /// The separator of the next member, then `key`, ':' and the value's
+    /// bytes as they are, in one piece; the value is counted as written.
+    void writeMember(const JsonKey & key, std::string_view value, bool quoted);
+};
+
+}

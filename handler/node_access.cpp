@@ -11,6 +11,7 @@ namespace corvane
 {
 
 using namespace vexo::sql;
+using namespace std::string_view_literals;
 
 const ASTPtrs & listChildren(const ASTPtr & list)
 {
@@ -28,7 +29,7 @@ String tableNameText(const ASTIdentifier & name)
     return qualifiedName(parts[0], parts[1]);
 }
 
-String stringLiteralText(const ASTPtr & value, const char * what)
+const String & stringLiteralText(const ASTPtr & value, const char * what)
 {
     const auto & literal = nodeAs<ASTLiteral>(value)._value;
     if (literal.getType() != FieldVal::Types::String)
@@ -36,11 +37,25 @@ String stringLiteralText(const ASTPtr & value, const char * what)
     return literal.get<String>();
 }
 
-ASTPtr columnOption(const myparser::ASTDeclareColumn & column, std::string_view key)
+ColumnKeys columnKeys(const myparser::ASTDeclareColumn & column)
 {
+    ColumnKeys keys;
     if (!column._column_options)
-        return {};
-    return column._column_options->Cast<myparser::ASTDeclareOptions>()._changes.get(key);
+        return keys;
+    for (const auto & [key, value] : column._column_options->Cast<myparser::ASTDeclareOptions>()._changes)
+    {
+        if (!value)
+            continue;
+        if (key == "primary_key"sv)
+            keys.primary_key = true;
+        else if (key == "unique_key"sv)
+            keys.unique_key = true;
+        else if (key == "auto_increment"sv)
+            keys.auto_increment = true;
+        else if (key == "comment"sv)
+            keys.comment = &value;
+    }
+    return keys;
 }
 
 }

@@ -37,10 +37,20 @@ const vexo::sql::ASTPtrs & listChildren(const vexo::sql::ASTPtr & list);
 /// table), so it throws NotConvertible, as does a name of none.
 vexo::sql::String tableNameText(const vexo::sql::ASTIdentifier & name);
 
-/// The text of a string literal; throws NotConvertible(`what`) for any other value.
-vexo::sql::String stringLiteralText(const vexo::sql::ASTPtr & value, const char * what);
+/// The text of a string literal (in the tree); throws NotConvertible(`what`) for any other value.
+const vexo::sql::String & stringLiteralText(const vexo::sql::ASTPtr & value, const char * what);
 
-/// The value of one option of a column declaration; empty when it is not set.
-vexo::sql::ASTPtr columnOption(const vexo::sql::myparser::ASTDeclareColumn & column, std::string_view key);
+/// The key options and the comment of a column declaration (each set when
+/// the column has the option with a value), read in one pass over its options.
+struct ColumnKeys
+{
+    bool primary_key = false;
+    bool unique_key = false;
+    bool auto_increment = false;
+    /// The COMMENT value; null when there is none. Points into the tree.
+    const vexo::sql::ASTPtr * comment = nullptr;
+};
+
+ColumnKeys columnKeys(const vexo::sql::myparser::ASTDeclareColumn & column);
 
 }

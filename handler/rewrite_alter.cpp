@@ -23,7 +23,6 @@
 
 using namespace vexo::sql;
 using corvane::ColumnContext;
-using corvane::columnOption;
 using corvane::listChildren;
 using corvane::nodeAs;
 using corvane::NotConvertible;
@@ -65,7 +64,7 @@ AlterTarget targetOf(const ASTPtr & node)
 }
 
 /// The text of a COMMENT value.
-String commentText(const ASTPtr & value)
+const String & commentText(const ASTPtr & value)
 {
     return corvane::stringLiteralText(value, "comment that is not a string");
 }
@@ -86,21 +85,20 @@ String plainName(const String & name)
 void appendColumnFollowers(String & out, const AlterTarget & target, const ASTDeclareColumn & column, bool on_update,
                            bool added)
 {
-    const bool auto_increment = columnOption(column, "auto_increment") != nullptr;
-    const bool unique = columnOption(column, "unique_key") != nullptr;
-    if (columnOption(column, "primary_key") || (!added && (auto_increment || unique)))
+    const corvane::ColumnKeys keys = corvane::columnKeys(column);
+    if (keys.primary_key || (!added && (keys.auto_increment || keys.unique_key)))
         throw NotConvertible("key on an altered column");
     const String & table = target.names.qualified;
-    if (const ASTPtr comment = columnOption(column, "comment"))
-        corvane::appendColumnComment(out, table, column._name, commentText(comment));
+    if (keys.comment)
+        corvane::appendColumnComment(out, table, column._name, commentText(*keys.comment));
     if (on_update)
         corvane::appendOnUpdateStatement(out, table, column._name);
-    if (auto_increment)
+    if (keys.auto_increment)
     {
         corvane::appendAutoIncrement(out, table, column._name);
         out += ";\n";
     }
-    if (unique)
+    if (keys.unique_key)
     {
         corvane::appendColumnUnique(out, target.names, column._name);
         out += "\n";
@@ -108,15 +106,23 @@ void appendColumnFollowers(String & out, const AlterTarget & target, const ASTDe
 }
 
 /// One column of ADD or MODIFY as its own statement: its enumeration type,
-/// "ALTER TABLE t ", `clause_head` and its column text, ";\n", then the
-/// statements that follow its clause.
-void appendColumnStatement(String & out, const AlterTarget & target, const ASTPtr & node, bool added,
-                           std::string_view clause_head)
+/// "ALTER TABLE t ", the clause head ("ADD COLUMN IF NOT EXISTS " or "ALTER
+/// COLUMN `c` TYPE ") and its column text, ";\n", then the statements that
+/// follow its clause.
+void appendColumnStatement(String & out, const AlterTarget & target, const ASTPtr & node, bool added)
 {
     const auto & column = nodeAs<ASTDeclareColumn>(node);
     bool on_update = false;
     corvane::toCorvaneDialectEnumType(target.names.qualified, node, out);
-    corvane::append(out, "ALTER TABLE ", target.names.qualified, " ", clause_head);
+    corvane::append(out, "ALTER TABLE ", target.names.qualified, " ");
+    if (added)
+        out += "ADD COLUMN IF NOT EXISTS ";
+    else
+    {
+        out += "ALTER COLUMN ";
+        corvane::appendIdentifier(out, column._name);
+        out += " TYPE ";
+    }
     corvane::toCorvaneDialectTypeDesc(node, added, target.columns, on_update, false, out);
     out += ";\n";
     appendColumnFollowers(out, target, column, on_update, added);
@@ -150,16 +156,7 @@ void appendAddColumn(String & out, const AlterTarget & target, const ASTPtr & no
     if (node->_kind == T_ExpressionList)
         appendAddColumns(out, target, listChildren(node));
     else
-        appendColumnStatement(out, target, node, true, "ADD COLUMN IF NOT EXISTS ");
-}
-
-/// MODIFY [COLUMN] column
-void appendModifyColumn(String & out, const AlterTarget & target, const ASTPtr & node)
-{
-    String head = "ALTER COLUMN ";
-    corvane::appendIdentifier(head, nodeAs<ASTDeclareColumn>(node)._name);
-    head += " TYPE ";
-    appendColumnStatement(out, target, node, false, head);
+        appendColumnStatement(out, target, node, true);
 }
 
 void appendColumnClause(String & out, const AlterTarget & target, const ASTAlterColumnOption & clause)
@@ -168,8 +165,8 @@ void appendColumnClause(String & out, const AlterTarget & target, const ASTAlter
     {
         case myparser::C_Add:
             return appendAddColumn(out, target, clause._column_option);
-        case myparser::C_Modify:
-            return appendModifyColumn(out, target, clause._column_option);
+        case myparser::C_Modify: /// MODIFY [COLUMN] column
+            return appendColumnStatement(out, target, clause._column_option, false);
         case myparser::C_Drop:
             corvane::append(out, "ALTER TABLE ", target.names.qualified, " DROP COLUMN IF EXISTS ",
                             plainName(clause._column_name), ";\n");

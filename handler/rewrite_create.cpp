@@ -46,7 +46,7 @@ String optionName(const ASTPtr & value)
     return value->Cast<ASTIdentifier>().name();
 }
 
-String optionString(const ASTPtr & value)
+const String & optionString(const ASTPtr & value)
 {
     return corvane::stringLiteralText(value, "table option text");
 }
@@ -112,21 +112,26 @@ const ASTPtrs & columnsOf(const ASTPtr & columns_list)
     return corvane::listChildren(columns_list->Cast<ASTCreateDefines>()._columns);
 }
 
-/// Appends the column lines; collects the ON UPDATE statements in `on_update`.
-void appendColumnLines(String & out, const ASTPtrs & columns, const ColumnContext & context, bool keep_last_comma,
-                       String & on_update)
+/// Appends the column lines of `columns` (the declarations `keyed` reads);
+/// marks in `keyed` the columns that say ON UPDATE CURRENT_TIMESTAMP.
+void appendColumnLines(String & out, const ASTPtrs & columns, std::vector<corvane::KeyedColumn> & keyed,
+                       const ColumnContext & context, bool keep_last_comma)
 {
     for (size_t i = 0; i < columns.size(); ++i)
     {
-        bool updates = false;
         const bool comma = i + 1 < columns.size() || keep_last_comma;
         out += '\t';
-        corvane::toCorvaneDialectTypeDesc(columns[i], true, context, updates, comma, out);
+        corvane::toCorvaneDialectTypeDesc(columns[i], true, context, keyed[i].on_update, comma, out);
         out += '\n';
-        if (updates)
-            corvane::appendOnUpdateStatement(on_update, context.qualified_name,
-                                             columns[i]->Cast<ASTDeclareColumn>()._name);
     }
+}
+
+/// The ON UPDATE statements of the columns marked by appendColumnLines.
+void appendOnUpdateStatements(String & out, const String & qualified, const std::vector<corvane::KeyedColumn> & keyed)
+{
+    for (const auto & column : keyed)
+        if (column.on_update)
+            corvane::appendOnUpdateStatement(out, qualified, column.column->_name);
 }
 
 /// Appends the tag block of the tag flavour, standing where the column list closes.
@@ -181,13 +186,13 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
 
     /// The enumeration types come first; the statement text follows them in `out`.
     corvane::toCorvaneDialectCreateType(names.qualified, create._columns_list, out);
+    auto keyed_columns = corvane::keyedColumns(create._columns_list);
     String unique;
-    const String primary_key = corvane::toCorvaneDialectPKDesc(names, create._columns_list, unique);
+    const String primary_key = corvane::toCorvaneDialectPKDesc(names, create._columns_list, keyed_columns, unique);
 
-    String on_update;
     out += tableHead(create, names.qualified);
     out += " (\t\n";
-    appendColumnLines(out, columnsOf(create._columns_list), context, !primary_key.empty(), on_update);
+    appendColumnLines(out, columnsOf(create._columns_list), keyed_columns, context, !primary_key.empty());
     /// The tag flavour keeps the primary key inside the column list, before the tags.
     if (!primary_key.empty())
         corvane::append(out, primary_key, "\n");
@@ -207,9 +212,9 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
     }
     else
         out += ";\n";
-    out += on_update;
-    corvane::toCorvaneDialectAutoIncDesc(names.qualified, create._columns_list, create._table_options, out);
-    if (corvane::toCorvaneDialectIndexNonPK(names, create._columns_list, out))
+    appendOnUpdateStatements(out, names.qualified, keyed_columns);
+    corvane::toCorvaneDialectAutoIncDesc(names.qualified, keyed_columns, create._table_options, out);
+    if (corvane::toCorvaneDialectIndexNonPK(names, create._columns_list, keyed_columns, out))
         return true;
     if (!unique.empty())
         corvane::append(out, unique, "\n");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory_resource>
+#include <string>
 #include <unordered_set>
 
 #include "common/string_util.h"
@@ -102,11 +104,17 @@ String subpartitionExpressionText(const ASTPtr & node)
     return expressionText(node);
 }
 
-/// A string value in single quotes; a NUL byte cannot stand in SQL text.
-String stringValue(const String & value)
+/// Throws for a string value with a NUL byte, which cannot stand in SQL text.
+void checkNoNul(const String & value)
 {
     if (value.find('\0') != String::npos)
         throw NotConvertible("partition value with a NUL byte");
+}
+
+/// A string value in single quotes.
+String stringValue(const String & value)
+{
+    checkNoNul(value);
     return quoteString(value);
 }
 
@@ -177,15 +185,20 @@ void appendRangeValues(String & out, const ASTPtr & node, PartitionBounds & boun
         return;
     }
     const auto & value = nodeAs<ASTLiteral>(node)._value;
-    String upper;
-    if (value.getType() == FieldVal::Types::UInt64)
-        upper = std::to_string(value.get<UInt64>());
-    else if (value.getType() == FieldVal::Types::String)
-        upper = stringValue(value.get<String>());
-    else
+    const auto type = value.getType();
+    if (type != FieldVal::Types::UInt64 && type != FieldVal::Types::String)
         throw NotConvertible("partition bound that cannot be written");
-    append(out, "FOR VALUES FROM (", bounds.lower, ") TO (", upper, ")");
-    bounds.lower = std::move(upper);
+    if (type == FieldVal::Types::String)
+        checkNoNul(value.get<String>());
+    append(out, "FOR VALUES FROM (", bounds.lower, ") TO (");
+    /// The upper bound is written once, then taken from the text as the next lower bound.
+    const size_t upper_at = out.size();
+    if (type == FieldVal::Types::UInt64)
+        appendDecimal(out, value.get<UInt64>());
+    else
+        appendString(out, value.get<String>());
+    bounds.lower.assign(out, upper_at);
+    out.push_back(')');
 }
 
 std::vector<String> subpartitionNames(const ASTDeclarePartition & partition)
@@ -194,6 +207,70 @@ std::vector<String> subpartitionNames(const ASTDeclarePartition & partition)
     for (const auto & node : listChildren(partition._subpartitions))
         res.push_back(nodeAs<ASTDeclareSubPartition>(node)._logical_name);
     return res;
+}
+
+/// The bare name of the child of `parent` named with `suffix`. Logs at CRIT
+/// and throws NotConvertible when it is longer than corvane keeps a name.
+String childTableName(const TableNames & parent, std::string_view suffix)
+{
+    String table = concat(parent.table, suffix);
+    if (table.size() > MAX_NAME)
+    {
+        LOG_CRIT << "partition table name " << table << " is too long, can't conv partition table";
+        throw NotConvertible("partition table name too long");
+    }
+    return table;
+}
+
+/// The qualified name of the child of `parent` named with `suffix`.
+String childQualifiedName(const TableNames & parent, std::string_view suffix)
+{
+    String qualified;
+    qualified.reserve(parent.qualified.size() + suffix.size() + 1);
+    appendChildName(qualified, parent.qualified, suffix);
+    return qualified;
+}
+
+/// What one partition declaration names: its child table (the parent's
+/// name, "_" and the partition name) and its subpartitions.
+struct DeclaredChild
+{
+    String suffix;
+    String table;
+    std::vector<String> subpartitions;
+};
+
+DeclaredChild declaredChild(const TableNames & parent, const ASTDeclarePartition & declared)
+{
+    DeclaredChild child;
+    child.suffix = concat("_", declared._partition_name);
+    child.table = childTableName(parent, child.suffix);
+    child.subpartitions = subpartitionNames(declared);
+    return child;
+}
+
+/// "CREATE TABLE child PARTITION OF parent ": the child is `parent`'s name followed by `suffix`.
+void appendPartitionOf(String & out, const TableNames & parent, std::string_view suffix)
+{
+    out += "CREATE TABLE ";
+    appendChildName(out, parent.qualified, suffix);
+    append(out, " PARTITION OF ", parent.qualified, " ");
+}
+
+/// Appends "CREATE TABLE child PARTITION OF parent FOR VALUES ..." for one
+/// partition declaration, without a terminator, and advances `bounds`.
+void appendPartitionStatement(String & out, const TableNames & parent, const DeclaredChild & child,
+                              const ASTDeclarePartition & declared, PartitionBounds & bounds)
+{
+    if (declared._in_expression && declared._less_than)
+        throw NotConvertible("partition with two kinds of values");
+    if (!declared._in_expression && !declared._less_than)
+        throw NotConvertible("partition without values");
+    appendPartitionOf(out, parent, child.suffix);
+    if (declared._in_expression)
+        append(out, "FOR VALUES IN (", listValues(declared._in_expression), ")");
+    else
+        appendRangeValues(out, declared._less_than, bounds);
 }
 
 /// Throws when `count` child tables are more than MySQL allows for one table.
@@ -207,35 +284,43 @@ void checkCount(UInt64 count)
 class ChildTables
 {
 public:
-    explicit ChildTables(const TableNames & parent) : parent_(parent) { }
+    /// `expected`: how many children are likely, to size the name set once.
+    ChildTables(const TableNames & parent, size_t expected) : parent_(parent), written_(&memory_)
+    {
+        written_.reserve(expected);
+    }
 
     const TableNames & parent() const { return parent_; }
 
-    /// The child of `parent` named with `suffix`.
-    TableNames add(const TableNames & parent, std::string_view suffix)
+    /// Records the bare name of a child written; throws when one of that
+    /// name was written before. The recorded name lives as long as this.
+    std::string_view note(std::string_view table)
     {
-        TableNames child = partitionTableName(parent, suffix);
-        note(child);
-        return child;
-    }
-
-    void note(const TableNames & child)
-    {
-        if (!written_.insert(child.table).second)
+        const auto [it, added] = written_.emplace(table);
+        if (!added)
             throw NotConvertible("two partition tables with one name");
+        return *it;
     }
 
 private:
     const TableNames & parent_;
-    std::unordered_set<String> written_;
+    /// Holds the set's nodes and names, all freed at once with it.
+    std::pmr::monotonic_buffer_resource memory_;
+    std::pmr::unordered_set<std::pmr::string> written_;
 };
 
 /// CREATE TABLE child PARTITION OF parent FOR VALUES WITH (MODULUS n, REMAINDER i);
-void appendHashChild(String & out, const TableNames & child, const TableNames & parent, size_t modulus,
-                     size_t remainder, std::string_view open = "(")
+/// for the child of `parent` named with `suffix`, recorded in `children`.
+void appendHashChild(String & out, ChildTables & children, const TableNames & parent, std::string_view suffix,
+                     size_t modulus, size_t remainder, std::string_view open = "(")
 {
-    append(out, "CREATE TABLE ", child.qualified, " PARTITION OF ", parent.qualified, " FOR VALUES WITH ", open,
-           "MODULUS ", std::to_string(modulus), ", REMAINDER ", std::to_string(remainder), ");\n");
+    children.note(childTableName(parent, suffix));
+    appendPartitionOf(out, parent, suffix);
+    append(out, "FOR VALUES WITH ", open, "MODULUS ");
+    appendDecimal(out, modulus);
+    out += ", REMAINDER ";
+    appendDecimal(out, remainder);
+    out += ");\n";
 }
 
 /// HASH and LINEAR HASH: the declared partitions, or PARTITIONS n numbered
@@ -249,15 +334,15 @@ void dealPartitionHash(ChildTables & children, const ASTDeclarePartitionOptions 
         for (size_t i = 0; i < partitions.size(); ++i)
         {
             const auto & partition = nodeAs<ASTDeclarePartition>(partitions[i]);
-            const TableNames child = children.add(children.parent(), "_" + partition._partition_name);
-            appendHashChild(out, child, children.parent(), partitions.size(), i);
+            appendHashChild(out, children, children.parent(), concat("_", partition._partition_name), partitions.size(),
+                            i);
         }
         return;
     }
     const UInt64 count = options._partition_num ? options._partition_num : 1;
     checkCount(count);
     for (UInt64 i = 0; i < count; ++i)
-        appendHashChild(out, children.add(children.parent(), "_p" + std::to_string(i)), children.parent(), count, i);
+        appendHashChild(out, children, children.parent(), "_p" + std::to_string(i), count, i);
 }
 
 bool isHash(ASTDeclarePartitionOptions::PartitionType type)
@@ -277,11 +362,11 @@ void dealSubpartitions(ChildTables & children, const ASTDeclarePartitionOptions 
     {
         const UInt64 count = options._subpartition_num ? options._subpartition_num : 1;
         for (UInt64 i = 0; i < count; ++i)
-            appendHashChild(out, children.add(parent, "sp" + std::to_string(i)), parent, count, i, "( ");
+            appendHashChild(out, children, parent, "sp" + std::to_string(i), count, i, "( ");
         return;
     }
     for (size_t i = 0; i < names.size(); ++i)
-        appendHashChild(out, children.add(parent, names[i]), parent, names.size(), i);
+        appendHashChild(out, children, parent, names[i], names.size(), i);
 }
 
 /// How many partitions MySQL counts for the RANGE or LIST partitions: the
@@ -314,13 +399,29 @@ void dealPartitionRangeList(ChildTables & children, const ASTDeclarePartitionOpt
         const auto & declared = nodeAs<ASTDeclarePartition>(node);
         if (range ? !declared._less_than : !declared._in_expression)
             throw NotConvertible("partition whose values do not fit the partitioning method");
-        const PartitionTable partition = dealPartitionIndexImpl(children.parent(), node, out, bounds);
-        children.note(partition.names);
+        DeclaredChild child = declaredChild(children.parent(), declared);
+        appendPartitionStatement(out, children.parent(), child, declared, bounds);
+        const std::string_view table = children.note(child.table);
         if (sub_type == ASTDeclarePartitionOptions::P_Unknown)
+        {
             out += ";\n";
-        else
-            dealSubpartitions(children, options, partition, out);
+            continue;
+        }
+        const PartitionTable partition{{String(table), childQualifiedName(children.parent(), child.suffix)},
+                                       std::move(child.subpartitions)};
+        dealSubpartitions(children, options, partition, out);
     }
+}
+
+/// How many child tables the partitioning most likely writes (bounded: the
+/// counts are checked as the children are written).
+size_t expectedChildren(const ASTDeclarePartitionOptions & options)
+{
+    if (options._partition_type == ASTDeclarePartitionOptions::P_Key
+        || options._partition_type == ASTDeclarePartitionOptions::P_LinearKey)
+        return 0;
+    const size_t declared = listChildren(options._declare_partitions).size();
+    return std::min<UInt64>(declared ? declared : options._partition_num, MAX_PARTITIONS);
 }
 
 }
@@ -328,14 +429,8 @@ void dealPartitionRangeList(ChildTables & children, const ASTDeclarePartitionOpt
 TableNames partitionTableName(const TableNames & parent, std::string_view suffix)
 {
     TableNames child;
-    child.table = concat(parent.table, suffix);
-    if (child.table.size() > MAX_NAME)
-    {
-        LOG_CRIT << "partition table name " << child.table << " is too long, can't conv partition table";
-        throw NotConvertible("partition table name too long");
-    }
-    child.qualified.reserve(parent.qualified.size() + suffix.size() + 1);
-    appendChildName(child.qualified, parent.qualified, suffix);
+    child.table = childTableName(parent, suffix);
+    child.qualified = childQualifiedName(parent, suffix);
     return child;
 }
 
@@ -343,24 +438,15 @@ PartitionTable dealPartitionIndexImpl(const TableNames & parent, const ASTPtr & 
                                       PartitionBounds & bounds)
 {
     const auto & declared = nodeAs<ASTDeclarePartition>(node);
-    PartitionTable partition{partitionTableName(parent, concat("_", declared._partition_name)),
-                             subpartitionNames(declared)};
-    if (declared._in_expression && declared._less_than)
-        throw NotConvertible("partition with two kinds of values");
-    if (!declared._in_expression && !declared._less_than)
-        throw NotConvertible("partition without values");
-    append(out, "CREATE TABLE ", partition.names.qualified, " PARTITION OF ", parent.qualified, " ");
-    if (declared._in_expression)
-        append(out, "FOR VALUES IN (", listValues(declared._in_expression), ")");
-    else
-        appendRangeValues(out, declared._less_than, bounds);
-    return partition;
+    DeclaredChild child = declaredChild(parent, declared);
+    appendPartitionStatement(out, parent, child, declared, bounds);
+    return {{std::move(child.table), childQualifiedName(parent, child.suffix)}, std::move(child.subpartitions)};
 }
 
 void toCorvaneDialectPartitionDesc(const TableNames & parent, const ASTPtr & partition_options, String & out)
 {
     const auto & options = nodeAs<ASTDeclarePartitionOptions>(partition_options);
-    ChildTables children(parent);
+    ChildTables children(parent, expectedChildren(options));
     switch (options._partition_type)
     {
         case ASTDeclarePartitionOptions::P_List:

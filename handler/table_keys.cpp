@@ -30,50 +30,42 @@ constexpr size_t MAX_DERIVED_NAME = 62;
 /// Random digits of a generated unique-constraint name.
 constexpr size_t RANDOM_DIGITS = 10;
 
-/// The key parts of an index; throws NotConvertible for expression key parts.
-std::vector<const IndexKeyPart *> keyParts(const ASTDeclareIndex & index)
+/// The key-part nodes of an index, each checked to be an IndexKeyPart that
+/// names a column; throws NotConvertible for expression key parts.
+const ASTPtrs & keyParts(const ASTDeclareIndex & index)
 {
-    std::vector<const IndexKeyPart *> parts;
-    if (!index._index_columns)
-        return parts;
-    for (const auto & node : index._index_columns->Cast<ASTExpressionList>()._children)
-    {
+    const ASTPtrs & parts = listChildren(index._index_columns);
+    for (const auto & node : parts)
         if (!node || node->_kind != T_IndexKeyPart || node->Cast<IndexKeyPart>()._column_name.empty())
             throw NotConvertible("expression key part");
-        parts.push_back(&node->Cast<IndexKeyPart>());
-    }
     return parts;
 }
 
-/// The primary-key constraint line of a table, without a line end.
-void appendPrimaryKeyLine(String & out, const String & table, const std::vector<const String *> & columns)
+/// The primary-key constraint line of a table up to its column list.
+void appendPrimaryKeyHead(String & out, const String & table)
 {
     out += "\tCONSTRAINT `";
     appendEscaped(out, table, '`');
     out += "_pkey` PRIMARY KEY (";
-    for (size_t i = 0; i < columns.size(); ++i)
-    {
-        if (i)
-            out += ", ";
-        appendIdentifier(out, *columns[i]);
-    }
-    out.push_back(')');
 }
 
 /// The key-part lines of an index statement, then ");\n".
-void appendKeyPartLines(String & out, const std::vector<const IndexKeyPart *> & parts)
+void appendKeyPartLines(String & out, const ASTPtrs & parts)
 {
     for (size_t i = 0; i < parts.size(); ++i)
     {
+        const auto & part = parts[i]->Cast<IndexKeyPart>();
         out += i ? ",\n\t" : "\t";
-        if (!parts[i]->_column_len)
+        if (!part._column_len)
         {
-            appendIdentifier(out, parts[i]->_column_name);
+            appendIdentifier(out, part._column_name);
             continue;
         }
         out += "left(";
-        appendIdentifier(out, parts[i]->_column_name);
-        append(out, ", ", std::to_string(parts[i]->_column_len), ")");
+        appendIdentifier(out, part._column_name);
+        out += ", ";
+        appendDecimal(out, part._column_len);
+        out += ")";
     }
     out += ");\n";
 }
@@ -164,46 +156,64 @@ String uniqueConstraintName(const String & table, const String & key_name)
     return generated;
 }
 
-String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_list, String & unique)
+std::vector<KeyedColumn> keyedColumns(const ASTPtr & columns_list)
+{
+    const ASTPtrs & nodes = listChildren(nodeAs<ASTCreateDefines>(columns_list)._columns);
+    std::vector<KeyedColumn> columns;
+    columns.reserve(nodes.size());
+    for (const auto & node : nodes)
+    {
+        const auto & column = nodeAs<ASTDeclareColumn>(node);
+        columns.push_back({&column, columnKeys(column), false});
+    }
+    return columns;
+}
+
+String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_list,
+                              const std::vector<KeyedColumn> & columns, String & unique)
 {
     const auto & defines = nodeAs<ASTCreateDefines>(columns_list);
     String res;
-    std::vector<const String *> columns;
     for (const auto & node : listChildren(defines._indices))
     {
         const auto & index = nodeAs<ASTDeclareIndex>(node);
         if (index._index_mode != ASTDeclareIndex::I_PrimaryKey)
             continue;
-        columns.clear();
-        for (const auto * part : keyParts(index))
-            columns.push_back(&part->_column_name);
-        appendPrimaryKeyLine(res, names.table, columns);
+        const ASTPtrs & parts = keyParts(index);
+        appendPrimaryKeyHead(res, names.table);
+        for (size_t i = 0; i < parts.size(); ++i)
+        {
+            if (i)
+                res += ", ";
+            appendIdentifier(res, parts[i]->Cast<IndexKeyPart>()._column_name);
+        }
+        res.push_back(')');
     }
-    for (const auto & node : listChildren(defines._columns))
+    for (const auto & keyed : columns)
     {
-        const auto & column = nodeAs<ASTDeclareColumn>(node);
-        if (res.empty() && columnOption(column, "primary_key"))
-            appendPrimaryKeyLine(res, names.table, {&column._name});
-        if (columnOption(column, "unique_key"))
-            appendColumnUnique(unique, names, column._name);
+        if (res.empty() && keyed.keys.primary_key)
+        {
+            appendPrimaryKeyHead(res, names.table);
+            appendIdentifier(res, keyed.column->_name);
+            res.push_back(')');
+        }
+        if (keyed.keys.unique_key)
+            appendColumnUnique(unique, names, keyed.column->_name);
     }
     return res;
 }
 
-void toCorvaneDialectAutoIncDesc(const String & qualified, const ASTPtr & columns_list, const ASTPtr & table_options,
-                                 String & out)
+void toCorvaneDialectAutoIncDesc(const String & qualified, const std::vector<KeyedColumn> & columns,
+                                 const ASTPtr & table_options, String & out)
 {
-    if (!columns_list)
-        return;
     ASTPtr start;
     if (table_options)
         start = table_options->Cast<ASTDeclareOptions>()._changes.get("auto_increment");
-    for (const auto & node : listChildren(nodeAs<ASTCreateDefines>(columns_list)._columns))
+    for (const auto & keyed : columns)
     {
-        const auto & column = nodeAs<ASTDeclareColumn>(node);
-        if (!columnOption(column, "auto_increment"))
+        if (!keyed.keys.auto_increment)
             continue;
-        appendAutoIncrement(out, qualified, column._name);
+        appendAutoIncrement(out, qualified, keyed.column->_name);
         if (start)
         {
             const auto & value = start->Cast<ASTLiteral>()._value;
@@ -215,7 +225,8 @@ void toCorvaneDialectAutoIncDesc(const String & qualified, const ASTPtr & column
     }
 }
 
-bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns_list, String & out)
+bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns_list,
+                                const std::vector<KeyedColumn> & columns, String & out)
 {
     const auto & defines = nodeAs<ASTCreateDefines>(columns_list);
     for (const auto & node : listChildren(defines._indices))
@@ -230,12 +241,10 @@ bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns
         if (out.size() != before)
             appendKeyPartLines(out, keyParts(index));
     }
-    for (const auto & node : listChildren(defines._columns))
-    {
-        const auto & column = nodeAs<ASTDeclareColumn>(node);
-        if (const ASTPtr comment = columnOption(column, "comment"))
-            appendColumnComment(out, names.qualified, column._name, stringLiteralText(comment, "column comment"));
-    }
+    for (const auto & keyed : columns)
+        if (keyed.keys.comment)
+            appendColumnComment(out, names.qualified, keyed.column->_name,
+                                stringLiteralText(*keyed.keys.comment, "column comment"));
     return false;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "handler/corvane_text.h"
+#include "handler/node_access.h"
 #include "parser/iast.h"
 
 /// The parts of a CREATE TABLE rewrite that come from keys, indexes,
@@ -40,19 +43,35 @@ void appendColumnUnique(String & out, const TableNames & names, const String & c
 /// without the statement's end: what stands for an auto-increment column.
 void appendAutoIncrement(String & out, const String & qualified, const String & column);
 
+/// One column declaration of a table, its key options, and whether its
+/// column line says ON UPDATE CURRENT_TIMESTAMP (set when the line is written).
+struct KeyedColumn
+{
+    const vexo::sql::myparser::ASTDeclareColumn * column = nullptr;
+    ColumnKeys keys;
+    bool on_update = false;
+};
+
+/// The column declarations of a definition list (an ASTCreateDefines), in
+/// order, each with its key options read once for the key statements below.
+std::vector<KeyedColumn> keyedColumns(const vexo::sql::ASTPtr & columns_list);
+
 /// The primary-key constraint line that stands inside the column list (or
-/// empty), from a table-level PRIMARY KEY or else from column-level ones.
-/// Appends one ALTER TABLE ... UNIQUE statement per column-level UNIQUE to `unique`.
-String toCorvaneDialectPKDesc(const TableNames & names, const vexo::sql::ASTPtr & columns_list, String & unique);
+/// empty), from a table-level PRIMARY KEY of `columns_list` or else from
+/// column-level ones of `columns`. Appends one ALTER TABLE ... UNIQUE
+/// statement per column-level UNIQUE to `unique`.
+String toCorvaneDialectPKDesc(const TableNames & names, const vexo::sql::ASTPtr & columns_list,
+                              const std::vector<KeyedColumn> & columns, String & unique);
 
 /// One ALTER COLUMN ... ADD AUTO_INCREMENT statement per auto-increment
-/// column, with the table's start value when it has one. Either node may be empty.
-void toCorvaneDialectAutoIncDesc(const String & qualified, const vexo::sql::ASTPtr & columns_list,
+/// column, with the table's start value when it has one (`table_options` may be empty).
+void toCorvaneDialectAutoIncDesc(const String & qualified, const std::vector<KeyedColumn> & columns,
                                  const vexo::sql::ASTPtr & table_options, String & out);
 
 /// The CREATE INDEX and unique-constraint statements of the index
-/// declarations, then the COMMENT ON COLUMN statements. Returns true (after
-/// logging why) when a unique constraint cannot be named.
-bool toCorvaneDialectIndexNonPK(const TableNames & names, const vexo::sql::ASTPtr & columns_list, String & out);
+/// declarations of `columns_list`, then the COMMENT ON COLUMN statements of
+/// `columns`. Returns true (after logging why) when a unique constraint cannot be named.
+bool toCorvaneDialectIndexNonPK(const TableNames & names, const vexo::sql::ASTPtr & columns_list,
+                                const std::vector<KeyedColumn> & columns, String & out);
 
 }
