@@ -30,32 +30,11 @@ using corvane::JsonWriter;
 using corvane::nodeAs;
 using namespace std::string_view_literals;
 
-/// The three members every description opens with.
-void writeTemplate(JsonWriter & json, bool need_event, ParserEventType event_type)
-{
-    json.intMember("need_event", need_event ? 1 : 0);
-    json.intMember("event_type", event_type);
-    json.intMember("parse_result", 1);
-}
-
-/// "db_name" and "table_name" of a table or sequence name of one or two
-/// parts; nothing for another node or a name of no parts.
-void writeDbTable(JsonWriter & json, const sql::ASTPtr & node)
-{
-    if (!node || node->_kind != sql::T_Identifier)
-        return;
-    const auto & parts = node->Cast<sql::ASTIdentifier>()._name_parts;
-    if (parts.empty())
-        return;
-    json.textMember("db_name", parts.size() == 1 ? std::string_view() : std::string_view(parts[0]));
-    json.textMember("table_name", parts.size() == 1 ? parts[0] : parts[1]);
-}
-
 /// An object holding only the name pair of `node`.
 void writeNamePair(JsonWriter & json, const sql::ASTPtr & node)
 {
     json.StartObject();
-    writeDbTable(json, node);
+    SqlHandler::packParserDbTable(json, node);
     json.EndObject();
 }
 
@@ -159,7 +138,7 @@ void writeColumnList(JsonWriter & json, const sql::ASTPtrs & columns, bool in_al
 void describeCreateDatabase(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & create = ast->Cast<sql::ASTCreateDatabase>();
-    writeTemplate(json, true, T_CreateDB);
+    SqlHandler::packParserTemplate(true, T_CreateDB, json);
     json.textMember("db_name", create._db_name);
     json.intMember("is_exist", create._is_not_exists);
 }
@@ -167,7 +146,7 @@ void describeCreateDatabase(JsonWriter & json, const sql::ASTPtr & ast)
 void describeCreateTable(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & create = ast->Cast<my::ASTCreateTable>();
-    writeTemplate(json, true, T_CreateTable);
+    SqlHandler::packParserTemplate(true, T_CreateTable, json);
     json.textMember("db_name", create._database);
     json.textMember("table_name", create._table);
     if (create._columns_list)
@@ -277,15 +256,15 @@ void writeAlterOptions(JsonWriter & json, const sql::ASTPtr & alter_options)
 void describeAlterTable(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & alter = ast->Cast<my::ASTAlterTable>();
-    writeTemplate(json, true, T_AlterTable);
-    writeDbTable(json, alter._tbl_name);
+    SqlHandler::packParserTemplate(true, T_AlterTable, json);
+    SqlHandler::packParserDbTable(json, alter._tbl_name);
     writeAlterOptions(json, alter._alter_options);
 }
 
 void describeDropDatabase(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & drop = ast->Cast<my::ASTDropDatabase>();
-    writeTemplate(json, true, T_DropDB);
+    SqlHandler::packParserTemplate(true, T_DropDB, json);
     json.textMember("db_name", drop._db_name);
     json.intMember("is_exist", drop._if_exists);
 }
@@ -295,7 +274,7 @@ void describeDropTable(JsonWriter & json, const sql::ASTPtr & ast)
     const auto & drop = ast->Cast<my::ASTDropTable>();
     if (!drop._drop_info)
         sql::IAST::throwCastError();
-    writeTemplate(json, true, T_DropTable);
+    SqlHandler::packParserTemplate(true, T_DropTable, json);
     json.intMember("is_temporary", drop._drop_info->_is_temporary);
     json.intMember("is_exist", drop._drop_info->_if_exists);
     writeNamePairs(json, drop._drop_info->_tbl_names);
@@ -304,7 +283,7 @@ void describeDropTable(JsonWriter & json, const sql::ASTPtr & ast)
 void describeRenameTable(JsonWriter & json, const sql::ASTPtr & ast)
 {
     const auto & rename = ast->Cast<my::ASTRenameTable>();
-    writeTemplate(json, true, T_RenameTable);
+    SqlHandler::packParserTemplate(true, T_RenameTable, json);
     json.key("tables");
     json.StartArray();
     for (const auto & node : nodeAs<sql::ASTExpressionList>(rename._rt_options)._children)
@@ -323,8 +302,8 @@ void describeRenameTable(JsonWriter & json, const sql::ASTPtr & ast)
 /// Statements described by the template and the name pair of one node.
 void describeNamed(JsonWriter & json, ParserEventType type, const sql::ASTPtr & name)
 {
-    writeTemplate(json, true, type);
-    writeDbTable(json, name);
+    SqlHandler::packParserTemplate(true, type, json);
+    SqlHandler::packParserDbTable(json, name);
 }
 
 void describeSequence(JsonWriter & json, const sql::ASTPtr & ast)
@@ -334,23 +313,23 @@ void describeSequence(JsonWriter & json, const sql::ASTPtr & ast)
         case sql::T_CreateSequence:
         {
             const auto & create = ast->Cast<sql::ASTCreateSequence>();
-            writeTemplate(json, true, T_CreateSequence);
+            SqlHandler::packParserTemplate(true, T_CreateSequence, json);
             json.intMember("is_exist", create._if_not_exists);
-            writeDbTable(json, create._seq_name);
+            SqlHandler::packParserDbTable(json, create._seq_name);
             return;
         }
         case sql::T_AlterSequence:
         {
             const auto & alter = ast->Cast<sql::ASTAlterSequence>();
-            writeTemplate(json, true, T_AlterSequence);
+            SqlHandler::packParserTemplate(true, T_AlterSequence, json);
             json.intMember("is_exist", alter._if_exists);
-            writeDbTable(json, alter._seq_name);
+            SqlHandler::packParserDbTable(json, alter._seq_name);
             return;
         }
         default:
         {
             const auto & drop = ast->Cast<sql::ASTDropSequence>();
-            writeTemplate(json, true, T_DropSequence);
+            SqlHandler::packParserTemplate(true, T_DropSequence, json);
             json.intMember("is_exist", drop._if_exists);
             json.intMember("is_temporary", drop._is_temporary);
             writeNamePairs(json, drop._seq_names);
@@ -390,7 +369,7 @@ void describe(JsonWriter & json, const sql::ASTPtr & ast)
         case sql::T_Revoke:
             return;
         default:
-            writeTemplate(json, false, T_Unknown);
+            SqlHandler::packParserTemplate(false, T_Unknown, json);
     }
 }
 
@@ -478,6 +457,31 @@ void JsonWriter::intMember(const JsonKey & key, int value)
 
 }
 
+void SqlHandler::packParserTemplate(bool need_event, uint16_t event_type, JsonWriter & json)
+{
+    json.intMember("need_event", need_event ? 1 : 0);
+    json.intMember("event_type", event_type);
+    json.intMember("parse_result", 1);
+}
+
+void SqlHandler::packParserDbTable(JsonWriter & json, const ASTPtr & node)
+{
+    if (!node || node->_kind != sql::T_Identifier)
+        return;
+    const auto & parts = node->Cast<sql::ASTIdentifier>()._name_parts;
+    if (parts.empty())
+        return;
+    json.textMember("db_name", parts.size() == 1 ? std::string_view() : std::string_view(parts[0]));
+    json.textMember("table_name", parts.size() == 1 ? parts[0] : parts[1]);
+}
+
+void SqlHandler::serializeParser(std::string_view json, corvane::Buffer & res)
+{
+    const auto length = static_cast<uint32_t>(json.size());
+    res.Write(&length, sizeof(length));
+    res.Write(json.data(), json.size());
+}
+
 bool SqlHandler::parserSql(ASTPtr & ast, corvane::Buffer & res)
 {
     /// Room for the description of a typical table without regrowing.
@@ -488,10 +492,8 @@ bool SqlHandler::parserSql(ASTPtr & ast, corvane::Buffer & res)
     if (ast)
         describe(json, ast);
     else
-        writeTemplate(json, false, T_Unknown);
+        SqlHandler::packParserTemplate(false, T_Unknown, json);
     json.EndObject();
-    const auto length = static_cast<uint32_t>(text.GetSize());
-    res.Write(&length, sizeof(length));
-    res.Write(text.GetString(), text.GetSize());
+    serializeParser(std::string_view(text.GetString(), text.GetSize()), res);
     return false;
 }

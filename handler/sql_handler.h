@@ -7,14 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include <rapidjson/document.h>
-
 #include "handler/buffer.h"
 #include "parser/large_stack_runner.h"
 #include "parser/parse_query.h"
 
 /// Turns one request, a text of MySQL statements, into one reply: each
 /// statement rewritten into the corvane dialect, or described as JSON.
+
+namespace corvane
+{
+class JsonWriter;
+}
 
 /// The work mode of a handler.
 enum ServerMode : uint8_t
@@ -48,12 +51,14 @@ public:
     /// Appends the description of one statement: a 32-bit length and the JSON object.
     bool parserSql(ASTPtr & ast, corvane::Buffer & res);
 
-    /// Pieces of the description: the three common members, the name pair
-    /// of a table or sequence name, and one object as an item of the reply.
-    static void packParserTemplate(bool need_event, uint16_t event_type, rapidjson::Document & doc,
-                                   rapidjson::Value & root);
-    static void packParserDbTable(rapidjson::Document & doc, rapidjson::Value & table, const ASTPtr & node);
-    static void serializeParser(const rapidjson::Value & root, corvane::Buffer & res);
+    /// Pieces of the description, written in order into one JSON object: the
+    /// three members every description opens with; "db_name" and "table_name"
+    /// of a table or sequence name of one or two parts (nothing for another
+    /// node); and the finished object's text appended to `res` as one item of
+    /// the reply (a 32-bit length, then the text).
+    static void packParserTemplate(bool need_event, uint16_t event_type, corvane::JsonWriter & json);
+    static void packParserDbTable(corvane::JsonWriter & json, const ASTPtr & node);
+    static void serializeParser(std::string_view json, corvane::Buffer & res);
 
     /// The rewrites of the statement kinds that change; each takes a tree of
     /// its own kind and an empty buffer, and returns true when not converted.
