@@ -55,9 +55,11 @@ TEST(SocketFraming, ALargeRequestDoesNotKeepItsMemory)
 {
     const std::string whole = frame("SELECT '" + std::string(2 * SqlHandler::KEPT_BUFFER_CAPACITY, 'x') + "';");
     /// A rewrite reply holds the whole statement; a description does not.
-    for (const auto & [mode, sent] : {std::pair{S_Parser, whole.size()}, std::pair{S_Parser, whole.size() * 3 / 4},
-                                      std::pair{S_Rewrite, whole.size()}})
+    for (const auto & run : {std::pair{S_Parser, whole.size()}, std::pair{S_Parser, whole.size() * 3 / 4},
+                             std::pair{S_Rewrite, whole.size()}})
     {
+        const ServerMode mode = run.first;
+        const size_t sent = run.second;
         int fds[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
         std::thread client([&] {
