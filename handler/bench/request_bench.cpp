@@ -47,6 +47,16 @@ void reportText(benchmark::State & state, size_t bytes, int64_t statements)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * statements);
 }
 
+/// The tree of `sql` as the statement parser gives it (null when it does not parse).
+vexo::sql::ASTPtr parseStatement(vexo::sql::MyParserQuery & parser, const std::string & sql,
+                                 const vexo::sql::String & description)
+{
+    const char * pos = sql.data();
+    vexo::sql::String error;
+    return vexo::sql::tryParseQuery(parser, pos, sql.data() + sql.size(), error, description, false, 0,
+                                    vexo::sql::MAX_PARSER_DEPTH);
+}
+
 /// Statements: 0 median SELECT, 1 typical CREATE TABLE, 2 20-item ALTER
 /// TABLE, 3 CREATE TABLE with 100 RANGE partitions.
 void BM_Parse(benchmark::State & state)
@@ -56,10 +66,7 @@ void BM_Parse(benchmark::State & state)
     const vexo::sql::String description = parser.getName();
     for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
-        const char * pos = sql.data();
-        vexo::sql::String error;
-        auto ast = vexo::sql::tryParseQuery(parser, pos, sql.data() + sql.size(), error, description, false, 0,
-                                            vexo::sql::MAX_PARSER_DEPTH);
+        auto ast = parseStatement(parser, sql, description);
         if (!ast)
             state.SkipWithError("the statement did not parse");
         benchmark::DoNotOptimize(ast);
@@ -71,12 +78,8 @@ BENCHMARK(BM_Parse)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 /// The tree of one statement, parsed once outside the timed loop.
 vexo::sql::ASTPtr parsedStatement(benchmark::State & state)
 {
-    const std::string & sql = statementNamed(state.range(0));
     vexo::sql::MyParserQuery parser(false);
-    const char * pos = sql.data();
-    vexo::sql::String error;
-    auto ast = vexo::sql::tryParseQuery(parser, pos, sql.data() + sql.size(), error, parser.getName(), false, 0,
-                                        vexo::sql::MAX_PARSER_DEPTH);
+    auto ast = parseStatement(parser, statementNamed(state.range(0)), parser.getName());
     if (!ast)
         state.SkipWithError("the statement did not parse");
     return ast;
@@ -200,16 +203,6 @@ void BM_RequestHandOff(benchmark::State & state)
 }
 BENCHMARK(BM_RequestHandOff)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-/// Parses `sql` once, as BM_Parse does.
-void parseOnce(vexo::sql::MyParserQuery & parser, const std::string & sql, const vexo::sql::String & description)
-{
-    const char * pos = sql.data();
-    vexo::sql::String error;
-    auto ast = vexo::sql::tryParseQuery(parser, pos, sql.data() + sql.size(), error, description, false, 0,
-                                        vexo::sql::MAX_PARSER_DEPTH);
-    benchmark::DoNotOptimize(ast);
-}
-
 /// Microseconds per call of `work`, run `calls` times.
 template <typename Work>
 double microsecondsPerCall(int calls, Work && work)
@@ -234,6 +227,9 @@ double medianOf(std::vector<double> values)
 /// same statement on the same thread, so that both see the same processor
 /// and the same load. Counters: median parse and request time (µs) over the
 /// blocks, and the median of the blocks' overhead (request / parse - 1, %).
+/// Run it with --benchmark_min_time=1 or more: the log queue's first two
+/// blocks (about 20,000 requests of three lines) are faulted in by the
+/// requests that fill them, which a shorter run mostly measures.
 /// Args: statement, work mode.
 void BM_RequestOverParse(benchmark::State & state)
 {
@@ -252,7 +248,8 @@ void BM_RequestOverParse(benchmark::State & state)
             return;
         for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
         {
-            const double parse = microsecondsPerCall(BLOCK, [&] { parseOnce(parser, sql, description); });
+            const double parse = microsecondsPerCall(
+                BLOCK, [&] { benchmark::DoNotOptimize(parseStatement(parser, sql, description)); });
             const double whole = microsecondsPerCall(BLOCK, [&] { handle(handler, request, sql); });
             parse_us.push_back(parse);
             request_us.push_back(whole);
