@@ -91,6 +91,13 @@ private:
     TokenType _token_type;
 };
 
+/// ParserToken(type).ignore(pos, expected): the token reader the statement
+/// rules share.
+inline bool token(TokenType type, IParser::Pos & pos, Expected & expected)
+{
+    return ParserToken(type).ignore(pos, expected);
+}
+
 /// MySQL privilege names, in this fixed order.
 enum class PrivilegeKeyword : UInt32
 {

@@ -5,9 +5,9 @@
 #include "parser/common_parsers.h"
 #include "parser/iparser_base.h"
 
-/// Keyword tests for rules that try many keywords where few match. A failed
-/// try records exactly what a ParserKeyword that fails records, without the
-/// rule call.
+/// Keyword tests for rules that try many keywords where few match, and the
+/// keyword reader the grammar files share. A failed try records exactly what
+/// a ParserKeyword that fails records, without the rule call.
 
 namespace vexo::sql
 {
@@ -31,6 +31,13 @@ inline bool keywordMayMatch(StaticText text, IParser::Pos & pos, Expected & expe
 inline bool matchKeyword(StaticText text, IParser::Pos & pos, Expected & expected)
 {
     return keywordMayMatch(text, pos, expected) && parseKeyword(pos, text, expected);
+}
+
+/// The keyword `text` at `pos`, moving past it when it is there: the reader
+/// the statement rules use.
+inline bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
+{
+    return matchKeyword(text, pos, expected);
 }
 
 }

@@ -192,15 +192,16 @@ bool parseMultiQueryForCorvane(LargeStackRunner & runner, IParser & parser, cons
     {
         runner.run([&] {
             ok = parseEachStatement(parser, text, [&](ASTPtr && ast, std::string_view statement, bool parsed) {
-                res.emplace_back(std::move(ast), String(statement), parsed);
+                res.emplace_back(std::move(ast), statement, parsed);
             });
         });
     }
     catch (...)
     {
         /// Only memory exhaustion while recording an entry gets here: the
-        /// whole request fails.
-        res.emplace_back(ASTPtr{}, String(text), false);
+        /// whole request fails. The entry's text is built in place, the one
+        /// copy of the request it needs.
+        res.emplace_back(ASTPtr{}, text, false);
         return false;
     }
     return ok;

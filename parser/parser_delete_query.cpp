@@ -4,6 +4,7 @@
 #include "parser/ast_identifier.h"
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
+#include "parser/keyword_check.h"
 #include "parser/parser_table_reference.h"
 #include "parser/parser_select_with_union_query.h"
 #include "parser/statement_clauses.h"
@@ -13,11 +14,6 @@ namespace vexo::sql
 
 namespace
 {
-
-bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
-{
-    return parseKeyword(pos, text, expected);
-}
 
 /// db.t.*, ...
 bool parseQualifiedAsterisks(IParser::Pos & pos, ASTPtr & node, Expected & expected)

@@ -4,6 +4,7 @@
 #include "parser/ast_insert_query.h"
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
+#include "parser/keyword_check.h"
 #include "parser/parser_select_with_union_query.h"
 #include "parser/statement_clauses.h"
 
@@ -12,11 +13,6 @@ namespace vexo::sql
 
 namespace
 {
-
-bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
-{
-    return parseKeyword(pos, text, expected);
-}
 
 /// [LOW_PRIORITY] [DELAYED] [HIGH_PRIORITY], only in this order; the last one decides.
 ASTInsert::InsertType parsePriority(IParser::Pos & pos, Expected & expected)

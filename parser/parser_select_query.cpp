@@ -10,6 +10,7 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
+#include "parser/keyword_check.h"
 #include "parser/parser_select_with_union_query.h"
 #include "parser/parser_set_query.h"
 #include "parser/parser_tables_in_select_query.h"
@@ -59,16 +60,6 @@ bool parseSingleExpression(IParser::Pos & pos, ASTPtr & node, Expected & expecte
 bool parsePlainList(IParser::Pos & pos, ASTPtr & node, Expected & expected)
 {
     return ParserNotEmptyExpressionList(false, false, false).parse(pos, node, expected);
-}
-
-bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
-{
-    return parseKeyword(pos, text, expected);
-}
-
-bool token(TokenType type, IParser::Pos & pos, Expected & expected)
-{
-    return ParserToken(type).ignore(pos, expected);
 }
 
 /// WITH element, ...   (at least one element)

@@ -88,6 +88,10 @@ bool ParserSelectWithUnionQuery::parseImpl(Pos & pos, ASTPtr & node, Expected & 
         return true;
     }
 
+    /// The table keeps the very tree it returns here and only reads it from
+    /// then on; a later lookup gets a copy. No rule changes a query tree it
+    /// was given, and keeping a copy instead would cost a clone of every
+    /// query and subquery parsed.
     const bool matched = parseUnion(pos, node, expected);
     outcomes.remember(begin_index, {matched, matched ? node : ASTPtr{}, pos.GetIndex()});
     return matched;

@@ -13,9 +13,6 @@ namespace vexo::sql
 namespace
 {
 
-using myparser::keyword;
-using myparser::token;
-
 /// The integer of a clause, after an optional "=" (read only when `equals` holds).
 bool parseClauseNumber(IParser::Pos & pos, Expected & expected, Int64 & value, bool equals = true)
 {

@@ -6,6 +6,7 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
+#include "parser/keyword_check.h"
 #include "parser/query_depth_guard.h"
 #include "parser/statement_clauses.h"
 
@@ -14,16 +15,6 @@ namespace vexo::sql
 
 namespace
 {
-
-bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
-{
-    return parseKeyword(pos, text, expected);
-}
-
-bool token(TokenType type, IParser::Pos & pos, Expected & expected)
-{
-    return ParserToken(type).ignore(pos, expected);
-}
 
 struct IndexHintWords
 {

@@ -5,6 +5,7 @@
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
+#include "parser/keyword_check.h"
 #include "parser/parser_sample_ratio.h"
 
 namespace vexo::sql
@@ -12,11 +13,6 @@ namespace vexo::sql
 
 namespace
 {
-
-bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
-{
-    return parseKeyword(pos, text, expected);
-}
 
 /// One alternative of a table expression, with its optional alias.
 bool parseWithAlias(IParser && element, bool allow_alias_without_as_keyword, IParser::Pos & pos, ASTPtr & node,

@@ -15,20 +15,10 @@
 namespace vexo::sql::myparser
 {
 
-inline bool keyword(StaticText text, IParser::Pos & pos, Expected & expected)
-{
-    return matchKeyword(text, pos, expected);
-}
-
 /// Look-ahead: whether the keyword stands at `pos`, which never moves.
 inline bool keywordAhead(StaticText text, IParser::Pos pos, Expected & expected)
 {
     return matchKeyword(text, pos, expected);
-}
-
-inline bool token(TokenType type, IParser::Pos & pos, Expected & expected)
-{
-    return ParserToken(type).ignore(pos, expected);
 }
 
 /// A number literal that is a non-negative integer (a row or partition

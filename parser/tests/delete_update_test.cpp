@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "common/tests/internal_error.h"
 #include "parser/ast_delete_query.h"
 #include "parser/ast_update_query.h"
 #include "parser/parser_delete_query.h"
@@ -26,16 +25,6 @@ std::string printUpdate(std::string_view text)
 {
     ParserUpdateQuery rule;
     return printWithRest(rule, text);
-}
-
-template <typename Rule>
-std::string errorOf(std::string_view text)
-{
-    return test_support::internalErrorOf([&] {
-               Rule rule;
-               parseWithRule(rule, text);
-           })
-        .value_or("");
 }
 
 TEST(DeleteQuery, Forms)
@@ -128,18 +117,19 @@ TEST(UpdateQuery, Mismatches)
 
 TEST(RowLimits, CountsBeyond32BitsAreRejected)
 {
-    EXPECT_EQ(errorOf<ParserDeleteQuery>("DELETE FROM t LIMIT 4294967296"),
+    EXPECT_EQ(internalErrorOfRule<ParserDeleteQuery>("DELETE FROM t LIMIT 4294967296"),
               "LIMIT row count 4294967296 is out of range");
-    EXPECT_EQ(errorOf<ParserUpdateQuery>("UPDATE t SET a = 1 LIMIT 18446744073709551615"),
+    EXPECT_EQ(internalErrorOfRule<ParserUpdateQuery>("UPDATE t SET a = 1 LIMIT 18446744073709551615"),
               "LIMIT row count 18446744073709551615 is out of range");
-    EXPECT_EQ(errorOf<ParserDeleteQuery>("DELETE FROM t LIMIT 4294967295"), "");
+    EXPECT_EQ(internalErrorOfRule<ParserDeleteQuery>("DELETE FROM t LIMIT 4294967295"), "<no error>");
 }
 
 TEST(DeleteUpdate, DeepBracketsAreBounded)
 {
     const std::string brackets(10000, '(');
-    EXPECT_EQ(errorOf<ParserUpdateQuery>("UPDATE " + brackets + "t SET a = 1"), "Query is nested too deeply");
-    EXPECT_EQ(errorOf<ParserDeleteQuery>("DELETE FROM t USING " + brackets), "Query is nested too deeply");
+    EXPECT_EQ(internalErrorOfRule<ParserUpdateQuery>("UPDATE " + brackets + "t SET a = 1"),
+              "Query is nested too deeply");
+    EXPECT_EQ(internalErrorOfRule<ParserDeleteQuery>("DELETE FROM t USING " + brackets), "Query is nested too deeply");
 }
 
 TEST(DeleteUpdate, ClonesAreIndependent)

@@ -73,4 +73,24 @@ inline std::string printWithRest(IParser & rule, std::string_view text)
     return printTree(result.node) + (result.rest.empty() ? "" : " | " + result.rest);
 }
 
+/// printWithRest with a rule of type `Rule` made for the call.
+template <typename Rule>
+std::string printWithRule(std::string_view text)
+{
+    Rule rule;
+    return printWithRest(rule, text);
+}
+
+/// The message of the internal error that parsing `text` with a rule of type
+/// `Rule` raises; "<no error>" when it raises none.
+template <typename Rule>
+std::string internalErrorOfRule(std::string_view text)
+{
+    return test_support::internalErrorOf([&] {
+               Rule rule;
+               parseWithRule(rule, text);
+           })
+        .value_or("<no error>");
+}
+
 }

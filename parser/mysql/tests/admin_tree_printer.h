@@ -22,4 +22,12 @@ std::string printAdmin(const ASTPtr & node);
 /// the rule stopped early; "<failed>" when it did not match.
 std::string printAdminRule(IParser & rule, std::string_view text);
 
+/// printAdminRule with a rule of type `Rule` made for the call.
+template <typename Rule>
+std::string printAdminWith(std::string_view text)
+{
+    Rule rule;
+    return printAdminRule(rule, text);
+}
+
 }

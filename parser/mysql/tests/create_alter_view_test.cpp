@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "common/tests/internal_error.h"
 #include "parser/mysql/parser_alter_query.h"
 #include "parser/mysql/parser_create_query.h"
 #include "parser/parser_select_query.h"
@@ -12,23 +11,6 @@ using namespace vexo::sql::testing;
 
 namespace
 {
-
-template <typename Rule>
-std::string print(std::string_view text)
-{
-    Rule rule;
-    return printWithRest(rule, text);
-}
-
-template <typename Rule>
-std::string errorOf(std::string_view text)
-{
-    return test_support::internalErrorOf([&] {
-               Rule rule;
-               parseWithRule(rule, text);
-           })
-        .value_or("<no error>");
-}
 
 TEST(CreateView, Forms)
 {
@@ -56,14 +38,14 @@ TEST(CreateView, Forms)
         {"CREATE VIEW v (a AS SELECT 1", "<failed>"},
         {"CREATE SQL SECURITY INVOKER DEFINER = a VIEW v AS SELECT 1", "<failed>"},
     };
-    expectPrinted(print<ParserCreateViewQuery>, cases);
+    expectPrinted(printWithRule<ParserCreateViewQuery>, cases);
 }
 
 TEST(CreateView, UnsupportedWordsThrow)
 {
-    EXPECT_EQ(errorOf<ParserCreateViewQuery>("CREATE ALGORITHM = fast VIEW v AS SELECT 1"),
+    EXPECT_EQ(internalErrorOfRule<ParserCreateViewQuery>("CREATE ALGORITHM = fast VIEW v AS SELECT 1"),
               "Input algorithm: FAST is not supported\n");
-    EXPECT_EQ(errorOf<ParserCreateViewQuery>("CREATE SQL SECURITY owner VIEW v AS SELECT 1"),
+    EXPECT_EQ(internalErrorOfRule<ParserCreateViewQuery>("CREATE SQL SECURITY owner VIEW v AS SELECT 1"),
               "Input sql security: OWNER is not supported\n");
 }
 
@@ -87,7 +69,7 @@ TEST(AlterView, Forms)
         {"ALTER DEFINER = VIEW v", "<failed>"},
         {"ALTER TABLE t", "<failed>"},
     };
-    expectPrinted(print<ParserAlterViewQuery>, cases);
+    expectPrinted(printWithRule<ParserAlterViewQuery>, cases);
 }
 
 TEST(ViewQuery, OnlyAViewLeavesItsCheckOptionAfterTheSelect)

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "common/tests/internal_error.h"
 #include "parser/mysql/parser_alter_query.h"
 #include "parser/mysql/parser_create_query.h"
 #include "parser/tests/query_parse_helper.h"
@@ -11,23 +10,6 @@ using namespace vexo::sql::testing;
 
 namespace
 {
-
-template <typename Rule>
-std::string print(std::string_view text)
-{
-    Rule rule;
-    return printWithRest(rule, text);
-}
-
-template <typename Rule>
-std::string errorOf(std::string_view text)
-{
-    return test_support::internalErrorOf([&] {
-               Rule rule;
-               parseWithRule(rule, text);
-           })
-        .value_or("<no error>");
-}
 
 TEST(CreateIndex, Forms)
 {
@@ -50,14 +32,14 @@ TEST(CreateIndex, Forms)
         {"CREATE UNIQUE KEY i ON t (a)", "<failed>"},
         {"CREATE INDEX i ON t (a) ALGORITHM =", "<failed>"},
     };
-    expectPrinted(print<ParserCreateIndexQuery>, cases);
+    expectPrinted(printWithRule<ParserCreateIndexQuery>, cases);
 }
 
 TEST(CreateIndex, UnsupportedWordsThrow)
 {
-    EXPECT_EQ(errorOf<ParserCreateIndexQuery>("CREATE INDEX i ON t (a) ALGORITHM = FAST"),
+    EXPECT_EQ(internalErrorOfRule<ParserCreateIndexQuery>("CREATE INDEX i ON t (a) ALGORITHM = FAST"),
               "Input algorithm option: FAST is not supported\n");
-    EXPECT_EQ(errorOf<ParserCreateIndexQuery>("CREATE INDEX i ON t (a) LOCK = weird"),
+    EXPECT_EQ(internalErrorOfRule<ParserCreateIndexQuery>("CREATE INDEX i ON t (a) LOCK = weird"),
               "Input lock option: WEIRD is not supported\n");
 }
 
@@ -75,7 +57,7 @@ TEST(CreateDatabase, Forms)
         {"CREATE DATABASE ``", "CREATE DATABASE "},
         {"CREATE DATABASE", "<failed>"},
     };
-    expectPrinted(print<ParserCreateDatabaseQuery>, cases);
+    expectPrinted(printWithRule<ParserCreateDatabaseQuery>, cases);
 }
 
 TEST(AlterDatabase, Forms)
@@ -90,7 +72,7 @@ TEST(AlterDatabase, Forms)
         {"ALTER DATABASE d ENCRYPTION 'Y'", "ALTER DATABASE d {encryption: 'Y'}"},
         {"ALTER DATABASE d ENCRYPTION Y", "ALTER DATABASE d | ENCRYPTION Y"},
     };
-    expectPrinted(print<ParserAlterDatabaseQuery>, cases);
+    expectPrinted(printWithRule<ParserAlterDatabaseQuery>, cases);
 }
 
 TEST(CreateDatabase, CopySharesAndCloneCopies)

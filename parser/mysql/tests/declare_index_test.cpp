@@ -13,17 +13,10 @@ namespace vexo::sql::myparser
 namespace
 {
 
-template <typename Rule>
-std::string printed(const std::string & text)
-{
-    Rule parser;
-    return testing::printWithRest(parser, text);
-}
-
 TEST(DeclareIndex, ModesNamesAndKeyParts)
 {
     testing::expectPrinted(
-        printed<ParserDeclareIndex>,
+        testing::printWithRule<ParserDeclareIndex>,
         {
             {"PRIMARY KEY (a)", "PRIMARY KEY [a]"},
             {"KEY (a)", "KEY [a]"},
@@ -58,7 +51,7 @@ TEST(DeclareIndex, ModesNamesAndKeyParts)
 TEST(DeclareIndex, ForeignKeys)
 {
     testing::expectPrinted(
-        printed<ParserDeclareIndex>,
+        testing::printWithRule<ParserDeclareIndex>,
         {
             {"FOREIGN KEY fk (a) REFERENCES p (id) ON DELETE CASCADE",
              "FOREIGN KEY fk [a] REFERENCES p id MATCH FULL ON DELETE CASCADE ON UPDATE RESTRICT"},
@@ -74,7 +67,7 @@ TEST(DeclareIndex, ForeignKeys)
 
 TEST(DeclareIndex, IndexKeyParts)
 {
-    testing::expectPrinted(printed<ParserIndexKeyPart>,
+    testing::expectPrinted(testing::printWithRule<ParserIndexKeyPart>,
                            {
                                {"a", "a"},
                                {"a(10)", "a(10)"},
@@ -89,7 +82,7 @@ TEST(DeclareIndex, IndexKeyParts)
 
 TEST(DeclareConstraint, Checks)
 {
-    testing::expectPrinted(printed<ParserDeclareConstraint>,
+    testing::expectPrinted(testing::printWithRule<ParserDeclareConstraint>,
                            {
                                {"CHECK (a > 0)", "CHECK greater(a, 0)"},
                                {"CHECK (a > 0) NOT ENFORCED", "CHECK greater(a, 0) NOT ENFORCED"},
@@ -106,7 +99,7 @@ TEST(DeclareConstraint, Checks)
 TEST(DeclareReference, MatchAndActions)
 {
     testing::expectPrinted(
-        printed<ParserDeclareReference>,
+        testing::printWithRule<ParserDeclareReference>,
         {
             {"REFERENCES p (id)", "REFERENCES p id MATCH FULL ON DELETE RESTRICT ON UPDATE RESTRICT"},
             {"REFERENCES p (id) MATCH SIMPLE ON UPDATE SET NULL ON UPDATE CASCADE",

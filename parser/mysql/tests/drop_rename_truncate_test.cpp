@@ -14,13 +14,6 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-template <typename Rule>
-std::string print(std::string_view text)
-{
-    Rule rule;
-    return printWithRest(rule, text);
-}
-
 TEST(DropTable, Forms)
 {
     const PrintCase cases[] = {
@@ -35,7 +28,7 @@ TEST(DropTable, Forms)
         {"DROP TEMPORARY VIEW v", "<failed>"},
         {"DROP t", "<failed>"},
     };
-    expectPrinted(print<ParserDropTableQuery>, cases);
+    expectPrinted(printWithRule<ParserDropTableQuery>, cases);
 }
 
 TEST(DropView, Forms)
@@ -46,7 +39,7 @@ TEST(DropView, Forms)
         {"DROP TEMPORARY VIEW v", "<failed>"},
         {"DROP TABLE v", "<failed>"},
     };
-    expectPrinted(print<ParserDropViewQuery>, cases);
+    expectPrinted(printWithRule<ParserDropViewQuery>, cases);
 }
 
 TEST(DropIndex, Forms)
@@ -64,7 +57,7 @@ TEST(DropIndex, Forms)
         {"DROP INDEX i", "<failed>"},
         {"DROP INDEX ON t", "<failed>"},
     };
-    expectPrinted(print<ParserDropIndexQuery>, cases);
+    expectPrinted(printWithRule<ParserDropIndexQuery>, cases);
 }
 
 TEST(DropDatabase, Forms)
@@ -76,7 +69,7 @@ TEST(DropDatabase, Forms)
         {"DROP DATABASE", "<failed>"},
         {"DROP DATABASE ``", "<failed>"},
     };
-    expectPrinted(print<ParserDropDatabaseQuery>, cases);
+    expectPrinted(printWithRule<ParserDropDatabaseQuery>, cases);
 }
 
 TEST(RenameTable, Forms)
@@ -88,7 +81,7 @@ TEST(RenameTable, Forms)
         {"RENAME TABLE a b", "RENAME TABLE [] | a b"},
         {"RENAME a TO b", "<failed>"},
     };
-    expectPrinted(print<ParserRenameTableQuery>, cases);
+    expectPrinted(printWithRule<ParserRenameTableQuery>, cases);
 }
 
 TEST(TruncateTable, Forms)
@@ -99,7 +92,7 @@ TEST(TruncateTable, Forms)
         {"TRUNCATE TABLE", "<failed>"},
         {"TRUNCATE", "<failed>"},
     };
-    expectPrinted(print<ParserTruncateQuery>, cases);
+    expectPrinted(printWithRule<ParserTruncateQuery>, cases);
 }
 
 TEST(DropTable, CloneIsIndependent)

@@ -12,13 +12,6 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-template <typename Rule>
-std::string printWith(const char * text)
-{
-    Rule rule;
-    return printAdminRule(rule, text);
-}
-
 TEST(SpatialReferenceSystem, Create)
 {
     const PrintCase cases[] = {
@@ -37,7 +30,7 @@ TEST(SpatialReferenceSystem, Create)
          "CREATE SPATIAL REFERENCE SYSTEM 5 DEFINITION 'd' | NAME 'n'"},
         {"CREATE SPATIAL REFERENCE SYSTEM 5 NAME 'it''s'", "CREATE SPATIAL REFERENCE SYSTEM 5 NAME 'it's'"},
     };
-    expectPrinted(printWith<ParserCreateSpatialReferenceSystemQuery>, cases);
+    expectPrinted(printAdminWith<ParserCreateSpatialReferenceSystemQuery>, cases);
 
     for (const char * text : {
              "CREATE SPATIAL REFERENCE SYSTEM",
@@ -52,7 +45,7 @@ TEST(SpatialReferenceSystem, Create)
              "CREATE REPLACE SPATIAL REFERENCE SYSTEM 5",
              "CREATE SPATIAL REFERENCE 5",
          })
-        EXPECT_EQ(printWith<ParserCreateSpatialReferenceSystemQuery>(text), "<failed>") << text;
+        EXPECT_EQ(printAdminWith<ParserCreateSpatialReferenceSystemQuery>(text), "<failed>") << text;
 }
 
 TEST(SpatialReferenceSystem, Drop)
@@ -64,7 +57,7 @@ TEST(SpatialReferenceSystem, Drop)
         {"DROP SPATIAL REFERENCE SYSTEM IF EXISTS", "<failed>"},
         {"DROP SPATIAL REFERENCE SYSTEM 'x'", "<failed>"},
     };
-    expectPrinted(printWith<ParserDropSpatialReferenceSystemQuery>, cases);
+    expectPrinted(printAdminWith<ParserDropSpatialReferenceSystemQuery>, cases);
 }
 
 TEST(ResourceGroup, MatchesWithoutANode)
@@ -75,7 +68,7 @@ TEST(ResourceGroup, MatchesWithoutANode)
         {"CREATE RESOURCE rg", "<failed>"},
         {"ALTER RESOURCE GROUP rg", "<failed>"},
     };
-    expectPrinted(printWith<ParserCreateResourceGroupQuery>, cases);
+    expectPrinted(printAdminWith<ParserCreateResourceGroupQuery>, cases);
 }
 
 TEST(AlterInstance, Actions)
@@ -103,7 +96,7 @@ TEST(AlterInstance, Actions)
         {"ALTER INSTANCE RELOAD", "<failed>"},
         {"ALTER INSTANCES", "<failed>"},
     };
-    expectPrinted(printWith<ParserAlterInstanceQuery>, cases);
+    expectPrinted(printAdminWith<ParserAlterInstanceQuery>, cases);
 }
 
 TEST(InstanceAdmin, ClonesCopyEveryField)

@@ -14,13 +14,6 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-template <typename Rule>
-std::string print(std::string_view text)
-{
-    Rule rule;
-    return printWithRest(rule, text);
-}
-
 TEST(PartitionOptions, Methods)
 {
     const PrintCase cases[] = {
@@ -60,7 +53,7 @@ TEST(PartitionOptions, Methods)
         {"PARTITION BY HASH (a) PARTITIONS 18446744073709551615",
          "PARTITION BY HASH a PARTITIONS 18446744073709551615"},
     };
-    expectPrinted(print<ParserDeclarePartitionOptions>, cases);
+    expectPrinted(printWithRule<ParserDeclarePartitionOptions>, cases);
 }
 
 TEST(PartitionOptions, PartitionLists)
@@ -89,7 +82,7 @@ TEST(PartitionOptions, PartitionLists)
          "PARTITION BY RANGE YEAR(d) SUBPARTITION BY LINEAR KEY ALGORITHM = 2 [d] [PARTITION p0 LESS THAN 2000 "
          "[SUBPARTITION s0 {data_directory: '/d', index_directory: '/i'}, SUBPARTITION s1]]"},
     };
-    expectPrinted(print<ParserDeclarePartitionOptions>, cases);
+    expectPrinted(printWithRule<ParserDeclarePartitionOptions>, cases);
 }
 
 TEST(Partition, Definitions)
@@ -110,14 +103,14 @@ TEST(Partition, Definitions)
         {"PARTITION", "<failed>"},
         {"PARTITION p0 (SUBPARTITION s0", "<failed>"},
     };
-    expectPrinted(print<ParserDeclarePartition>, cases);
+    expectPrinted(printWithRule<ParserDeclarePartition>, cases);
 }
 
 TEST(PartitionOptions, AlgorithmOfAnotherTypeThrows)
 {
     for (const char * text : {"PARTITION BY KEY ALGORITHM = '2' (a)", "PARTITION BY KEY ALGORITHM = -1 (a)"})
     {
-        auto error = test_support::internalErrorOf([&] { print<ParserDeclarePartitionOptions>(text); });
+        auto error = test_support::internalErrorOf([&] { printWithRule<ParserDeclarePartitionOptions>(text); });
         ASSERT_TRUE(error.has_value()) << text;
         EXPECT_EQ(error->rfind("Bad get: has ", 0), 0u) << *error;
     }

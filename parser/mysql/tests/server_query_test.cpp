@@ -12,13 +12,6 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-template <typename Rule>
-std::string printWith(const char * text)
-{
-    Rule rule;
-    return printAdminRule(rule, text);
-}
-
 TEST(ServerQuery, Create)
 {
     const PrintCase cases[] = {
@@ -42,7 +35,7 @@ TEST(ServerQuery, Create)
         {"CREATE SERVER FOREIGN DATA WRAPPER w OPTIONS (HOST 'h')", "<failed>"},
         {"CREATE SERVER s FOREIGN DATA WRAPPER OPTIONS (HOST 'h')", "<failed>"},
     };
-    expectPrinted(printWith<ParserCreateServerQuery>, cases);
+    expectPrinted(printAdminWith<ParserCreateServerQuery>, cases);
 }
 
 TEST(ServerQuery, AlterAndDrop)
@@ -53,7 +46,7 @@ TEST(ServerQuery, AlterAndDrop)
         {"ALTER SERVER s", "<failed>"},
         {"ALTER SERVER s OPTIONS (PORT -1)", "<failed>"},
     };
-    expectPrinted(printWith<ParserAlterServerQuery>, alters);
+    expectPrinted(printAdminWith<ParserAlterServerQuery>, alters);
 
     const PrintCase drops[] = {
         {"DROP SERVER IF EXISTS s", "DROP SERVER IF EXISTS s"},
@@ -62,7 +55,7 @@ TEST(ServerQuery, AlterAndDrop)
         {"DROP SERVER", "<failed>"},
         {"DROP SERVER IF EXISTS", "<failed>"},
     };
-    expectPrinted(printWith<ParserDropServerQuery>, drops);
+    expectPrinted(printAdminWith<ParserDropServerQuery>, drops);
 }
 
 TEST(ServerQuery, ClonesEqualTheirSources)

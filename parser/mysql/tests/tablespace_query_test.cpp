@@ -12,13 +12,6 @@ using namespace vexo::sql::testing;
 namespace
 {
 
-template <typename Rule>
-std::string printWith(const char * text)
-{
-    Rule rule;
-    return printAdminRule(rule, text);
-}
-
 TEST(TablespaceQuery, Create)
 {
     const PrintCase cases[] = {
@@ -52,7 +45,7 @@ TEST(TablespaceQuery, Create)
         {"CREATE TABLESPACE ts1 ENGINE_ATTRIBUTE x", "<failed>"},
         {"CREATE UNDO ts1", "<failed>"},
     };
-    expectPrinted(printWith<ParserCreateTablespaceQuery>, cases);
+    expectPrinted(printAdminWith<ParserCreateTablespaceQuery>, cases);
 }
 
 TEST(TablespaceQuery, AlterAndDrop)
@@ -73,7 +66,7 @@ TEST(TablespaceQuery, AlterAndDrop)
         {"ALTER TABLESPACE ts1 ENGINE", "<failed>"},
         {"ALTER TABLESPACE", "<failed>"},
     };
-    expectPrinted(printWith<ParserAlterTablespaceQuery>, alters);
+    expectPrinted(printAdminWith<ParserAlterTablespaceQuery>, alters);
 
     const PrintCase drops[] = {
         {"DROP UNDO TABLESPACE ts1", "DROP UNDO TABLESPACE ts1"},
@@ -82,7 +75,7 @@ TEST(TablespaceQuery, AlterAndDrop)
         {"DROP TABLESPACE ts1 ENGINE", "<failed>"},
         {"DROP TABLESPACE", "<failed>"},
     };
-    expectPrinted(printWith<ParserDropTablespaceQuery>, drops);
+    expectPrinted(printAdminWith<ParserDropTablespaceQuery>, drops);
 }
 
 TEST(LogfileGroupQuery, CreateAlterDrop)
@@ -103,7 +96,7 @@ TEST(LogfileGroupQuery, CreateAlterDrop)
         {"CREATE LOGFILE GROUP lg1 ADD UNDOFILE ENGINE NDB", "<failed>"},
         {"CREATE LOGFILE GROUP lg1 ADD UNDOFILE 'u' INITIAL_SIZE 'x' ENGINE NDB", "<failed>"},
     };
-    expectPrinted(printWith<ParserCreateLogfileGroupQuery>, creates);
+    expectPrinted(printAdminWith<ParserCreateLogfileGroupQuery>, creates);
 
     const PrintCase alters[] = {
         {"ALTER LOGFILE GROUP lg1 ADD UNDOFILE 'u2.log' INITIAL_SIZE = 1000 WAIT ENGINE NDB",
@@ -114,7 +107,7 @@ TEST(LogfileGroupQuery, CreateAlterDrop)
         {"ALTER LOGFILE GROUP lg1 ADD UNDOFILE 'u2.log' INITIAL_SIZE ENGINE NDB", "<failed>"},
         {"ALTER LOGFILE GROUP lg1 ADD UNDOFILE 'u2.log'", "<failed>"},
     };
-    expectPrinted(printWith<ParserAlterLogfileGroupQuery>, alters);
+    expectPrinted(printAdminWith<ParserAlterLogfileGroupQuery>, alters);
 
     const PrintCase drops[] = {
         {"DROP LOGFILE GROUP lg1 ENGINE NDB", "DROP LOGFILE GROUP lg1 ENGINE NDB"},
@@ -122,7 +115,7 @@ TEST(LogfileGroupQuery, CreateAlterDrop)
         {"DROP LOGFILE GROUP lg1", "<failed>"},
         {"DROP LOGFILE GROUP ENGINE NDB", "<failed>"},
     };
-    expectPrinted(printWith<ParserDropLogfileGroupQuery>, drops);
+    expectPrinted(printAdminWith<ParserDropLogfileGroupQuery>, drops);
 }
 
 TEST(TablespaceQuery, ClonesEqualTheirSources)
