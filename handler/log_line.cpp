@@ -203,6 +203,32 @@ LogLine::LogLine(LogLevel level, const char * file, const char * function, uint3
     put(static_cast<uint8_t>(level));
 }
 
+LogLine::LogLine(LogLine && other) noexcept
+    : m_bytes_used(other.m_bytes_used)
+    , m_buffer_size(other.m_buffer_size)
+    , m_heap_buffer(std::move(other.m_heap_buffer))
+{
+    if (!m_heap_buffer)
+        std::memcpy(m_stack_buffer, other.m_stack_buffer, m_bytes_used);
+    other.m_bytes_used = 0;
+    other.m_buffer_size = 0;
+}
+
+LogLine & LogLine::operator=(LogLine && other) noexcept
+{
+    if (this != &other)
+    {
+        m_bytes_used = other.m_bytes_used;
+        m_buffer_size = other.m_buffer_size;
+        m_heap_buffer = std::move(other.m_heap_buffer);
+        if (!m_heap_buffer)
+            std::memcpy(m_stack_buffer, other.m_stack_buffer, m_bytes_used);
+        other.m_bytes_used = 0;
+        other.m_buffer_size = 0;
+    }
+    return *this;
+}
+
 char * LogLine::buffer()
 {
     return m_heap_buffer ? m_heap_buffer.get() : m_stack_buffer;

@@ -50,8 +50,10 @@ public:
     LogLine() = default;
     ~LogLine() = default;
 
-    LogLine(LogLine &&) noexcept = default;
-    LogLine & operator=(LogLine &&) noexcept = default;
+    /// A move copies only the inline bytes in use (none when the record
+    /// lives in a heap array): a queue slot is written no further than needed.
+    LogLine(LogLine && other) noexcept;
+    LogLine & operator=(LogLine && other) noexcept;
     LogLine(const LogLine &) = delete;
     LogLine & operator=(const LogLine &) = delete;
 

@@ -14,9 +14,21 @@ namespace
 /// How long a producer waits before it tries again to allocate a block.
 constexpr auto BLOCK_RETRY_DELAY = std::chrono::milliseconds(1);
 
+/// Asks for the cache line at `at` in a state that can be written. The
+/// writer thread has read the slots of a reused block, so without this a
+/// producer waits for each line of its slot at its next atomic increment.
+void prefetchForWrite(const void * at)
+{
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char *>(at)));
+#else
+    __builtin_prefetch(at, 1, 3);
+#endif
 }
 
-Buffer::Buffer() : m_buffer(static_cast<Item *>(std::malloc(size * sizeof(Item))))
+}
+
+Buffer::Buffer() : m_buffer(static_cast<Item *>(std::aligned_alloc(CACHE_LINE, size * sizeof(Item))))
 {
     if (!m_buffer)
         throw std::bad_alloc();
@@ -37,7 +49,15 @@ bool Buffer::push(LogLine && logline, uint32_t write_index)
 {
     new (&m_buffer[write_index]) Item(std::move(logline));
     m_write_state[write_index].store(1, std::memory_order_release);
-    return m_write_state[size].fetch_add(1, std::memory_order_acquire) + 1 == size;
+    const bool full = m_write_state[size].fetch_add(1, std::memory_order_acquire) + 1 == size;
+    if (write_index + 1 < size)
+    {
+        const char * next = reinterpret_cast<const char *>(&m_buffer[write_index + 1]);
+        for (size_t line = 0; line < sizeof(Item); line += CACHE_LINE)
+            prefetchForWrite(next + line);
+        prefetchForWrite(&m_write_state[write_index + 1]);
+    }
+    return full;
 }
 
 bool Buffer::try_pop(LogLine & logline, uint32_t read_index)
