@@ -12,6 +12,8 @@
 #include <ostream>
 #include <string>
 
+#include "handler/log_array_pool.h"
+
 namespace asynclog
 {
 
@@ -34,7 +36,6 @@ enum ArgTag : uint8_t
 
 /// Time, thread id, file, function, line and level.
 constexpr size_t HEADER_SIZE = 8 + 8 + 8 + 8 + 4 + 1;
-constexpr size_t FIRST_HEAP_SIZE = 512;
 
 uint64_t nowMicros()
 {
@@ -250,9 +251,15 @@ void LogLine::resizeIfNeeded(size_t additional)
     if (required <= m_buffer_size)
         return;
     const size_t size = m_heap_buffer ? std::max(2 * m_buffer_size, required) : std::max(FIRST_HEAP_SIZE, required);
-    auto storage = std::make_unique_for_overwrite<char[]>(size);
+    ArrayPool * pool = ArrayPool::local();
+    std::unique_ptr<char[]> storage = pool ? pool->take(size) : nullptr;
+    if (!storage)
+        storage = std::make_unique_for_overwrite<char[]>(ArrayPool::allocationSize(size));
     std::memcpy(storage.get(), buffer(), m_bytes_used);
-    m_heap_buffer = std::move(storage);
+    std::swap(m_heap_buffer, storage);
+    /// An outgrown array goes back to the pool.
+    if (storage && pool)
+        pool->keep(std::move(storage), m_buffer_size);
     m_buffer_size = size;
 }
 

@@ -5,6 +5,8 @@
 #include <new>
 #include <thread>
 
+#include "handler/log_array_pool.h"
+
 namespace asynclog
 {
 
@@ -13,18 +15,6 @@ namespace
 
 /// How long a producer waits before it tries again to allocate a block.
 constexpr auto BLOCK_RETRY_DELAY = std::chrono::milliseconds(1);
-
-/// Asks for the cache line at `at` in a state that can be written. The
-/// writer thread has read the slots of a reused block, so without this a
-/// producer waits for each line of its slot at its next atomic increment.
-void prefetchForWrite(const void * at)
-{
-#if defined(__x86_64__)
-    asm volatile("prefetchw %0" : : "m"(*static_cast<const char *>(at)));
-#else
-    __builtin_prefetch(at, 1, 3);
-#endif
-}
 
 }
 

@@ -75,6 +75,24 @@ TEST(LogLine, LongTextsMoveToTheHeap)
     EXPECT_EQ(withoutHeader(printed(moved)), "[INFO][f:g:1] " + text + std::string(10, 'r') + "\n");
 }
 
+/// A move takes the bytes in use, inline or on the heap, and leaves the source empty.
+TEST(LogLine, MovesKeepTheWholeRecord)
+{
+    for (const size_t length : {10u, 500u})
+    {
+        LogLine line(LogLevel::WARN, "f", "g", 3);
+        line << std::string(length, 'm') << uint64_t(7);
+        const std::string expected = printed(line);
+        LogLine constructed(std::move(line));
+        EXPECT_EQ(line.bytes_used(), 0u);
+        LogLine assigned;
+        assigned = std::move(constructed);
+        EXPECT_EQ(constructed.bytes_used(), 0u);
+        EXPECT_EQ(printed(assigned), expected);
+        EXPECT_EQ(withoutHeader(expected), "[WARN][f:g:3] " + std::string(length, 'm') + "7\n");
+    }
+}
+
 TEST(LogLine, EmptyTextsAddNothing)
 {
     LogLine line(LogLevel::INFO, "f", "g", 1);
