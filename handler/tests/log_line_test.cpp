@@ -84,9 +84,11 @@ TEST(LogLine, MovesKeepTheWholeRecord)
         line << std::string(length, 'm') << uint64_t(7);
         const std::string expected = printed(line);
         LogLine constructed(std::move(line));
+        // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move): checks the emptied source
         EXPECT_EQ(line.bytes_used(), 0u);
         LogLine assigned;
         assigned = std::move(constructed);
+        // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move): checks the emptied source
         EXPECT_EQ(constructed.bytes_used(), 0u);
         EXPECT_EQ(printed(assigned), expected);
         EXPECT_EQ(withoutHeader(expected), "[WARN][f:g:3] " + std::string(length, 'm') + "7\n");
