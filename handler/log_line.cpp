@@ -57,17 +57,35 @@ T readAt(const char * at)
     return value;
 }
 
-/// "[2026-01-02 15:04:05.000123]", UTC.
-void writeTimestamp(std::string & out, uint64_t micros)
+/// "[2026-01-02 15:04:05.000123]", UTC. The text up to the seconds is
+/// kept in `cache`, when given, for the next lines of the same second.
+void writeTimestamp(std::string & out, uint64_t micros, LineText * cache)
 {
-    const std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char text[48];
-    const int length
-        = std::snprintf(text, sizeof(text), "[%04d-%02d-%02d %02d:%02d:%02d.%06u]", tm.tm_year + 1900, tm.tm_mon + 1,
-                        tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<unsigned>(micros % 1000000));
-    out.append(text, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof(text)) - 1)));
+    const uint64_t second = micros / 1000000;
+    if (cache && cache->second == second)
+        out += cache->second_text;
+    else
+    {
+        const auto seconds = static_cast<std::time_t>(second);
+        std::tm tm{};
+        gmtime_r(&seconds, &tm);
+        char text[48];
+        const int length = std::snprintf(text, sizeof(text), "[%04d-%02d-%02d %02d:%02d:%02d.", tm.tm_year + 1900,
+                                         tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+        const std::string_view printed(text, static_cast<size_t>(std::clamp(length, 0, int(sizeof(text)) - 1)));
+        out += printed;
+        if (cache)
+        {
+            cache->second_text = printed;
+            cache->second = second;
+        }
+    }
+    char fraction[7];
+    auto rest = static_cast<unsigned>(micros % 1000000);
+    for (int digit = 5; digit >= 0; --digit, rest /= 10)
+        fraction[digit] = static_cast<char>('0' + rest % 10);
+    fraction[6] = ']';
+    out.append(fraction, sizeof(fraction));
 }
 
 /// An integer in decimal, as a stream prints it.
@@ -369,10 +387,15 @@ LogLine & LogLine::operator<<(std::string_view arg)
 
 bool LogLine::format(std::string & out) const
 {
+    return formatInto(out, nullptr);
+}
+
+bool LogLine::formatInto(std::string & out, LineText * cache) const
+{
     const char * b = buffer();
     if (m_bytes_used < HEADER_SIZE)
         return true;
-    writeTimestamp(out, readAt<uint64_t>(b));
+    writeTimestamp(out, readAt<uint64_t>(b), cache);
     out += '[';
     out += to_string(level());
     out += ']';
@@ -405,17 +428,17 @@ bool LogLine::format(std::string & out) const
 
 void LogLine::stringify(std::ostream & os) const
 {
-    std::string text;
-    write(os, text);
+    LineText line;
+    write(os, line);
     if (level() != LogLevel::CRIT)
         os.flush();
 }
 
-void LogLine::write(std::ostream & os, std::string & text) const
+void LogLine::write(std::ostream & os, LineText & line) const
 {
-    text.clear();
-    const bool whole = format(text);
-    os.write(text.data(), static_cast<std::streamsize>(text.size()));
+    line.text.clear();
+    const bool whole = formatInto(line.text, &line);
+    os.write(line.text.data(), static_cast<std::streamsize>(line.text.size()));
     if (!whole)
         os.setstate(std::ios::badbit);
     if (level() == LogLevel::CRIT)

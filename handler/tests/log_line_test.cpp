@@ -45,6 +45,24 @@ TEST(LogLine, LineFormat)
     EXPECT_EQ(text.substr(0, 1), "[");
 }
 
+/// The writer keeps the date and time of the last second it printed: a
+/// stale one is not reused, and lines print as they do alone.
+TEST(LogLine, LinesOfOneSecondShareTheirDate)
+{
+    LogLine first(LogLevel::INFO, "f", "g", 1);
+    first << "first";
+    LogLine second(LogLevel::CRIT, "f", "g", 2);
+    second << "second";
+    LineText line;
+    line.second = 0;
+    line.second_text = "[stale ";
+    std::ostringstream out;
+    first.write(out, line);
+    second.write(out, line);
+    first.write(out, line);
+    EXPECT_EQ(out.str(), printed(first) + printed(second) + printed(first));
+}
+
 TEST(LogLine, LevelNames)
 {
     EXPECT_EQ(withoutHeader(printed(LogLine(LogLevel::WARN, "f", "g", 1))), "[WARN][f:g:1] \n");
