@@ -35,11 +35,12 @@ Buffer::~Buffer()
     std::free(m_buffer);
 }
 
-bool Buffer::push(LogLine && logline, uint32_t write_index)
+/// The next slot's lines are asked for while this block is sure to stay:
+/// its count still waits for this slot.
+void Buffer::write(LogLine && logline, uint32_t write_index)
 {
     new (&m_buffer[write_index]) Item(std::move(logline));
     m_write_state[write_index].store(1, std::memory_order_release);
-    const bool full = m_write_state[size].fetch_add(1, std::memory_order_acquire) + 1 == size;
     if (write_index + 1 < size)
     {
         const char * next = reinterpret_cast<const char *>(&m_buffer[write_index + 1]);
@@ -47,12 +48,18 @@ bool Buffer::push(LogLine && logline, uint32_t write_index)
             prefetchForWrite(next + line);
         prefetchForWrite(&m_write_state[write_index + 1]);
     }
-    return full;
+}
+
+bool Buffer::count()
+{
+    return m_write_state[size].fetch_add(1, std::memory_order_acq_rel) + 1 == size;
 }
 
 bool Buffer::try_pop(LogLine & logline, uint32_t read_index)
 {
     if (m_write_state[read_index].load(std::memory_order_acquire) == 0)
+        return false;
+    if (read_index == size - 1 && m_write_state[size].load(std::memory_order_acquire) != size)
         return false;
     logline = std::move(m_buffer[read_index].logline);
     return true;

@@ -48,10 +48,20 @@ public:
     Buffer & operator=(const Buffer &) = delete;
 
     /// Stores a record in slot `write_index`; true when that made the block full.
-    bool push(LogLine && logline, uint32_t write_index);
+    bool push(LogLine && logline, uint32_t write_index)
+    {
+        write(std::move(logline), write_index);
+        return count();
+    }
+    /// The two steps of a push: store the record and mark its slot written,
+    /// then count the slot (true when that made the block full).
+    void write(LogLine && logline, uint32_t write_index);
+    bool count();
     /// Takes the record of slot `read_index` once it is written. The flag
     /// stays set until the block is reused: the writer only reads the flags,
-    /// so it never takes their cache lines from the producers.
+    /// so it never takes their cache lines from the producers. The last
+    /// slot is taken only once every slot is counted: the block is released
+    /// right after it, and a producer between its two steps still uses it.
     bool try_pop(LogLine & logline, uint32_t read_index);
     /// Readies a drained block to be filled again from slot 0.
     void reuse();
