@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 
 namespace asynclog
 {
@@ -20,49 +21,70 @@ std::atomic<AsyncLogger *> atomic_logger{nullptr};
 
 }
 
+/// The arrays of a batch with the sizes they were allocated for.
+struct ReturnedArrays::Batch
+{
+    /// A batch is handed over at this many arrays or bytes, whichever comes first.
+    static constexpr size_t ARRAYS = 64;
+    static constexpr size_t BYTES = 256 * 1024;
+
+    Batch * next = nullptr;
+    size_t count = 0;
+    size_t bytes = 0;
+    char * arrays[ARRAYS];
+    size_t sizes[ARRAYS];
+
+    bool full() const { return count == ARRAYS || bytes >= BYTES; }
+};
+
 ReturnedArrays::~ReturnedArrays()
 {
-    freeList(m_head.load(std::memory_order_acquire));
-    freeList(m_batch_head);
+    reclaimList(m_head.load(std::memory_order_acquire), nullptr);
+    reclaimList(m_batch, nullptr);
 }
 
 void ReturnedArrays::give(std::unique_ptr<char[]> array, size_t size)
 {
     if (!array)
         return;
-    char * node = array.release();
-    std::memcpy(node, &m_batch_head, sizeof(m_batch_head));
-    if (m_batch_head == nullptr)
-        m_batch_tail = node;
-    m_batch_head = node;
-    m_batch_bytes += size;
-    if (++m_batch_arrays >= BATCH_ARRAYS || m_batch_bytes >= BATCH_BYTES)
+    if (!m_batch)
+        m_batch = new (std::nothrow) Batch;
+    /// Without memory for a batch, the writer frees the array itself.
+    if (!m_batch)
+        return;
+    m_batch->arrays[m_batch->count] = array.release();
+    m_batch->sizes[m_batch->count++] = size;
+    m_batch->bytes += size;
+    if (m_batch->full())
         handOver();
 }
 
 void ReturnedArrays::handOver()
 {
-    if (m_batch_head == nullptr)
+    if (!m_batch)
         return;
-    char * head = m_head.load(std::memory_order_relaxed);
-    do
-        std::memcpy(m_batch_tail, &head, sizeof(head));
-    while (!m_head.compare_exchange_weak(head, m_batch_head, std::memory_order_release, std::memory_order_relaxed));
-    m_batch_head = nullptr;
-    m_batch_tail = nullptr;
-    m_batch_arrays = 0;
-    m_batch_bytes = 0;
+    m_batch->next = m_head.load(std::memory_order_relaxed);
+    while (!m_head.compare_exchange_weak(m_batch->next, m_batch, std::memory_order_release, std::memory_order_relaxed))
+    { }
+    m_batch = nullptr;
 }
 
-void ReturnedArrays::freeList(char * node)
+void ReturnedArrays::reclaimList(Batch * batch, ArrayPool * pool)
 {
-    while (node != nullptr)
+    while (batch != nullptr)
     {
-        char * next = nullptr;
-        std::memcpy(&next, node, sizeof(next));
-        delete[] node;
-        node = next;
+        for (size_t i = 0; i < batch->count; ++i)
+        {
+            std::unique_ptr<char[]> array(batch->arrays[i]);
+            if (pool)
+                pool->keep(std::move(array), batch->sizes[i]);
+        }
+        Batch * next = batch->next;
+        delete batch;
+        batch = next;
     }
+    if (pool)
+        pool->prefetchNext();
 }
 
 AsyncLogger::AsyncLogger(GuaranteedLogger, const std::string & log_directory, const std::string & log_file_name,
@@ -83,7 +105,7 @@ AsyncLogger::~AsyncLogger()
 
 void AsyncLogger::add(LogLine && logline)
 {
-    m_returned.freeAll();
+    m_returned.reclaim(ArrayPool::local());
     m_buffer_base->push(std::move(logline));
 }
 

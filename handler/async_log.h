@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "handler/log_array_pool.h"
 #include "handler/log_file_writer.h"
 #include "handler/log_line.h"
 #include "handler/log_queue.h"
@@ -25,12 +26,14 @@ namespace asynclog
 struct GuaranteedLogger
 { };
 
-/// Heap arrays of long records that the writer thread is done with, kept
-/// for a logging thread to free. Freed on the writer, each array would take
-/// the allocator lock of the thread that made it while that thread works.
-/// The writer gathers the arrays in a batch of its own and hands the batch
-/// over whole, so that logging threads find the shared list changed only
-/// once a batch rather than at every record.
+/// Heap arrays of long records that the writer thread is done with, given
+/// back to the logging threads. Freed on the writer, each array would take
+/// the allocator lock of the thread that made it while that thread works;
+/// given back, the common ones are reused (see ArrayPool). The writer
+/// gathers the arrays in a batch of its own and hands the batch over whole,
+/// so that logging threads find the shared list changed only once a batch
+/// rather than at every record. A batch lists the arrays by pointer, so
+/// that taking them back reads none of the arrays themselves.
 class ReturnedArrays
 {
 public:
@@ -40,30 +43,26 @@ public:
     ReturnedArrays & operator=(const ReturnedArrays &) = delete;
 
     /// Writer thread: keeps `array` of `size` bytes (null is ignored) in the
-    /// batch; its first bytes link it to the next. A full batch is handed over.
+    /// batch. A full batch is handed over.
     void give(std::unique_ptr<char[]> array, size_t size);
     /// Writer thread: hands the batch over to the logging threads.
     void handOver();
-    /// Any logging thread: frees every array handed over so far.
-    void freeAll()
+    /// Any logging thread: takes every array handed over so far into `pool`,
+    /// which frees what it does not keep (all of them when `pool` is null).
+    void reclaim(ArrayPool * pool)
     {
         if (m_head.load(std::memory_order_relaxed) != nullptr)
-            freeList(m_head.exchange(nullptr, std::memory_order_acquire));
+            reclaimList(m_head.exchange(nullptr, std::memory_order_acquire), pool);
     }
 
 private:
-    /// A batch is handed over at this many arrays or bytes, whichever comes first.
-    static constexpr size_t BATCH_ARRAYS = 64;
-    static constexpr size_t BATCH_BYTES = 256 * 1024;
+    struct Batch;
 
-    static void freeList(char * node);
+    static void reclaimList(Batch * batch, ArrayPool * pool);
 
-    alignas(CACHE_LINE) std::atomic<char *> m_head{nullptr};
+    alignas(CACHE_LINE) std::atomic<Batch *> m_head{nullptr};
     /// The writer's batch.
-    alignas(CACHE_LINE) char * m_batch_head = nullptr;
-    char * m_batch_tail = nullptr;
-    size_t m_batch_arrays = 0;
-    size_t m_batch_bytes = 0;
+    alignas(CACHE_LINE) Batch * m_batch = nullptr;
 };
 
 class AsyncLogger

@@ -85,7 +85,7 @@ void FileWriter::write(const LogLine & logline)
     }
     /// A line that failed the stream counts nothing: the stream writes no more.
     else if (m_os->good())
-        m_bytes_written += static_cast<std::streamoff>(m_line.size());
+        m_bytes_written += static_cast<std::streamoff>(m_line.text.size());
     if (m_bytes_written > static_cast<std::streamoff>(m_log_file_roll_size_bytes))
         roll_file(false);
 }

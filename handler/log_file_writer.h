@@ -48,8 +48,8 @@ private:
     const std::string m_log_file_name;
     std::string m_cur_date;
     DateSource m_date_source;
-    /// The text of the line being written, kept to reuse its storage.
-    std::string m_line;
+    /// The line being written and the date of its second, kept from line to line.
+    LineText m_line;
     /// Whether the next line is counted by the growth of the stream's
     /// position: the first line of a file continued in append mode moves
     /// the position to the file's end, so its count takes in what the file

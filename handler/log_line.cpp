@@ -12,6 +12,8 @@
 #include <ostream>
 #include <string>
 
+#include "handler/log_array_pool.h"
+
 namespace asynclog
 {
 
@@ -34,7 +36,6 @@ enum ArgTag : uint8_t
 
 /// Time, thread id, file, function, line and level.
 constexpr size_t HEADER_SIZE = 8 + 8 + 8 + 8 + 4 + 1;
-constexpr size_t FIRST_HEAP_SIZE = 512;
 
 uint64_t nowMicros()
 {
@@ -56,17 +57,35 @@ T readAt(const char * at)
     return value;
 }
 
-/// "[2026-01-02 15:04:05.000123]", UTC.
-void writeTimestamp(std::string & out, uint64_t micros)
+/// "[2026-01-02 15:04:05.000123]", UTC. The text up to the seconds is
+/// kept in `cache`, when given, for the next lines of the same second.
+void writeTimestamp(std::string & out, uint64_t micros, LineText * cache)
 {
-    const std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char text[48];
-    const int length
-        = std::snprintf(text, sizeof(text), "[%04d-%02d-%02d %02d:%02d:%02d.%06u]", tm.tm_year + 1900, tm.tm_mon + 1,
-                        tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<unsigned>(micros % 1000000));
-    out.append(text, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof(text)) - 1)));
+    const uint64_t second = micros / 1000000;
+    if (cache && cache->second == second)
+        out += cache->second_text;
+    else
+    {
+        const auto seconds = static_cast<std::time_t>(second);
+        std::tm tm{};
+        gmtime_r(&seconds, &tm);
+        char text[48];
+        const int length = std::snprintf(text, sizeof(text), "[%04d-%02d-%02d %02d:%02d:%02d.", tm.tm_year + 1900,
+                                         tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+        const std::string_view printed(text, static_cast<size_t>(std::clamp(length, 0, int(sizeof(text)) - 1)));
+        out += printed;
+        if (cache)
+        {
+            cache->second_text = printed;
+            cache->second = second;
+        }
+    }
+    char fraction[7];
+    auto rest = static_cast<unsigned>(micros % 1000000);
+    for (int digit = 5; digit >= 0; --digit, rest /= 10)
+        fraction[digit] = static_cast<char>('0' + rest % 10);
+    fraction[6] = ']';
+    out.append(fraction, sizeof(fraction));
 }
 
 /// An integer in decimal, as a stream prints it.
@@ -203,6 +222,32 @@ LogLine::LogLine(LogLevel level, const char * file, const char * function, uint3
     put(static_cast<uint8_t>(level));
 }
 
+LogLine::LogLine(LogLine && other) noexcept
+    : m_bytes_used(other.m_bytes_used)
+    , m_buffer_size(other.m_buffer_size)
+    , m_heap_buffer(std::move(other.m_heap_buffer))
+{
+    if (!m_heap_buffer)
+        std::memcpy(m_stack_buffer, other.m_stack_buffer, m_bytes_used);
+    other.m_bytes_used = 0;
+    other.m_buffer_size = 0;
+}
+
+LogLine & LogLine::operator=(LogLine && other) noexcept
+{
+    if (this != &other)
+    {
+        m_bytes_used = other.m_bytes_used;
+        m_buffer_size = other.m_buffer_size;
+        m_heap_buffer = std::move(other.m_heap_buffer);
+        if (!m_heap_buffer)
+            std::memcpy(m_stack_buffer, other.m_stack_buffer, m_bytes_used);
+        other.m_bytes_used = 0;
+        other.m_buffer_size = 0;
+    }
+    return *this;
+}
+
 char * LogLine::buffer()
 {
     return m_heap_buffer ? m_heap_buffer.get() : m_stack_buffer;
@@ -224,9 +269,15 @@ void LogLine::resizeIfNeeded(size_t additional)
     if (required <= m_buffer_size)
         return;
     const size_t size = m_heap_buffer ? std::max(2 * m_buffer_size, required) : std::max(FIRST_HEAP_SIZE, required);
-    auto storage = std::make_unique_for_overwrite<char[]>(size);
+    ArrayPool * pool = ArrayPool::local();
+    std::unique_ptr<char[]> storage = pool ? pool->take(size) : nullptr;
+    if (!storage)
+        storage = std::make_unique_for_overwrite<char[]>(ArrayPool::allocationSize(size));
     std::memcpy(storage.get(), buffer(), m_bytes_used);
-    m_heap_buffer = std::move(storage);
+    std::swap(m_heap_buffer, storage);
+    /// An outgrown array goes back to the pool.
+    if (storage && pool)
+        pool->keep(std::move(storage), m_buffer_size);
     m_buffer_size = size;
 }
 
@@ -336,10 +387,15 @@ LogLine & LogLine::operator<<(std::string_view arg)
 
 bool LogLine::format(std::string & out) const
 {
+    return formatInto(out, nullptr);
+}
+
+bool LogLine::formatInto(std::string & out, LineText * cache) const
+{
     const char * b = buffer();
     if (m_bytes_used < HEADER_SIZE)
         return true;
-    writeTimestamp(out, readAt<uint64_t>(b));
+    writeTimestamp(out, readAt<uint64_t>(b), cache);
     out += '[';
     out += to_string(level());
     out += ']';
@@ -372,17 +428,17 @@ bool LogLine::format(std::string & out) const
 
 void LogLine::stringify(std::ostream & os) const
 {
-    std::string text;
-    write(os, text);
+    LineText line;
+    write(os, line);
     if (level() != LogLevel::CRIT)
         os.flush();
 }
 
-void LogLine::write(std::ostream & os, std::string & text) const
+void LogLine::write(std::ostream & os, LineText & line) const
 {
-    text.clear();
-    const bool whole = format(text);
-    os.write(text.data(), static_cast<std::streamsize>(text.size()));
+    line.text.clear();
+    const bool whole = formatInto(line.text, &line);
+    os.write(line.text.data(), static_cast<std::streamsize>(line.text.size()));
     if (!whole)
         os.setstate(std::ios::badbit);
     if (level() == LogLevel::CRIT)

@@ -39,6 +39,16 @@ struct transformed_text_t
     std::string (*transform)(std::string_view);
 };
 
+/// Reused by the writer from line to line: the text of the line being
+/// written, and the date and time of the last second printed, which the
+/// lines of that second share.
+struct LineText
+{
+    std::string text;
+    uint64_t second = UINT64_MAX;
+    std::string second_text;
+};
+
 class LogLine
 {
 public:
@@ -50,8 +60,10 @@ public:
     LogLine() = default;
     ~LogLine() = default;
 
-    LogLine(LogLine &&) noexcept = default;
-    LogLine & operator=(LogLine &&) noexcept = default;
+    /// A move copies only the inline bytes in use (none when the record
+    /// lives in a heap array): a queue slot is written no further than needed.
+    LogLine(LogLine && other) noexcept;
+    LogLine & operator=(LogLine && other) noexcept;
     LogLine(const LogLine &) = delete;
     LogLine & operator=(const LogLine &) = delete;
 
@@ -95,10 +107,10 @@ public:
     /// (a CRIT line twice). Copied texts have their control characters
     /// escaped, so logged text cannot start a line of its own.
     void stringify(std::ostream & os) const;
-    /// Writes the line as stringify does, formatting it into `text` (its old
-    /// content is dropped), and flushes only a CRIT line (twice): the caller
+    /// Writes the line as stringify does, formatting it into `line` (its old
+    /// text is dropped), and flushes only a CRIT line (twice): the caller
     /// flushes the other lines, so that a run of lines costs one write.
-    void write(std::ostream & os, std::string & text) const;
+    void write(std::ostream & os, LineText & line) const;
     /// Appends the text that stringify writes to `out`. False when the line
     /// holds a null literal: a stream fails there, so `out` holds only the
     /// text before it.
@@ -117,6 +129,8 @@ public:
     }
 
 private:
+    /// `format`, printing the date and time through `cache` when there is one.
+    bool formatInto(std::string & out, LineText * cache) const;
     char * buffer();
     const char * buffer() const;
     /// Makes room for `additional` more bytes, moving to a heap array when needed.

@@ -5,6 +5,8 @@
 #include <new>
 #include <thread>
 
+#include "handler/log_array_pool.h"
+
 namespace asynclog
 {
 
@@ -16,46 +18,59 @@ constexpr auto BLOCK_RETRY_DELAY = std::chrono::milliseconds(1);
 
 }
 
-Buffer::Buffer() : m_buffer(static_cast<Item *>(std::malloc(size * sizeof(Item))))
+Buffer::Buffer() : m_buffer(static_cast<Item *>(std::aligned_alloc(CACHE_LINE, size * sizeof(Item))))
 {
     if (!m_buffer)
         throw std::bad_alloc();
-    for (auto & state : m_write_state)
-        state.store(0, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    for (uint32_t i = 0; i < size; ++i)
+        new (&m_buffer[i]) Item();
 }
 
 Buffer::~Buffer()
 {
-    const uint32_t written = m_write_state[size].load();
-    for (uint32_t i = 0; i < written; ++i)
+    for (uint32_t i = 0; i < size; ++i)
         m_buffer[i].~Item();
     std::free(m_buffer);
 }
 
-bool Buffer::push(LogLine && logline, uint32_t write_index)
+/// The next slot's lines are asked for while this block is sure to stay:
+/// its count still waits for this slot.
+void Buffer::write(LogLine && logline, uint32_t write_index)
 {
-    new (&m_buffer[write_index]) Item(std::move(logline));
-    m_write_state[write_index].store(1, std::memory_order_release);
-    return m_write_state[size].fetch_add(1, std::memory_order_acquire) + 1 == size;
+    Item & item = m_buffer[write_index];
+    item.logline = std::move(logline);
+    item.written.store(1, std::memory_order_release);
+    if (write_index + 1 < size)
+    {
+        const char * next = reinterpret_cast<const char *>(&m_buffer[write_index + 1]);
+        for (size_t line = 0; line < sizeof(Item); line += CACHE_LINE)
+            prefetchForWrite(next + line);
+    }
+}
+
+bool Buffer::count()
+{
+    return m_written.fetch_add(1, std::memory_order_acq_rel) + 1 == size;
 }
 
 bool Buffer::try_pop(LogLine & logline, uint32_t read_index)
 {
-    if (m_write_state[read_index].load(std::memory_order_acquire) == 0)
+    Item & item = m_buffer[read_index];
+    if (item.written.load(std::memory_order_acquire) == 0)
         return false;
-    logline = std::move(m_buffer[read_index].logline);
+    if (read_index == size - 1 && m_written.load(std::memory_order_acquire) != size)
+        return false;
+    logline = std::move(item.logline);
+    item.written.store(0, std::memory_order_relaxed);
     return true;
 }
 
-/// Every slot was written once and taken and every producer has counted its
-/// slot; the records left are moved-from, so new ones are built over them.
-/// The block becomes visible to the writer again only through the queue's
-/// lock, after these stores.
+/// Every slot was written once and taken, which emptied its record and
+/// cleared its flag. The block becomes visible to the writer again only
+/// through the queue's lock, after this store.
 void Buffer::reuse()
 {
-    for (auto & state : m_write_state)
-        state.store(0, std::memory_order_relaxed);
+    m_written.store(0, std::memory_order_relaxed);
 }
 
 QueueBuffer::QueueBuffer()

@@ -31,10 +31,13 @@ public:
 class Buffer
 {
 public:
+    /// A slot: its written-flag fills the 8 bytes before the record and so
+    /// shares the record's first cache line. The writer, reading a record
+    /// and its flag, touches no line that a producer writes next.
     struct Item
     {
-        explicit Item(LogLine && line) : logline(std::move(line)) { }
-        char padding[8];
+        std::atomic<uint32_t> written{0};
+        uint32_t padding = 0;
         LogLine logline;
     };
     static_assert(sizeof(Item) == 256);
@@ -48,18 +51,27 @@ public:
     Buffer & operator=(const Buffer &) = delete;
 
     /// Stores a record in slot `write_index`; true when that made the block full.
-    bool push(LogLine && logline, uint32_t write_index);
-    /// Takes the record of slot `read_index` once it is written. The flag
-    /// stays set until the block is reused: the writer only reads the flags,
-    /// so it never takes their cache lines from the producers.
+    bool push(LogLine && logline, uint32_t write_index)
+    {
+        write(std::move(logline), write_index);
+        return count();
+    }
+    /// The two steps of a push: store the record and mark its slot written,
+    /// then count the slot (true when that made the block full).
+    void write(LogLine && logline, uint32_t write_index);
+    bool count();
+    /// Takes the record of slot `read_index` once it is written, and clears
+    /// the slot's flag for the block's next round. The last slot is taken
+    /// only once every slot is counted: the block is released right after
+    /// it, and a producer between its two steps still uses it.
     bool try_pop(LogLine & logline, uint32_t read_index);
     /// Readies a drained block to be filled again from slot 0.
     void reuse();
 
 private:
     Item * m_buffer;
-    /// One written-flag per slot, then the count of written slots.
-    std::atomic<uint32_t> m_write_state[size + 1];
+    /// The count of written slots, apart from the slots that producers fill.
+    alignas(CACHE_LINE) std::atomic<uint32_t> m_written{0};
 };
 
 /// The unbounded queue: a record is never dropped.

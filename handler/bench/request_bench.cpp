@@ -13,6 +13,8 @@
 /// - BM_ManyCreateTables: one request of N CREATE TABLE statements; the
 ///   time per statement must stay flat as N grows.
 
+#include <time.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -203,15 +205,30 @@ void BM_RequestHandOff(benchmark::State & state)
 }
 BENCHMARK(BM_RequestHandOff)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-/// Microseconds per call of `work`, run `calls` times.
-template <typename Work>
-double microsecondsPerCall(int calls, Work && work)
+/// Wall and thread processor time per call of `work`, in µs.
+struct CallTimes
 {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double threadCpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+/// Times per call of `work`, run `calls` times.
+template <typename Work>
+CallTimes timesPerCall(int calls, Work && work)
+{
+    const double cpu_start = threadCpuMicroseconds();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < calls; ++i)
         work();
     const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / calls;
+    return {spent.count() / calls, (threadCpuMicroseconds() - cpu_start) / calls};
 }
 
 double medianOf(std::vector<double> values)
@@ -240,6 +257,7 @@ void BM_RequestOverParse(benchmark::State & state)
     std::vector<double> parse_us;
     std::vector<double> request_us;
     std::vector<double> overhead;
+    std::vector<double> cpu_overhead;
     handler.runOnParseThread([&] {
         vexo::sql::MyParserQuery parser(false);
         const vexo::sql::String description = parser.getName();
@@ -248,17 +266,19 @@ void BM_RequestOverParse(benchmark::State & state)
             return;
         for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
         {
-            const double parse = microsecondsPerCall(
-                BLOCK, [&] { benchmark::DoNotOptimize(parseStatement(parser, sql, description)); });
-            const double whole = microsecondsPerCall(BLOCK, [&] { handle(handler, request, sql); });
-            parse_us.push_back(parse);
-            request_us.push_back(whole);
-            overhead.push_back((whole / parse - 1) * 100);
+            const CallTimes parse
+                = timesPerCall(BLOCK, [&] { benchmark::DoNotOptimize(parseStatement(parser, sql, description)); });
+            const CallTimes whole = timesPerCall(BLOCK, [&] { handle(handler, request, sql); });
+            parse_us.push_back(parse.wall);
+            request_us.push_back(whole.wall);
+            overhead.push_back((whole.wall / parse.wall - 1) * 100);
+            cpu_overhead.push_back((whole.cpu / parse.cpu - 1) * 100);
         }
     });
     state.counters["parse_us"] = medianOf(parse_us);
     state.counters["request_us"] = medianOf(request_us);
     state.counters["overhead_%"] = medianOf(overhead);
+    state.counters["cpu_overhead_%"] = medianOf(cpu_overhead);
 }
 BENCHMARK(BM_RequestOverParse)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 

@@ -200,9 +200,9 @@ TEST(ReturnedArrays, FreesWhatAnotherThreadGave)
         arrays.give(std::make_unique<char[]>(512), 512);
     });
     for (int i = 0; i < 1000; ++i)
-        arrays.freeAll();
+        arrays.reclaim(nullptr);
     writer.join();
-    arrays.freeAll();
+    arrays.reclaim(nullptr);
 }
 
 TEST(Logger, ASecondStartReplacesTheFirst)

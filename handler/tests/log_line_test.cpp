@@ -45,6 +45,24 @@ TEST(LogLine, LineFormat)
     EXPECT_EQ(text.substr(0, 1), "[");
 }
 
+/// The writer keeps the date and time of the last second it printed: a
+/// stale one is not reused, and lines print as they do alone.
+TEST(LogLine, LinesOfOneSecondShareTheirDate)
+{
+    LogLine first(LogLevel::INFO, "f", "g", 1);
+    first << "first";
+    LogLine second(LogLevel::CRIT, "f", "g", 2);
+    second << "second";
+    LineText line;
+    line.second = 0;
+    line.second_text = "[stale ";
+    std::ostringstream out;
+    first.write(out, line);
+    second.write(out, line);
+    first.write(out, line);
+    EXPECT_EQ(out.str(), printed(first) + printed(second) + printed(first));
+}
+
 TEST(LogLine, LevelNames)
 {
     EXPECT_EQ(withoutHeader(printed(LogLine(LogLevel::WARN, "f", "g", 1))), "[WARN][f:g:1] \n");
@@ -73,6 +91,26 @@ TEST(LogLine, LongTextsMoveToTheHeap)
 
     LogLine moved(std::move(line));
     EXPECT_EQ(withoutHeader(printed(moved)), "[INFO][f:g:1] " + text + std::string(10, 'r') + "\n");
+}
+
+/// A move takes the bytes in use, inline or on the heap, and leaves the source empty.
+TEST(LogLine, MovesKeepTheWholeRecord)
+{
+    for (const size_t length : {10u, 500u})
+    {
+        LogLine line(LogLevel::WARN, "f", "g", 3);
+        line << std::string(length, 'm') << uint64_t(7);
+        const std::string expected = printed(line);
+        LogLine constructed(std::move(line));
+        // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move): checks the emptied source
+        EXPECT_EQ(line.bytes_used(), 0u);
+        LogLine assigned;
+        assigned = std::move(constructed);
+        // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move): checks the emptied source
+        EXPECT_EQ(constructed.bytes_used(), 0u);
+        EXPECT_EQ(printed(assigned), expected);
+        EXPECT_EQ(withoutHeader(expected), "[WARN][f:g:3] " + std::string(length, 'm') + "7\n");
+    }
 }
 
 TEST(LogLine, EmptyTextsAddNothing)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -46,6 +47,25 @@ TEST(LogQueue, ABlockBoundaryKeepsTheOrder)
         ASSERT_EQ(idOf(out).second, i);
     }
     EXPECT_FALSE(queue.try_pop(out));
+}
+
+/// A producer that has stored its record but not yet counted it still uses
+/// the block: the writer takes the block's last slot, after which it
+/// releases the block, only once every slot is counted.
+TEST(LogQueue, TheLastSlotWaitsForEveryCount)
+{
+    auto block = std::make_unique<Buffer>();
+    for (uint32_t i = 0; i < Buffer::size; ++i)
+        block->write(record(0, i), i);
+    for (uint32_t i = 0; i + 1 < Buffer::size; ++i)
+        ASSERT_FALSE(block->count());
+    LogLine out;
+    for (uint32_t i = 0; i + 1 < Buffer::size; ++i)
+        ASSERT_TRUE(block->try_pop(out, i));
+    EXPECT_FALSE(block->try_pop(out, Buffer::size - 1));
+    EXPECT_TRUE(block->count());
+    ASSERT_TRUE(block->try_pop(out, Buffer::size - 1));
+    EXPECT_EQ(idOf(out).second, Buffer::size - 1);
 }
 
 TEST(LogQueue, SeveralProducersOneReader)
