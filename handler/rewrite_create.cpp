@@ -34,7 +34,7 @@ namespace
 {
 
 /// The name held by a name-valued table option (a name or a quoted string).
-String optionName(const ASTPtr & value)
+const String & optionName(const ASTPtr & value)
 {
     if (value->_kind == T_Literal)
     {
@@ -62,8 +62,8 @@ UInt64 optionNumber(const ASTPtr & value)
 /// What the table options give the rewrite.
 struct TableOptions
 {
-    String with;    /// the WITH clause, or empty
-    String comment; /// the COMMENT ON TABLE statement, or empty
+    String with;                      /// the WITH clause, or empty
+    const String * comment = nullptr; /// the table comment, when there is one
 };
 
 void addWithItem(String & with, const String & item)
@@ -73,7 +73,7 @@ void addWithItem(String & with, const String & item)
 
 /// Reads the table options into `options` and the table's collation and
 /// character set into `context`.
-void readTableOptions(const ASTPtr & node, const String & qualified, TableOptions & options, ColumnContext & context)
+void readTableOptions(const ASTPtr & node, TableOptions & options, ColumnContext & context)
 {
     if (!node)
         return;
@@ -83,7 +83,7 @@ void readTableOptions(const ASTPtr & node, const String & qualified, TableOption
             continue;
         if (key == "engine"sv)
         {
-            const String engine = optionName(value);
+            const String & engine = optionName(value);
             if (corvane::equalsUpper(engine, "ROCKSDB"))
                 addWithItem(options.with, "ENGINE=" + engine);
         }
@@ -96,8 +96,7 @@ void readTableOptions(const ASTPtr & node, const String & qualified, TableOption
         else if (key == "shard"sv)
             addWithItem(options.with, fmt::format("SHARD={}", optionNumber(value)));
         else if (key == "comment"sv)
-            options.comment
-                = corvane::concat("COMMENT ON TABLE ", qualified, " IS ", quoteString(optionString(value)), ";");
+            options.comment = &optionString(value);
         else if (key == "collate"sv)
             context.collation = optionName(value);
         else if (key == "character_set"sv)
@@ -161,17 +160,18 @@ void appendTagBlock(String & out, const ASTCreateTable & create, const ColumnCon
     corvane::append(out, ") PARTITION BY HASH(", names, ") partitions ", std::to_string(partitions));
 }
 
-/// CREATE [TEMPORARY] TABLE [IF NOT EXISTS] name
-String tableHead(const ASTCreateTable & create, const String & qualified)
+/// CREATE [TEMPORARY] TABLE [IF NOT EXISTS] name, then `tail`.
+void appendTableHead(String & out, const ASTCreateTable & create, const String & qualified, std::string_view tail)
 {
-    return corvane::concat("CREATE ", create._temporary ? "TEMPORARY " : "", "TABLE ",
-                           create._if_not_exists ? "IF NOT EXISTS " : "", qualified);
+    corvane::append(out, "CREATE ", create._temporary ? "TEMPORARY " : "", "TABLE ",
+                    create._if_not_exists ? "IF NOT EXISTS " : "", qualified, tail);
 }
 
-String likeText(const ASTCreateTable & create, const String & qualified)
+void appendLikeText(String & out, const ASTCreateTable & create, const String & qualified)
 {
     const String source = corvane::tableNameText(create._like_table->Cast<ASTIdentifier>());
-    return tableHead(create, qualified) + " (\t\nLIKE " + source + ");";
+    appendTableHead(out, create, qualified, " (\t\nLIKE ");
+    corvane::append(out, source, ");");
 }
 
 /// The whole rewrite of a CREATE TABLE with a column list; true when it cannot be converted.
@@ -182,7 +182,7 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
     context.qualified_name = names.qualified;
     context.tag_flavour = tag_flavour;
     TableOptions options;
-    readTableOptions(create._table_options, names.qualified, options, context);
+    readTableOptions(create._table_options, options, context);
 
     /// The enumeration types come first; the statement text follows them in `out`.
     corvane::toCorvaneDialectCreateType(names.qualified, create._columns_list, out);
@@ -190,8 +190,7 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
     String unique;
     const String primary_key = corvane::toCorvaneDialectPKDesc(names, create._columns_list, keyed_columns, unique);
 
-    out += tableHead(create, names.qualified);
-    out += " (\t\n";
+    appendTableHead(out, create, names.qualified, " (\t\n");
     appendColumnLines(out, columnsOf(create._columns_list), keyed_columns, context, !primary_key.empty());
     /// The tag flavour keeps the primary key inside the column list, before the tags.
     if (!primary_key.empty())
@@ -218,8 +217,9 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
         return true;
     if (!unique.empty())
         corvane::append(out, unique, "\n");
-    if (!options.comment.empty())
-        corvane::append(out, options.comment, "\n");
+    if (options.comment)
+        corvane::append(out, "COMMENT ON TABLE ", names.qualified, " IS ", corvane::stringLiteral(*options.comment),
+                        ";\n");
     return false;
 }
 
@@ -242,7 +242,7 @@ bool SqlHandler::rewriteCreateTableSql(ASTPtr & ast, corvane::Buffer & res)
         const auto & create = ast->Cast<ASTCreateTable>();
         const String qualified = corvane::qualifiedName(create._database, create._table);
         if (create._like_table)
-            out = likeText(create, qualified);
+            appendLikeText(out, create, qualified);
         else if (!create._columns_list)
             return true;
         else

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory_resource>
 #include <string>
 #include <unordered_set>
@@ -174,6 +175,17 @@ String listValues(const ASTPtr & node)
     return res;
 }
 
+/// Appends FOR VALUES FROM (lower) TO (upper) for the upper bound `upper`
+/// (an append piece), which becomes the next lower bound.
+template <typename Upper>
+void appendRange(String & out, const Upper & upper, PartitionBounds & bounds)
+{
+    append(out, "FOR VALUES FROM (", bounds.lower, ") TO (", upper, ")");
+    /// The upper bound is written once, then taken from the text.
+    const size_t size = detail::pieceSize(detail::piece(upper));
+    bounds.lower.assign(out, out.size() - 1 - size, size);
+}
+
 /// Appends FOR VALUES FROM (lower) TO (upper) of VALUES LESS THAN; advances `bounds`.
 void appendRangeValues(String & out, const ASTPtr & node, PartitionBounds & bounds)
 {
@@ -190,15 +202,10 @@ void appendRangeValues(String & out, const ASTPtr & node, PartitionBounds & boun
         throw NotConvertible("partition bound that cannot be written");
     if (type == FieldVal::Types::String)
         checkNoNul(value.get<String>());
-    append(out, "FOR VALUES FROM (", bounds.lower, ") TO (");
-    /// The upper bound is written once, then taken from the text as the next lower bound.
-    const size_t upper_at = out.size();
     if (type == FieldVal::Types::UInt64)
-        appendDecimal(out, value.get<UInt64>());
+        appendRange(out, Decimal(value.get<UInt64>()), bounds);
     else
-        appendString(out, value.get<String>());
-    bounds.lower.assign(out, upper_at);
-    out.push_back(')');
+        appendRange(out, stringLiteral(value.get<String>()), bounds);
 }
 
 std::vector<String> subpartitionNames(const ASTDeclarePartition & partition)
@@ -252,9 +259,8 @@ DeclaredChild declaredChild(const TableNames & parent, const ASTDeclarePartition
 /// "CREATE TABLE child PARTITION OF parent ": the child is `parent`'s name followed by `suffix`.
 void appendPartitionOf(String & out, const TableNames & parent, std::string_view suffix)
 {
-    out += "CREATE TABLE ";
-    appendChildName(out, parent.qualified, suffix);
-    append(out, " PARTITION OF ", parent.qualified, " ");
+    append(out, "CREATE TABLE ", withoutLastChar(parent.qualified), escaped(suffix), "` PARTITION OF ",
+           parent.qualified, " ");
 }
 
 /// Appends "CREATE TABLE child PARTITION OF parent FOR VALUES ..." for one
@@ -296,17 +302,31 @@ public:
     /// name was written before. The recorded name lives as long as this.
     std::string_view note(std::string_view table)
     {
-        const auto [it, added] = written_.emplace(table);
+        auto * kept = static_cast<char *>(memory_.allocate(std::max<size_t>(table.size(), 1), 1));
+        table.copy(kept, table.size());
+        const auto [it, added] = written_.emplace(kept, table.size());
         if (!added)
             throw NotConvertible("two partition tables with one name");
         return *it;
     }
 
 private:
+    /// FNV-1a: the names are short, and this costs less than the standard hash.
+    struct NameHash
+    {
+        size_t operator()(std::string_view name) const
+        {
+            uint64_t hash = 14695981039346656037ULL;
+            for (const char c : name)
+                hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+            return static_cast<size_t>(hash);
+        }
+    };
+
     const TableNames & parent_;
-    /// Holds the set's nodes and names, all freed at once with it.
+    /// Holds the set's nodes and the names' bytes, all freed at once with it.
     std::pmr::monotonic_buffer_resource memory_;
-    std::pmr::unordered_set<std::pmr::string> written_;
+    std::pmr::unordered_set<std::string_view, NameHash> written_;
 };
 
 /// CREATE TABLE child PARTITION OF parent FOR VALUES WITH (MODULUS n, REMAINDER i);
@@ -316,11 +336,7 @@ void appendHashChild(String & out, ChildTables & children, const TableNames & pa
 {
     children.note(childTableName(parent, suffix));
     appendPartitionOf(out, parent, suffix);
-    append(out, "FOR VALUES WITH ", open, "MODULUS ");
-    appendDecimal(out, modulus);
-    out += ", REMAINDER ";
-    appendDecimal(out, remainder);
-    out += ");\n";
+    append(out, "FOR VALUES WITH ", open, "MODULUS ", Decimal(modulus), ", REMAINDER ", Decimal(remainder), ");\n");
 }
 
 /// HASH and LINEAR HASH: the declared partitions, or PARTITIONS n numbered

@@ -44,9 +44,7 @@ const ASTPtrs & keyParts(const ASTDeclareIndex & index)
 /// The primary-key constraint line of a table up to its column list.
 void appendPrimaryKeyHead(String & out, const String & table)
 {
-    out += "\tCONSTRAINT `";
-    appendEscaped(out, table, '`');
-    out += "_pkey` PRIMARY KEY (";
+    append(out, "\tCONSTRAINT `", escaped(table), "_pkey` PRIMARY KEY (");
 }
 
 /// The key-part lines of an index statement, then ");\n".
@@ -55,17 +53,11 @@ void appendKeyPartLines(String & out, const ASTPtrs & parts)
     for (size_t i = 0; i < parts.size(); ++i)
     {
         const auto & part = parts[i]->Cast<IndexKeyPart>();
-        out += i ? ",\n\t" : "\t";
+        const std::string_view lead = i ? ",\n\t" : "\t";
         if (!part._column_len)
-        {
-            appendIdentifier(out, part._column_name);
-            continue;
-        }
-        out += "left(";
-        appendIdentifier(out, part._column_name);
-        out += ", ";
-        appendDecimal(out, part._column_len);
-        out += ")";
+            append(out, lead, identifier(part._column_name));
+        else
+            append(out, lead, "left(", identifier(part._column_name), ", ", Decimal(part._column_len), ")");
     }
     out += ");\n";
 }
@@ -86,9 +78,7 @@ bool appendIndexHead(String & out, const TableNames & names, const ASTDeclareInd
             const String name = uniqueConstraintName(names.table, index._index_name);
             if (name.empty())
                 return false;
-            append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT ");
-            appendIdentifier(out, name);
-            out += " UNIQUE (\n";
+            append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT ", identifier(name), " UNIQUE (\n");
             return true;
         }
         default:
@@ -100,29 +90,18 @@ bool appendIndexHead(String & out, const TableNames & names, const ASTDeclareInd
 
 void appendColumnComment(String & out, const String & qualified, const String & column, std::string_view text)
 {
-    append(out, "COMMENT ON COLUMN ", qualified, ".");
-    appendIdentifier(out, column);
-    out += " IS ";
-    appendString(out, text);
-    out += ";\n";
+    append(out, "COMMENT ON COLUMN ", qualified, ".", identifier(column), " IS ", stringLiteral(text), ";\n");
 }
 
 void appendColumnUnique(String & out, const TableNames & names, const String & column)
 {
-    append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT `");
-    appendEscaped(out, names.table, '`');
-    out.push_back('_');
-    appendEscaped(out, column, '`');
-    out += "` UNIQUE (";
-    appendIdentifier(out, column);
-    out += ");";
+    append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT `", escaped(names.table), "_", escaped(column),
+           "` UNIQUE (", identifier(column), ");");
 }
 
 void appendAutoIncrement(String & out, const String & qualified, const String & column)
 {
-    append(out, "ALTER TABLE ", qualified, " ALTER COLUMN ");
-    appendIdentifier(out, column);
-    out += " ADD AUTO_INCREMENT";
+    append(out, "ALTER TABLE ", qualified, " ALTER COLUMN ", identifier(column), " ADD AUTO_INCREMENT");
 }
 
 void appendCreateIndexHead(String & out, const TableNames & names, const String & index_name)
@@ -134,11 +113,7 @@ void appendCreateIndexHead(String & out, const TableNames & names, const String 
         append(out, "CREATE INDEX ON ", names.qualified, " (\n");
         return;
     }
-    out += "CREATE INDEX `";
-    appendEscaped(out, names.table, '`');
-    out += infix;
-    appendEscaped(out, index_name, '`');
-    append(out, "` ON ", names.qualified, " (\n");
+    append(out, "CREATE INDEX `", escaped(names.table), infix, escaped(index_name), "` ON ", names.qualified, " (\n");
 }
 
 String uniqueConstraintName(const String & table, const String & key_name)
@@ -182,11 +157,7 @@ String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_l
         const ASTPtrs & parts = keyParts(index);
         appendPrimaryKeyHead(res, names.table);
         for (size_t i = 0; i < parts.size(); ++i)
-        {
-            if (i)
-                res += ", ";
-            appendIdentifier(res, parts[i]->Cast<IndexKeyPart>()._column_name);
-        }
+            append(res, i ? ", " : "", identifier(parts[i]->Cast<IndexKeyPart>()._column_name));
         res.push_back(')');
     }
     for (const auto & keyed : columns)
@@ -206,9 +177,14 @@ String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_l
 void toCorvaneDialectAutoIncDesc(const String & qualified, const std::vector<KeyedColumn> & columns,
                                  const ASTPtr & table_options, String & out)
 {
-    ASTPtr start;
+    const ASTPtr * start = nullptr;
     if (table_options)
-        start = table_options->Cast<ASTDeclareOptions>()._changes.get("auto_increment");
+    {
+        const auto & changes = table_options->Cast<ASTDeclareOptions>()._changes;
+        const auto it = changes.find("auto_increment");
+        if (it != changes.end() && it->second)
+            start = &it->second;
+    }
     for (const auto & keyed : columns)
     {
         if (!keyed.keys.auto_increment)
@@ -216,10 +192,10 @@ void toCorvaneDialectAutoIncDesc(const String & qualified, const std::vector<Key
         appendAutoIncrement(out, qualified, keyed.column->_name);
         if (start)
         {
-            const auto & value = start->Cast<ASTLiteral>()._value;
+            const auto & value = (*start)->Cast<ASTLiteral>()._value;
             if (value.getType() != FieldVal::Types::UInt64)
                 throw NotConvertible("AUTO_INCREMENT start value");
-            append(out, " (START WITH ", std::to_string(value.get<UInt64>()), ")");
+            append(out, " (START WITH ", Decimal(value.get<UInt64>()), ")");
         }
         out += ";\n";
     }
