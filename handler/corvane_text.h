@@ -39,7 +39,7 @@ public:
         : text_(text)
         , quote_(quote)
         , enclosed_(enclosed)
-        , quotes_(static_cast<size_t>(std::count(text.begin(), text.end(), quote)))
+        , quotes_(countQuotes(text, quote))
     { }
 
     /// Its size as written.
@@ -48,6 +48,16 @@ public:
     char * write(char * at) const;
 
 private:
+    /// How many times `quote` stands in `text`: the usual text holds none,
+    /// which one memchr finds out.
+    static size_t countQuotes(std::string_view text, char quote)
+    {
+        const size_t first = text.find(quote);
+        if (first == std::string_view::npos)
+            return 0;
+        return static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(), quote));
+    }
+
     std::string_view text_;
     char quote_;
     bool enclosed_;
