@@ -3,6 +3,7 @@
 #include "common/sql_types.h"
 #include "common/string_util.h"
 #include "handler/column_default.h"
+#include "handler/node_access.h"
 #include "parser/ast_data_type.h"
 #include "parser/ast_expression_list.h"
 #include "parser/ast_literal.h"
@@ -21,16 +22,6 @@ using myparser::ASTDeclareOptions;
 
 namespace
 {
-
-/// The type's details as `T`, when the type has details of kind `kind`.
-template <typename T>
-const T * typeInfo(const LogicalType & type, ExtraTypeInfoType kind)
-{
-    const auto & info = type._type_info;
-    if (!info || info->_type != kind)
-        return nullptr;
-    return &info->Cast<T>();
-}
 
 /// The type name as stored by the grammar, in capitals.
 void appendStored(String & out, const ASTDataType & data_type)

@@ -385,9 +385,9 @@ bool getSetTypeDefs(const sql::ASTPtr & data_type, sql::String & defs)
     const sql::LogicalType & type = dataType(data_type)._field_type;
     if (type.GetLogicalTypeId() != sql::LogicalTypeId::SET)
         return false;
-    if (const auto * info = dynamic_cast<const sql::EnumTypeInfo *>(type.GetExtraTypeInfo().get()))
+    if (const auto * info = corvane::typeInfo<sql::EnumTypeInfo>(type, sql::ExtraTypeInfoType::ENUM_TYPE_INFO))
         for (const auto & member : info->_values)
-            defs += member + ",";
+            corvane::append(defs, member, ",");
     return true;
 }
 
@@ -397,7 +397,7 @@ bool IsBinaryType(const sql::ASTPtr & data_type)
     const auto id = type.GetLogicalTypeId();
     if (id != sql::LogicalTypeId::CHAR && id != sql::LogicalTypeId::VARCHAR)
         return false;
-    const auto * info = dynamic_cast<const sql::StringTypeInfo *>(type.GetExtraTypeInfo().get());
+    const auto * info = corvane::typeInfo<sql::StringTypeInfo>(type, sql::ExtraTypeInfoType::STRING_TYPE_INFO);
     return info && info->_is_binary;
 }
 
@@ -412,12 +412,31 @@ bool JsonWriter::needsNoEscape(std::string_view value)
     return true;
 }
 
+char JsonWriter::memberSeparator()
+{
+    if (level_stack_.Empty())
+    {
+        Prefix(rapidjson::kStringType);
+        return 0;
+    }
+    /// What the writer's prefix writes before a name and then before its
+    /// value (':' with the value, below); the member counts as both.
+    Level * level = level_stack_.Top<Level>();
+    char separator = 0;
+    if (level->valueCount > 0)
+        separator = level->inArray || level->valueCount % 2 == 0 ? ',' : ':';
+    level->valueCount += 2;
+    return separator;
+}
+
 void JsonWriter::writeMember(const JsonKey & key, std::string_view value, bool quoted)
 {
-    Prefix(rapidjson::kStringType);
+    const char separator = memberSeparator();
     const std::string_view name = key.quoted();
     const size_t quotes = quoted ? 2 : 0;
-    char * at = os_->Push(name.size() + 1 + value.size() + quotes);
+    char * at = os_->Push((separator ? 1 : 0) + name.size() + 1 + value.size() + quotes);
+    if (separator)
+        *at++ = separator;
     at += name.copy(at, name.size());
     *at++ = ':';
     if (quoted)
@@ -425,9 +444,6 @@ void JsonWriter::writeMember(const JsonKey & key, std::string_view value, bool q
     at += value.copy(at, value.size());
     if (quoted)
         *at = '"';
-    /// The writer's own prefix of a value after a key writes that ':' and
-    /// counts one more value in the object.
-    ++level_stack_.Top<Level>()->valueCount;
 }
 
 void JsonWriter::key(const JsonKey & key)

@@ -86,6 +86,9 @@ private:
     /// The separator of the next member, then `key`, ':' and the value's
     /// bytes as they are, in one piece; the value is counted as written.
     void writeMember(const JsonKey & key, std::string_view value, bool quoted);
+    /// Counts a member (name and value) in the open object and returns the
+    /// separator the writer puts before its name (',', or none for the first).
+    char memberSeparator();
 };
 
 }
