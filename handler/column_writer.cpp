@@ -28,9 +28,9 @@ void appendStored(String & out, const ASTDataType & data_type)
 {
     const size_t at = out.size();
     out.append(data_type._type_name);
-    for (size_t i = at; i < out.size(); ++i)
-        if (isAsciiLower(out[i]))
-            out[i] = static_cast<char>(out[i] - ('a' - 'A'));
+    for (char *c = out.data() + at, *end = out.data() + out.size(); c != end; ++c)
+        if (isAsciiLower(*c))
+            *c = static_cast<char>(*c - ('a' - 'A'));
 }
 
 /// "(width)", or nothing for a width of 0.

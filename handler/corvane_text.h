@@ -208,6 +208,9 @@ inline bool equalsUpper(std::string_view word, std::string_view upper)
 {
     if (word.size() != upper.size())
         return false;
+    /// Keywords are mostly written in capitals already.
+    if (word == upper)
+        return true;
     for (size_t i = 0; i < word.size(); ++i)
     {
         const char c = word[i] >= 'a' && word[i] <= 'z' ? static_cast<char>(word[i] - ('a' - 'A')) : word[i];

@@ -113,7 +113,7 @@ const ASTPtrs & columnsOf(const ASTPtr & columns_list)
 
 /// Appends the column lines of `columns` (the declarations `keyed` reads);
 /// marks in `keyed` the columns that say ON UPDATE CURRENT_TIMESTAMP.
-void appendColumnLines(String & out, const ASTPtrs & columns, std::vector<corvane::KeyedColumn> & keyed,
+void appendColumnLines(String & out, const ASTPtrs & columns, corvane::KeyedColumns & keyed,
                        const ColumnContext & context, bool keep_last_comma)
 {
     for (size_t i = 0; i < columns.size(); ++i)
@@ -126,7 +126,7 @@ void appendColumnLines(String & out, const ASTPtrs & columns, std::vector<corvan
 }
 
 /// The ON UPDATE statements of the columns marked by appendColumnLines.
-void appendOnUpdateStatements(String & out, const String & qualified, const std::vector<corvane::KeyedColumn> & keyed)
+void appendOnUpdateStatements(String & out, const String & qualified, const corvane::KeyedColumns & keyed)
 {
     for (const auto & column : keyed)
         if (column.on_update)
@@ -187,14 +187,12 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
     /// The enumeration types come first; the statement text follows them in `out`.
     corvane::toCorvaneDialectCreateType(names.qualified, create._columns_list, out);
     auto keyed_columns = corvane::keyedColumns(create._columns_list);
-    String unique;
-    const String primary_key = corvane::toCorvaneDialectPKDesc(names, create._columns_list, keyed_columns, unique);
+    const bool primary_key = corvane::hasPrimaryKey(create._columns_list, keyed_columns);
 
     appendTableHead(out, create, names.qualified, " (\t\n");
-    appendColumnLines(out, columnsOf(create._columns_list), keyed_columns, context, !primary_key.empty());
+    appendColumnLines(out, columnsOf(create._columns_list), keyed_columns, context, primary_key);
     /// The tag flavour keeps the primary key inside the column list, before the tags.
-    if (!primary_key.empty())
-        corvane::append(out, primary_key, "\n");
+    corvane::appendPrimaryKeyLine(out, names, create._columns_list, keyed_columns);
     if (tag_flavour)
         appendTagBlock(out, create, context);
     if (!options.with.empty())
@@ -215,8 +213,7 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
     corvane::toCorvaneDialectAutoIncDesc(names.qualified, keyed_columns, create._table_options, out);
     if (corvane::toCorvaneDialectIndexNonPK(names, create._columns_list, keyed_columns, out))
         return true;
-    if (!unique.empty())
-        corvane::append(out, unique, "\n");
+    corvane::appendColumnUniques(out, names, keyed_columns);
     if (options.comment)
         corvane::append(out, "COMMENT ON TABLE ", names.qualified, " IS ", corvane::stringLiteral(*options.comment),
                         ";\n");

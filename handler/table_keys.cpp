@@ -131,10 +131,10 @@ String uniqueConstraintName(const String & table, const String & key_name)
     return generated;
 }
 
-std::vector<KeyedColumn> keyedColumns(const ASTPtr & columns_list)
+KeyedColumns keyedColumns(const ASTPtr & columns_list)
 {
     const ASTPtrs & nodes = listChildren(nodeAs<ASTCreateDefines>(columns_list)._columns);
-    std::vector<KeyedColumn> columns;
+    KeyedColumns columns;
     columns.reserve(nodes.size());
     for (const auto & node : nodes)
     {
@@ -144,38 +144,54 @@ std::vector<KeyedColumn> keyedColumns(const ASTPtr & columns_list)
     return columns;
 }
 
-String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_list,
-                              const std::vector<KeyedColumn> & columns, String & unique)
+bool hasPrimaryKey(const ASTPtr & columns_list, const KeyedColumns & columns)
 {
-    const auto & defines = nodeAs<ASTCreateDefines>(columns_list);
-    String res;
-    for (const auto & node : listChildren(defines._indices))
+    for (const auto & node : listChildren(nodeAs<ASTCreateDefines>(columns_list)._indices))
+        if (nodeAs<ASTDeclareIndex>(node)._index_mode == ASTDeclareIndex::I_PrimaryKey)
+            return true;
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const KeyedColumn & keyed) { return keyed.keys.primary_key; });
+}
+
+void appendPrimaryKeyLine(String & out, const TableNames & names, const ASTPtr & columns_list,
+                          const KeyedColumns & columns)
+{
+    const size_t before = out.size();
+    for (const auto & node : listChildren(nodeAs<ASTCreateDefines>(columns_list)._indices))
     {
         const auto & index = nodeAs<ASTDeclareIndex>(node);
         if (index._index_mode != ASTDeclareIndex::I_PrimaryKey)
             continue;
         const ASTPtrs & parts = keyParts(index);
-        appendPrimaryKeyHead(res, names.table);
+        appendPrimaryKeyHead(out, names.table);
         for (size_t i = 0; i < parts.size(); ++i)
-            append(res, i ? ", " : "", identifier(parts[i]->Cast<IndexKeyPart>()._column_name));
-        res.push_back(')');
+            append(out, i ? ", " : "", identifier(parts[i]->Cast<IndexKeyPart>()._column_name));
+        out.push_back(')');
     }
-    for (const auto & keyed : columns)
+    if (out.size() == before)
     {
-        if (res.empty() && keyed.keys.primary_key)
-        {
-            appendPrimaryKeyHead(res, names.table);
-            appendIdentifier(res, keyed.column->_name);
-            res.push_back(')');
-        }
-        if (keyed.keys.unique_key)
-            appendColumnUnique(unique, names, keyed.column->_name);
+        const auto keyed = std::find_if(columns.begin(), columns.end(),
+                                        [](const KeyedColumn & column) { return column.keys.primary_key; });
+        if (keyed == columns.end())
+            return;
+        appendPrimaryKeyHead(out, names.table);
+        append(out, identifier(keyed->column->_name), ")");
     }
-    return res;
+    out.push_back('\n');
 }
 
-void toCorvaneDialectAutoIncDesc(const String & qualified, const std::vector<KeyedColumn> & columns,
-                                 const ASTPtr & table_options, String & out)
+void appendColumnUniques(String & out, const TableNames & names, const KeyedColumns & columns)
+{
+    const size_t before = out.size();
+    for (const auto & keyed : columns)
+        if (keyed.keys.unique_key)
+            appendColumnUnique(out, names, keyed.column->_name);
+    if (out.size() != before)
+        out.push_back('\n');
+}
+
+void toCorvaneDialectAutoIncDesc(const String & qualified, const KeyedColumns & columns, const ASTPtr & table_options,
+                                 String & out)
 {
     const ASTPtr * start = nullptr;
     if (table_options)
@@ -201,8 +217,8 @@ void toCorvaneDialectAutoIncDesc(const String & qualified, const std::vector<Key
     }
 }
 
-bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns_list,
-                                const std::vector<KeyedColumn> & columns, String & out)
+bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns_list, const KeyedColumns & columns,
+                                String & out)
 {
     const auto & defines = nodeAs<ASTCreateDefines>(columns_list);
     for (const auto & node : listChildren(defines._indices))
