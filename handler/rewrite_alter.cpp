@@ -208,14 +208,11 @@ void appendIndex(String & out, const AlterTarget & target, const ASTAlterKeyOpti
 /// ADD [CONSTRAINT [s]] UNIQUE [INDEX | KEY] [name] (key parts)
 void appendUnique(String & out, const AlterTarget & target, const ASTAlterKeyOption & key)
 {
-    const String name = corvane::uniqueConstraintName(target.names.table, key._index_name);
-    if (name.empty())
+    if (!corvane::appendUniqueHead(out, target.names, key._index_name))
     {
         LOG_INFO << "alter table name " << target.names.table << " is too long, so fail";
         throw NotConvertible("table name too long for a constraint name");
     }
-    corvane::append(out, "ALTER TABLE ", target.names.qualified, " ADD CONSTRAINT ", corvane::identifier(name),
-                    " UNIQUE (\n");
     appendKeyPartLines(out, key._key_parts);
 }
 
@@ -340,8 +337,8 @@ bool SqlHandler::rewriteAlterTableSql(ASTPtr & ast, corvane::Buffer & res)
     String out;
     try
     {
-        /// Room for a few items, grown by doubling past that.
-        out.reserve(1024);
+        /// Room for a few dozen items, grown by doubling past that.
+        out.reserve(4096);
         appendAlterTable(out, ast->Cast<ASTAlterTable>());
     }
     catch (const std::exception &)

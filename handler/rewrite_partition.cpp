@@ -440,6 +440,19 @@ size_t expectedChildren(const ASTDeclarePartitionOptions & options)
     return std::min<UInt64>(declared ? declared : options._partition_num, MAX_PARTITIONS);
 }
 
+
+/// Most room the child statements are given up front.
+constexpr size_t MAX_CHILD_RESERVE = size_t{1} << 22;
+
+/// Room for `expected` child statements (each names the parent twice), so
+/// that the text does not grow and move as they are written.
+void reserveChildStatements(String & out, const TableNames & parent, size_t expected)
+{
+    const size_t wanted = expected * (2 * parent.qualified.size() + 96);
+    if (wanted <= MAX_CHILD_RESERVE)
+        out.reserve(out.size() + wanted);
+}
+
 }
 
 TableNames partitionTableName(const TableNames & parent, std::string_view suffix)
@@ -462,7 +475,9 @@ PartitionTable dealPartitionIndexImpl(const TableNames & parent, const ASTPtr & 
 void toCorvaneDialectPartitionDesc(const TableNames & parent, const ASTPtr & partition_options, String & out)
 {
     const auto & options = nodeAs<ASTDeclarePartitionOptions>(partition_options);
-    ChildTables children(parent, expectedChildren(options));
+    const size_t expected = expectedChildren(options);
+    reserveChildStatements(out, parent, expected);
+    ChildTables children(parent, expected);
     switch (options._partition_type)
     {
         case ASTDeclarePartitionOptions::P_List:

@@ -74,13 +74,7 @@ bool appendIndexHead(String & out, const TableNames & names, const ASTDeclareInd
             return true;
         case ASTDeclareIndex::I_UniqueKey:
         case ASTDeclareIndex::I_UniqueIndex:
-        {
-            const String name = uniqueConstraintName(names.table, index._index_name);
-            if (name.empty())
-                return false;
-            append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT ", identifier(name), " UNIQUE (\n");
-            return true;
-        }
+            return appendUniqueHead(out, names, index._index_name);
         default:
             return true;
     }
@@ -114,6 +108,23 @@ void appendCreateIndexHead(String & out, const TableNames & names, const String 
         return;
     }
     append(out, "CREATE INDEX `", escaped(names.table), infix, escaped(index_name), "` ON ", names.qualified, " (\n");
+}
+
+bool appendUniqueHead(String & out, const TableNames & names, const String & key_name)
+{
+    constexpr std::string_view infix = "_unique_";
+    /// The usual declared name is written in place; the others are made first.
+    if (!key_name.empty() && names.table.size() + infix.size() + key_name.size() <= MAX_DERIVED_NAME)
+    {
+        append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT `", escaped(names.table), infix,
+               escaped(key_name), "` UNIQUE (\n");
+        return true;
+    }
+    const String name = uniqueConstraintName(names.table, key_name);
+    if (name.empty())
+        return false;
+    append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT ", identifier(name), " UNIQUE (\n");
+    return true;
 }
 
 String uniqueConstraintName(const String & table, const String & key_name)

@@ -31,6 +31,11 @@ void appendCreateIndexHead(String & out, const TableNames & names, const String 
 /// and random hexadecimal digits; empty when even that does not fit.
 String uniqueConstraintName(const String & table, const String & key_name);
 
+/// Appends "ALTER TABLE table ADD CONSTRAINT name UNIQUE (\n" for a unique
+/// key declared as `key_name`, named as uniqueConstraintName names it; false,
+/// with nothing appended, when it cannot be named.
+bool appendUniqueHead(String & out, const TableNames & names, const String & key_name);
+
 /// Appends "COMMENT ON COLUMN table.`column` IS 'text';\n".
 void appendColumnComment(String & out, const String & qualified, const String & column, std::string_view text);
 
