@@ -1,5 +1,3 @@
-#include <fmt/format.h>
-
 #include "handler/column_writer.h"
 #include "handler/corvane_text.h"
 #include "handler/node_access.h"
@@ -21,8 +19,6 @@ using namespace vexo::sql;
 using namespace std::string_view_literals;
 using corvane::ColumnContext;
 using corvane::NotConvertible;
-using corvane::quoteIdentifier;
-using corvane::quoteString;
 using corvane::String;
 using corvane::TableNames;
 using myparser::ASTCreateDefines;
@@ -66,9 +62,11 @@ struct TableOptions
     const String * comment = nullptr; /// the table comment, when there is one
 };
 
-void addWithItem(String & with, const String & item)
+/// Appends one item (its pieces) to the WITH clause.
+template <typename... Pieces>
+void addWithItem(String & with, const Pieces &... item)
 {
-    with += (with.empty() ? "WITH (" : ", ") + item;
+    corvane::append(with, with.empty() ? "WITH (" : ", ", item...);
 }
 
 /// Reads the table options into `options` and the table's collation and
@@ -85,16 +83,16 @@ void readTableOptions(const ASTPtr & node, TableOptions & options, ColumnContext
         {
             const String & engine = optionName(value);
             if (corvane::equalsUpper(engine, "ROCKSDB"))
-                addWithItem(options.with, "ENGINE=" + engine);
+                addWithItem(options.with, "ENGINE=", engine);
         }
         else if (key == "column_family"sv)
-            addWithItem(options.with, "COLUMN_FAMILY=" + quoteString(optionString(value)));
+            addWithItem(options.with, "COLUMN_FAMILY=", corvane::stringLiteral(optionString(value)));
         else if (key == "table_path"sv)
-            addWithItem(options.with, "TABLE_PATH=" + quoteString(optionString(value)));
+            addWithItem(options.with, "TABLE_PATH=", corvane::stringLiteral(optionString(value)));
         else if (key == "tablegroup"sv)
-            addWithItem(options.with, "TABLEGROUP=" + quoteString(optionString(value)));
+            addWithItem(options.with, "TABLEGROUP=", corvane::stringLiteral(optionString(value)));
         else if (key == "shard"sv)
-            addWithItem(options.with, fmt::format("SHARD={}", optionNumber(value)));
+            addWithItem(options.with, "SHARD=", corvane::Decimal(optionNumber(value)));
         else if (key == "comment"sv)
             options.comment = &optionString(value);
         else if (key == "collate"sv)
@@ -225,8 +223,9 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
 bool SqlHandler::rewriteCreateDbSql(ASTPtr & ast, corvane::Buffer & res)
 {
     const auto & create = ast->Cast<ASTCreateDatabase>();
-    const String text = fmt::format("CREATE {}{}{};", create._is_schema ? "SCHEMA " : "DATABASE ",
-                                    create._is_not_exists ? "IF NOT EXISTS " : "", quoteIdentifier(create._db_name));
+    const String text
+        = corvane::concat("CREATE ", create._is_schema ? "SCHEMA " : "DATABASE ",
+                          create._is_not_exists ? "IF NOT EXISTS " : "", corvane::identifier(create._db_name), ";");
     res.Write(text.data(), text.size());
     return false;
 }
