@@ -1,5 +1,7 @@
 #include "handler/describe_sql.h"
 
+#include <array>
+
 #include "common/extra_type_info.h"
 #include "handler/corvane_text.h"
 #include "handler/node_access.h"
@@ -404,29 +406,25 @@ bool IsBinaryType(const sql::ASTPtr & data_type)
 namespace corvane
 {
 
+namespace
+{
+
+/// The bytes rapidjson's writer escapes in a string.
+constexpr std::array<bool, 256> ESCAPED = [] {
+    std::array<bool, 256> res{};
+    for (int c = 0; c < 256; ++c)
+        res[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\';
+    return res;
+}();
+
+}
+
 bool JsonWriter::needsNoEscape(std::string_view value)
 {
     for (const char c : value)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\')
+        if (ESCAPED[static_cast<unsigned char>(c)])
             return false;
     return true;
-}
-
-char JsonWriter::memberSeparator()
-{
-    if (level_stack_.Empty())
-    {
-        Prefix(rapidjson::kStringType);
-        return 0;
-    }
-    /// What the writer's prefix writes before a name and then before its
-    /// value (':' with the value, below); the member counts as both.
-    Level * level = level_stack_.Top<Level>();
-    char separator = 0;
-    if (level->valueCount > 0)
-        separator = level->inArray || level->valueCount % 2 == 0 ? ',' : ':';
-    level->valueCount += 2;
-    return separator;
 }
 
 void JsonWriter::writeMember(const JsonKey & key, std::string_view value, bool quoted)
