@@ -44,17 +44,18 @@ void appendWidth(String & out, unsigned width)
 void appendCollation(String & out, std::string_view own_collate, std::string_view own_charset,
                      const ColumnContext & context)
 {
+    /// The default collations come from a fixed table of safe names.
     std::string_view name;
     if (!own_collate.empty())
-        name = own_collate;
+        name = checkedCharsetName(own_collate);
     else if (!context.collation.empty())
-        name = context.collation;
+        name = context.collation_checked ? context.collation : checkedCharsetName(context.collation);
     else if (!own_charset.empty())
         name = defaultCollationOf(own_charset);
     else if (!context.charset.empty())
         name = defaultCollationOf(context.charset);
     if (!name.empty())
-        append(out, " COLLATE ", checkedCharsetName(name));
+        append(out, " COLLATE ", name);
 }
 
 void appendTimeType(String & out, const ASTDataType & data_type, const ColumnContext & context)

@@ -18,6 +18,8 @@ struct ColumnContext
     /// All three point into texts that outlive the context.
     std::string_view collation;
     std::string_view charset;
+    /// Set when `collation` is known to be a name corvane text can hold.
+    bool collation_checked = false;
     /// The tag flavour of CREATE TABLE.
     bool tag_flavour = false;
 };

@@ -102,6 +102,11 @@ void appendChildName(String & out, std::string_view qualified, std::string_view 
     append(out, withoutLastChar(qualified), escaped(suffix), "`");
 }
 
+bool isCharsetName(std::string_view name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), isNameChar);
+}
+
 std::string_view checkedCharsetName(std::string_view name)
 {
     if (name.empty())

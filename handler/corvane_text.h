@@ -223,6 +223,8 @@ inline bool equalsUpper(std::string_view word, std::string_view upper)
 /// A character-set or collation name as written into corvane text: only
 /// ASCII letters, digits and '_'; anything else throws NotConvertible.
 std::string_view checkedCharsetName(std::string_view name);
+/// Whether checkedCharsetName takes `name`.
+bool isCharsetName(std::string_view name);
 
 /// The default collation of a MySQL character set (exact, case-sensitive
 /// match); empty when the set is unknown.

@@ -96,7 +96,10 @@ void readTableOptions(const ASTPtr & node, TableOptions & options, ColumnContext
         else if (key == "comment"sv)
             options.comment = &optionString(value);
         else if (key == "collate"sv)
+        {
             context.collation = optionName(value);
+            context.collation_checked = corvane::isCharsetName(context.collation);
+        }
         else if (key == "character_set"sv)
             context.charset = optionName(value);
     }
