@@ -216,17 +216,21 @@ std::vector<String> subpartitionNames(const ASTDeclarePartition & partition)
     return res;
 }
 
-/// The bare name of the child of `parent` named with `suffix`. Logs at CRIT
-/// and throws NotConvertible when it is longer than corvane keeps a name.
+/// Logs at CRIT and throws NotConvertible when the bare name of the child
+/// of `parent` named with `suffix` is longer than corvane keeps a name.
+void checkChildName(const TableNames & parent, std::string_view suffix)
+{
+    if (parent.table.size() + suffix.size() <= MAX_NAME)
+        return;
+    LOG_CRIT << "partition table name " << concat(parent.table, suffix) << " is too long, can't conv partition table";
+    throw NotConvertible("partition table name too long");
+}
+
+/// The bare name of the child of `parent` named with `suffix`, checked by checkChildName.
 String childTableName(const TableNames & parent, std::string_view suffix)
 {
-    String table = concat(parent.table, suffix);
-    if (table.size() > MAX_NAME)
-    {
-        LOG_CRIT << "partition table name " << table << " is too long, can't conv partition table";
-        throw NotConvertible("partition table name too long");
-    }
-    return table;
+    checkChildName(parent, suffix);
+    return concat(parent.table, suffix);
 }
 
 /// The qualified name of the child of `parent` named with `suffix`.
@@ -239,11 +243,11 @@ String childQualifiedName(const TableNames & parent, std::string_view suffix)
 }
 
 /// What one partition declaration names: its child table (the parent's
-/// name, "_" and the partition name) and its subpartitions.
+/// name followed by the suffix "_" and the partition name, a name checked
+/// by checkChildName) and its subpartitions.
 struct DeclaredChild
 {
     String suffix;
-    String table;
     std::vector<String> subpartitions;
 };
 
@@ -251,7 +255,7 @@ DeclaredChild declaredChild(const TableNames & parent, const ASTDeclarePartition
 {
     DeclaredChild child;
     child.suffix = concat("_", declared._partition_name);
-    child.table = childTableName(parent, child.suffix);
+    checkChildName(parent, child.suffix);
     child.subpartitions = subpartitionNames(declared);
     return child;
 }
@@ -298,13 +302,16 @@ public:
 
     const TableNames & parent() const { return parent_; }
 
-    /// Records the bare name of a child written; throws when one of that
-    /// name was written before. The recorded name lives as long as this.
-    std::string_view note(std::string_view table)
+    /// Records the bare name of the child of `parent` named with `suffix`
+    /// (checked by checkChildName); throws when one of that name was written
+    /// before. The recorded name lives as long as this.
+    std::string_view note(const TableNames & parent, std::string_view suffix)
     {
-        auto * kept = static_cast<char *>(memory_.allocate(std::max<size_t>(table.size(), 1), 1));
-        table.copy(kept, table.size());
-        const auto [it, added] = written_.emplace(kept, table.size());
+        checkChildName(parent, suffix);
+        const size_t size = parent.table.size() + suffix.size();
+        auto * kept = static_cast<char *>(memory_.allocate(std::max<size_t>(size, 1), 1));
+        suffix.copy(kept + parent.table.copy(kept, parent.table.size()), suffix.size());
+        const auto [it, added] = written_.emplace(kept, size);
         if (!added)
             throw NotConvertible("two partition tables with one name");
         return *it;
@@ -334,7 +341,7 @@ private:
 void appendHashChild(String & out, ChildTables & children, const TableNames & parent, std::string_view suffix,
                      size_t modulus, size_t remainder, std::string_view open = "(")
 {
-    children.note(childTableName(parent, suffix));
+    children.note(parent, suffix);
     appendPartitionOf(out, parent, suffix);
     append(out, "FOR VALUES WITH ", open, "MODULUS ", Decimal(modulus), ", REMAINDER ", Decimal(remainder), ");\n");
 }
@@ -417,7 +424,7 @@ void dealPartitionRangeList(ChildTables & children, const ASTDeclarePartitionOpt
             throw NotConvertible("partition whose values do not fit the partitioning method");
         DeclaredChild child = declaredChild(children.parent(), declared);
         appendPartitionStatement(out, children.parent(), child, declared, bounds);
-        const std::string_view table = children.note(child.table);
+        const std::string_view table = children.note(children.parent(), child.suffix);
         if (sub_type == ASTDeclarePartitionOptions::P_Unknown)
         {
             out += ";\n";
@@ -469,7 +476,8 @@ PartitionTable dealPartitionIndexImpl(const TableNames & parent, const ASTPtr & 
     const auto & declared = nodeAs<ASTDeclarePartition>(node);
     DeclaredChild child = declaredChild(parent, declared);
     appendPartitionStatement(out, parent, child, declared, bounds);
-    return {{std::move(child.table), childQualifiedName(parent, child.suffix)}, std::move(child.subpartitions)};
+    return {{concat(parent.table, child.suffix), childQualifiedName(parent, child.suffix)},
+            std::move(child.subpartitions)};
 }
 
 void toCorvaneDialectPartitionDesc(const TableNames & parent, const ASTPtr & partition_options, String & out)
