@@ -202,8 +202,9 @@ inline std::string_view withoutLastChar(std::string_view quoted)
 /// its closing backquote): `suffix` joins the last name inside its quotes.
 void appendChildName(String & out, std::string_view qualified, std::string_view suffix);
 
-/// `word` in capitals equals `upper` (only ASCII letters are folded, as
-/// ToUpper folds them), without building the upper-cased copy.
+/// `word` in capitals equals `upper`, itself in capitals (only ASCII
+/// letters are folded, as ToUpper folds them), without building the
+/// upper-cased copy.
 inline bool equalsUpper(std::string_view word, std::string_view upper)
 {
     if (word.size() != upper.size())
