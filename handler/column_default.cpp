@@ -112,8 +112,7 @@ void appendStringDefault(String & out, const ASTLiteral & literal)
     const auto & text = literal._value.get<String>();
     if (text.find('\0') != String::npos)
         throw NotConvertible("DEFAULT string with a NUL byte");
-    out += "DEFAULT ";
-    appendString(out, text);
+    append(out, "DEFAULT ", stringLiteral(text));
 }
 
 void appendLiteralDefault(String & out, const ASTLiteral & literal)
@@ -153,8 +152,7 @@ void appendIdentifierDefault(String & out, const ASTIdentifier & identifier)
     /// MySQL reads DEFAULT "abc" as a string; the parser gives it as a name.
     if (identifier._name_parts.size() != 1)
         throw NotConvertible("DEFAULT name that corvane cannot take");
-    out += "DEFAULT ";
-    appendString(out, identifier._name_parts[0]);
+    append(out, "DEFAULT ", stringLiteral(identifier._name_parts[0]));
 }
 
 /// -number, or CURRENT_TIMESTAMP[(precision)] for the current-time calls.
@@ -180,9 +178,8 @@ void appendFunctionDefault(String & out, const ASTFunction & function)
         if ((*args)[0] && (*args)[0]->_kind == T_Literal
             && (*args)[0]->Cast<ASTLiteral>()._value.getType() == FieldVal::Types::UInt64)
         {
-            out += "DEFAULT CURRENT_TIMESTAMP(";
-            appendDecimal(out, (*args)[0]->Cast<ASTLiteral>()._value.get<UInt64>());
-            out += ")";
+            append(out, "DEFAULT CURRENT_TIMESTAMP(", Decimal((*args)[0]->Cast<ASTLiteral>()._value.get<UInt64>()),
+                   ")");
             return;
         }
     }

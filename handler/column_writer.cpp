@@ -3,6 +3,7 @@
 #include "common/sql_types.h"
 #include "common/string_util.h"
 #include "handler/column_default.h"
+#include "handler/node_access.h"
 #include "parser/ast_data_type.h"
 #include "parser/ast_expression_list.h"
 #include "parser/ast_literal.h"
@@ -22,51 +23,39 @@ using myparser::ASTDeclareOptions;
 namespace
 {
 
-/// The type's details as `T`, when the type has details of kind `kind`.
-template <typename T>
-const T * typeInfo(const LogicalType & type, ExtraTypeInfoType kind)
-{
-    const auto & info = type._type_info;
-    if (!info || info->_type != kind)
-        return nullptr;
-    return &info->Cast<T>();
-}
-
 /// The type name as stored by the grammar, in capitals.
 void appendStored(String & out, const ASTDataType & data_type)
 {
     const size_t at = out.size();
     out.append(data_type._type_name);
-    for (size_t i = at; i < out.size(); ++i)
-        if (isAsciiLower(out[i]))
-            out[i] = static_cast<char>(out[i] - ('a' - 'A'));
+    for (char *c = out.data() + at, *end = out.data() + out.size(); c != end; ++c)
+        if (isAsciiLower(*c))
+            *c = static_cast<char>(*c - ('a' - 'A'));
 }
 
 /// "(width)", or nothing for a width of 0.
 void appendWidth(String & out, unsigned width)
 {
-    if (!width)
-        return;
-    out.push_back('(');
-    appendDecimal(out, width);
-    out.push_back(')');
+    if (width)
+        append(out, "(", Decimal(width), ")");
 }
 
 /// " COLLATE name" for a string type with its own character set and collation.
-void appendCollation(String & out, const String & own_collate, const String & own_charset,
+void appendCollation(String & out, std::string_view own_collate, std::string_view own_charset,
                      const ColumnContext & context)
 {
+    /// The default collations come from a fixed table of safe names.
     std::string_view name;
     if (!own_collate.empty())
-        name = own_collate;
+        name = checkedCharsetName(own_collate);
     else if (!context.collation.empty())
-        name = context.collation;
+        name = context.collation_checked ? context.collation : checkedCharsetName(context.collation);
     else if (!own_charset.empty())
         name = defaultCollationOf(own_charset);
     else if (!context.charset.empty())
         name = defaultCollationOf(context.charset);
     if (!name.empty())
-        append(out, " COLLATE ", checkedCharsetName(name));
+        append(out, " COLLATE ", name);
 }
 
 void appendTimeType(String & out, const ASTDataType & data_type, const ColumnContext & context)
@@ -88,14 +77,10 @@ void appendDecimalType(String & out, const ASTDataType & data_type)
     const auto * info = typeInfo<DecimalTypeInfo>(data_type._field_type, ExtraTypeInfoType::DECIMAL_TYPE_INFO);
     if (!info || info->_width == 0)
         return;
-    out.push_back('(');
-    appendDecimal(out, info->_width);
-    if (info->_scale != 0)
-    {
-        out.push_back(',');
-        appendDecimal(out, info->_scale);
-    }
-    out.push_back(')');
+    if (info->_scale == 0)
+        append(out, "(", Decimal(info->_width), ")");
+    else
+        append(out, "(", Decimal(info->_width), ",", Decimal(info->_scale), ")");
 }
 
 void appendStringType(String & out, const ASTDataType & data_type, const ColumnContext & context)
@@ -106,9 +91,7 @@ void appendStringType(String & out, const ASTDataType & data_type, const ColumnC
     if (context.tag_flavour)
     {
         const bool binary = info && info->_is_binary;
-        out += binary ? "varchar(" : "char(";
-        appendDecimal(out, width);
-        out += binary ? ") collate `binary`" : ")";
+        append(out, binary ? "varchar(" : "char(", Decimal(width), binary ? ") collate `binary`" : ")");
         return;
     }
     if (type._id == LogicalTypeId::VARCHAR)
@@ -136,11 +119,7 @@ void appendTextType(String & out, const ASTDataType & data_type, const ColumnCon
 void appendMembers(String & out, const EnumTypeInfo & info)
 {
     for (size_t i = 0; i < info._values.size(); ++i)
-    {
-        if (i)
-            out.push_back(',');
-        appendString(out, info._values[i]);
-    }
+        append(out, i ? "," : "", stringLiteral(info._values[i]));
 }
 
 void appendSetType(String & out, const ASTDataType & data_type)
@@ -162,19 +141,14 @@ void appendDatetimeType(String & out, const LogicalType & type)
         out += "TIMESTAMP WITHOUT TIME ZONE";
         return;
     }
-    out += "TIMESTAMP (";
-    appendDecimal(out, info->_width);
-    out += ") WITHOUT TIME ZONE";
+    append(out, "TIMESTAMP (", Decimal(info->_width), ") WITHOUT TIME ZONE");
 }
 
 /// The quoted name of the enumeration type of `column` in `qualified_name`.
-void appendEnumTypeName(String & out, const String & qualified_name, const String & column)
+void appendEnumTypeName(String & out, std::string_view qualified_name, std::string_view column)
 {
     /// The table name ends with its closing backquote; "_column" joins it inside.
-    out.append(qualified_name, 0, qualified_name.empty() ? 0 : qualified_name.size() - 1);
-    out.push_back('_');
-    appendEscaped(out, column, '`');
-    out.push_back('`');
+    append(out, withoutLastChar(qualified_name), "_", escaped(column), "`");
 }
 
 /// The corvane type of one column, without its unsigned flag.
@@ -238,9 +212,8 @@ std::string_view nullText(const ASTPtr & value)
 
 void appendOnUpdateStatement(String & out, std::string_view qualified, std::string_view column)
 {
-    append(out, "ALTER TABLE ", qualified, " ALTER COLUMN ");
-    appendIdentifier(out, column);
-    out += " SET (on_update_current_timestamp = true);\n";
+    append(out, "ALTER TABLE ", qualified, " ALTER COLUMN ", identifier(column),
+           " SET (on_update_current_timestamp = true);\n");
 }
 
 void toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const ColumnContext & context,
@@ -252,14 +225,10 @@ void toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const 
     const auto & data_type = dataTypeOf(column);
 
     if (with_name)
-    {
-        appendIdentifier(out, column._name);
-        out.push_back(' ');
-    }
+        append(out, identifier(column._name), " ");
     appendTypeText(out, column, data_type, context);
     const auto & info = data_type._field_type._type_info;
-    if (info && info->_is_unsigned)
-        out += " unsigned";
+    const bool is_unsigned = info && info->_is_unsigned;
 
     std::string_view null_text;
     const ASTPtr * default_value = nullptr;
@@ -277,7 +246,7 @@ void toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const 
                 on_update = true;
         }
     }
-    append(out, "  ", null_text, " ");
+    append(out, is_unsigned ? " unsigned  " : "  ", null_text, " ");
     if (default_value)
         appendDefaultText(out, *default_value);
     if (add_comma)

@@ -13,10 +13,13 @@ namespace corvane
 struct ColumnContext
 {
     /// The quoted (possibly database-qualified) table name.
-    String qualified_name;
+    std::string_view qualified_name;
     /// The table's default collation and character set; empty when none.
-    String collation;
-    String charset;
+    /// All three point into texts that outlive the context.
+    std::string_view collation;
+    std::string_view charset;
+    /// Set when `collation` is known to be a name corvane text can hold.
+    bool collation_checked = false;
     /// The tag flavour of CREATE TABLE.
     bool tag_flavour = false;
 };

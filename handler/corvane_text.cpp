@@ -1,5 +1,6 @@
 #include "handler/corvane_text.h"
 
+#include <array>
 #include <map>
 
 #include <boost/uuid/random_generator.hpp>
@@ -11,32 +12,18 @@ namespace corvane
 namespace
 {
 
-void appendQuoted(String & out, std::string_view text, char quote)
-{
-    /// The usual text holds no quote: one room for it and its quotes, one copy.
-    if (text.find(quote) == std::string_view::npos)
-    {
-        const size_t at = out.size();
-        out.append(text.size() + 2, quote);
-        text.copy(out.data() + at + 1, text.size());
-        return;
-    }
-    out.push_back(quote);
-    appendEscaped(out, text, quote);
-    out.push_back(quote);
-}
-
-String quoted(std::string_view text, char quote)
-{
-    String res;
-    res.reserve(text.size() + 2);
-    appendQuoted(res, text, quote);
+/// Which bytes a character-set or collation name may hold.
+constexpr std::array<bool, 256> NAME_CHARS = [] {
+    std::array<bool, 256> res{};
+    for (int c = 0; c < 256; ++c)
+        res[static_cast<size_t>(c)]
+            = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     return res;
-}
+}();
 
 bool isNameChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return NAME_CHARS[static_cast<unsigned char>(c)];
 }
 
 /// Character set -> its default collation.
@@ -72,67 +59,52 @@ const std::map<String, String, std::less<>> & charsetMapCollate()
 
 void appendEscaped(String & out, std::string_view text, char quote)
 {
-    /// Each quote is written twice: once ending a run, once starting the next.
-    size_t start = 0;
-    for (size_t at = text.find(quote); at != std::string_view::npos; at = text.find(quote, at + 1))
-    {
-        out.append(text.substr(start, at + 1 - start));
-        start = at;
-    }
-    out.append(text.substr(start));
+    append(out, escaped(text, quote));
 }
 
-void appendIdentifier(String & out, std::string_view name)
+char * Quoted::write(char * at) const
 {
-    appendQuoted(out, name, '`');
-}
-
-void appendString(String & out, std::string_view value)
-{
-    appendQuoted(out, value, '\'');
+    if (enclosed_)
+        *at++ = quote_;
+    if (!quotes_)
+        at = detail::writePiece(at, text_);
+    else
+        for (const char c : text_)
+        {
+            *at++ = c;
+            if (c == quote_)
+                *at++ = c;
+        }
+    if (enclosed_)
+        *at++ = quote_;
+    return at;
 }
 
 String quoteIdentifier(std::string_view name)
 {
-    return quoted(name, '`');
+    return concat(identifier(name));
 }
 
 String quoteString(std::string_view value)
 {
-    return quoted(value, '\'');
+    return concat(stringLiteral(value));
 }
 
 String qualifiedName(std::string_view database, std::string_view table)
 {
-    String res;
-    res.reserve(database.size() + table.size() + 5);
-    if (!database.empty())
-    {
-        appendIdentifier(res, database);
-        res.push_back('.');
-    }
-    appendIdentifier(res, table);
-    return res;
+    if (database.empty())
+        return concat(identifier(table));
+    return concat(identifier(database), ".", identifier(table));
 }
 
 void appendChildName(String & out, std::string_view qualified, std::string_view suffix)
 {
-    out.append(qualified.substr(0, qualified.empty() ? 0 : qualified.size() - 1));
-    appendEscaped(out, suffix, '`');
-    out.push_back('`');
+    append(out, withoutLastChar(qualified), escaped(suffix), "`");
 }
 
-bool equalsUpper(std::string_view word, std::string_view upper)
+bool isCharsetName(std::string_view name)
 {
-    if (word.size() != upper.size())
-        return false;
-    for (size_t i = 0; i < word.size(); ++i)
-    {
-        const char c = word[i] >= 'a' && word[i] <= 'z' ? static_cast<char>(word[i] - ('a' - 'A')) : word[i];
-        if (c != upper[i])
-            return false;
-    }
-    return true;
+    return !name.empty() && std::all_of(name.begin(), name.end(), isNameChar);
 }
 
 std::string_view checkedCharsetName(std::string_view name)

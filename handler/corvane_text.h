@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -29,21 +30,132 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Appends the pieces (texts) to `out` in order, growing it at most once.
-template <typename... Pieces>
-void append(String & out, const Pieces &... pieces)
+/// A text with every `quote` in it doubled, written between two quotes
+/// unless it is only `escaped`: an append piece.
+class Quoted
 {
-    const std::string_view views[] = {std::string_view(pieces)...};
-    size_t size = out.size();
-    for (const auto view : views)
-        size += view.size();
-    if (size > out.capacity())
-        out.reserve(std::max(size, 2 * out.capacity()));
-    for (const auto view : views)
-        out.append(view);
+public:
+    Quoted(std::string_view text, char quote, bool enclosed = true)
+        : text_(text)
+        , quote_(quote)
+        , enclosed_(enclosed)
+        , quotes_(countQuotes(text, quote))
+    { }
+
+    /// Its size as written.
+    size_t size() const { return text_.size() + quotes_ + (enclosed_ ? 2 : 0); }
+    /// Writes it at `at`, which has room for size() bytes; returns the end.
+    char * write(char * at) const;
+
+private:
+    /// How many times `quote` stands in `text`: the usual text holds none,
+    /// which one memchr finds out.
+    static size_t countQuotes(std::string_view text, char quote)
+    {
+        const size_t first = text.find(quote);
+        if (first == std::string_view::npos)
+            return 0;
+        return static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(), quote));
+    }
+
+    std::string_view text_;
+    char quote_;
+    bool enclosed_;
+    /// How many quotes the text holds (each is written twice).
+    size_t quotes_;
+};
+
+/// `text` with every `quote` in it doubled, without enclosing quotes, as an append piece.
+inline Quoted escaped(std::string_view text, char quote = '`')
+{
+    return {text, quote, false};
 }
 
-/// The pieces (texts) joined in order into one text, sized once.
+/// `name` between backquotes, as an append piece.
+inline Quoted identifier(std::string_view name)
+{
+    return {name, '`'};
+}
+
+/// `value` between single quotes, as an append piece.
+inline Quoted stringLiteral(std::string_view value)
+{
+    return {value, '\''};
+}
+
+/// The decimal digits of an integer, with its sign, as an append piece.
+class Decimal
+{
+public:
+    template <typename Integer>
+    explicit Decimal(Integer number)
+        : size_(static_cast<size_t>(std::to_chars(std::begin(digits_), std::end(digits_), number).ptr - digits_))
+    { }
+
+    operator std::string_view() const { return {digits_, size_}; } // NOLINT(google-explicit-constructor)
+
+private:
+    char digits_[24];
+    size_t size_;
+};
+
+namespace detail
+{
+
+/// Each piece as a text or a Quoted text: string literals become views
+/// where they are written, so their sizes are known there.
+[[gnu::always_inline]] inline std::string_view piece(std::string_view text)
+{
+    return text;
+}
+
+[[gnu::always_inline]] inline const Quoted & piece(const Quoted & quoted)
+{
+    return quoted;
+}
+
+[[gnu::always_inline]] inline size_t pieceSize(std::string_view text)
+{
+    return text.size();
+}
+
+[[gnu::always_inline]] inline size_t pieceSize(const Quoted & quoted)
+{
+    return quoted.size();
+}
+
+[[gnu::always_inline]] inline char * writePiece(char * at, std::string_view text)
+{
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+[[gnu::always_inline]] inline char * writePiece(char * at, const Quoted & quoted)
+{
+    return quoted.write(at);
+}
+
+template <typename... Pieces>
+[[gnu::always_inline]] inline void appendPieces(String & out, const Pieces &... pieces)
+{
+    const size_t at = out.size();
+    out.resize(at + (pieceSize(pieces) + ...));
+    char * cursor = out.data() + at;
+    ((cursor = writePiece(cursor, pieces)), ...);
+}
+
+}
+
+/// Appends the pieces in order: texts, and Quoted texts written between
+/// their quotes. `out` grows once, by their whole size.
+template <typename... Pieces>
+[[gnu::always_inline]] inline void append(String & out, const Pieces &... pieces)
+{
+    detail::appendPieces(out, detail::piece(pieces)...);
+}
+
+/// The pieces joined in order into one text, sized once.
 template <typename... Pieces>
 String concat(const Pieces &... pieces)
 {
@@ -56,17 +168,22 @@ String concat(const Pieces &... pieces)
 template <typename Integer>
 void appendDecimal(String & out, Integer number)
 {
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    out.append(digits, end);
+    out.append(std::string_view(Decimal(number)));
 }
 
 /// Appends `text` with every `quote` in it doubled, without enclosing quotes.
 void appendEscaped(String & out, std::string_view text, char quote);
 /// Appends `name` between backquotes, every backquote in it doubled.
-void appendIdentifier(String & out, std::string_view name);
+inline void appendIdentifier(String & out, std::string_view name)
+{
+    append(out, identifier(name));
+}
+
 /// Appends `value` between single quotes, every single quote in it doubled.
-void appendString(String & out, std::string_view value);
+inline void appendString(String & out, std::string_view value)
+{
+    append(out, stringLiteral(value));
+}
 
 /// `name` between backquotes, every backquote in it doubled.
 String quoteIdentifier(std::string_view name);
@@ -74,17 +191,41 @@ String quoteIdentifier(std::string_view name);
 String quoteString(std::string_view value);
 /// `first`.`second`, or only `second` when `first` is empty.
 String qualifiedName(std::string_view database, std::string_view table);
+/// A quoted name without its closing quote (empty stays empty): where a
+/// suffix joins the last name inside its quotes.
+inline std::string_view withoutLastChar(std::string_view quoted)
+{
+    return quoted.substr(0, quoted.empty() ? 0 : quoted.size() - 1);
+}
+
 /// The qualified name of a child of the table `qualified` (which ends with
 /// its closing backquote): `suffix` joins the last name inside its quotes.
 void appendChildName(String & out, std::string_view qualified, std::string_view suffix);
 
-/// `word` in capitals equals `upper` (only ASCII letters are folded, as
-/// ToUpper folds them), without building the upper-cased copy.
-bool equalsUpper(std::string_view word, std::string_view upper);
+/// `word` in capitals equals `upper`, itself in capitals (only ASCII
+/// letters are folded, as ToUpper folds them), without building the
+/// upper-cased copy.
+inline bool equalsUpper(std::string_view word, std::string_view upper)
+{
+    if (word.size() != upper.size())
+        return false;
+    /// Keywords are mostly written in capitals already.
+    if (word == upper)
+        return true;
+    for (size_t i = 0; i < word.size(); ++i)
+    {
+        const char c = word[i] >= 'a' && word[i] <= 'z' ? static_cast<char>(word[i] - ('a' - 'A')) : word[i];
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
 
 /// A character-set or collation name as written into corvane text: only
 /// ASCII letters, digits and '_'; anything else throws NotConvertible.
 std::string_view checkedCharsetName(std::string_view name);
+/// Whether checkedCharsetName takes `name`.
+bool isCharsetName(std::string_view name);
 
 /// The default collation of a MySQL character set (exact, case-sensitive
 /// match); empty when the set is unknown.

@@ -1,5 +1,7 @@
 #include "handler/describe_sql.h"
 
+#include <array>
+
 #include "common/extra_type_info.h"
 #include "handler/corvane_text.h"
 #include "handler/node_access.h"
@@ -385,9 +387,9 @@ bool getSetTypeDefs(const sql::ASTPtr & data_type, sql::String & defs)
     const sql::LogicalType & type = dataType(data_type)._field_type;
     if (type.GetLogicalTypeId() != sql::LogicalTypeId::SET)
         return false;
-    if (const auto * info = dynamic_cast<const sql::EnumTypeInfo *>(type.GetExtraTypeInfo().get()))
+    if (const auto * info = corvane::typeInfo<sql::EnumTypeInfo>(type, sql::ExtraTypeInfoType::ENUM_TYPE_INFO))
         for (const auto & member : info->_values)
-            defs += member + ",";
+            corvane::append(defs, member, ",");
     return true;
 }
 
@@ -397,27 +399,42 @@ bool IsBinaryType(const sql::ASTPtr & data_type)
     const auto id = type.GetLogicalTypeId();
     if (id != sql::LogicalTypeId::CHAR && id != sql::LogicalTypeId::VARCHAR)
         return false;
-    const auto * info = dynamic_cast<const sql::StringTypeInfo *>(type.GetExtraTypeInfo().get());
+    const auto * info = corvane::typeInfo<sql::StringTypeInfo>(type, sql::ExtraTypeInfoType::STRING_TYPE_INFO);
     return info && info->_is_binary;
 }
 
 namespace corvane
 {
 
+namespace
+{
+
+/// The bytes rapidjson's writer escapes in a string.
+constexpr std::array<bool, 256> ESCAPED = [] {
+    std::array<bool, 256> res{};
+    for (int c = 0; c < 256; ++c)
+        res[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\';
+    return res;
+}();
+
+}
+
 bool JsonWriter::needsNoEscape(std::string_view value)
 {
     for (const char c : value)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\')
+        if (ESCAPED[static_cast<unsigned char>(c)])
             return false;
     return true;
 }
 
 void JsonWriter::writeMember(const JsonKey & key, std::string_view value, bool quoted)
 {
-    Prefix(rapidjson::kStringType);
+    const char separator = memberSeparator();
     const std::string_view name = key.quoted();
     const size_t quotes = quoted ? 2 : 0;
-    char * at = os_->Push(name.size() + 1 + value.size() + quotes);
+    char * at = os_->Push((separator ? 1 : 0) + name.size() + 1 + value.size() + quotes);
+    if (separator)
+        *at++ = separator;
     at += name.copy(at, name.size());
     *at++ = ':';
     if (quoted)
@@ -425,9 +442,6 @@ void JsonWriter::writeMember(const JsonKey & key, std::string_view value, bool q
     at += value.copy(at, value.size());
     if (quoted)
         *at = '"';
-    /// The writer's own prefix of a value after a key writes that ':' and
-    /// counts one more value in the object.
-    ++level_stack_.Top<Level>()->valueCount;
 }
 
 void JsonWriter::key(const JsonKey & key)

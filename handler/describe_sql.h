@@ -86,6 +86,24 @@ private:
     /// The separator of the next member, then `key`, ':' and the value's
     /// bytes as they are, in one piece; the value is counted as written.
     void writeMember(const JsonKey & key, std::string_view value, bool quoted);
+    /// Counts a member (name and value) in the open object and returns the
+    /// separator the writer puts before its name (',', or none for the first).
+    char memberSeparator()
+    {
+        if (level_stack_.Empty())
+        {
+            Prefix(rapidjson::kStringType);
+            return 0;
+        }
+        /// What the writer's prefix writes before a name and then before its
+        /// value (':' with the value); the member counts as both.
+        Level * level = level_stack_.Top<Level>();
+        char separator = 0;
+        if (level->valueCount > 0)
+            separator = level->inArray || level->valueCount % 2 == 0 ? ',' : ':';
+        level->valueCount += 2;
+        return separator;
+    }
 };
 
 }

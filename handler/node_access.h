@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/sql_types.h"
 #include "parser/iast.h"
 
 namespace vexo::sql
@@ -27,6 +28,17 @@ const T & nodeAs(const vexo::sql::ASTPtr & node)
     if (!node)
         vexo::sql::IAST::throwCastError();
     return node->Cast<T>();
+}
+
+/// The type's details as `T`, when the type has details of kind `kind`
+/// (each kind is held by one class only); null otherwise.
+template <typename T>
+const T * typeInfo(const vexo::sql::LogicalType & type, vexo::sql::ExtraTypeInfoType kind)
+{
+    const auto & info = type.GetExtraTypeInfo();
+    if (!info || info->_type != kind)
+        return nullptr;
+    return &info->Cast<T>();
 }
 
 /// The children of an optional list node (an ASTExpressionList); none when it is absent.

@@ -26,7 +26,6 @@ using corvane::ColumnContext;
 using corvane::listChildren;
 using corvane::nodeAs;
 using corvane::NotConvertible;
-using corvane::quoteIdentifier;
 using corvane::String;
 using corvane::TableNames;
 using myparser::ASTAlterColumnOption;
@@ -41,27 +40,30 @@ using myparser::IndexKeyPart;
 namespace
 {
 
-/// The altered table: its names, and what its column texts depend on.
-struct AlterTarget
-{
-    TableNames names;
-    ColumnContext columns;
-};
-
 /// `t` or `db`.`t`. A name of more parts names no table corvane knows.
-AlterTarget targetOf(const ASTPtr & node)
+TableNames targetNames(const ASTPtr & node)
 {
     const auto & name = nodeAs<ASTIdentifier>(node);
     const auto & parts = name._name_parts;
     if (!name._name_params.empty()
         || std::any_of(parts.begin(), parts.end(), [](const String & part) { return part.empty(); }))
         throw NotConvertible("table name");
-    AlterTarget target;
-    target.names.qualified = corvane::tableNameText(name);
-    target.names.table = parts.back();
-    target.columns.qualified_name = target.names.qualified;
-    return target;
+    /// The text first: it refuses a name of no part.
+    String qualified = corvane::tableNameText(name);
+    return {parts.back(), std::move(qualified)};
 }
+
+/// The altered table: its names, and what its column texts depend on
+/// (which points into the names, so a target stays where it is built).
+struct AlterTarget
+{
+    explicit AlterTarget(TableNames table) : names(std::move(table)) { columns.qualified_name = names.qualified; }
+    AlterTarget(const AlterTarget &) = delete;
+    AlterTarget & operator=(const AlterTarget &) = delete;
+
+    TableNames names;
+    ColumnContext columns;
+};
 
 /// The text of a COMMENT value.
 const String & commentText(const ASTPtr & value)
@@ -69,13 +71,22 @@ const String & commentText(const ASTPtr & value)
     return corvane::stringLiteralText(value, "comment that is not a string");
 }
 
-/// A name written bare when it is a plain word, else between backquotes.
-String plainName(const String & name)
+/// Whether a name is a plain word, written bare.
+bool isPlainName(const String & name)
 {
-    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
     });
-    return plain ? name : quoteIdentifier(name);
+}
+
+/// DROP [COLUMN] c: the name bare when it is a plain word, else between backquotes.
+void appendDropColumn(String & out, const AlterTarget & target, const String & name)
+{
+    const std::string_view head = " DROP COLUMN IF EXISTS ";
+    if (isPlainName(name))
+        corvane::append(out, "ALTER TABLE ", target.names.qualified, head, name, ";\n");
+    else
+        corvane::append(out, "ALTER TABLE ", target.names.qualified, head, corvane::identifier(name), ";\n");
 }
 
 /// Appends the statements that follow an added or modified column's
@@ -114,15 +125,11 @@ void appendColumnStatement(String & out, const AlterTarget & target, const ASTPt
     const auto & column = nodeAs<ASTDeclareColumn>(node);
     bool on_update = false;
     corvane::toCorvaneDialectEnumType(target.names.qualified, node, out);
-    corvane::append(out, "ALTER TABLE ", target.names.qualified, " ");
     if (added)
-        out += "ADD COLUMN IF NOT EXISTS ";
+        corvane::append(out, "ALTER TABLE ", target.names.qualified, " ADD COLUMN IF NOT EXISTS ");
     else
-    {
-        out += "ALTER COLUMN ";
-        corvane::appendIdentifier(out, column._name);
-        out += " TYPE ";
-    }
+        corvane::append(out, "ALTER TABLE ", target.names.qualified, " ALTER COLUMN ",
+                        corvane::identifier(column._name), " TYPE ");
     corvane::toCorvaneDialectTypeDesc(node, added, target.columns, on_update, false, out);
     out += ";\n";
     appendColumnFollowers(out, target, column, on_update, added);
@@ -168,9 +175,7 @@ void appendColumnClause(String & out, const AlterTarget & target, const ASTAlter
         case myparser::C_Modify: /// MODIFY [COLUMN] column
             return appendColumnStatement(out, target, clause._column_option, false);
         case myparser::C_Drop:
-            corvane::append(out, "ALTER TABLE ", target.names.qualified, " DROP COLUMN IF EXISTS ",
-                            plainName(clause._column_name), ";\n");
-            return;
+            return appendDropColumn(out, target, clause._column_name);
         default: /// CHANGE, RENAME COLUMN, ALTER COLUMN
             throw NotConvertible("column change");
     }
@@ -188,9 +193,7 @@ void appendKeyPartLines(String & out, const ASTPtr & parts)
         const auto & node = children[i];
         if (!node || node->_kind != T_IndexKeyPart || node->Cast<IndexKeyPart>()._column_name.empty())
             throw NotConvertible("expression key part");
-        out += i ? ",\t" : "\t";
-        corvane::appendIdentifier(out, node->Cast<IndexKeyPart>()._column_name);
-        out += "\n";
+        corvane::append(out, i ? ",\t" : "\t", corvane::identifier(node->Cast<IndexKeyPart>()._column_name), "\n");
     }
     out += ");\n";
 }
@@ -205,15 +208,11 @@ void appendIndex(String & out, const AlterTarget & target, const ASTAlterKeyOpti
 /// ADD [CONSTRAINT [s]] UNIQUE [INDEX | KEY] [name] (key parts)
 void appendUnique(String & out, const AlterTarget & target, const ASTAlterKeyOption & key)
 {
-    const String name = corvane::uniqueConstraintName(target.names.table, key._index_name);
-    if (name.empty())
+    if (!corvane::appendUniqueHead(out, target.names, key._index_name))
     {
         LOG_INFO << "alter table name " << target.names.table << " is too long, so fail";
         throw NotConvertible("table name too long for a constraint name");
     }
-    corvane::append(out, "ALTER TABLE ", target.names.qualified, " ADD CONSTRAINT ");
-    corvane::appendIdentifier(out, name);
-    out += " UNIQUE (\n";
     appendKeyPartLines(out, key._key_parts);
 }
 
@@ -299,12 +298,11 @@ void appendTableOptions(String & out, const AlterTarget & target, const ASTPtr &
 {
     for (const auto & group : listChildren(options))
     {
-        if (const ASTPtr comment = nodeAs<ASTDeclareOptions>(group)._changes.get("comment"))
-        {
-            corvane::append(out, "COMMENT ON TABLE ", target.names.qualified, " IS ");
-            corvane::appendString(out, commentText(comment));
-            out += ";\n";
-        }
+        const auto & changes = nodeAs<ASTDeclareOptions>(group)._changes;
+        const auto comment = changes.find("comment");
+        if (comment != changes.end() && comment->second)
+            corvane::append(out, "COMMENT ON TABLE ", target.names.qualified, " IS ",
+                            corvane::stringLiteral(commentText(comment->second)), ";\n");
     }
 }
 
@@ -327,7 +325,7 @@ void appendAlterTable(String & out, const ASTAlterTable & alter)
 {
     if (alter._partition_options)
         throw NotConvertible("PARTITION BY");
-    const AlterTarget target = targetOf(alter._tbl_name);
+    const AlterTarget target(targetNames(alter._tbl_name));
     for (const auto & item : listChildren(alter._alter_options))
         appendItem(out, target, item);
 }
@@ -339,8 +337,8 @@ bool SqlHandler::rewriteAlterTableSql(ASTPtr & ast, corvane::Buffer & res)
     String out;
     try
     {
-        /// Room for a few items, grown by doubling past that.
-        out.reserve(1024);
+        /// Room for a few dozen items, grown by doubling past that.
+        out.reserve(4096);
         appendAlterTable(out, ast->Cast<ASTAlterTable>());
     }
     catch (const std::exception &)

@@ -1,5 +1,3 @@
-#include <fmt/format.h>
-
 #include "handler/column_writer.h"
 #include "handler/corvane_text.h"
 #include "handler/node_access.h"
@@ -21,8 +19,6 @@ using namespace vexo::sql;
 using namespace std::string_view_literals;
 using corvane::ColumnContext;
 using corvane::NotConvertible;
-using corvane::quoteIdentifier;
-using corvane::quoteString;
 using corvane::String;
 using corvane::TableNames;
 using myparser::ASTCreateDefines;
@@ -34,7 +30,7 @@ namespace
 {
 
 /// The name held by a name-valued table option (a name or a quoted string).
-String optionName(const ASTPtr & value)
+const String & optionName(const ASTPtr & value)
 {
     if (value->_kind == T_Literal)
     {
@@ -62,18 +58,20 @@ UInt64 optionNumber(const ASTPtr & value)
 /// What the table options give the rewrite.
 struct TableOptions
 {
-    String with;    /// the WITH clause, or empty
-    String comment; /// the COMMENT ON TABLE statement, or empty
+    String with;                      /// the WITH clause, or empty
+    const String * comment = nullptr; /// the table comment, when there is one
 };
 
-void addWithItem(String & with, const String & item)
+/// Appends one item (its pieces) to the WITH clause.
+template <typename... Pieces>
+void addWithItem(String & with, const Pieces &... item)
 {
-    with += (with.empty() ? "WITH (" : ", ") + item;
+    corvane::append(with, with.empty() ? "WITH (" : ", ", item...);
 }
 
 /// Reads the table options into `options` and the table's collation and
 /// character set into `context`.
-void readTableOptions(const ASTPtr & node, const String & qualified, TableOptions & options, ColumnContext & context)
+void readTableOptions(const ASTPtr & node, TableOptions & options, ColumnContext & context)
 {
     if (!node)
         return;
@@ -83,23 +81,25 @@ void readTableOptions(const ASTPtr & node, const String & qualified, TableOption
             continue;
         if (key == "engine"sv)
         {
-            const String engine = optionName(value);
+            const String & engine = optionName(value);
             if (corvane::equalsUpper(engine, "ROCKSDB"))
-                addWithItem(options.with, "ENGINE=" + engine);
+                addWithItem(options.with, "ENGINE=", engine);
         }
         else if (key == "column_family"sv)
-            addWithItem(options.with, "COLUMN_FAMILY=" + quoteString(optionString(value)));
+            addWithItem(options.with, "COLUMN_FAMILY=", corvane::stringLiteral(optionString(value)));
         else if (key == "table_path"sv)
-            addWithItem(options.with, "TABLE_PATH=" + quoteString(optionString(value)));
+            addWithItem(options.with, "TABLE_PATH=", corvane::stringLiteral(optionString(value)));
         else if (key == "tablegroup"sv)
-            addWithItem(options.with, "TABLEGROUP=" + quoteString(optionString(value)));
+            addWithItem(options.with, "TABLEGROUP=", corvane::stringLiteral(optionString(value)));
         else if (key == "shard"sv)
-            addWithItem(options.with, fmt::format("SHARD={}", optionNumber(value)));
+            addWithItem(options.with, "SHARD=", corvane::Decimal(optionNumber(value)));
         else if (key == "comment"sv)
-            options.comment
-                = corvane::concat("COMMENT ON TABLE ", qualified, " IS ", quoteString(optionString(value)), ";");
+            options.comment = &optionString(value);
         else if (key == "collate"sv)
+        {
             context.collation = optionName(value);
+            context.collation_checked = corvane::isCharsetName(context.collation);
+        }
         else if (key == "character_set"sv)
             context.charset = optionName(value);
     }
@@ -114,7 +114,7 @@ const ASTPtrs & columnsOf(const ASTPtr & columns_list)
 
 /// Appends the column lines of `columns` (the declarations `keyed` reads);
 /// marks in `keyed` the columns that say ON UPDATE CURRENT_TIMESTAMP.
-void appendColumnLines(String & out, const ASTPtrs & columns, std::vector<corvane::KeyedColumn> & keyed,
+void appendColumnLines(String & out, const ASTPtrs & columns, corvane::KeyedColumns & keyed,
                        const ColumnContext & context, bool keep_last_comma)
 {
     for (size_t i = 0; i < columns.size(); ++i)
@@ -127,7 +127,7 @@ void appendColumnLines(String & out, const ASTPtrs & columns, std::vector<corvan
 }
 
 /// The ON UPDATE statements of the columns marked by appendColumnLines.
-void appendOnUpdateStatements(String & out, const String & qualified, const std::vector<corvane::KeyedColumn> & keyed)
+void appendOnUpdateStatements(String & out, const String & qualified, const corvane::KeyedColumns & keyed)
 {
     for (const auto & column : keyed)
         if (column.on_update)
@@ -161,17 +161,18 @@ void appendTagBlock(String & out, const ASTCreateTable & create, const ColumnCon
     corvane::append(out, ") PARTITION BY HASH(", names, ") partitions ", std::to_string(partitions));
 }
 
-/// CREATE [TEMPORARY] TABLE [IF NOT EXISTS] name
-String tableHead(const ASTCreateTable & create, const String & qualified)
+/// CREATE [TEMPORARY] TABLE [IF NOT EXISTS] name, then `tail`.
+void appendTableHead(String & out, const ASTCreateTable & create, const String & qualified, std::string_view tail)
 {
-    return corvane::concat("CREATE ", create._temporary ? "TEMPORARY " : "", "TABLE ",
-                           create._if_not_exists ? "IF NOT EXISTS " : "", qualified);
+    corvane::append(out, "CREATE ", create._temporary ? "TEMPORARY " : "", "TABLE ",
+                    create._if_not_exists ? "IF NOT EXISTS " : "", qualified, tail);
 }
 
-String likeText(const ASTCreateTable & create, const String & qualified)
+void appendLikeText(String & out, const ASTCreateTable & create, const String & qualified)
 {
     const String source = corvane::tableNameText(create._like_table->Cast<ASTIdentifier>());
-    return tableHead(create, qualified) + " (\t\nLIKE " + source + ");";
+    appendTableHead(out, create, qualified, " (\t\nLIKE ");
+    corvane::append(out, source, ");");
 }
 
 /// The whole rewrite of a CREATE TABLE with a column list; true when it cannot be converted.
@@ -182,20 +183,17 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
     context.qualified_name = names.qualified;
     context.tag_flavour = tag_flavour;
     TableOptions options;
-    readTableOptions(create._table_options, names.qualified, options, context);
+    readTableOptions(create._table_options, options, context);
 
     /// The enumeration types come first; the statement text follows them in `out`.
     corvane::toCorvaneDialectCreateType(names.qualified, create._columns_list, out);
     auto keyed_columns = corvane::keyedColumns(create._columns_list);
-    String unique;
-    const String primary_key = corvane::toCorvaneDialectPKDesc(names, create._columns_list, keyed_columns, unique);
+    const bool primary_key = corvane::hasPrimaryKey(create._columns_list, keyed_columns);
 
-    out += tableHead(create, names.qualified);
-    out += " (\t\n";
-    appendColumnLines(out, columnsOf(create._columns_list), keyed_columns, context, !primary_key.empty());
+    appendTableHead(out, create, names.qualified, " (\t\n");
+    appendColumnLines(out, columnsOf(create._columns_list), keyed_columns, context, primary_key);
     /// The tag flavour keeps the primary key inside the column list, before the tags.
-    if (!primary_key.empty())
-        corvane::append(out, primary_key, "\n");
+    corvane::appendPrimaryKeyLine(out, names, create._columns_list, keyed_columns);
     if (tag_flavour)
         appendTagBlock(out, create, context);
     if (!options.with.empty())
@@ -216,10 +214,10 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
     corvane::toCorvaneDialectAutoIncDesc(names.qualified, keyed_columns, create._table_options, out);
     if (corvane::toCorvaneDialectIndexNonPK(names, create._columns_list, keyed_columns, out))
         return true;
-    if (!unique.empty())
-        corvane::append(out, unique, "\n");
-    if (!options.comment.empty())
-        corvane::append(out, options.comment, "\n");
+    corvane::appendColumnUniques(out, names, keyed_columns);
+    if (options.comment)
+        corvane::append(out, "COMMENT ON TABLE ", names.qualified, " IS ", corvane::stringLiteral(*options.comment),
+                        ";\n");
     return false;
 }
 
@@ -228,8 +226,9 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
 bool SqlHandler::rewriteCreateDbSql(ASTPtr & ast, corvane::Buffer & res)
 {
     const auto & create = ast->Cast<ASTCreateDatabase>();
-    const String text = fmt::format("CREATE {}{}{};", create._is_schema ? "SCHEMA " : "DATABASE ",
-                                    create._is_not_exists ? "IF NOT EXISTS " : "", quoteIdentifier(create._db_name));
+    const String text
+        = corvane::concat("CREATE ", create._is_schema ? "SCHEMA " : "DATABASE ",
+                          create._is_not_exists ? "IF NOT EXISTS " : "", corvane::identifier(create._db_name), ";");
     res.Write(text.data(), text.size());
     return false;
 }
@@ -242,7 +241,7 @@ bool SqlHandler::rewriteCreateTableSql(ASTPtr & ast, corvane::Buffer & res)
         const auto & create = ast->Cast<ASTCreateTable>();
         const String qualified = corvane::qualifiedName(create._database, create._table);
         if (create._like_table)
-            out = likeText(create, qualified);
+            appendLikeText(out, create, qualified);
         else if (!create._columns_list)
             return true;
         else

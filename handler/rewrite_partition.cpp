@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory_resource>
 #include <string>
 #include <unordered_set>
@@ -174,6 +175,17 @@ String listValues(const ASTPtr & node)
     return res;
 }
 
+/// Appends FOR VALUES FROM (lower) TO (upper) for the upper bound `upper`
+/// (an append piece), which becomes the next lower bound.
+template <typename Upper>
+void appendRange(String & out, const Upper & upper, PartitionBounds & bounds)
+{
+    append(out, "FOR VALUES FROM (", bounds.lower, ") TO (", upper, ")");
+    /// The upper bound is written once, then taken from the text.
+    const size_t size = detail::pieceSize(detail::piece(upper));
+    bounds.lower.assign(out, out.size() - 1 - size, size);
+}
+
 /// Appends FOR VALUES FROM (lower) TO (upper) of VALUES LESS THAN; advances `bounds`.
 void appendRangeValues(String & out, const ASTPtr & node, PartitionBounds & bounds)
 {
@@ -190,15 +202,10 @@ void appendRangeValues(String & out, const ASTPtr & node, PartitionBounds & boun
         throw NotConvertible("partition bound that cannot be written");
     if (type == FieldVal::Types::String)
         checkNoNul(value.get<String>());
-    append(out, "FOR VALUES FROM (", bounds.lower, ") TO (");
-    /// The upper bound is written once, then taken from the text as the next lower bound.
-    const size_t upper_at = out.size();
     if (type == FieldVal::Types::UInt64)
-        appendDecimal(out, value.get<UInt64>());
+        appendRange(out, Decimal(value.get<UInt64>()), bounds);
     else
-        appendString(out, value.get<String>());
-    bounds.lower.assign(out, upper_at);
-    out.push_back(')');
+        appendRange(out, stringLiteral(value.get<String>()), bounds);
 }
 
 std::vector<String> subpartitionNames(const ASTDeclarePartition & partition)
@@ -209,17 +216,21 @@ std::vector<String> subpartitionNames(const ASTDeclarePartition & partition)
     return res;
 }
 
-/// The bare name of the child of `parent` named with `suffix`. Logs at CRIT
-/// and throws NotConvertible when it is longer than corvane keeps a name.
+/// Logs at CRIT and throws NotConvertible when the bare name of the child
+/// of `parent` named with `suffix` is longer than corvane keeps a name.
+void checkChildName(const TableNames & parent, std::string_view suffix)
+{
+    if (parent.table.size() + suffix.size() <= MAX_NAME)
+        return;
+    LOG_CRIT << "partition table name " << concat(parent.table, suffix) << " is too long, can't conv partition table";
+    throw NotConvertible("partition table name too long");
+}
+
+/// The bare name of the child of `parent` named with `suffix`, checked by checkChildName.
 String childTableName(const TableNames & parent, std::string_view suffix)
 {
-    String table = concat(parent.table, suffix);
-    if (table.size() > MAX_NAME)
-    {
-        LOG_CRIT << "partition table name " << table << " is too long, can't conv partition table";
-        throw NotConvertible("partition table name too long");
-    }
-    return table;
+    checkChildName(parent, suffix);
+    return concat(parent.table, suffix);
 }
 
 /// The qualified name of the child of `parent` named with `suffix`.
@@ -232,11 +243,11 @@ String childQualifiedName(const TableNames & parent, std::string_view suffix)
 }
 
 /// What one partition declaration names: its child table (the parent's
-/// name, "_" and the partition name) and its subpartitions.
+/// name followed by the suffix "_" and the partition name, a name checked
+/// by checkChildName) and its subpartitions.
 struct DeclaredChild
 {
     String suffix;
-    String table;
     std::vector<String> subpartitions;
 };
 
@@ -244,7 +255,7 @@ DeclaredChild declaredChild(const TableNames & parent, const ASTDeclarePartition
 {
     DeclaredChild child;
     child.suffix = concat("_", declared._partition_name);
-    child.table = childTableName(parent, child.suffix);
+    checkChildName(parent, child.suffix);
     child.subpartitions = subpartitionNames(declared);
     return child;
 }
@@ -252,9 +263,8 @@ DeclaredChild declaredChild(const TableNames & parent, const ASTDeclarePartition
 /// "CREATE TABLE child PARTITION OF parent ": the child is `parent`'s name followed by `suffix`.
 void appendPartitionOf(String & out, const TableNames & parent, std::string_view suffix)
 {
-    out += "CREATE TABLE ";
-    appendChildName(out, parent.qualified, suffix);
-    append(out, " PARTITION OF ", parent.qualified, " ");
+    append(out, "CREATE TABLE ", withoutLastChar(parent.qualified), escaped(suffix), "` PARTITION OF ",
+           parent.qualified, " ");
 }
 
 /// Appends "CREATE TABLE child PARTITION OF parent FOR VALUES ..." for one
@@ -292,21 +302,38 @@ public:
 
     const TableNames & parent() const { return parent_; }
 
-    /// Records the bare name of a child written; throws when one of that
-    /// name was written before. The recorded name lives as long as this.
-    std::string_view note(std::string_view table)
+    /// Records the bare name of the child of `parent` named with `suffix`
+    /// (checked by checkChildName); throws when one of that name was written
+    /// before. The recorded name lives as long as this.
+    std::string_view note(const TableNames & parent, std::string_view suffix)
     {
-        const auto [it, added] = written_.emplace(table);
+        checkChildName(parent, suffix);
+        const size_t size = parent.table.size() + suffix.size();
+        auto * kept = static_cast<char *>(memory_.allocate(std::max<size_t>(size, 1), 1));
+        suffix.copy(kept + parent.table.copy(kept, parent.table.size()), suffix.size());
+        const auto [it, added] = written_.emplace(kept, size);
         if (!added)
             throw NotConvertible("two partition tables with one name");
         return *it;
     }
 
 private:
+    /// FNV-1a: the names are short, and this costs less than the standard hash.
+    struct NameHash
+    {
+        size_t operator()(std::string_view name) const
+        {
+            uint64_t hash = 14695981039346656037ULL;
+            for (const char c : name)
+                hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+            return static_cast<size_t>(hash);
+        }
+    };
+
     const TableNames & parent_;
-    /// Holds the set's nodes and names, all freed at once with it.
+    /// Holds the set's nodes and the names' bytes, all freed at once with it.
     std::pmr::monotonic_buffer_resource memory_;
-    std::pmr::unordered_set<std::pmr::string> written_;
+    std::pmr::unordered_set<std::string_view, NameHash> written_;
 };
 
 /// CREATE TABLE child PARTITION OF parent FOR VALUES WITH (MODULUS n, REMAINDER i);
@@ -314,13 +341,9 @@ private:
 void appendHashChild(String & out, ChildTables & children, const TableNames & parent, std::string_view suffix,
                      size_t modulus, size_t remainder, std::string_view open = "(")
 {
-    children.note(childTableName(parent, suffix));
+    children.note(parent, suffix);
     appendPartitionOf(out, parent, suffix);
-    append(out, "FOR VALUES WITH ", open, "MODULUS ");
-    appendDecimal(out, modulus);
-    out += ", REMAINDER ";
-    appendDecimal(out, remainder);
-    out += ");\n";
+    append(out, "FOR VALUES WITH ", open, "MODULUS ", Decimal(modulus), ", REMAINDER ", Decimal(remainder), ");\n");
 }
 
 /// HASH and LINEAR HASH: the declared partitions, or PARTITIONS n numbered
@@ -401,7 +424,7 @@ void dealPartitionRangeList(ChildTables & children, const ASTDeclarePartitionOpt
             throw NotConvertible("partition whose values do not fit the partitioning method");
         DeclaredChild child = declaredChild(children.parent(), declared);
         appendPartitionStatement(out, children.parent(), child, declared, bounds);
-        const std::string_view table = children.note(child.table);
+        const std::string_view table = children.note(children.parent(), child.suffix);
         if (sub_type == ASTDeclarePartitionOptions::P_Unknown)
         {
             out += ";\n";
@@ -424,6 +447,19 @@ size_t expectedChildren(const ASTDeclarePartitionOptions & options)
     return std::min<UInt64>(declared ? declared : options._partition_num, MAX_PARTITIONS);
 }
 
+
+/// Most room the child statements are given up front.
+constexpr size_t MAX_CHILD_RESERVE = size_t{1} << 22;
+
+/// Room for `expected` child statements (each names the parent twice), so
+/// that the text does not grow and move as they are written.
+void reserveChildStatements(String & out, const TableNames & parent, size_t expected)
+{
+    const size_t wanted = expected * (2 * parent.qualified.size() + 96);
+    if (wanted <= MAX_CHILD_RESERVE)
+        out.reserve(out.size() + wanted);
+}
+
 }
 
 TableNames partitionTableName(const TableNames & parent, std::string_view suffix)
@@ -440,13 +476,16 @@ PartitionTable dealPartitionIndexImpl(const TableNames & parent, const ASTPtr & 
     const auto & declared = nodeAs<ASTDeclarePartition>(node);
     DeclaredChild child = declaredChild(parent, declared);
     appendPartitionStatement(out, parent, child, declared, bounds);
-    return {{std::move(child.table), childQualifiedName(parent, child.suffix)}, std::move(child.subpartitions)};
+    return {{concat(parent.table, child.suffix), childQualifiedName(parent, child.suffix)},
+            std::move(child.subpartitions)};
 }
 
 void toCorvaneDialectPartitionDesc(const TableNames & parent, const ASTPtr & partition_options, String & out)
 {
     const auto & options = nodeAs<ASTDeclarePartitionOptions>(partition_options);
-    ChildTables children(parent, expectedChildren(options));
+    const size_t expected = expectedChildren(options);
+    reserveChildStatements(out, parent, expected);
+    ChildTables children(parent, expected);
     switch (options._partition_type)
     {
         case ASTDeclarePartitionOptions::P_List:

@@ -1,5 +1,3 @@
-#include <fmt/format.h>
-
 #include "handler/corvane_text.h"
 #include "handler/node_access.h"
 #include "handler/sql_handler.h"
@@ -21,8 +19,11 @@ using myparser::ASTRTOption;
 namespace
 {
 
-void append(corvane::Buffer & res, const String & text)
+/// Writes the pieces (texts) to the reply as one text.
+template <typename... Pieces>
+void write(corvane::Buffer & res, const Pieces &... pieces)
 {
+    const String text = corvane::concat(pieces...);
     res.Write(text.data(), text.size());
 }
 
@@ -33,10 +34,9 @@ bool SqlHandler::rewriteRenameTableSql(ASTPtr & ast, corvane::Buffer & res)
     for (const auto & node : listChildren(ast->Cast<ASTRenameTable>()._rt_options))
     {
         const auto & pair = nodeAs<ASTRTOption>(node);
-        append(res,
-               fmt::format("ALTER TABLE {} RENAME TO {};\n",
-                           corvane::tableNameText(nodeAs<ASTIdentifier>(pair._old_name)),
-                           corvane::tableNameText(nodeAs<ASTIdentifier>(pair._new_name))));
+        const String old_name = corvane::tableNameText(nodeAs<ASTIdentifier>(pair._old_name));
+        const String new_name = corvane::tableNameText(nodeAs<ASTIdentifier>(pair._new_name));
+        write(res, "ALTER TABLE ", old_name, " RENAME TO ", new_name, ";\n");
     }
     return false;
 }
@@ -47,7 +47,7 @@ bool SqlHandler::rewriteLockTableSql(ASTPtr & ast, corvane::Buffer & res)
     {
         const auto & name = nodeAs<ASTIdentifier>(nodeAs<ASTLTOption>(node)._tbl_name);
         if (name._name_parts.size() == 1 || name._name_parts.size() == 2)
-            append(res, fmt::format("LOCK TABLE {};\n", corvane::tableNameText(name)));
+            write(res, "LOCK TABLE ", corvane::tableNameText(name), ";\n");
     }
     return false;
 }

@@ -44,9 +44,7 @@ const ASTPtrs & keyParts(const ASTDeclareIndex & index)
 /// The primary-key constraint line of a table up to its column list.
 void appendPrimaryKeyHead(String & out, const String & table)
 {
-    out += "\tCONSTRAINT `";
-    appendEscaped(out, table, '`');
-    out += "_pkey` PRIMARY KEY (";
+    append(out, "\tCONSTRAINT `", escaped(table), "_pkey` PRIMARY KEY (");
 }
 
 /// The key-part lines of an index statement, then ");\n".
@@ -55,17 +53,11 @@ void appendKeyPartLines(String & out, const ASTPtrs & parts)
     for (size_t i = 0; i < parts.size(); ++i)
     {
         const auto & part = parts[i]->Cast<IndexKeyPart>();
-        out += i ? ",\n\t" : "\t";
+        const std::string_view lead = i ? ",\n\t" : "\t";
         if (!part._column_len)
-        {
-            appendIdentifier(out, part._column_name);
-            continue;
-        }
-        out += "left(";
-        appendIdentifier(out, part._column_name);
-        out += ", ";
-        appendDecimal(out, part._column_len);
-        out += ")";
+            append(out, lead, identifier(part._column_name));
+        else
+            append(out, lead, "left(", identifier(part._column_name), ", ", Decimal(part._column_len), ")");
     }
     out += ");\n";
 }
@@ -82,15 +74,7 @@ bool appendIndexHead(String & out, const TableNames & names, const ASTDeclareInd
             return true;
         case ASTDeclareIndex::I_UniqueKey:
         case ASTDeclareIndex::I_UniqueIndex:
-        {
-            const String name = uniqueConstraintName(names.table, index._index_name);
-            if (name.empty())
-                return false;
-            append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT ");
-            appendIdentifier(out, name);
-            out += " UNIQUE (\n";
-            return true;
-        }
+            return appendUniqueHead(out, names, index._index_name);
         default:
             return true;
     }
@@ -100,29 +84,18 @@ bool appendIndexHead(String & out, const TableNames & names, const ASTDeclareInd
 
 void appendColumnComment(String & out, const String & qualified, const String & column, std::string_view text)
 {
-    append(out, "COMMENT ON COLUMN ", qualified, ".");
-    appendIdentifier(out, column);
-    out += " IS ";
-    appendString(out, text);
-    out += ";\n";
+    append(out, "COMMENT ON COLUMN ", qualified, ".", identifier(column), " IS ", stringLiteral(text), ";\n");
 }
 
 void appendColumnUnique(String & out, const TableNames & names, const String & column)
 {
-    append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT `");
-    appendEscaped(out, names.table, '`');
-    out.push_back('_');
-    appendEscaped(out, column, '`');
-    out += "` UNIQUE (";
-    appendIdentifier(out, column);
-    out += ");";
+    append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT `", escaped(names.table), "_", escaped(column),
+           "` UNIQUE (", identifier(column), ");");
 }
 
 void appendAutoIncrement(String & out, const String & qualified, const String & column)
 {
-    append(out, "ALTER TABLE ", qualified, " ALTER COLUMN ");
-    appendIdentifier(out, column);
-    out += " ADD AUTO_INCREMENT";
+    append(out, "ALTER TABLE ", qualified, " ALTER COLUMN ", identifier(column), " ADD AUTO_INCREMENT");
 }
 
 void appendCreateIndexHead(String & out, const TableNames & names, const String & index_name)
@@ -134,11 +107,24 @@ void appendCreateIndexHead(String & out, const TableNames & names, const String 
         append(out, "CREATE INDEX ON ", names.qualified, " (\n");
         return;
     }
-    out += "CREATE INDEX `";
-    appendEscaped(out, names.table, '`');
-    out += infix;
-    appendEscaped(out, index_name, '`');
-    append(out, "` ON ", names.qualified, " (\n");
+    append(out, "CREATE INDEX `", escaped(names.table), infix, escaped(index_name), "` ON ", names.qualified, " (\n");
+}
+
+bool appendUniqueHead(String & out, const TableNames & names, const String & key_name)
+{
+    constexpr std::string_view infix = "_unique_";
+    /// The usual declared name is written in place; the others are made first.
+    if (!key_name.empty() && names.table.size() + infix.size() + key_name.size() <= MAX_DERIVED_NAME)
+    {
+        append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT `", escaped(names.table), infix,
+               escaped(key_name), "` UNIQUE (\n");
+        return true;
+    }
+    const String name = uniqueConstraintName(names.table, key_name);
+    if (name.empty())
+        return false;
+    append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT ", identifier(name), " UNIQUE (\n");
+    return true;
 }
 
 String uniqueConstraintName(const String & table, const String & key_name)
@@ -156,10 +142,10 @@ String uniqueConstraintName(const String & table, const String & key_name)
     return generated;
 }
 
-std::vector<KeyedColumn> keyedColumns(const ASTPtr & columns_list)
+KeyedColumns keyedColumns(const ASTPtr & columns_list)
 {
     const ASTPtrs & nodes = listChildren(nodeAs<ASTCreateDefines>(columns_list)._columns);
-    std::vector<KeyedColumn> columns;
+    KeyedColumns columns;
     columns.reserve(nodes.size());
     for (const auto & node : nodes)
     {
@@ -169,46 +155,63 @@ std::vector<KeyedColumn> keyedColumns(const ASTPtr & columns_list)
     return columns;
 }
 
-String toCorvaneDialectPKDesc(const TableNames & names, const ASTPtr & columns_list,
-                              const std::vector<KeyedColumn> & columns, String & unique)
+bool hasPrimaryKey(const ASTPtr & columns_list, const KeyedColumns & columns)
 {
-    const auto & defines = nodeAs<ASTCreateDefines>(columns_list);
-    String res;
-    for (const auto & node : listChildren(defines._indices))
+    for (const auto & node : listChildren(nodeAs<ASTCreateDefines>(columns_list)._indices))
+        if (nodeAs<ASTDeclareIndex>(node)._index_mode == ASTDeclareIndex::I_PrimaryKey)
+            return true;
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const KeyedColumn & keyed) { return keyed.keys.primary_key; });
+}
+
+void appendPrimaryKeyLine(String & out, const TableNames & names, const ASTPtr & columns_list,
+                          const KeyedColumns & columns)
+{
+    const size_t before = out.size();
+    for (const auto & node : listChildren(nodeAs<ASTCreateDefines>(columns_list)._indices))
     {
         const auto & index = nodeAs<ASTDeclareIndex>(node);
         if (index._index_mode != ASTDeclareIndex::I_PrimaryKey)
             continue;
         const ASTPtrs & parts = keyParts(index);
-        appendPrimaryKeyHead(res, names.table);
+        appendPrimaryKeyHead(out, names.table);
         for (size_t i = 0; i < parts.size(); ++i)
-        {
-            if (i)
-                res += ", ";
-            appendIdentifier(res, parts[i]->Cast<IndexKeyPart>()._column_name);
-        }
-        res.push_back(')');
+            append(out, i ? ", " : "", identifier(parts[i]->Cast<IndexKeyPart>()._column_name));
+        out.push_back(')');
     }
-    for (const auto & keyed : columns)
+    if (out.size() == before)
     {
-        if (res.empty() && keyed.keys.primary_key)
-        {
-            appendPrimaryKeyHead(res, names.table);
-            appendIdentifier(res, keyed.column->_name);
-            res.push_back(')');
-        }
-        if (keyed.keys.unique_key)
-            appendColumnUnique(unique, names, keyed.column->_name);
+        const auto keyed = std::find_if(columns.begin(), columns.end(),
+                                        [](const KeyedColumn & column) { return column.keys.primary_key; });
+        if (keyed == columns.end())
+            return;
+        appendPrimaryKeyHead(out, names.table);
+        append(out, identifier(keyed->column->_name), ")");
     }
-    return res;
+    out.push_back('\n');
 }
 
-void toCorvaneDialectAutoIncDesc(const String & qualified, const std::vector<KeyedColumn> & columns,
-                                 const ASTPtr & table_options, String & out)
+void appendColumnUniques(String & out, const TableNames & names, const KeyedColumns & columns)
 {
-    ASTPtr start;
+    const size_t before = out.size();
+    for (const auto & keyed : columns)
+        if (keyed.keys.unique_key)
+            appendColumnUnique(out, names, keyed.column->_name);
+    if (out.size() != before)
+        out.push_back('\n');
+}
+
+void toCorvaneDialectAutoIncDesc(const String & qualified, const KeyedColumns & columns, const ASTPtr & table_options,
+                                 String & out)
+{
+    const ASTPtr * start = nullptr;
     if (table_options)
-        start = table_options->Cast<ASTDeclareOptions>()._changes.get("auto_increment");
+    {
+        const auto & changes = table_options->Cast<ASTDeclareOptions>()._changes;
+        const auto it = changes.find("auto_increment");
+        if (it != changes.end() && it->second)
+            start = &it->second;
+    }
     for (const auto & keyed : columns)
     {
         if (!keyed.keys.auto_increment)
@@ -216,17 +219,17 @@ void toCorvaneDialectAutoIncDesc(const String & qualified, const std::vector<Key
         appendAutoIncrement(out, qualified, keyed.column->_name);
         if (start)
         {
-            const auto & value = start->Cast<ASTLiteral>()._value;
+            const auto & value = (*start)->Cast<ASTLiteral>()._value;
             if (value.getType() != FieldVal::Types::UInt64)
                 throw NotConvertible("AUTO_INCREMENT start value");
-            append(out, " (START WITH ", std::to_string(value.get<UInt64>()), ")");
+            append(out, " (START WITH ", Decimal(value.get<UInt64>()), ")");
         }
         out += ";\n";
     }
 }
 
-bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns_list,
-                                const std::vector<KeyedColumn> & columns, String & out)
+bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns_list, const KeyedColumns & columns,
+                                String & out)
 {
     const auto & defines = nodeAs<ASTCreateDefines>(columns_list);
     for (const auto & node : listChildren(defines._indices))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <absl/container/inlined_vector.h>
 
 #include "handler/corvane_text.h"
 #include "handler/node_access.h"
@@ -31,6 +31,11 @@ void appendCreateIndexHead(String & out, const TableNames & names, const String 
 /// and random hexadecimal digits; empty when even that does not fit.
 String uniqueConstraintName(const String & table, const String & key_name);
 
+/// Appends "ALTER TABLE table ADD CONSTRAINT name UNIQUE (\n" for a unique
+/// key declared as `key_name`, named as uniqueConstraintName names it; false,
+/// with nothing appended, when it cannot be named.
+bool appendUniqueHead(String & out, const TableNames & names, const String & key_name);
+
 /// Appends "COMMENT ON COLUMN table.`column` IS 'text';\n".
 void appendColumnComment(String & out, const String & qualified, const String & column, std::string_view text);
 
@@ -52,26 +57,37 @@ struct KeyedColumn
     bool on_update = false;
 };
 
+/// The column declarations of a table; a usual table's stay on the stack.
+using KeyedColumns = absl::InlinedVector<KeyedColumn, 24>;
+
 /// The column declarations of a definition list (an ASTCreateDefines), in
 /// order, each with its key options read once for the key statements below.
-std::vector<KeyedColumn> keyedColumns(const vexo::sql::ASTPtr & columns_list);
+KeyedColumns keyedColumns(const vexo::sql::ASTPtr & columns_list);
 
-/// The primary-key constraint line that stands inside the column list (or
-/// empty), from a table-level PRIMARY KEY of `columns_list` or else from
-/// column-level ones of `columns`. Appends one ALTER TABLE ... UNIQUE
-/// statement per column-level UNIQUE to `unique`.
-String toCorvaneDialectPKDesc(const TableNames & names, const vexo::sql::ASTPtr & columns_list,
-                              const std::vector<KeyedColumn> & columns, String & unique);
+/// Whether the table has a primary key: a table-level PRIMARY KEY in
+/// `columns_list` or a column declared PRIMARY KEY.
+bool hasPrimaryKey(const vexo::sql::ASTPtr & columns_list, const KeyedColumns & columns);
+
+/// Appends the primary-key constraint line that stands inside the column
+/// list and a line end, from the table-level PRIMARY KEYs of `columns_list`
+/// or else from the first column declared PRIMARY KEY; nothing when the
+/// table has no primary key.
+void appendPrimaryKeyLine(String & out, const TableNames & names, const vexo::sql::ASTPtr & columns_list,
+                          const KeyedColumns & columns);
+
+/// Appends one ALTER TABLE ... UNIQUE statement per column declared UNIQUE,
+/// all on one line, then its line end; nothing when there is none.
+void appendColumnUniques(String & out, const TableNames & names, const KeyedColumns & columns);
 
 /// One ALTER COLUMN ... ADD AUTO_INCREMENT statement per auto-increment
 /// column, with the table's start value when it has one (`table_options` may be empty).
-void toCorvaneDialectAutoIncDesc(const String & qualified, const std::vector<KeyedColumn> & columns,
+void toCorvaneDialectAutoIncDesc(const String & qualified, const KeyedColumns & columns,
                                  const vexo::sql::ASTPtr & table_options, String & out);
 
 /// The CREATE INDEX and unique-constraint statements of the index
 /// declarations of `columns_list`, then the COMMENT ON COLUMN statements of
 /// `columns`. Returns true (after logging why) when a unique constraint cannot be named.
 bool toCorvaneDialectIndexNonPK(const TableNames & names, const vexo::sql::ASTPtr & columns_list,
-                                const std::vector<KeyedColumn> & columns, String & out);
+                                const KeyedColumns & columns, String & out);
 
 }

@@ -41,6 +41,11 @@ constexpr ColumnCase COLUMN_CASES[] = {
     {"b VARCHAR(20) CHARACTER SET latin1 COLLATE latin1_bin", "COLLATE utf8mb4_bin",
      "`b` varchar(20) COLLATE latin1_bin   "},
     {"b VARCHAR(20) CHARACTER SET latin1", "CHARSET=utf8mb4", "`b` varchar(20) COLLATE latin1_swedish_ci   "},
+    // a collation name corvane text cannot hold refuses the columns that use it, and only them
+    {"b VARCHAR(20)", "COLLATE='x y'", ""},
+    {"b VARCHAR(20) COLLATE 'x y'", "", ""},
+    {"a INT", "COLLATE='x y'", "`a` INT   "},
+    {"b VARCHAR(20) COLLATE latin1_bin", "COLLATE='x y'", "`b` varchar(20) COLLATE latin1_bin   "},
     {"b VARCHAR(20) CHARACTER SET LATIN1", "CHARSET=utf8mb4", "`b` varchar(20)   "},
     {"b VARCHAR(20)", "", "`b` varchar(20)   "},
     {"a BIT(3)", "", "`a` BIT(3)   "},

@@ -53,6 +53,10 @@ constexpr RewriteCase CREATE_CASES[] = {
      "CREATE TABLE `t` (\t\n\t`a` INT   ,\n\t`b` INT   \n);\nALTER TABLE `t` ADD CONSTRAINT `t_unique_u` UNIQUE "
      "(\n\t`b`);\n"
      "ALTER TABLE `t` ADD CONSTRAINT `t_a` UNIQUE (`a`);\n"},
+    // the constraints of columns declared UNIQUE share one line
+    {"CREATE TABLE t (a INT UNIQUE, b INT UNIQUE)",
+     "CREATE TABLE `t` (\t\n\t`a` INT   ,\n\t`b` INT   \n);\n"
+     "ALTER TABLE `t` ADD CONSTRAINT `t_a` UNIQUE (`a`);ALTER TABLE `t` ADD CONSTRAINT `t_b` UNIQUE (`b`);\n"},
     {"CREATE TABLE t (a TEXT, FULLTEXT KEY f (a), b INT, FOREIGN KEY (b) REFERENCES p (id))",
      "CREATE TABLE `t` (\t\n\t`a` TEXT   ,\n\t`b` INT   \n);\n"},
     {"CREATE TABLE t (a INT, KEY ((a + 1)))", ""},
