@@ -18,11 +18,17 @@ namespace
 /// How long a producer waits before it tries again to allocate a block.
 constexpr auto BLOCK_RETRY_DELAY = std::chrono::milliseconds(1);
 
+/// The first cache-line boundary in `storage` (null stays null).
+Buffer::Item * firstSlot(void * storage)
+{
+    auto * bytes = static_cast<char *>(storage);
+    const size_t misalignment = reinterpret_cast<uintptr_t>(bytes) % CACHE_LINE;
+    return reinterpret_cast<Buffer::Item *>(bytes && misalignment ? bytes + CACHE_LINE - misalignment : bytes);
 }
 
-Buffer::Buffer()
-    : m_storage(std::calloc(size * sizeof(Item) + CACHE_LINE, 1))
-    , m_buffer(reinterpret_cast<Item *>((reinterpret_cast<uintptr_t>(m_storage) + CACHE_LINE - 1) & ~(CACHE_LINE - 1)))
+}
+
+Buffer::Buffer() : m_storage(std::calloc(size * sizeof(Item) + CACHE_LINE, 1)), m_buffer(firstSlot(m_storage))
 {
     if (!m_storage)
         throw std::bad_alloc();
