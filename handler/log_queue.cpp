@@ -1,7 +1,9 @@
 #include "handler/log_queue.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -16,21 +18,30 @@ namespace
 /// How long a producer waits before it tries again to allocate a block.
 constexpr auto BLOCK_RETRY_DELAY = std::chrono::milliseconds(1);
 
-}
-
-Buffer::Buffer() : m_buffer(static_cast<Item *>(std::aligned_alloc(CACHE_LINE, size * sizeof(Item))))
+/// The first cache-line boundary in `storage` (null stays null).
+Buffer::Item * firstSlot(void * storage)
 {
-    if (!m_buffer)
-        throw std::bad_alloc();
-    for (uint32_t i = 0; i < size; ++i)
-        new (&m_buffer[i]) Item();
+    auto * bytes = static_cast<char *>(storage);
+    const size_t misalignment = reinterpret_cast<uintptr_t>(bytes) % CACHE_LINE;
+    return reinterpret_cast<Buffer::Item *>(bytes && misalignment ? bytes + CACHE_LINE - misalignment : bytes);
 }
 
+}
+
+Buffer::Buffer() : m_storage(std::calloc(size * sizeof(Item) + CACHE_LINE, 1)), m_buffer(firstSlot(m_storage))
+{
+    if (!m_storage)
+        throw std::bad_alloc();
+}
+
+/// Records left in the block were never taken.
 Buffer::~Buffer()
 {
-    for (uint32_t i = 0; i < size; ++i)
-        m_buffer[i].~Item();
-    std::free(m_buffer);
+    const uint32_t written = m_written.load();
+    for (uint32_t i = 0; i < written; ++i)
+        if (flagOf(m_buffer[i]).load(std::memory_order_acquire) != 0)
+            std::destroy_at(recordOf(m_buffer[i]));
+    std::free(m_storage);
 }
 
 /// The next slot's lines are asked for while this block is sure to stay:
@@ -38,8 +49,8 @@ Buffer::~Buffer()
 void Buffer::write(LogLine && logline, uint32_t write_index)
 {
     Item & item = m_buffer[write_index];
-    item.logline = std::move(logline);
-    item.written.store(1, std::memory_order_release);
+    new (item.record) LogLine(std::move(logline));
+    flagOf(item).store(1, std::memory_order_release);
     if (write_index + 1 < size)
     {
         const char * next = reinterpret_cast<const char *>(&m_buffer[write_index + 1]);
@@ -56,16 +67,18 @@ bool Buffer::count()
 bool Buffer::try_pop(LogLine & logline, uint32_t read_index)
 {
     Item & item = m_buffer[read_index];
-    if (item.written.load(std::memory_order_acquire) == 0)
+    if (flagOf(item).load(std::memory_order_acquire) == 0)
         return false;
     if (read_index == size - 1 && m_written.load(std::memory_order_acquire) != size)
         return false;
-    logline = std::move(item.logline);
-    item.written.store(0, std::memory_order_relaxed);
+    LogLine * record = recordOf(item);
+    logline = std::move(*record);
+    std::destroy_at(record);
+    flagOf(item).store(0, std::memory_order_relaxed);
     return true;
 }
 
-/// Every slot was written once and taken, which emptied its record and
+/// Every slot was written once and taken, which ended its record and
 /// cleared its flag. The block becomes visible to the writer again only
 /// through the queue's lock, after this store.
 void Buffer::reuse()

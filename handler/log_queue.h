@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
 
 #include "handler/log_line.h"
 
@@ -33,12 +34,15 @@ class Buffer
 public:
     /// A slot: its written-flag fills the 8 bytes before the record and so
     /// shares the record's first cache line. The writer, reading a record
-    /// and its flag, touches no line that a producer writes next.
+    /// and its flag, touches no line that a producer writes next. Slots are
+    /// zeroed memory, faulted in as records reach them; a record lives in
+    /// its slot from its push to its taking. The flag is read and written
+    /// only atomically.
     struct Item
     {
-        std::atomic<uint32_t> written{0};
-        uint32_t padding = 0;
-        LogLine logline;
+        uint32_t written;
+        uint32_t padding;
+        alignas(LogLine) unsigned char record[sizeof(LogLine)];
     };
     static_assert(sizeof(Item) == 256);
 
@@ -69,6 +73,11 @@ public:
     void reuse();
 
 private:
+    static std::atomic_ref<uint32_t> flagOf(Item & item) { return std::atomic_ref<uint32_t>(item.written); }
+    static LogLine * recordOf(Item & item) { return std::launder(reinterpret_cast<LogLine *>(item.record)); }
+
+    /// The allocation, and the first slot in it at a cache-line boundary.
+    void * m_storage;
     Item * m_buffer;
     /// The count of written slots, apart from the slots that producers fill.
     alignas(CACHE_LINE) std::atomic<uint32_t> m_written{0};

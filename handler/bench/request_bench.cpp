@@ -20,11 +20,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <vector>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "handler/async_log.h"
 #include "handler/bench/bench_support.h"
 #include "handler/sql_handler.h"
 #include "parser/my_parser_query.h"
@@ -239,19 +240,34 @@ double medianOf(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+/// A new logger's queue faults its memory in as records first reach it, a
+/// page every 16 records, until its two blocks are in use; a service does
+/// that once at start-up. Records paced so that the writer keeps up fill
+/// both blocks once.
+void warmUpLogQueue()
+{
+    constexpr auto PACE = std::chrono::microseconds(1);
+    for (uint64_t i = 0; i < 3 * uint64_t{asynclog::Buffer::size}; ++i)
+    {
+        LOG_INFO << "warm-up " << i;
+        const auto until = std::chrono::steady_clock::now() + PACE;
+        while (std::chrono::steady_clock::now() < until)
+        { }
+    }
+}
+
 /// The request's cost over the parse it contains, measured in pairs: each
 /// iteration times a block of parses and then a block of requests of the
 /// same statement on the same thread, so that both see the same processor
 /// and the same load. Counters: median parse and request time (µs) over the
 /// blocks, and the median of the blocks' overhead (request / parse - 1, %).
-/// Run it with --benchmark_min_time=1 or more: the log queue's first two
-/// blocks (about 20,000 requests of three lines) are faulted in by the
-/// requests that fill them, which a shorter run mostly measures.
-/// Args: statement, work mode.
+/// The logger starts warm (see warmUpLogQueue). Run it with
+/// --benchmark_min_time=1 or more. Args: statement, work mode.
 void BM_RequestOverParse(benchmark::State & state)
 {
     constexpr int BLOCK = 50;
     quistor_bench::LoggerFixture logger;
+    warmUpLogQueue();
     SqlHandler handler(modeOf(state), true);
     const std::string & sql = statementNamed(state.range(0));
     std::vector<double> parse_us;
