@@ -3,6 +3,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "common/buffer/read_buffer_from_memory.h"
 #include "common/exception.h"
 #include "common/read_helpers.h"
@@ -153,12 +157,34 @@ bool readPartSeparator(IParser::Pos & pos, Expected & expected)
     return true;
 }
 
+/// The restricted alias words as views, sorted, for a binary search.
+struct RestrictedWords
+{
+    static constexpr size_t LONGEST = 16;
+
+    RestrictedWords()
+    {
+        for (const char * const * word = ParserAlias::_restricted_keywords; *word; ++word)
+            words.emplace_back(*word);
+        std::sort(words.begin(), words.end());
+    }
+
+    std::vector<std::string_view> words;
+};
+
+/// Whether `name`, up to its first NUL byte and with ASCII letters in any
+/// case, is a restricted alias word. It runs at every alias attempt, so the
+/// name is folded once and searched for, not compared with each word.
 bool isRestrictedAlias(const String & name)
 {
-    for (const char * const * word = ParserAlias::_restricted_keywords; *word; ++word)
-        if (strcasecmp(name.c_str(), *word) == 0)
-            return true;
-    return false;
+    static const RestrictedWords restricted;
+    const std::string_view text(name.c_str());
+    if (text.size() > RestrictedWords::LONGEST)
+        return false;
+    char folded[RestrictedWords::LONGEST];
+    for (size_t i = 0; i < text.size(); ++i)
+        folded[i] = (text[i] >= 'a' && text[i] <= 'z') ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
+    return std::binary_search(restricted.words.begin(), restricted.words.end(), std::string_view(folded, text.size()));
 }
 
 }
