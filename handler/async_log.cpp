@@ -1,7 +1,6 @@
 #include "handler/async_log.h"
 
 #include <chrono>
-#include <cstring>
 #include <new>
 
 namespace asynclog

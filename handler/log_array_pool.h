@@ -16,16 +16,6 @@ namespace asynclog
 /// Size of a record's first heap array whenever its bytes fit in it.
 inline constexpr size_t FIRST_HEAP_SIZE = 512;
 
-/// Asks for the cache line at `at` in a state that this processor can write.
-inline void prefetchForWrite(const void * at)
-{
-#if defined(__x86_64__)
-    asm volatile("prefetchw %0" : : "m"(*static_cast<const char *>(at)));
-#else
-    __builtin_prefetch(at, 1, 3);
-#endif
-}
-
 /// One logging thread's spare heap arrays, by size class: each power of
 /// two from FIRST_HEAP_SIZE to LARGEST_KEPT.
 class ArrayPool

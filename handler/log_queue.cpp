@@ -7,7 +7,6 @@
 #include <new>
 #include <thread>
 
-#include "handler/log_array_pool.h"
 
 namespace asynclog
 {

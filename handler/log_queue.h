@@ -19,6 +19,16 @@ namespace asynclog
 /// The unit of cache coherence on the machines the service runs on.
 inline constexpr size_t CACHE_LINE = 64;
 
+/// Asks for the cache line at `at` in a state that this processor can write.
+inline void prefetchForWrite(const void * at)
+{
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char *>(at)));
+#else
+    __builtin_prefetch(at, 1, 3);
+#endif
+}
+
 /// The queue interface the logger uses.
 class BufferBase
 {
@@ -79,7 +89,7 @@ private:
     /// The allocation, and the first slot in it at a cache-line boundary.
     void * m_storage;
     Item * m_buffer;
-    /// The count of written slots, apart from the slots that producers fill.
+    /// The count of written slots, on a cache line of its own.
     alignas(CACHE_LINE) std::atomic<uint32_t> m_written{0};
 };
 

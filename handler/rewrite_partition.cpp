@@ -263,8 +263,9 @@ DeclaredChild declaredChild(const TableNames & parent, const ASTDeclarePartition
 /// "CREATE TABLE child PARTITION OF parent ": the child is `parent`'s name followed by `suffix`.
 void appendPartitionOf(String & out, const TableNames & parent, std::string_view suffix)
 {
-    append(out, "CREATE TABLE ", withoutLastChar(parent.qualified), escaped(suffix), "` PARTITION OF ",
-           parent.qualified, " ");
+    out += "CREATE TABLE ";
+    appendChildName(out, parent.qualified, suffix);
+    append(out, " PARTITION OF ", parent.qualified, " ");
 }
 
 /// Appends "CREATE TABLE child PARTITION OF parent FOR VALUES ..." for one
@@ -446,7 +447,6 @@ size_t expectedChildren(const ASTDeclarePartitionOptions & options)
     const size_t declared = listChildren(options._declare_partitions).size();
     return std::min<UInt64>(declared ? declared : options._partition_num, MAX_PARTITIONS);
 }
-
 
 /// Most room the child statements are given up front.
 constexpr size_t MAX_CHILD_RESERVE = size_t{1} << 22;

@@ -30,6 +30,16 @@ constexpr size_t MAX_DERIVED_NAME = 62;
 /// Random digits of a generated unique-constraint name.
 constexpr size_t RANDOM_DIGITS = 10;
 
+/// Between the table name and the declared name of a unique key.
+constexpr std::string_view UNIQUE_INFIX = "_unique_";
+
+/// Whether a unique key is named after its declared name: it has one, and
+/// the table name, UNIQUE_INFIX and it fit in a derived name.
+bool declaredUniqueNameFits(std::string_view table, std::string_view key_name)
+{
+    return !key_name.empty() && table.size() + UNIQUE_INFIX.size() + key_name.size() <= MAX_DERIVED_NAME;
+}
+
 /// The key-part nodes of an index, each checked to be an IndexKeyPart that
 /// names a column; throws NotConvertible for expression key parts.
 const ASTPtrs & keyParts(const ASTDeclareIndex & index)
@@ -112,11 +122,10 @@ void appendCreateIndexHead(String & out, const TableNames & names, const String 
 
 bool appendUniqueHead(String & out, const TableNames & names, const String & key_name)
 {
-    constexpr std::string_view infix = "_unique_";
     /// The usual declared name is written in place; the others are made first.
-    if (!key_name.empty() && names.table.size() + infix.size() + key_name.size() <= MAX_DERIVED_NAME)
+    if (declaredUniqueNameFits(names.table, key_name))
     {
-        append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT `", escaped(names.table), infix,
+        append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT `", escaped(names.table), UNIQUE_INFIX,
                escaped(key_name), "` UNIQUE (\n");
         return true;
     }
@@ -129,12 +138,8 @@ bool appendUniqueHead(String & out, const TableNames & names, const String & key
 
 String uniqueConstraintName(const String & table, const String & key_name)
 {
-    if (!key_name.empty())
-    {
-        String named = concat(table, "_unique_", key_name);
-        if (named.size() <= MAX_DERIVED_NAME)
-            return named;
-    }
+    if (declaredUniqueNameFits(table, key_name))
+        return concat(table, UNIQUE_INFIX, key_name);
     String generated = table + "_";
     if (generated.size() > MAX_DERIVED_NAME)
         return {};
