@@ -100,6 +100,13 @@ const ValueCase kValueCases[] = {
     {"time2", kTypeTime2, "00", false, "801083", "\"01:02:03\""},
     {"time2 negative", kTypeTime2, "00", false, "7ff000", "\"-01:00:00\""},
     {"time2 negative fraction", kTypeTime2, "03", false, "7ffffeec78", "\"-00:00:01.500\""},
+    {"time2 one digit", kTypeTime2, "01", false, "80108332", "\"01:02:03.5\""},
+    {"time2 one digit negative fraction", kTypeTime2, "01", false, "7ffffece", "\"-00:00:01.5\""},
+    {"time2 one digit negative zero fraction", kTypeTime2, "01", false, "7fffff00", "\"-00:00:01.0\""},
+    {"time2 two digits negative fraction", kTypeTime2, "02", false, "7fef7cd3", "\"-01:02:03.45\""},
+    {"time2 two digits negative below a second", kTypeTime2, "02", false, "7fffffff", "\"-00:00:00.01\""},
+    {"time2 two digits most negative", kTypeTime2, "02", false, "4b91049d", "\"-838:59:59.99\""},
+    {"time2 four digits negative fraction", kTypeTime2, "04", false, "7fef7cee29", "\"-01:02:03.4567\""},
     {"time2 six digits", kTypeTime2, "06", false, "80108301e240", "\"01:02:03.123456\""},
     {"datetime2", kTypeDatetime2, "00", false, "99b2443105", "\"2024-01-02 03:04:05\""},
     {"datetime2 fraction", kTypeDatetime2, "03", false, "99b24431051a7c", "\"2024-01-02 03:04:05.678\""},
@@ -110,8 +117,14 @@ const ValueCase kValueCases[] = {
     {"timestamp2 zero", kTypeTimestamp2, "00", false, "00000000", "\"0000-00-00 00:00:00\""},
     {"varchar", kTypeVarchar, "0a00", false, "03616263", "\"abc\""},
     {"varchar two-byte length", kTypeVarchar, "2c01", false, "0200615c", "\"a\\\\\""},
+    // The longest column with a one-byte length (VARCHAR(255) in latin1) and
+    // the shortest with a two-byte one (VARCHAR(64) in utf8mb4: 256 bytes).
+    {"varchar of 255 bytes", kTypeVarchar, "ff00", false, "026162", "\"ab\""},
+    {"varchar of 256 bytes", kTypeVarchar, "0001", false, "02006162", "\"ab\""},
     {"char", kTypeString, "fe0a", false, "0161", "\"a\""},
     {"long char", kTypeString, "ee90", false, "02006122", "\"a\\\"\""},
+    {"char of 255 bytes", kTypeString, "feff", false, "026162", "\"ab\""},   // CHAR(255) in latin1
+    {"char of 256 bytes", kTypeString, "ee00", false, "02006162", "\"ab\""}, // CHAR(64) in utf8mb4
     {"enum", kTypeString, "f701", false, "02", "2"},
     {"set", kTypeString, "f802", false, "0500", "5"},
     {"bit 9", kTypeBit, "0101", false, "01ff", "511"},
