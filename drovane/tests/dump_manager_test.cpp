@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -35,6 +36,10 @@ struct Message
 // A script step that waits for the job's binlog descriptor, as the job does
 // before it reads the next event.
 constexpr MessageType kAwaitBinlog = static_cast<MessageType>(0xff);
+// A script step that parses a row of the table its payload names and sends
+// it: the row message holds the columns the job parsed it with, from the
+// layout the job holds at that moment, as "db.t a:3,b:8".
+constexpr MessageType kParsedRow = static_cast<MessageType>(0xfe);
 
 // What the scripted jobs of one test did.
 struct JobLog
@@ -60,8 +65,9 @@ public:
         , binlogFd_(binlogFd)
     { }
 
-    Status Init(const std::vector<ColumnStatMsg> &) override
+    Status Init(const std::vector<ColumnStatMsg> & layouts) override
     {
+        applyLayouts(layouts);
         std::lock_guard<std::mutex> lock(log_.mu);
         ++log_.inits;
         return init_;
@@ -71,7 +77,7 @@ public:
     {
         for (const Message & m : script_)
         {
-            bool sent = m.type == kAwaitBinlog ? awaitEvent(*sink) : send(*sink, m);
+            bool sent = runStep(*sink, m);
             std::lock_guard<std::mutex> lock(log_.mu);
             log_.sendResults.push_back(sent);
         }
@@ -87,6 +93,7 @@ public:
 
     void ApplyLayoutChanges(const std::vector<ColumnStatMsg> & changes) override
     {
+        applyLayouts(changes);
         std::lock_guard<std::mutex> lock(log_.mu);
         log_.layoutChanges.push_back(changes);
     }
@@ -98,6 +105,38 @@ public:
     }
 
 private:
+    // Start layouts and later changes replace a table's columns; both come on
+    // the connection's thread, as the rows are parsed.
+    void applyLayouts(const std::vector<ColumnStatMsg> & layouts)
+    {
+        for (const ColumnStatMsg & layout : layouts)
+            columns_[layout.TableName] = layout.ColumnStat;
+    }
+
+    std::string parsedRow(const std::string & table) const
+    {
+        std::string row = table;
+        auto it = columns_.find(table);
+        if (it == columns_.end())
+            return row + " unknown";
+        const char * sep = " ";
+        for (const ColumnParam & column : it->second)
+        {
+            row += sep + column.Name + ":" + std::to_string(column.Type);
+            sep = ",";
+        }
+        return row;
+    }
+
+    bool runStep(MessageSink & sink, const Message & m)
+    {
+        if (m.type == kAwaitBinlog)
+            return awaitEvent(sink);
+        if (m.type == kParsedRow)
+            return sink.SendRowMsg(parsedRow(m.payload));
+        return send(sink, m);
+    }
+
     // Waits for the binlog and reads its "event", one byte.
     bool awaitEvent(MessageSink & sink)
     {
@@ -121,6 +160,7 @@ private:
     }
 
     JobLog & log_;
+    std::map<std::string, std::vector<ColumnParam>> columns_;
     std::vector<Message> script_;
     Status init_;
     bool failAfterScript_;
@@ -470,6 +510,24 @@ TEST_F(ConnectionTest, QueryAnswerAppliesLayoutChangesEvenWhenNotReleasing)
     EXPECT_EQ(jobs->log.layoutChanges[0][0].TableName, "db.t");
     ASSERT_EQ(jobs->log.layoutChanges[0][0].ColumnStat.size(), 1u);
     EXPECT_EQ(jobs->log.layoutChanges[0][0].ColumnStat[0].Type, 3u);
+}
+
+// The answer to a query message (an ALTER TABLE) carries the table's new
+// layout, and the job reads the row after it only once the answer is in: a
+// slow controller does not get a row parsed with the old layout.
+TEST_F(ConnectionTest, RowAfterAQueryIsParsedWithTheLayoutOfItsAnswer)
+{
+    jobs->script = {{Req_QueryMsg, "ALTER TABLE db.t MODIFY a BIGINT, ADD b VARCHAR(8)"}, {kParsedRow, "db.t"}};
+    Start();
+    JobRequest req;
+    req.tableColumnInfos = R"([{"table_name":"db.t","mod_type":1,"columns":[{"col_name":"a","col_type":3}]}])";
+    ASSERT_EQ(Job(req).code, 0u);
+    ExpectMessage(Req_QueryMsg, "ALTER TABLE db.t MODIFY a BIGINT, ADD b VARCHAR(8)");
+    ExpectNothingFor(100ms); // the controller takes its time
+    ctl->SendQueryAnswer("0",
+                         R"([{"table_name":"db.t","mod_type":1,"columns":[)"
+                         R"({"col_name":"a","col_type":8},{"col_name":"b","col_type":15}]}])");
+    ExpectMessage(Req_RowMsg, "db.t a:8,b:15");
 }
 
 TEST_F(ConnectionTest, RequestTypeIsTakenInItsLowEightBits)
