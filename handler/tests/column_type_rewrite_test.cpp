@@ -41,6 +41,9 @@ constexpr ColumnCase COLUMN_CASES[] = {
     {"b VARCHAR(20) CHARACTER SET latin1 COLLATE latin1_bin", "COLLATE utf8mb4_bin",
      "`b` varchar(20) COLLATE latin1_bin   "},
     {"b VARCHAR(20) CHARACTER SET latin1", "CHARSET=utf8mb4", "`b` varchar(20) COLLATE latin1_swedish_ci   "},
+    // a collation name with a 0 in it, on the column and on the table
+    {"b VARCHAR(20) COLLATE utf8mb4_0900_ai_ci", "", "`b` varchar(20) COLLATE utf8mb4_0900_ai_ci   "},
+    {"b VARCHAR(20)", "COLLATE=utf8mb4_0900_ai_ci", "`b` varchar(20) COLLATE utf8mb4_0900_ai_ci   "},
     // a collation name corvane text cannot hold refuses the columns that use it, and only them
     {"b VARCHAR(20)", "COLLATE='x y'", ""},
     {"b VARCHAR(20) COLLATE 'x y'", "", ""},

@@ -26,6 +26,7 @@ constexpr const char * texts[] = {
     "SET password = PASSWORD('old')",
     "CHANGE MASTER TO MASTER_PASSWORD = 'secret'",
     "ALTER USER u IDENTIFIED WITH authentication_fido CHALLENGE_RESPONSE AS 'x'",
+    "ALTER USER u 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS 'r'",
     "SELECT 'password' FROM t",
     "SELECT 1 /* IDENTIFIED BY 'in a comment' */",
     "SELECT 1 /* /* /* deep 'quoted' */ */ */",
@@ -47,6 +48,9 @@ TEST(LoggableText, MasksPasswords)
 {
     EXPECT_EQ(loggableText("CREATE USER u IDENTIFIED BY 'hunter2'"), "CREATE USER u IDENTIFIED BY '***'");
     EXPECT_EQ(loggableText("create user u identified by 'hunter2'"), "create user u identified by '***'");
+    // A registration answer is a secret without any IDENTIFIED or PASSWORD word.
+    EXPECT_EQ(loggableText("ALTER USER u 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS 'r'"),
+              "ALTER USER u 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS '***'");
 }
 
 }
