@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <utility>
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid.hpp>
@@ -138,15 +139,39 @@ constexpr std::string_view RESERVED_WORDS[] = {
 };
 static_assert(std::is_sorted(std::begin(RESERVED_WORDS), std::end(RESERVED_WORDS)));
 
-bool isBareStart(char c)
+/// For each lower-case letter, the range [first, second) of RESERVED_WORDS
+/// that start with it: a name is compared only with the few of its letter.
+constexpr auto RESERVED_BY_LETTER = [] {
+    std::array<std::pair<size_t, size_t>, 26> res{};
+    for (size_t i = 0; i < std::size(RESERVED_WORDS); ++i)
+    {
+        auto & range = res[static_cast<size_t>(RESERVED_WORDS[i][0] - 'a')];
+        if (range.first == range.second)
+            range.first = i;
+        range.second = i + 1;
+    }
+    return res;
+}();
+
+/// Whether `word`, a plain lower-case word, is a reserved word.
+bool isReservedWord(std::string_view word)
 {
-    return (c >= 'a' && c <= 'z') || c == '_';
+    if (word[0] < 'a' || word[0] > 'z')
+        return false;
+    const auto [first, last] = RESERVED_BY_LETTER[static_cast<size_t>(word[0] - 'a')];
+    for (size_t i = first; i < last; ++i)
+        if (RESERVED_WORDS[i] == word)
+            return true;
+    return false;
 }
 
-bool isBareChar(char c)
-{
-    return isBareStart(c) || (c >= '0' && c <= '9');
-}
+/// Which bytes a bare name may hold.
+constexpr std::array<bool, 256> BARE_CHARS = [] {
+    std::array<bool, 256> res{};
+    for (int c = 0; c < 256; ++c)
+        res[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return res;
+}();
 
 /// The length of the UTF-8 sequence that `lead` starts and the least value
 /// it may encode (a smaller one is an overlong form); 0 for a byte that
@@ -257,9 +282,12 @@ bool isValidUtf8(std::string_view text)
 
 bool isBareName(std::string_view name)
 {
-    if (name.empty() || !isBareStart(name[0]) || !std::all_of(name.begin(), name.end(), isBareChar))
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
         return false;
-    return !std::binary_search(std::begin(RESERVED_WORDS), std::end(RESERVED_WORDS), name);
+    for (const char c : name)
+        if (!BARE_CHARS[static_cast<unsigned char>(c)])
+            return false;
+    return !isReservedWord(name);
 }
 
 void appendEscaped(String & out, std::string_view text, char quote)
