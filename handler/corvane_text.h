@@ -68,8 +68,8 @@ private:
 namespace detail
 {
 
-/// The whole check of a name that holds a byte outside printable ASCII's
-/// range (NUL or a byte of a multi-byte sequence): logs why at CRIT and
+/// The whole check of a name that holds a NUL byte or a byte of 0x80 or
+/// above (part of a multi-byte sequence): logs why at CRIT and
 /// throws NotConvertible when it holds a NUL byte or is not well-formed UTF-8.
 void checkNameBytesSlow(std::string_view name);
 /// Log why (at CRIT) and throw NotConvertible: a name is empty.
