@@ -1,10 +1,15 @@
 #include "handler/corvane_text.h"
 
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <map>
+#include <utility>
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid.hpp>
+
+#include "handler/async_log.h"
 
 namespace corvane
 {
@@ -24,6 +29,171 @@ constexpr std::array<bool, 256> NAME_CHARS = [] {
 bool isNameChar(char c)
 {
     return NAME_CHARS[static_cast<unsigned char>(c)];
+}
+
+/// The reserved words of the corvane dialect (PostgreSQL's reserved words,
+/// those that may name a function or type included), in lower case and in
+/// order: none of them may stand bare where a name is written.
+constexpr std::string_view RESERVED_WORDS[] = {
+    "all",
+    "analyse",
+    "analyze",
+    "and",
+    "any",
+    "array",
+    "as",
+    "asc",
+    "asymmetric",
+    "authorization",
+    "binary",
+    "both",
+    "case",
+    "cast",
+    "check",
+    "collate",
+    "collation",
+    "column",
+    "concurrently",
+    "constraint",
+    "create",
+    "cross",
+    "current_catalog",
+    "current_date",
+    "current_role",
+    "current_schema",
+    "current_time",
+    "current_timestamp",
+    "current_user",
+    "default",
+    "deferrable",
+    "desc",
+    "distinct",
+    "do",
+    "else",
+    "end",
+    "except",
+    "false",
+    "fetch",
+    "for",
+    "foreign",
+    "freeze",
+    "from",
+    "full",
+    "grant",
+    "group",
+    "having",
+    "ilike",
+    "in",
+    "initially",
+    "inner",
+    "intersect",
+    "into",
+    "is",
+    "isnull",
+    "join",
+    "lateral",
+    "leading",
+    "left",
+    "like",
+    "limit",
+    "localtime",
+    "localtimestamp",
+    "natural",
+    "not",
+    "notnull",
+    "null",
+    "offset",
+    "on",
+    "only",
+    "or",
+    "order",
+    "outer",
+    "overlaps",
+    "placing",
+    "primary",
+    "references",
+    "returning",
+    "right",
+    "select",
+    "session_user",
+    "similar",
+    "some",
+    "symmetric",
+    "system_user",
+    "table",
+    "tablesample",
+    "then",
+    "to",
+    "trailing",
+    "true",
+    "union",
+    "unique",
+    "user",
+    "using",
+    "variadic",
+    "verbose",
+    "when",
+    "where",
+    "window",
+    "with",
+};
+static_assert(std::is_sorted(std::begin(RESERVED_WORDS), std::end(RESERVED_WORDS)));
+
+/// For each lower-case letter, the range [first, second) of RESERVED_WORDS
+/// that start with it: a name is compared only with the few of its letter.
+constexpr auto RESERVED_BY_LETTER = [] {
+    std::array<std::pair<size_t, size_t>, 26> res{};
+    for (size_t i = 0; i < std::size(RESERVED_WORDS); ++i)
+    {
+        auto & range = res[static_cast<size_t>(RESERVED_WORDS[i][0] - 'a')];
+        if (range.first == range.second)
+            range.first = i;
+        range.second = i + 1;
+    }
+    return res;
+}();
+
+/// Whether `word`, a plain lower-case word, is a reserved word.
+bool isReservedWord(std::string_view word)
+{
+    if (word[0] < 'a' || word[0] > 'z')
+        return false;
+    const auto [first, last] = RESERVED_BY_LETTER[static_cast<size_t>(word[0] - 'a')];
+    for (size_t i = first; i < last; ++i)
+        if (RESERVED_WORDS[i] == word)
+            return true;
+    return false;
+}
+
+/// Which bytes a bare name may hold.
+constexpr std::array<bool, 256> BARE_CHARS = [] {
+    std::array<bool, 256> res{};
+    for (int c = 0; c < 256; ++c)
+        res[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return res;
+}();
+
+/// The length of the UTF-8 sequence that `lead` starts and the least value
+/// it may encode (a smaller one is an overlong form); 0 for a byte that
+/// starts none.
+struct Utf8Lead
+{
+    size_t length;
+    uint32_t least;
+    uint32_t bits;
+};
+
+Utf8Lead utf8Lead(unsigned char lead)
+{
+    if (lead < 0x80)
+        return {1, 0, lead};
+    if ((lead & 0xe0) == 0xc0)
+        return {2, 0x80, lead & 0x1fu};
+    if ((lead & 0xf0) == 0xe0)
+        return {3, 0x800, lead & 0x0fu};
+    if ((lead & 0xf8) == 0xf0)
+        return {4, 0x10000, lead & 0x07u};
+    return {0, 0, 0};
 }
 
 /// Character set -> its default collation.
@@ -55,6 +225,69 @@ const std::map<String, String, std::less<>> & charsetMapCollate()
     return table;
 }
 
+}
+
+namespace detail
+{
+
+void checkNameBytesSlow(std::string_view name)
+{
+    if (name.find('\0') != std::string_view::npos)
+    {
+        LOG_CRIT << "name with a NUL byte, can't conv statement";
+        throw NotConvertible("name with a NUL byte");
+    }
+    if (!isValidUtf8(name))
+    {
+        LOG_CRIT << "name that is not valid UTF-8, can't conv statement";
+        throw NotConvertible("name that is not valid UTF-8");
+    }
+}
+
+void refuseEmptyName()
+{
+    LOG_CRIT << "empty name, can't conv statement";
+    throw NotConvertible("empty name");
+}
+
+void refuseTextBytes()
+{
+    LOG_CRIT << "text value with a NUL byte, can't conv statement";
+    throw NotConvertible("text value with a NUL byte");
+}
+
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const Utf8Lead lead = utf8Lead(static_cast<unsigned char>(text[i]));
+        if (lead.length == 0 || lead.length > text.size() - i)
+            return false;
+        uint32_t code = lead.bits;
+        for (size_t k = 1; k < lead.length; ++k)
+        {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3fu);
+        }
+        if (code < lead.least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += lead.length;
+    }
+    return true;
+}
+
+bool isBareName(std::string_view name)
+{
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    for (const char c : name)
+        if (!BARE_CHARS[static_cast<unsigned char>(c)])
+            return false;
+    return !isReservedWord(name);
 }
 
 void appendEscaped(String & out, std::string_view text, char quote)

@@ -31,7 +31,7 @@ public:
 };
 
 /// A text with every `quote` in it doubled, written between two quotes
-/// unless it is only `escaped`: an append piece.
+/// unless `enclosed` is false: an append piece.
 class Quoted
 {
 public:
@@ -65,22 +65,88 @@ private:
     size_t quotes_;
 };
 
-/// `text` with every `quote` in it doubled, without enclosing quotes, as an append piece.
+namespace detail
+{
+
+/// The whole check of a name that holds a NUL byte or a byte of 0x80 or
+/// above (part of a multi-byte sequence): logs why at CRIT and
+/// throws NotConvertible when it holds a NUL byte or is not well-formed UTF-8.
+void checkNameBytesSlow(std::string_view name);
+/// Log why (at CRIT) and throw NotConvertible: a name is empty.
+[[noreturn, gnu::cold]] void refuseEmptyName();
+/// Log why (at CRIT) and throw NotConvertible: a text value holds a NUL byte.
+[[noreturn, gnu::cold]] void refuseTextBytes();
+
+}
+
+/// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
+/// nothing past U+10FFFF).
+bool isValidUtf8(std::string_view text);
+
+/// `name`, or part of a name, when corvane can take its bytes: no NUL byte
+/// and well-formed UTF-8. Anything else is logged at CRIT and throws
+/// NotConvertible. The usual name is ASCII without NUL, which one pass finds out.
+inline std::string_view checkedNameBytes(std::string_view name)
+{
+    for (const char c : name)
+        if (static_cast<signed char>(c) <= 0) /// NUL, or a byte of a multi-byte sequence
+        {
+            detail::checkNameBytesSlow(name);
+            break;
+        }
+    return name;
+}
+
+/// `value`, a text written between quotes, when it holds no NUL byte; one
+/// that does is logged at CRIT and throws NotConvertible.
+inline std::string_view checkedTextBytes(std::string_view value)
+{
+    if (!value.empty() && std::memchr(value.data(), '\0', value.size()))
+        detail::refuseTextBytes();
+    return value;
+}
+
+/// A whole name: not empty, and bytes corvane can take (checkedNameBytes).
+inline std::string_view checkedName(std::string_view name)
+{
+    if (name.empty())
+        detail::refuseEmptyName();
+    return checkedNameBytes(name);
+}
+
+/// Whether `name` may stand bare in corvane text: an ordinary word (a
+/// lower-case ASCII letter or '_' first, then lower-case letters, digits and
+/// '_') that is not a reserved word. Anything else would be read otherwise
+/// ('$' opens a dollar-quoted string, capitals are folded, a digit starts a
+/// number) and is written between backquotes.
+bool isBareName(std::string_view name);
+
+/// Part of a name with every `quote` in it doubled, without enclosing
+/// quotes, as an append piece: the caller writes the quotes around the
+/// whole name. Its bytes are checked as a name's (checkedNameBytes), or as
+/// a text value's when `quote` is not the backquote.
 inline Quoted escaped(std::string_view text, char quote = '`')
 {
-    return {text, quote, false};
+    return {quote == '`' ? checkedNameBytes(text) : checkedTextBytes(text), quote, false};
 }
 
-/// `name` between backquotes, as an append piece.
+/// `name` between backquotes, as an append piece (checkedName).
 inline Quoted identifier(std::string_view name)
 {
-    return {name, '`'};
+    return {checkedName(name), '`'};
 }
 
-/// `value` between single quotes, as an append piece.
+/// `name` bare when isBareName takes it, else between backquotes, as an
+/// append piece (checkedName): where corvane text writes a name without quotes.
+inline Quoted bareOrQuoted(std::string_view name)
+{
+    return {checkedName(name), '`', !isBareName(name)};
+}
+
+/// `value` between single quotes, as an append piece (checkedTextBytes).
 inline Quoted stringLiteral(std::string_view value)
 {
-    return {value, '\''};
+    return {checkedTextBytes(value), '\''};
 }
 
 /// The decimal digits of an integer, with its sign, as an append piece.
@@ -173,21 +239,21 @@ void appendDecimal(String & out, Integer number)
 
 /// Appends `text` with every `quote` in it doubled, without enclosing quotes.
 void appendEscaped(String & out, std::string_view text, char quote);
-/// Appends `name` between backquotes, every backquote in it doubled.
+/// Appends `name` between backquotes, every backquote in it doubled (as identifier() writes it).
 inline void appendIdentifier(String & out, std::string_view name)
 {
     append(out, identifier(name));
 }
 
-/// Appends `value` between single quotes, every single quote in it doubled.
+/// Appends `value` between single quotes, every single quote in it doubled (as stringLiteral() writes it).
 inline void appendString(String & out, std::string_view value)
 {
     append(out, stringLiteral(value));
 }
 
-/// `name` between backquotes, every backquote in it doubled.
+/// `name` between backquotes, every backquote in it doubled (as identifier() writes it).
 String quoteIdentifier(std::string_view name);
-/// `value` between single quotes, every single quote in it doubled.
+/// `value` between single quotes, every single quote in it doubled (as stringLiteral() writes it).
 String quoteString(std::string_view value);
 /// `first`.`second`, or only `second` when `first` is empty.
 String qualifiedName(std::string_view database, std::string_view table);

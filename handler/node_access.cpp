@@ -22,8 +22,8 @@ const ASTPtrs & listChildren(const ASTPtr & list)
 String tableNameText(const ASTIdentifier & name)
 {
     const auto & parts = name._name_parts;
-    if (parts.empty() || parts.size() > 2)
-        throw NotConvertible("table name of more than two parts");
+    if (parts.empty() || parts.size() > 2 || !name._name_params.empty())
+        throw NotConvertible("table name of other than one or two parts");
     if (parts.size() == 1)
         return quoteIdentifier(parts[0]);
     return qualifiedName(parts[0], parts[1]);

@@ -46,7 +46,8 @@ const vexo::sql::ASTPtrs & listChildren(const vexo::sql::ASTPtr & list);
 
 /// `table` or `db`.`table` for a name of one or two parts. A name of more
 /// parts names no table corvane knows (dropping a part would act on another
-/// table), so it throws NotConvertible, as does a name of none.
+/// table), so it throws NotConvertible, as does a name of none, one made of
+/// query parameters, and one with an empty part or bytes corvane cannot take.
 vexo::sql::String tableNameText(const vexo::sql::ASTIdentifier & name);
 
 /// The text of a string literal (in the tree); throws NotConvertible(`what`) for any other value.

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "handler/async_log.h"
 #include "handler/column_writer.h"
 #include "handler/corvane_text.h"
@@ -44,13 +42,9 @@ namespace
 TableNames targetNames(const ASTPtr & node)
 {
     const auto & name = nodeAs<ASTIdentifier>(node);
-    const auto & parts = name._name_parts;
-    if (!name._name_params.empty()
-        || std::any_of(parts.begin(), parts.end(), [](const String & part) { return part.empty(); }))
-        throw NotConvertible("table name");
-    /// The text first: it refuses a name of no part.
+    /// The text first: it refuses a name it cannot write.
     String qualified = corvane::tableNameText(name);
-    return {parts.back(), std::move(qualified)};
+    return {name._name_parts.back(), std::move(qualified)};
 }
 
 /// The altered table: its names, and what its column texts depend on
@@ -71,22 +65,11 @@ const String & commentText(const ASTPtr & value)
     return corvane::stringLiteralText(value, "comment that is not a string");
 }
 
-/// Whether a name is a plain word, written bare.
-bool isPlainName(const String & name)
-{
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
-    });
-}
-
 /// DROP [COLUMN] c: the name bare when it is a plain word, else between backquotes.
 void appendDropColumn(String & out, const AlterTarget & target, const String & name)
 {
-    const std::string_view head = " DROP COLUMN IF EXISTS ";
-    if (isPlainName(name))
-        corvane::append(out, "ALTER TABLE ", target.names.qualified, head, name, ";\n");
-    else
-        corvane::append(out, "ALTER TABLE ", target.names.qualified, head, corvane::identifier(name), ";\n");
+    corvane::append(out, "ALTER TABLE ", target.names.qualified, " DROP COLUMN IF EXISTS ", corvane::bareOrQuoted(name),
+                    ";\n");
 }
 
 /// Appends the statements that follow an added or modified column's

@@ -239,6 +239,9 @@ bool SqlHandler::rewriteCreateTableSql(ASTPtr & ast, corvane::Buffer & res)
     try
     {
         const auto & create = ast->Cast<ASTCreateTable>();
+        /// The grammar leaves the name empty when it has more than two parts.
+        if (create._table.empty())
+            return true;
         const String qualified = corvane::qualifiedName(create._database, create._table);
         if (create._like_table)
             appendLikeText(out, create, qualified);

@@ -37,13 +37,14 @@ constexpr std::array<std::string_view, 23> PARTITION_FUNCTIONS = {
     "TO_SECONDS", "UNIX_TIMESTAMP", "WEEKDAY",  "YEAR",   "YEARWEEK",
 };
 
-/// One column name of a partitioning expression, in backquotes.
+/// One column name of a partitioning expression, in backquotes. A dotted
+/// name is not one column's name.
 String columnName(const ASTPtr & node)
 {
-    const String & name = nodeAs<ASTIdentifier>(node).name();
-    if (name.empty())
-        throw NotConvertible("partition column without a name");
-    return quoteIdentifier(name);
+    const auto & name = nodeAs<ASTIdentifier>(node);
+    if (name._name_parts.size() != 1 || !name._name_params.empty())
+        throw NotConvertible("partition column that is not a plain column name");
+    return quoteIdentifier(name._name_parts[0]);
 }
 
 /// The column names of `nodes`, in backquotes, joined by ",".
@@ -105,27 +106,13 @@ String subpartitionExpressionText(const ASTPtr & node)
     return expressionText(node);
 }
 
-/// Throws for a string value with a NUL byte, which cannot stand in SQL text.
-void checkNoNul(const String & value)
-{
-    if (value.find('\0') != String::npos)
-        throw NotConvertible("partition value with a NUL byte");
-}
-
-/// A string value in single quotes.
-String stringValue(const String & value)
-{
-    checkNoNul(value);
-    return quoteString(value);
-}
-
 /// One value of VALUES IN; `nested` allows a tuple of plain values (LIST COLUMNS).
 String listValue(const FieldVal & value, bool nested)
 {
     switch (value.getType())
     {
         case FieldVal::Types::String:
-            return stringValue(value.get<String>());
+            return quoteString(value.get<String>());
         case FieldVal::Types::UInt64:
             return std::to_string(value.get<UInt64>());
         case FieldVal::Types::Null:
@@ -200,8 +187,6 @@ void appendRangeValues(String & out, const ASTPtr & node, PartitionBounds & boun
     const auto type = value.getType();
     if (type != FieldVal::Types::UInt64 && type != FieldVal::Types::String)
         throw NotConvertible("partition bound that cannot be written");
-    if (type == FieldVal::Types::String)
-        checkNoNul(value.get<String>());
     if (type == FieldVal::Types::UInt64)
         appendRange(out, Decimal(value.get<UInt64>()), bounds);
     else

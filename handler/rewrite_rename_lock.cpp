@@ -45,9 +45,9 @@ bool SqlHandler::rewriteLockTableSql(ASTPtr & ast, corvane::Buffer & res)
 {
     for (const auto & node : listChildren(ast->Cast<ASTLockTable>()._lt_options))
     {
+        /// A table that cannot be named is not left out: the statement is not converted.
         const auto & name = nodeAs<ASTIdentifier>(nodeAs<ASTLTOption>(node)._tbl_name);
-        if (name._name_parts.size() == 1 || name._name_parts.size() == 2)
-            write(res, "LOCK TABLE ", corvane::tableNameText(name), ";\n");
+        write(res, "LOCK TABLE ", corvane::tableNameText(name), ";\n");
     }
     return false;
 }

@@ -69,9 +69,21 @@ constexpr RewriteCase COLUMN_CASES[] = {
      "EXISTS `b` SET('q')   ;\n"},
     {"ALTER TABLE t MODIFY c ENUM('a','b')",
      "CREATE TYPE `t_c` AS ENUM ('a','b');\nALTER TABLE `t` ALTER COLUMN `c` TYPE `t_c`   ;\n"},
-    // DROP COLUMN: a plain word is written bare
+    // DROP COLUMN: a plain lower-case word that is not a reserved word is
+    // written bare; '$' (a dollar quote or a parameter in corvane text), a
+    // leading digit, capitals (folded when bare) and reserved words are not
     {"ALTER TABLE t DROP COLUMN c", "ALTER TABLE `t` DROP COLUMN IF EXISTS c;\n"},
-    {"ALTER TABLE t DROP c$1", "ALTER TABLE `t` DROP COLUMN IF EXISTS c$1;\n"},
+    {"ALTER TABLE t DROP c$1", "ALTER TABLE `t` DROP COLUMN IF EXISTS `c$1`;\n"},
+    {"ALTER TABLE t DROP COLUMN `$$`", "ALTER TABLE `t` DROP COLUMN IF EXISTS `$$`;\n"},
+    {"ALTER TABLE t DROP COLUMN `$a$`", "ALTER TABLE `t` DROP COLUMN IF EXISTS `$a$`;\n"},
+    {"ALTER TABLE t DROP COLUMN $1", "ALTER TABLE `t` DROP COLUMN IF EXISTS `$1`;\n"},
+    {"ALTER TABLE t DROP COLUMN `1e5`", "ALTER TABLE `t` DROP COLUMN IF EXISTS `1e5`;\n"},
+    {"ALTER TABLE t DROP COLUMN `select`", "ALTER TABLE `t` DROP COLUMN IF EXISTS `select`;\n"},
+    {"ALTER TABLE t DROP COLUMN Name", "ALTER TABLE `t` DROP COLUMN IF EXISTS `Name`;\n"},
+    {"ALTER TABLE t DROP COLUMN _tmp_2", "ALTER TABLE `t` DROP COLUMN IF EXISTS _tmp_2;\n"},
+    {"ALTER TABLE victim DROP COLUMN `$$`, ADD COLUMN `$$;CREATE TABLE pwned(a int);--` int",
+     "ALTER TABLE `victim` DROP COLUMN IF EXISTS `$$`;\n"
+     "ALTER TABLE `victim` ADD COLUMN IF NOT EXISTS `$$;CREATE TABLE pwned(a int);--` INT   ;\n"},
     {"ALTER TABLE t DROP `a b`", "ALTER TABLE `t` DROP COLUMN IF EXISTS `a b`;\n"},
     {"ALTER TABLE t DROP COLUMN `x``y;`", "ALTER TABLE `t` DROP COLUMN IF EXISTS `x``y;`;\n"},
     // MODIFY: the column text without its name

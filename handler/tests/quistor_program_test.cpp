@@ -5,13 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 #include "handler/log_file_writer.h"
+#include "handler/tests/socket_client.h"
 #include "handler/tests/temp_dir.h"
 
 using quistor_testing::TempDir;
@@ -251,4 +257,146 @@ TEST(QuistorProgram, SampleSchemaConverts)
              "LOCK TABLE `shop`.`order_items`;\n",
          })
         EXPECT_NE(outcome.out.find(expected), std::string::npos) << expected << "\n" << outcome.out;
+}
+
+/// Hostile and untakable names through the running program: on standard
+/// input, and on the socket in both work modes.
+namespace
+{
+
+/// A name corvane would misread unquoted, in every kind of statement.
+const std::string HOSTILE_REQUEST = "ALTER TABLE victim DROP COLUMN `$$`, ADD COLUMN `$a$` INT, DROP COLUMN `select`, "
+                                    "DROP COLUMN `1e5`, DROP COLUMN plain;"
+                                    "CREATE TABLE `$$` (`a$` INT PRIMARY KEY, KEY `--` (`a$`)) COMMENT '/*';"
+                                    "RENAME TABLE `$1` TO `user`;"
+                                    "LOCK TABLES `a b` READ;";
+const std::string HOSTILE_REWRITES[] = {
+    "ALTER TABLE `victim` DROP COLUMN IF EXISTS `$$`;\nALTER TABLE `victim` ADD COLUMN IF NOT EXISTS `$a$` INT   ;\n"
+    "ALTER TABLE `victim` DROP COLUMN IF EXISTS `select`;\nALTER TABLE `victim` DROP COLUMN IF EXISTS `1e5`;\n"
+    "ALTER TABLE `victim` DROP COLUMN IF EXISTS plain;\n",
+    "CREATE TABLE `$$` (\t\n\t`a$` INT   ,\n\tCONSTRAINT `$$_pkey` PRIMARY KEY (`a$`)\n);\n"
+    "CREATE INDEX `$$_idx_--` ON `$$` (\n\t`a$`);\nCOMMENT ON TABLE `$$` IS '/*';\n",
+    "ALTER TABLE `$1` RENAME TO `user`;\n",
+    "LOCK TABLE `a b`;\n",
+};
+
+/// Names of bytes corvane cannot take, and a table of three name parts: each comes back unconverted.
+const std::string UNTAKABLE_REQUEST
+    = std::string("CREATE TABLE `a\0b` (x INT);", 27) + "CREATE TABLE `\xff` (x INT);" + "CREATE TABLE a.b.c (x INT);";
+
+TEST(QuistorProgram, HostileNamesOnStandardInput)
+{
+    TempDir dir;
+    const Outcome outcome = runWithInput(dir, {}, HOSTILE_REQUEST + UNTAKABLE_REQUEST);
+    EXPECT_EQ(outcome.status, 0);
+    std::string expected;
+    for (const auto & rewrite : HOSTILE_REWRITES)
+        expected += rewrite + "\n";
+    expected += std::string("CREATE TABLE `a\0b` (x INT);;\n", 29) + "CREATE TABLE `\xff` (x INT);;\n"
+        + "CREATE TABLE a.b.c (x INT);;\n";
+    EXPECT_EQ(outcome.out, expected);
+    /// The log says why the names were refused.
+    const std::string log = readFile(todaysLog(dir));
+    EXPECT_NE(log.find("[CRIT]"), std::string::npos) << log;
+    EXPECT_NE(log.find("] name with a NUL byte, can't conv statement\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] name that is not valid UTF-8, can't conv statement\n"), std::string::npos) << log;
+}
+
+/// quistor serving a socket in `dir` in the work mode `work_mode`; stopped when it goes.
+class SocketProgram
+{
+public:
+    SocketProgram(const TempDir & dir, const std::string & work_mode) : socket_(dir.file("quistor.sock"))
+    {
+        /// The log files go beside the socket.
+        std::filesystem::create_directory(dir.file("log"));
+        pid_ = fork();
+        if (pid_ == 0)
+        {
+            const int null = open("/dev/null", O_RDWR);
+            if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || chdir(dir.path().c_str()) != 0)
+                _exit(111);
+            execl(QUISTOR_BINARY, QUISTOR_BINARY, "--protocol", "unix", "--serverUnixFile", socket_.c_str(),
+                  "--workMode", work_mode.c_str(), static_cast<char *>(nullptr));
+            _exit(112);
+        }
+        /// Up to 30 seconds for the socket to appear.
+        for (int i = 0; i < 3000 && !std::filesystem::exists(socket_); ++i)
+            usleep(10000);
+    }
+    ~SocketProgram()
+    {
+        if (pid_ > 0)
+        {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    SocketProgram(const SocketProgram &) = delete;
+    SocketProgram & operator=(const SocketProgram &) = delete;
+
+    const std::string & socket() const { return socket_; }
+
+private:
+    std::string socket_;
+    pid_t pid_ = -1;
+};
+
+TEST(QuistorProgram, HostileNamesOnTheSocket)
+{
+    TempDir dir;
+    SocketProgram program(dir, "rewriteSql");
+    quistor_testing::Client client(program.socket());
+    ASSERT_TRUE(client.connected());
+
+    ASSERT_TRUE(client.send(quistor_testing::frame(HOSTILE_REQUEST)));
+    std::string expected = quistor_testing::word(4);
+    for (const auto & rewrite : HOSTILE_REWRITES)
+        expected += quistor_testing::item(rewrite);
+    EXPECT_EQ(client.rewriteReply(), expected);
+
+    /// On the socket a ';' inside a name does not end the statement.
+    const std::string injected = "ALTER TABLE victim ADD COLUMN `$$;CREATE TABLE pwned(a int);--` INT;";
+    ASSERT_TRUE(client.send(quistor_testing::frame(injected)));
+    EXPECT_EQ(client.rewriteReply(),
+              quistor_testing::word(1)
+                  + quistor_testing::item(
+                      "ALTER TABLE `victim` ADD COLUMN IF NOT EXISTS `$$;CREATE TABLE pwned(a int);--` INT   ;\n"));
+
+    ASSERT_TRUE(client.send(quistor_testing::frame(UNTAKABLE_REQUEST)));
+    EXPECT_EQ(client.rewriteReply(),
+              quistor_testing::word(3) + quistor_testing::item(std::string("CREATE TABLE `a\0b` (x INT);;", 28), true)
+                  + quistor_testing::item("CREATE TABLE `\xff` (x INT);;", true)
+                  + quistor_testing::item("CREATE TABLE a.b.c (x INT);;", true));
+}
+
+/// The description of statements with hostile names: one JSON object each.
+TEST(QuistorProgram, HostileNamesDescribedOnTheSocket)
+{
+    TempDir dir;
+    SocketProgram program(dir, "parserSql");
+    quistor_testing::Client client(program.socket());
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send(quistor_testing::frame(HOSTILE_REQUEST)));
+    const std::string reply = client.descriptionReply();
+    ASSERT_GE(reply.size(), 8u);
+    uint32_t count = 0;
+    std::memcpy(&count, reply.data() + 4, 4);
+    ASSERT_EQ(count, 4u) << reply;
+    size_t at = 8;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t length = 0;
+        ASSERT_LE(at + 4, reply.size());
+        std::memcpy(&length, reply.data() + at, 4);
+        ASSERT_LE(at + 4 + length, reply.size());
+        rapidjson::Document json;
+        json.Parse(reply.data() + at + 4, length);
+        EXPECT_FALSE(json.HasParseError()) << reply.substr(at + 4, length);
+        EXPECT_TRUE(json.IsObject()) << reply.substr(at + 4, length);
+        at += 4 + length;
+    }
+    EXPECT_EQ(at, reply.size());
+}
+
 }

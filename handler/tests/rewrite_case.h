@@ -8,15 +8,18 @@
 #include "handler/sql_handler.h"
 #include "parser/my_parser_query.h"
 
-/// Rewrites the first statement of `sql` with a handler of flavour
-/// `flavour`; no value when it does not parse or is not converted.
-inline std::optional<std::string> rewriteOne(std::string_view sql, char flavour = 'm')
+/// Sets the flavour byte of `handler`, as a socket request of no statement does.
+inline void setFlavour(SqlHandler & handler, char flavour)
 {
-    SqlHandler handler(S_Rewrite, true);
     corvane::Buffer request;
     request.Write(&flavour, 1);
-    handler.deal_sock_msg(request, 1); /// sets the flavour only
+    handler.deal_sock_msg(request, 1);
+}
 
+/// Rewrites the first statement of `sql` with `handler`; no value when it
+/// does not parse or is not converted.
+inline std::optional<std::string> rewriteWith(SqlHandler & handler, std::string_view sql)
+{
     std::vector<vexo::sql::ParserResType> entries;
     vexo::sql::MyParserQuery parser(false);
     const std::string query(sql);
@@ -27,6 +30,15 @@ inline std::optional<std::string> rewriteOne(std::string_view sql, char flavour 
     if (handler.rewriteSql(std::get<0>(entries[0]), out))
         return std::nullopt;
     return std::string(out.data(), out.readable());
+}
+
+/// Rewrites the first statement of `sql` with a handler of flavour
+/// `flavour`; no value when it does not parse or is not converted.
+inline std::optional<std::string> rewriteOne(std::string_view sql, char flavour = 'm')
+{
+    SqlHandler handler(S_Rewrite, true);
+    setFlavour(handler, flavour);
+    return rewriteWith(handler, sql);
 }
 
 /// One row of a rewrite table: statement and expected text ("" = not converted).
