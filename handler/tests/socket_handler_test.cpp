@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "handler/tests/rewrite_case.h"
 #include "handler/tests/socket_client.h"
@@ -189,20 +192,98 @@ TEST(SocketFrontEnd, SilentClientLosesItsTurn)
     }
 }
 
+/// Connections that send nothing lose their place once the receive timeout
+/// passes, also while no connection is served.
+TEST(SocketFrontEnd, IdleConnectionsAreClosedByTheLoop)
+{
+    SocketServer server("rewriteSql", 300);
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 5; ++i)
+    {
+        idle.push_back(std::make_unique<Client>(server.path()));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    for (auto & client : idle)
+        EXPECT_TRUE(client->closedByServerInTime());
+    Client next(server.path());
+    ASSERT_TRUE(next.send(frame("SELECT 1;")));
+    EXPECT_EQ(next.rewriteReply(), word(1) + item("SELECT 1;;"));
+}
+
+/// A client that sent its request while another is served keeps its turn,
+/// however long the one before it takes.
+TEST(SocketFrontEnd, AWaitingRequestKeepsItsTurn)
+{
+    SocketServer server("rewriteSql", 300);
+    Client busy(server.path());
+    ASSERT_TRUE(busy.send(frame("SELECT 1;")));
+    EXPECT_EQ(busy.rewriteReply(), word(1) + item("SELECT 1;;"));
+    Client waiting(server.path());
+    ASSERT_TRUE(waiting.send(frame("SELECT 2;")));
+    for (int round = 0; round < 10; ++round)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(busy.send(frame("SELECT 1;")));
+        EXPECT_EQ(busy.rewriteReply(), word(1) + item("SELECT 1;;"));
+    }
+    busy.close();
+    EXPECT_EQ(waiting.rewriteReply(), word(1) + item("SELECT 2;;"));
+}
+
+/// Stop ends the service at once, also while a client is served that sent
+/// part of a frame (dropped) or is between requests, not only when the
+/// receive timeout passes.
+TEST(SocketFrontEnd, StopDoesNotWaitForASilentClient)
+{
+    for (const std::string & last_bytes : {word(50) + "mSEL", std::string()})
+    {
+        auto server = std::make_unique<SocketServer>("rewriteSql", 60000);
+        Client client(server->path());
+        ASSERT_TRUE(client.send(frame("SELECT 1;")));
+        EXPECT_EQ(client.rewriteReply(), word(1) + item("SELECT 1;;"));
+        ASSERT_TRUE(client.send(last_bytes));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto start = std::chrono::steady_clock::now();
+        server.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << last_bytes.size();
+        EXPECT_TRUE(client.closedByServerInTime());
+    }
+}
+
 TEST(SocketFrontEnd, SocketPath)
 {
     TempDir dir;
     {
-        /// A stale socket is replaced; the fresh one is its owner's only.
+        /// A stale socket, left by a service that is gone, is replaced; the
+        /// fresh one is its owner's only.
         const std::string path = dir.file("s");
-        SocketHandler first("rewriteSql", path, "", 0);
-        ASSERT_FALSE(first.Init());
+        {
+            SocketHandler first("rewriteSql", path, "", 0);
+            ASSERT_FALSE(first.Init());
+        }
         SocketHandler second("rewriteSql", path, "", 0);
         ASSERT_FALSE(second.Init());
+        EXPECT_FALSE(second.pathInUse());
         struct stat info;
         ASSERT_EQ(stat(path.c_str(), &info), 0);
         EXPECT_TRUE(S_ISSOCK(info.st_mode));
         EXPECT_EQ(info.st_mode & 077, 0u);
+    }
+    {
+        /// The socket of a live service is left to it.
+        const std::string path = dir.file("live");
+        SocketHandler first("rewriteSql", path, "", 0);
+        ASSERT_FALSE(first.Init());
+        struct stat before;
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        SocketHandler second("rewriteSql", path, "", 0);
+        EXPECT_TRUE(second.Init());
+        EXPECT_TRUE(second.pathInUse());
+        struct stat after;
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        Client client(path);
+        EXPECT_TRUE(client.connected());
     }
     {
         /// A file that is not a socket stays.
