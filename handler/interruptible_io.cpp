@@ -84,8 +84,8 @@ bool writeWhole(int fd, const char * data, size_t length, bool is_socket, const 
     const StopFds none;
     while (written < length)
     {
-        const int wait_ms = stopping ? (room_wait_ms < 0 ? STOP_GRACE_MS : std::min(room_wait_ms, STOP_GRACE_MS))
-                                     : room_wait_ms;
+        const int wait_ms
+            = stopping ? (room_wait_ms < 0 ? STOP_GRACE_MS : std::min(room_wait_ms, STOP_GRACE_MS)) : room_wait_ms;
         switch (waitFor(fd, POLLOUT, stopping ? none : stop, wait_ms))
         {
             case WaitResult::STOP:

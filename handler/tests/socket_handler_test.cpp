@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -248,6 +249,38 @@ TEST(SocketFrontEnd, StopDoesNotWaitForASilentClient)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << last_bytes.size();
         EXPECT_TRUE(client.closedByServerInTime());
     }
+}
+
+/// A client that never reads its large reply does not keep a stopped
+/// service: the reply in hand gets a short grace, not the receive timeout.
+TEST(SocketFrontEnd, StopDoesNotWaitForAClientThatNeverReads)
+{
+    auto server = std::make_unique<SocketServer>("rewriteSql", 60000);
+    Client client(server->path());
+    ASSERT_TRUE(client.send(frame("SHOW TABLES; SELECT '" + std::string(4 << 20, 'x') + "'")));
+    pollfd ready{client.fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 60000), 1);
+    const auto start = std::chrono::steady_clock::now();
+    server.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+/// Repeated failures are reported at once the first time, then at most once
+/// a second with their count.
+TEST(SocketFrontEnd, ReportThrottleCountsWhatItHolds)
+{
+    using namespace std::chrono_literals;
+    ReportThrottle throttle;
+    const auto t0 = ReportThrottle::Clock::now();
+    const struct
+    {
+        std::chrono::milliseconds at;
+        uint64_t reported;
+    } steps[] = {{0ms, 1}, {100ms, 0}, {900ms, 0}, {1000ms, 3}, {1500ms, 0}, {5000ms, 2}, {5001ms, 0}};
+    for (const auto & step : steps)
+        EXPECT_EQ(throttle.note(t0 + step.at), step.reported) << step.at.count();
+    EXPECT_EQ(throttle.take(), 1u);
+    EXPECT_EQ(throttle.take(), 0u);
 }
 
 TEST(SocketFrontEnd, SocketPath)
