@@ -1,5 +1,6 @@
 #include "handler/io_stream_handler.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,11 +54,19 @@ bool IoStreamHandler::readLoop()
     char chunk[READ_CHUNK_SIZE];
     while (!stop_)
     {
-        const ssize_t got = read(read_fd_, chunk, sizeof(chunk));
+        const WaitResult ready = waitFor(read_fd_, POLLIN, stop_fds_, -1);
+        if (ready == WaitResult::STOP)
+        {
+            if (data_.readable() > 0)
+                LOG_INFO << "stop asked, " << static_cast<uint64_t>(data_.readable())
+                         << " bytes of sql without ';' dropped";
+            return true;
+        }
+        const ssize_t got = ready == WaitResult::FAILED ? -1 : read(read_fd_, chunk, sizeof(chunk));
         if (got < 0)
         {
             const int error = errno;
-            if (error == EINTR)
+            if (error == EINTR || error == EAGAIN)
                 continue;
             LOG_CRIT << "read stdio failed " << error << ":" << systemErrorText(error);
             return false;
@@ -127,15 +136,29 @@ void IoStreamHandler::dealPending()
 void IoStreamHandler::printReply()
 {
     corvane::Buffer & reply = sql_hdl_->result();
-    std::fwrite(reply.data(), 1, reply.readable(), out_);
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    if (print(reply.data(), reply.readable()))
+        print("\n", 1);
     sql_hdl_->releaseLargeReply();
 }
 
-int DealIoStream(const std::string & work_mode)
+bool IoStreamHandler::print(const char * data, size_t length)
+{
+    /// Written without the stream's buffer, so that each reply reaches a
+    /// waiting reader at once and a stop is seen while a reader takes nothing.
+    std::fflush(out_);
+    size_t written = 0;
+    if (writeWhole(fileno(out_), data, length, false, stop_fds_, -1, written))
+        return true;
+    const int error = errno;
+    LOG_CRIT << "write stdio failed " << error << ":" << systemErrorText(error) << ", reply cut after "
+             << static_cast<uint64_t>(written) << " of " << static_cast<uint64_t>(length) << " bytes";
+    return false;
+}
+
+int DealIoStream(const std::string & work_mode, int stop_fd)
 {
     IoStreamHandler handler(work_mode);
+    handler.stopOn(stop_fd);
     if (handler.Init())
         return 1;
     return handler.Run() ? 0 : 1;

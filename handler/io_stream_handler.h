@@ -5,6 +5,7 @@
 #include <string>
 
 #include "handler/buffer.h"
+#include "handler/interruptible_io.h"
 #include "handler/sql_handler.h"
 
 /// The standard-input front end: SQL text in, cut into statements at each
@@ -32,9 +33,12 @@ public:
 
     /// True on failure (never).
     bool Init();
-    /// The read loop: true when the input ended, false when a read failed
-    /// (or Init was not called).
+    /// The read loop: true when the input ended or a stop ended it, false
+    /// when a read failed (or Init was not called).
     bool Run();
+    /// Run also ends once `fd` turns readable: after the reply in hand, and
+    /// dropping a statement not yet ended by ';'.
+    void stopOn(int fd) { stop_fds_.add(fd); }
 
 private:
     /// The read loop itself, run on the handler's parse thread.
@@ -46,6 +50,8 @@ private:
     /// Hands the pending text to the handler and prints the reply.
     void dealPending();
     void printReply();
+    /// Writes bytes of a reply to `out_`; false when they could not be written whole (logged).
+    bool print(const char * data, size_t length);
 
     std::string work_mode_;
     int read_fd_;
@@ -58,8 +64,10 @@ private:
     bool in_quote_ = false;
     /// Dropping the rest of a statement that grew past the bound, up to its ';'.
     bool refusing_ = false;
+    StopFds stop_fds_;
 };
 
-/// Runs the standard-input front end; the exit status: 0 when the input
-/// ended, 1 when reading it failed.
-int DealIoStream(const std::string & work_mode);
+/// Runs the standard-input front end, which also stops once `stop_fd` (when
+/// not -1) turns readable; the exit status: 0 when the input ended or a
+/// stop ended it, 1 when reading it failed.
+int DealIoStream(const std::string & work_mode, int stop_fd = -1);

@@ -5,6 +5,7 @@
 #include "handler/command_line.h"
 #include "handler/io_stream_handler.h"
 #include "handler/socket_handler.h"
+#include "handler/stop_signals.h"
 
 namespace
 {
@@ -26,9 +27,17 @@ int main(int argc, char ** argv)
         return *plan.exit_status;
     }
 
+    /// Before any thread starts, so that every thread leaves the stop
+    /// signals to the front end.
+    StopSignals stop_signals;
     const StartupOptions & options = plan.options;
     asynclog::initialize(asynclog::GuaranteedLogger(), options.logPath, logFileName(argv[0]), LOG_ROLL_SIZE_MB);
-    if (plan.serve_socket)
-        return DealSocket(options.serverUnixFile, options.serverIp, options.serverPort, options.workMode);
-    return DealIoStream(options.workMode);
+    const int status = plan.serve_socket
+        ? DealSocket(options.serverUnixFile, options.serverIp, options.serverPort, options.workMode, stop_signals.fd())
+        : DealIoStream(options.workMode, stop_signals.fd());
+    if (const int signal = stop_signals.received())
+        LOG_INFO << "quistor stopped by signal " << signal;
+    /// Every queued line reaches the file while the stop signals still wait.
+    asynclog::shutdown();
+    return status;
 }

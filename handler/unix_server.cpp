@@ -1,5 +1,6 @@
 #include "handler/unix_server.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,23 +21,44 @@ constexpr int LISTEN_BACKLOG = 256;
 /// memory a request takes grows with the bytes that really arrived.
 constexpr uint64_t READ_CHUNK = 1 << 20;
 
-/// Reads until `n` bytes arrived, the peer closed or a read failed.
-/// Returns the count read, or -1 (errno set) when a read failed.
-ssize_t readFull(int fd, void * data, size_t n)
+/// How a read of a whole piece ended.
+enum class ReadEnd
 {
-    size_t done = 0;
+    WHOLE,
+    CLOSED,  /// the peer closed before all arrived
+    STOPPED, /// a stop was asked for before all arrived
+    FAILED,  /// errno tells why (ETIMEDOUT: nothing arrived for the timeout)
+};
+
+/// Reads until `n` bytes arrived; `done` counts them. Each wait for bytes
+/// lasts at most `timeout_ms` (-1: no limit).
+ReadEnd readFull(int fd, void * data, size_t n, size_t & done, const StopFds & stop, int timeout_ms)
+{
+    done = 0;
     while (done < n)
     {
+        switch (waitFor(fd, POLLIN, stop, timeout_ms))
+        {
+            case WaitResult::STOP:
+                return ReadEnd::STOPPED;
+            case WaitResult::TIMEOUT:
+                errno = ETIMEDOUT;
+                return ReadEnd::FAILED;
+            case WaitResult::FAILED:
+                return ReadEnd::FAILED;
+            case WaitResult::READY:
+                break;
+        }
         const ssize_t got = ::read(fd, static_cast<char *>(data) + done, n - done);
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (got < 0)
-            return -1;
+            return ReadEnd::FAILED;
         if (got == 0)
-            break;
+            return ReadEnd::CLOSED;
         done += static_cast<size_t>(got);
     }
-    return static_cast<ssize_t>(done);
+    return ReadEnd::WHOLE;
 }
 
 void logError(const char * text, int error)
@@ -44,23 +66,64 @@ void logError(const char * text, int error)
     LOG_CRIT << text << error << ":" << systemErrorText(error);
 }
 
+sockaddr_un addressOf(const std::string & path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), std::min(path.size(), UnixServer::MAX_PATH_LENGTH));
+    return address;
 }
 
-bool removeStaleSocket(const std::string & path)
+/// Whether a service accepts connections on the socket at `path`: only a
+/// refused connection shows that none listens. False with errno set when
+/// it cannot be told.
+bool probeListener(const std::string & path, bool & live)
+{
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (probe < 0)
+        return false;
+    const sockaddr_un address = addressOf(path);
+    const bool connected = ::connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
+    const int error = errno;
+    ::close(probe);
+    /// A full backlog answers EAGAIN: a service is there, only busy.
+    live = connected || error == EAGAIN || error == EINPROGRESS;
+    errno = error;
+    return live || error == ECONNREFUSED;
+}
+
+}
+
+SocketPathState clearSocketPath(const std::string & path)
 {
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0)
-        return false;
+        return SocketPathState::READY;
     if (!S_ISSOCK(info.st_mode))
     {
         LOG_CRIT << "unix sock file " << path << " exists and is not a socket, not removed";
-        return true;
+        return SocketPathState::UNUSABLE;
+    }
+    bool live = false;
+    if (!probeListener(path, live))
+    {
+        const int error = errno;
+        LOG_CRIT << "cannot tell whether a service listens on unix sock file " << path << ", not removed " << error
+                 << ":" << systemErrorText(error);
+        return SocketPathState::UNUSABLE;
+    }
+    if (live)
+    {
+        LOG_CRIT << "unix sock file " << path << " is in use by a running service, not removed";
+        return SocketPathState::IN_USE;
     }
     ::unlink(path.c_str());
-    return false;
+    return SocketPathState::READY;
 }
 
-UnixServer::UnixServer(std::string sock_file) : sock_file_(std::move(sock_file))
+UnixServer::UnixServer(std::string sock_file, int recv_timeout_ms)
+    : sock_file_(std::move(sock_file))
+    , recv_timeout_ms_(recv_timeout_ms)
 { }
 
 UnixServer::~UnixServer()
@@ -77,7 +140,13 @@ bool UnixServer::Init()
                  << " bytes";
         return true;
     }
-    s_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const SocketPathState path_state = clearSocketPath(sock_file_);
+    path_in_use_ = path_state == SocketPathState::IN_USE;
+    if (path_state != SocketPathState::READY)
+        return true;
+    /// Non-blocking: a connection that goes away between the readiness
+    /// and the accept must not block the wait loop.
+    s_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (s_fd_ < 0)
     {
         logError("create unix server socket failed ", errno);
@@ -87,9 +156,7 @@ bool UnixServer::Init()
     /// only its owner may connect.
     ::fchmod(s_fd_, S_IRUSR | S_IWUSR);
 
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, sock_file_.data(), sock_file_.size());
+    const sockaddr_un address = addressOf(sock_file_);
     if (::bind(s_fd_, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
     {
         const int error = errno;
@@ -104,10 +171,10 @@ bool UnixServer::Init()
     return false;
 }
 
-void UnixServer::Read(int fd, SqlHandler & handler)
+void UnixServer::Read(int fd, SqlHandler & handler, const StopFds & stop)
 {
     uint64_t length = 0;
-    while (readFrame(fd, length))
+    while (readFrame(fd, length, stop))
     {
         /// No reply could be built (out of memory): the client learns it
         /// from the end of its connection rather than by waiting.
@@ -115,7 +182,7 @@ void UnixServer::Read(int fd, SqlHandler & handler)
             break;
         /// A reply written in part would misframe every reply after it.
         corvane::Buffer & reply = handler.result();
-        if (!Write(fd, reply.data(), reply.readable()))
+        if (!Write(fd, reply.data(), reply.readable(), stop))
             break;
         releaseLargeBuffers(handler);
     }
@@ -131,15 +198,15 @@ void UnixServer::releaseLargeBuffers(SqlHandler & handler)
     handler.releaseLargeReply();
 }
 
-bool UnixServer::readFrame(int fd, uint64_t & length)
+bool UnixServer::readFrame(int fd, uint64_t & length, const StopFds & stop)
 {
-    const ssize_t got = readFull(fd, tmpBuf_, sizeof(tmpBuf_));
-    if (got < 0)
-    {
+    size_t got = 0;
+    const ReadEnd end = readFull(fd, tmpBuf_, sizeof(tmpBuf_), got, stop, recv_timeout_ms_);
+    if (end == ReadEnd::FAILED)
         logError("read unix sock failed ", errno);
-        return false;
-    }
-    if (got < static_cast<ssize_t>(sizeof(tmpBuf_)))
+    if (end == ReadEnd::STOPPED && got > 0)
+        LOG_INFO << "stop asked, request cut short dropped";
+    if (end != ReadEnd::WHOLE)
         return false;
 
     length = static_cast<uint64_t>(tmpBuf_[0]) | static_cast<uint64_t>(tmpBuf_[1]) << 8
@@ -150,10 +217,10 @@ bool UnixServer::readFrame(int fd, uint64_t & length)
                  << static_cast<uint64_t>(MaxMsgLen);
         return false;
     }
-    return readBody(fd, length);
+    return readBody(fd, length, stop);
 }
 
-bool UnixServer::readBody(int fd, uint64_t length)
+bool UnixServer::readBody(int fd, uint64_t length, const StopFds & stop)
 {
     rd_buf_.Reset();
     uint64_t done = 0;
@@ -166,40 +233,37 @@ bool UnixServer::readBody(int fd, uint64_t length)
             LOG_CRIT << "reserve len " << length << " memory failed";
             return false;
         }
-        const ssize_t got = readFull(fd, const_cast<char *>(rd_buf_.data()) + rd_buf_.readable(), piece);
-        if (got < 0)
+        size_t got = 0;
+        const ReadEnd end
+            = readFull(fd, const_cast<char *>(rd_buf_.data()) + rd_buf_.readable(), piece, got, stop, recv_timeout_ms_);
+        rd_buf_.Commit(got);
+        done += got;
+        switch (end)
         {
-            logError("read unx sock failed ", errno);
-            return false;
-        }
-        rd_buf_.Commit(static_cast<size_t>(got));
-        done += static_cast<uint64_t>(got);
-        if (static_cast<uint64_t>(got) < piece)
-        {
-            LOG_CRIT << "read unix sock length " << done << ", but need length " << length;
-            return false;
+            case ReadEnd::WHOLE:
+                break;
+            case ReadEnd::FAILED:
+                logError("read unx sock failed ", errno);
+                return false;
+            case ReadEnd::STOPPED:
+                LOG_INFO << "stop asked, request cut short dropped";
+                return false;
+            case ReadEnd::CLOSED:
+                LOG_CRIT << "read unix sock length " << done << ", but need length " << length;
+                return false;
         }
     }
     return true;
 }
 
-bool UnixServer::Write(int fd, const char * data, size_t length)
+bool UnixServer::Write(int fd, const char * data, size_t length, const StopFds & stop)
 {
     size_t done = 0;
-    while (done < length)
-    {
-        const ssize_t sent = ::send(fd, data + done, length - done, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent < 0)
-        {
-            const int error = errno;
-            LOG_CRIT << "write sock fd " << fd << " msg failed " << error << ":" << systemErrorText(error);
-            LOG_CRIT << "write sock msg length " << static_cast<uint64_t>(done) << ", but need length "
-                     << static_cast<uint64_t>(length);
-            return false;
-        }
-        done += static_cast<size_t>(sent);
-    }
-    return true;
+    if (writeWhole(fd, data, length, true, stop, recv_timeout_ms_, done))
+        return true;
+    const int error = errno;
+    LOG_CRIT << "write sock fd " << fd << " msg failed " << error << ":" << systemErrorText(error);
+    LOG_CRIT << "write sock msg length " << static_cast<uint64_t>(done) << ", but need length "
+             << static_cast<uint64_t>(length);
+    return false;
 }

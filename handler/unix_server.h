@@ -6,6 +6,7 @@
 #include <string>
 
 #include "handler/buffer.h"
+#include "handler/interruptible_io.h"
 #include "handler/sql_handler.h"
 
 /// The listening Unix stream socket of the socket front end and the service
@@ -19,20 +20,27 @@ public:
     /// The longest socket path an address holds (without its NUL byte).
     static constexpr size_t MAX_PATH_LENGTH = 107;
 
-    explicit UnixServer(std::string sock_file);
+    /// `recv_timeout_ms`: how long a connection may send nothing, and a
+    /// reply wait for room, before the connection is given up (-1: no limit).
+    explicit UnixServer(std::string sock_file, int recv_timeout_ms = -1);
     virtual ~UnixServer();
 
     UnixServer(const UnixServer &) = delete;
     UnixServer & operator=(const UnixServer &) = delete;
 
-    /// Creates, binds and listens on the socket; true on failure (logged).
+    /// Makes room at the socket path, then creates, binds and listens on the
+    /// socket (non-blocking); true on failure (logged).
     bool Init();
-    /// Serves one connection until its client stops, a read fails, a frame
-    /// is refused, no reply could be built for it or a reply could not be
-    /// written whole; the caller then closes the connection.
-    void Read(int fd, SqlHandler & handler);
+    /// After a failed Init: whether a live service listens at the path.
+    bool pathInUse() const { return path_in_use_; }
+    /// Serves one connection until its client stops, a read fails or times
+    /// out, a frame is refused, no reply could be built for it, a reply could
+    /// not be written whole, or a stop is asked for (a request not read
+    /// whole is then dropped; one in hand is answered first); the caller
+    /// then closes the connection.
+    void Read(int fd, SqlHandler & handler, const StopFds & stop = StopFds());
     /// Writes one reply whole; false when it could not (logged).
-    bool Write(int fd, const char * data, size_t length);
+    bool Write(int fd, const char * data, size_t length, const StopFds & stop = StopFds());
 
     int fd() const { return s_fd_; }
     /// The bytes the service of connections keeps for the next request.
@@ -40,9 +48,9 @@ public:
 
 private:
     /// Reads one frame into rd_buf_; false when the service of `fd` ends.
-    bool readFrame(int fd, uint64_t & length);
+    bool readFrame(int fd, uint64_t & length, const StopFds & stop);
     /// Reads the `length` bytes of a body, growing rd_buf_ as they arrive.
-    bool readBody(int fd, uint64_t length);
+    bool readBody(int fd, uint64_t length, const StopFds & stop);
     /// Frees the request buffer and the reply when a large request made them grow.
     void releaseLargeBuffers(SqlHandler & handler);
 
@@ -50,11 +58,20 @@ private:
     int s_fd_ = -1;
     unsigned char tmpBuf_[4] = {};
     corvane::Buffer rd_buf_;
+    int recv_timeout_ms_;
+    bool path_in_use_ = false;
 };
 
 using UnixServerPtr = std::shared_ptr<UnixServer>;
 
-/// Removes an old socket at `path` so that a fresh one can be bound there.
-/// Anything at `path` that is not a socket is left alone: true (failure,
-/// logged). A missing file is no failure.
-bool removeStaleSocket(const std::string & path);
+/// What stands at a socket path before a service binds there.
+enum class SocketPathState
+{
+    READY,    /// nothing, or a stale socket that was removed
+    IN_USE,   /// a socket on which a live service accepts connections
+    UNUSABLE, /// something that is not a socket, or a path that cannot be checked
+};
+
+/// Makes room for a fresh socket at `path`: only a stale socket (connecting
+/// to it is refused) is removed; anything else is left alone and logged.
+SocketPathState clearSocketPath(const std::string & path);

@@ -2,16 +2,21 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -20,7 +25,12 @@
 #include "handler/tests/socket_client.h"
 #include "handler/tests/temp_dir.h"
 
+using quistor_testing::Client;
+using quistor_testing::frame;
+using quistor_testing::item;
 using quistor_testing::TempDir;
+using quistor_testing::word;
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -81,10 +91,177 @@ Outcome runWithInput(const TempDir & dir, const std::vector<std::string> & args,
     return outcome;
 }
 
+
 std::string todaysLog(const TempDir & dir)
 {
     return dir.file("sys_quistor." + asynclog::utc_date_today() + ".log.0");
 }
+
+/// The options of a rewriting socket service at `path`, logging into `dir`.
+std::vector<std::string> socketArgs(const TempDir & dir, const std::string & path)
+{
+    return {"--protocol", "unix", "--serverUnixFile", path, "--workMode", "rewriteSql", "--logPath", dir.path()};
+}
+
+/// quistor running in the background in `dir`: its standard input and
+/// output are pipes of the test (or /dev/null and a file for a service).
+class Program
+{
+public:
+    struct Setup
+    {
+        std::vector<std::string> args;
+        /// The descriptor limit of the program (0: inherited).
+        rlim_t max_fds = 0;
+        /// Standard input and output are pipes held by the test.
+        bool pipes = false;
+        /// Descriptors the program inherits open, the highest below its limit.
+        int inherited_fds = 0;
+    };
+
+    Program(const TempDir & dir, const Setup & setup) : _err_path(dir.file(".err"))
+    {
+        int to_child[2] = {-1, -1}, from_child[2] = {-1, -1};
+        if (setup.pipes && (pipe(to_child) != 0 || pipe(from_child) != 0))
+            return;
+        const std::string out_path = dir.file(".out");
+        std::vector<char *> argv{const_cast<char *>(QUISTOR_BINARY)};
+        for (const auto & arg : setup.args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        _pid = fork();
+        if (_pid == 0)
+        {
+            const int in = setup.pipes ? to_child[0] : open("/dev/null", O_RDONLY);
+            const int out = setup.pipes ? from_child[1] : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(_err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0
+                || chdir(dir.path().c_str()) != 0)
+                _exit(111);
+            if (setup.pipes)
+            {
+                close(to_child[1]);
+                close(from_child[0]);
+            }
+            const rlimit limit{setup.max_fds, setup.max_fds};
+            if (setup.max_fds != 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                _exit(113);
+            for (int i = 1; i <= setup.inherited_fds; ++i)
+                if (dup2(in, static_cast<int>(setup.max_fds) - i) < 0)
+                    _exit(114);
+            execv(QUISTOR_BINARY, argv.data());
+            _exit(112);
+        }
+        if (setup.pipes)
+        {
+            close(to_child[0]);
+            close(from_child[1]);
+            _in = to_child[1];
+            _out = from_child[0];
+        }
+    }
+    ~Program()
+    {
+        closeInput();
+        if (_out != -1)
+            close(_out);
+        if (running())
+        {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+    Program(const Program &) = delete;
+    Program & operator=(const Program &) = delete;
+
+    pid_t pid() const { return _pid; }
+    /// What it wrote to standard error.
+    std::string errText() const { return readFile(_err_path); }
+    bool running() { return _pid > 0 && !_ended && waitpid(_pid, &_status, WNOHANG) == 0; }
+
+    /// Waits until the service answers a connection on `path`.
+    bool serving(const std::string & path)
+    {
+        for (int i = 0; i < 3000 && running(); ++i)
+        {
+            if (Client(path).connected())
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    /// Sends `signal` (none when 0) and waits up to `wait_s` seconds for the
+    /// end: the exit status, 128 + the signal that ended it, or -1 while it runs.
+    int end(int signal = 0, int wait_s = 60)
+    {
+        if (signal != 0 && running())
+            kill(_pid, signal);
+        for (int i = 0; i < wait_s * 100 && running(); ++i)
+            std::this_thread::sleep_for(10ms);
+        if (running())
+            return -1;
+        _ended = true;
+        return WIFEXITED(_status) ? WEXITSTATUS(_status) : 128 + WTERMSIG(_status);
+    }
+
+    /// The program's CPU time so far, in seconds.
+    double cpuSeconds() const
+    {
+        const std::string stat = readFile("/proc/" + std::to_string(_pid) + "/stat");
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 0; i < 13 && fields >> field; ++i)
+            if (i >= 11)
+                ticks += std::stod(field);
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
+    void write(const std::string & bytes)
+    {
+        for (size_t done = 0; done < bytes.size();)
+        {
+            const ssize_t n = ::write(_in, bytes.data() + done, bytes.size() - done);
+            ASSERT_GT(n, 0);
+            done += static_cast<size_t>(n);
+        }
+    }
+    void closeInput()
+    {
+        if (_in != -1)
+            close(_in);
+        _in = -1;
+    }
+    /// Waits up to 30 s for output to read.
+    bool outputReady()
+    {
+        pollfd ready{_out, POLLIN, 0};
+        return poll(&ready, 1, 30000) == 1;
+    }
+    /// Reads output until `n` bytes arrived or it ended.
+    std::string read(size_t n)
+    {
+        std::string out;
+        char chunk[65536];
+        while (out.size() < n && outputReady())
+        {
+            const ssize_t got = ::read(_out, chunk, std::min(sizeof(chunk), n - out.size()));
+            if (got <= 0)
+                break;
+            out.append(chunk, static_cast<size_t>(got));
+        }
+        return out;
+    }
+
+private:
+    std::string _err_path;
+    pid_t _pid = -1;
+    int _status = 0;
+    bool _ended = false;
+    int _in = -1;
+    int _out = -1;
+};
 
 TEST(QuistorProgram, StandardInputPassesStatementsThrough)
 {
@@ -211,6 +388,157 @@ TEST(QuistorProgram, CommandLineStatuses)
     EXPECT_EQ(iostream.status, 0);
     EXPECT_EQ(iostream.out, "SELECT 1;;\n");
     EXPECT_TRUE(std::filesystem::exists(dir.file("logs/sys_quistor." + asynclog::utc_date_today() + ".log.0")));
+}
+
+/// With its descriptors used up by idle connections, the service neither
+/// spins nor floods its log, and keeps descriptors for its own files; once
+/// those clients go, the next is served. Also when it inherits descriptors.
+TEST(QuistorProgram, DescriptorExhaustionNeitherSpinsNorFloodsTheLog)
+{
+    for (const int inherited : {0, 40})
+    {
+        TempDir dir;
+        const std::string path = dir.file("q.sock");
+        Program service(dir, {socketArgs(dir, path), 64, false, inherited});
+        ASSERT_TRUE(service.serving(path)) << inherited;
+        {
+            std::vector<std::unique_ptr<Client>> idle;
+            for (int i = 0; i < 100; ++i)
+            {
+                idle.push_back(std::make_unique<Client>(path));
+                ASSERT_TRUE(idle.back()->connected()) << i;
+            }
+            std::this_thread::sleep_for(500ms);
+            const double cpu_before = service.cpuSeconds();
+            std::this_thread::sleep_for(1500ms);
+            ASSERT_TRUE(service.running()) << inherited;
+            /// A loop that spins takes all of the 1.5 s and more (the logger
+            /// thread alone takes a little while it waits for lines).
+            EXPECT_LT(service.cpuSeconds() - cpu_before, 1.0) << inherited;
+            std::error_code ignored;
+            EXPECT_LT(std::filesystem::file_size(todaysLog(dir), ignored), 64u << 10) << inherited;
+        }
+        Client next(path);
+        ASSERT_TRUE(next.send(frame("SELECT 1;")));
+        EXPECT_EQ(next.rewriteReply(), word(1) + item("SELECT 1;;")) << inherited;
+        EXPECT_EQ(service.end(SIGTERM), 0) << inherited;
+        const std::string log = readFile(todaysLog(dir));
+        EXPECT_EQ(log.find("accept connect failed"), std::string::npos) << log;
+        EXPECT_LT(log.size(), 64u << 10) << inherited;
+    }
+}
+
+/// A second service started on the socket of a running one is refused and
+/// leaves it alone; the first goes on serving at its path.
+TEST(QuistorProgram, SecondServiceLeavesALiveSocketAlone)
+{
+    TempDir dir;
+    const std::string path = dir.file("q.sock");
+    Program first(dir, {socketArgs(dir, path)});
+    ASSERT_TRUE(first.serving(path));
+
+    TempDir other;
+    Program second(other, {socketArgs(other, path)});
+    EXPECT_EQ(second.end(0, 20), 1);
+    EXPECT_NE(second.errText().find(path + " is in use"), std::string::npos) << second.errText();
+
+    Client client(path);
+    ASSERT_TRUE(client.send(frame("SELECT 1;")));
+    EXPECT_EQ(client.rewriteReply(), word(1) + item("SELECT 1;;"));
+    EXPECT_EQ(first.end(SIGTERM), 0);
+}
+
+/// The text of a request whose reply is far larger than a socket or pipe
+/// buffer: the first statement does not parse, so it all comes back.
+std::string largeRequest()
+{
+    return "SHOW TABLES; SELECT '" + std::string(4 << 20, 'x') + "'";
+}
+
+/// One statement of the same size, passed through.
+std::string largeStatement()
+{
+    return "SELECT '" + std::string(4 << 20, 'x') + "';";
+}
+
+/// SIGTERM and SIGINT stop the socket service after the reply in hand,
+/// which the client receives whole; the log is written out and the status
+/// is 0. SIGHUP does not stop it.
+TEST(QuistorProgram, StopSignalsEndTheSocketServiceCleanly)
+{
+    for (const int signal : {SIGTERM, SIGINT})
+    {
+        TempDir dir;
+        const std::string path = dir.file("q.sock");
+        Program service(dir, {socketArgs(dir, path)});
+        ASSERT_TRUE(service.serving(path));
+        Client client(path, 60);
+        const std::string sql = largeRequest();
+        ASSERT_TRUE(client.send(frame(sql)));
+        pollfd ready{client.fd(), POLLIN, 0};
+        ASSERT_EQ(poll(&ready, 1, 60000), 1);
+        kill(service.pid(), signal);
+        EXPECT_EQ(client.rewriteReply(), word(1) + item(sql, true)) << signal;
+        EXPECT_TRUE(client.closedByServerInTime()) << signal;
+        EXPECT_EQ(service.end(), 0) << signal;
+        const std::string log = readFile(todaysLog(dir));
+        EXPECT_NE(log.find("] parse sql failed, rewrite sql: SHOW TABLES;"), std::string::npos) << signal;
+        EXPECT_NE(log.find("] quistor stopped by signal " + std::to_string(signal) + "\n"), std::string::npos)
+            << signal;
+    }
+    TempDir dir;
+    const std::string path = dir.file("q.sock");
+    Program service(dir, {socketArgs(dir, path)});
+    ASSERT_TRUE(service.serving(path));
+    kill(service.pid(), SIGHUP);
+    std::this_thread::sleep_for(200ms);
+    Client client(path);
+    ASSERT_TRUE(client.send(frame("SELECT 1;")));
+    EXPECT_EQ(client.rewriteReply(), word(1) + item("SELECT 1;;"));
+    EXPECT_EQ(service.end(SIGTERM), 0);
+}
+
+/// The same on standard input: the reply in hand is printed whole, a
+/// statement not yet ended by ';' is dropped, and SIGHUP does not stop it.
+/// A reader that takes nothing more does not keep a stopped front end.
+TEST(QuistorProgram, StopSignalsEndTheStandardInputFrontEndCleanly)
+{
+    /// A program that ended makes writing its input fail, not end the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const int signal : {SIGTERM, SIGINT})
+    {
+        TempDir dir;
+        Program program(dir, {{}, 0, true});
+        const std::string sql = largeStatement();
+        program.write(sql);
+        program.write("SELECT 2");
+        ASSERT_TRUE(program.outputReady());
+        kill(program.pid(), signal);
+        EXPECT_EQ(program.read(sql.size() + 2), sql + ";\n") << signal;
+        EXPECT_EQ(program.end(), 0) << signal;
+        const std::string log = readFile(todaysLog(dir));
+        EXPECT_NE(log.find("] quistor stopped by signal " + std::to_string(signal) + "\n"), std::string::npos)
+            << signal;
+        EXPECT_EQ(log.find("recv sql: SELECT 2"), std::string::npos) << signal;
+    }
+    {
+        TempDir dir;
+        Program program(dir, {{}, 0, true});
+        program.write(largeStatement());
+        ASSERT_TRUE(program.outputReady());
+        kill(program.pid(), SIGTERM);
+        EXPECT_EQ(program.end(), 0);
+    }
+    TempDir dir;
+    Program program(dir, {{}, 0, true});
+    program.write("SELECT 1;");
+    EXPECT_EQ(program.read(11), "SELECT 1;;\n");
+    kill(program.pid(), SIGHUP);
+    std::this_thread::sleep_for(200ms);
+    program.write("SELECT 2;");
+    EXPECT_EQ(program.read(11), "SELECT 2;;\n");
+    program.closeInput();
+    EXPECT_EQ(program.end(), 0);
 }
 
 TEST(QuistorProgram, AFailedReadIsStatusOne)

@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -164,6 +165,17 @@ public:
 
     /// True when the server has closed the connection.
     bool closedByServer() { return receive(1).empty(); }
+
+    /// Waits, up to the receive timeout, for the server to close the
+    /// connection; false when it is still open then (or sent bytes).
+    bool closedByServerInTime()
+    {
+        char byte;
+        const ssize_t got = ::read(_fd, &byte, 1);
+        return got == 0 || (got < 0 && errno == ECONNRESET);
+    }
+
+    int fd() const { return _fd; }
 
 private:
     int _fd = -1;

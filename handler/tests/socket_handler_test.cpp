@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "handler/tests/rewrite_case.h"
 #include "handler/tests/socket_client.h"
@@ -189,20 +193,130 @@ TEST(SocketFrontEnd, SilentClientLosesItsTurn)
     }
 }
 
+/// Connections that send nothing lose their place once the receive timeout
+/// passes, also while no connection is served.
+TEST(SocketFrontEnd, IdleConnectionsAreClosedByTheLoop)
+{
+    SocketServer server("rewriteSql", 300);
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 5; ++i)
+    {
+        idle.push_back(std::make_unique<Client>(server.path()));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    for (auto & client : idle)
+        EXPECT_TRUE(client->closedByServerInTime());
+    Client next(server.path());
+    ASSERT_TRUE(next.send(frame("SELECT 1;")));
+    EXPECT_EQ(next.rewriteReply(), word(1) + item("SELECT 1;;"));
+}
+
+/// A client that sent its request while another is served keeps its turn,
+/// however long the one before it takes.
+TEST(SocketFrontEnd, AWaitingRequestKeepsItsTurn)
+{
+    SocketServer server("rewriteSql", 300);
+    Client busy(server.path());
+    ASSERT_TRUE(busy.send(frame("SELECT 1;")));
+    EXPECT_EQ(busy.rewriteReply(), word(1) + item("SELECT 1;;"));
+    Client waiting(server.path());
+    ASSERT_TRUE(waiting.send(frame("SELECT 2;")));
+    for (int round = 0; round < 10; ++round)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(busy.send(frame("SELECT 1;")));
+        EXPECT_EQ(busy.rewriteReply(), word(1) + item("SELECT 1;;"));
+    }
+    busy.close();
+    EXPECT_EQ(waiting.rewriteReply(), word(1) + item("SELECT 2;;"));
+}
+
+/// Stop ends the service at once, also while a client is served that sent
+/// part of a frame (dropped) or is between requests, not only when the
+/// receive timeout passes.
+TEST(SocketFrontEnd, StopDoesNotWaitForASilentClient)
+{
+    for (const std::string & last_bytes : {word(50) + "mSEL", std::string()})
+    {
+        auto server = std::make_unique<SocketServer>("rewriteSql", 60000);
+        Client client(server->path());
+        ASSERT_TRUE(client.send(frame("SELECT 1;")));
+        EXPECT_EQ(client.rewriteReply(), word(1) + item("SELECT 1;;"));
+        ASSERT_TRUE(client.send(last_bytes));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto start = std::chrono::steady_clock::now();
+        server.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << last_bytes.size();
+        EXPECT_TRUE(client.closedByServerInTime());
+    }
+}
+
+/// A client that never reads its large reply does not keep a stopped
+/// service: the reply in hand gets a short grace, not the receive timeout.
+TEST(SocketFrontEnd, StopDoesNotWaitForAClientThatNeverReads)
+{
+    auto server = std::make_unique<SocketServer>("rewriteSql", 60000);
+    Client client(server->path());
+    ASSERT_TRUE(client.send(frame("SHOW TABLES; SELECT '" + std::string(4 << 20, 'x') + "'")));
+    pollfd ready{client.fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 60000), 1);
+    const auto start = std::chrono::steady_clock::now();
+    server.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+/// Repeated failures are reported at once the first time, then at most once
+/// a second with their count.
+TEST(SocketFrontEnd, ReportThrottleCountsWhatItHolds)
+{
+    using namespace std::chrono_literals;
+    ReportThrottle throttle;
+    const auto t0 = ReportThrottle::Clock::now();
+    const struct
+    {
+        std::chrono::milliseconds at;
+        uint64_t reported;
+    } steps[] = {{0ms, 1}, {100ms, 0}, {900ms, 0}, {1000ms, 3}, {1500ms, 0}, {5000ms, 2}, {5001ms, 0}};
+    for (const auto & step : steps)
+        EXPECT_EQ(throttle.note(t0 + step.at), step.reported) << step.at.count();
+    EXPECT_EQ(throttle.take(), 1u);
+    EXPECT_EQ(throttle.take(), 0u);
+}
+
 TEST(SocketFrontEnd, SocketPath)
 {
     TempDir dir;
     {
-        /// A stale socket is replaced; the fresh one is its owner's only.
+        /// A stale socket, left by a service that is gone, is replaced; the
+        /// fresh one is its owner's only.
         const std::string path = dir.file("s");
-        SocketHandler first("rewriteSql", path, "", 0);
-        ASSERT_FALSE(first.Init());
+        {
+            SocketHandler first("rewriteSql", path, "", 0);
+            ASSERT_FALSE(first.Init());
+        }
         SocketHandler second("rewriteSql", path, "", 0);
         ASSERT_FALSE(second.Init());
+        EXPECT_FALSE(second.pathInUse());
         struct stat info;
         ASSERT_EQ(stat(path.c_str(), &info), 0);
         EXPECT_TRUE(S_ISSOCK(info.st_mode));
         EXPECT_EQ(info.st_mode & 077, 0u);
+    }
+    {
+        /// The socket of a live service is left to it.
+        const std::string path = dir.file("live");
+        SocketHandler first("rewriteSql", path, "", 0);
+        ASSERT_FALSE(first.Init());
+        struct stat before;
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        SocketHandler second("rewriteSql", path, "", 0);
+        EXPECT_TRUE(second.Init());
+        EXPECT_TRUE(second.pathInUse());
+        struct stat after;
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        Client client(path);
+        EXPECT_TRUE(client.connected());
     }
     {
         /// A file that is not a socket stays.
