@@ -19,8 +19,11 @@ using namespace vexo::sql;
 namespace
 {
 
-constexpr std::array<std::string_view, 4> TIMESTAMP_NAMES{"CURRENT_TIMESTAMP", "LOCALTIME", "LOCALTIMESTAMP", "NOW"};
-constexpr std::array<std::string_view, 4> BARE_KEYWORDS{"NULL", "TRUE", "FALSE", "MAXVALUE"};
+/// The current-time keywords MySQL takes bare, as corvane does.
+constexpr std::array<std::string_view, 5> TIME_KEYWORDS{"CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP",
+                                                        "LOCALTIME", "LOCALTIMESTAMP"};
+/// The current-time calls that are the current timestamp (NOW is a call only).
+constexpr std::array<std::string_view, 4> TIMESTAMP_CALLS{"CURRENT_TIMESTAMP", "LOCALTIME", "LOCALTIMESTAMP", "NOW"};
 
 /// The name of `names` that `word` in capitals equals; empty when none.
 template <size_t N>
@@ -32,11 +35,15 @@ std::string_view upperOneOf(const std::array<std::string_view, N> & names, std::
     return {};
 }
 
-/// CURRENT_TIMESTAMP and its synonyms other than NOW, which is only a call.
-std::string_view timestampName(std::string_view word)
+/// The current-time keyword a one-part name written bare stands for (of
+/// those that are the current timestamp when `timestamp_only`); empty for any
+/// other name, which is a column (`name` and a bare word) or a string ("name").
+std::string_view bareKeyword(const ASTIdentifier & identifier, bool timestamp_only)
 {
-    const std::string_view name = upperOneOf(TIMESTAMP_NAMES, word);
-    return name == "NOW" ? std::string_view() : name;
+    if (identifier._quote != 0 || identifier._name_parts.size() != 1)
+        return {};
+    const std::string_view name = upperOneOf(TIME_KEYWORDS, identifier._name_parts[0]);
+    return timestamp_only ? upperOneOf(TIMESTAMP_CALLS, name) : name;
 }
 
 /// The arguments of a function node; empty list when it has none.
@@ -100,7 +107,15 @@ String bitLiteralNumber(const ASTLiteral & literal)
     return std::to_string(value);
 }
 
-/// DEFAULT 'text' from the decoded value; binary values corvane text cannot hold are refused.
+/// DEFAULT 'text'; text corvane cannot hold is refused.
+void appendTextDefault(String & out, std::string_view text)
+{
+    if (text.find('\0') != std::string_view::npos)
+        throw NotConvertible("DEFAULT string with a NUL byte");
+    append(out, "DEFAULT ", stringLiteral(text));
+}
+
+/// DEFAULT 'text' from the decoded value, or the number of a bit literal.
 void appendStringDefault(String & out, const ASTLiteral & literal)
 {
     const String bits = bitLiteralNumber(literal);
@@ -109,10 +124,7 @@ void appendStringDefault(String & out, const ASTLiteral & literal)
         append(out, "DEFAULT ", bits);
         return;
     }
-    const auto & text = literal._value.get<String>();
-    if (text.find('\0') != String::npos)
-        throw NotConvertible("DEFAULT string with a NUL byte");
-    append(out, "DEFAULT ", stringLiteral(text));
+    appendTextDefault(out, literal._value.get<String>());
 }
 
 void appendLiteralDefault(String & out, const ASTLiteral & literal)
@@ -138,24 +150,55 @@ void appendLiteralDefault(String & out, const ASTLiteral & literal)
     throw NotConvertible("DEFAULT value that corvane cannot take");
 }
 
+/// A current-time keyword written bare, or a double-quoted string (MySQL
+/// reads DEFAULT "abc" as a string; the grammar gives it as a name). Any
+/// other name refers to a column, which corvane cannot take as a default.
 void appendIdentifierDefault(String & out, const ASTIdentifier & identifier)
 {
-    const String & name = identifier.name();
-    std::string_view keyword = timestampName(name);
-    if (keyword.empty())
-        keyword = upperOneOf(BARE_KEYWORDS, name);
+    const std::string_view keyword = bareKeyword(identifier, false);
     if (!keyword.empty())
     {
         append(out, "DEFAULT ", keyword);
         return;
     }
-    /// MySQL reads DEFAULT "abc" as a string; the parser gives it as a name.
-    if (identifier._name_parts.size() != 1)
-        throw NotConvertible("DEFAULT name that corvane cannot take");
-    append(out, "DEFAULT ", stringLiteral(identifier._name_parts[0]));
+    if (identifier._quote == '"' && identifier._name_parts.size() == 1)
+        return appendTextDefault(out, identifier._name_parts[0]);
+    throw NotConvertible("DEFAULT that names a column");
 }
 
-/// -number, or CURRENT_TIMESTAMP[(precision)] for the current-time calls.
+/// The precision argument of a current-time call: false when there is none,
+/// true with `precision` set for one number; anything else throws.
+bool callPrecision(const ASTPtrs * args, UInt64 & precision)
+{
+    if (!args || args->empty())
+        return false;
+    const ASTPtr & arg = (*args)[0];
+    if (args->size() == 1 && arg && arg->_kind == T_Literal
+        && arg->Cast<ASTLiteral>()._value.getType() == FieldVal::Types::UInt64)
+    {
+        precision = arg->Cast<ASTLiteral>()._value.get<UInt64>();
+        return true;
+    }
+    throw NotConvertible("DEFAULT expression that corvane cannot take");
+}
+
+/// A current-time call: its keyword (NOW is CURRENT_TIMESTAMP), then the
+/// precision where one is written; CURRENT_DATE takes none.
+void appendTimeCallDefault(String & out, std::string_view name, const ASTPtrs * args)
+{
+    std::string_view keyword = upperOneOf(TIME_KEYWORDS, name);
+    if (keyword.empty())
+        keyword = "CURRENT_TIMESTAMP"; /// NOW
+    UInt64 precision = 0;
+    const bool has_precision = callPrecision(args, precision);
+    if (has_precision && keyword == "CURRENT_DATE")
+        throw NotConvertible("CURRENT_DATE with a precision");
+    append(out, "DEFAULT ", keyword);
+    if (has_precision)
+        append(out, "(", Decimal(precision), ")");
+}
+
+/// -number, or a current-time call.
 void appendFunctionDefault(String & out, const ASTFunction & function)
 {
     const std::string_view name = functionName(function);
@@ -168,21 +211,8 @@ void appendFunctionDefault(String & out, const ASTFunction & function)
         if (appendNumberText(out, (*args)[0]->Cast<ASTLiteral>()) && out[number_at] != '-')
             return;
     }
-    else if (!upperOneOf(TIMESTAMP_NAMES, name).empty() && count <= 1)
-    {
-        if (count == 0)
-        {
-            out += "DEFAULT CURRENT_TIMESTAMP";
-            return;
-        }
-        if ((*args)[0] && (*args)[0]->_kind == T_Literal
-            && (*args)[0]->Cast<ASTLiteral>()._value.getType() == FieldVal::Types::UInt64)
-        {
-            append(out, "DEFAULT CURRENT_TIMESTAMP(", Decimal((*args)[0]->Cast<ASTLiteral>()._value.get<UInt64>()),
-                   ")");
-            return;
-        }
-    }
+    else if (!upperOneOf(TIME_KEYWORDS, name).empty() || equalsUpper(name, "NOW"))
+        return appendTimeCallDefault(out, name, args);
     throw NotConvertible("DEFAULT expression that corvane cannot take");
 }
 
@@ -205,9 +235,9 @@ void appendDefaultText(String & out, const ASTPtr & value)
 bool isCurrentTimestamp(const ASTPtr & value)
 {
     if (value->_kind == T_Identifier)
-        return !timestampName(value->Cast<ASTIdentifier>().name()).empty();
+        return !bareKeyword(value->Cast<ASTIdentifier>(), true).empty();
     if (value->_kind == T_Function)
-        return !upperOneOf(TIMESTAMP_NAMES, functionName(value->Cast<ASTFunction>())).empty();
+        return !upperOneOf(TIMESTAMP_CALLS, functionName(value->Cast<ASTFunction>())).empty();
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include <rapidjson/stringbuffer.h>
@@ -73,7 +74,9 @@ public:
 
     /// Writes the member name `key`.
     void key(const JsonKey & key);
-    /// Writes the member `key` with the string `value`, escaped as rapidjson's String escapes it.
+    /// Writes the member `key` with the string `value`, escaped as rapidjson's
+    /// String escapes it, after `validUtf8` has repaired it: the reply stays
+    /// JSON whatever bytes a name holds.
     void textMember(const JsonKey & key, std::string_view value);
     /// Writes the member `key` with the number `value`, as Int writes it.
     void intMember(const JsonKey & key, int value);
@@ -81,6 +84,12 @@ public:
     /// Whether rapidjson writes `value` as it is between quotes: no control
     /// byte (below 0x20), no '"' and no '\\' (the writer escapes nothing else).
     static bool needsNoEscape(std::string_view value);
+
+    /// `value` itself when it is well-formed UTF-8. Otherwise a copy made in
+    /// `repaired` in which every byte that begins no well-formed sequence
+    /// (a stray continuation byte, a cut or overlong sequence, a surrogate,
+    /// a code point above U+10FFFF) is replaced by U+FFFD, as bytes EF BF BD.
+    static std::string_view validUtf8(std::string_view value, std::string & repaired);
 
 private:
     /// The separator of the next member, then `key`, ':' and the value's

@@ -20,6 +20,11 @@ public:
     ASTPtrs _name_params;
     /// Alias given to the identifier where the grammar attaches one; empty otherwise.
     String _alias;
+    /// The quote that enclosed the first part where it was written: '`' or
+    /// '"'; 0 for a bare word and for names the grammar makes itself. MySQL
+    /// reads "text" in an expression as a string, a bare word as a name or
+    /// keyword and `text` always as a name: readers of expressions need it.
+    char _quote = 0;
 
     /// A one-part name; the parameter, when given, is kept in `_name_params`.
     explicit ASTIdentifier(const String & short_name, ASTPtr && name_param = {});

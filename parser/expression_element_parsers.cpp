@@ -103,9 +103,10 @@ bool parseIdentifierParameter(IParser::Pos & pos, ASTPtr & param, Expected & exp
 }
 
 // What ParserIdentifier reads: a name, or a query parameter (`param` set,
-// the name empty). The position may have moved when it fails.
+// the name empty), and the quote that enclosed the name (0 when bare). The
+// position may have moved when it fails.
 bool readIdentifier(IParser::Pos & pos, Expected & expected, bool allow_empty_identifier, bool allow_query_parameter,
-                    String & name, ASTPtr & param)
+                    String & name, ASTPtr & param, char & quote)
 {
     const Token token = *pos;
     if (token._type == TokenType::QuotedIdentifier)
@@ -114,6 +115,7 @@ bool readIdentifier(IParser::Pos & pos, Expected & expected, bool allow_empty_id
             return false;
         if (name.empty() && !allow_empty_identifier)
             return false;
+        quote = *token._begin;
         ++pos;
         return true;
     }
@@ -128,14 +130,15 @@ bool readIdentifier(IParser::Pos & pos, Expected & expected, bool allow_empty_id
     return false;
 }
 
-// One part of a compound identifier, recorded as the identifier rule records it.
+// One part of a compound identifier, recorded as the identifier rule
+// records it; `quote` is set to the part's quote.
 bool readIdentifierPart(IParser::Pos & pos, Expected & expected, bool allow_query_parameter,
-                        std::vector<String> & parts, ASTPtrs & params)
+                        std::vector<String> & parts, ASTPtrs & params, char & quote)
 {
     expected.add(pos, StaticText::fromStaticStorage(ParserIdentifier().getName()));
     String name;
     ASTPtr param;
-    if (!readIdentifier(pos, expected, false, allow_query_parameter, name, param))
+    if (!readIdentifier(pos, expected, false, allow_query_parameter, name, param, quote))
         return false;
     parts.push_back(std::move(name));
     if (param)
@@ -194,9 +197,12 @@ bool ParserIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
 {
     String name;
     ASTPtr param;
-    if (!readIdentifier(pos, expected, _allow_empty_identifier, _allow_query_parameter, name, param))
+    char quote = 0;
+    if (!readIdentifier(pos, expected, _allow_empty_identifier, _allow_query_parameter, name, param, quote))
         return false;
-    node = std::make_shared<ASTIdentifier>(name, std::move(param));
+    auto identifier = std::make_shared<ASTIdentifier>(name, std::move(param));
+    identifier->_quote = quote;
+    node = std::move(identifier);
     return true;
 }
 
@@ -211,7 +217,8 @@ bool ParserCompoundIdentifier::parseAsList(Pos & pos, ASTPtr & node, Expected & 
 
     std::vector<String> parts;
     ASTPtrs params;
-    for (const auto & child : list->Cast<ASTExpressionList>()._children)
+    const auto & children = list->Cast<ASTExpressionList>()._children;
+    for (const auto & child : children)
     {
         const auto & part = child->Cast<ASTIdentifier>();
         parts.push_back(part.name());
@@ -219,7 +226,9 @@ bool ParserCompoundIdentifier::parseAsList(Pos & pos, ASTPtr & node, Expected & 
             params.push_back(part.getParam());
     }
 
-    node = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
+    auto identifier = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
+    identifier->_quote = children.front()->Cast<ASTIdentifier>()._quote;
+    node = std::move(identifier);
     return true;
 }
 
@@ -235,20 +244,24 @@ bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & ex
     expected.add(pos, StaticText::fromStaticStorage(ParserList::description));
     std::vector<String> parts;
     ASTPtrs params;
-    if (!readIdentifierPart(pos, expected, _allow_query_parameter, parts, params))
+    char first_quote = 0;
+    if (!readIdentifierPart(pos, expected, _allow_query_parameter, parts, params, first_quote))
         return false;
     while (true)
     {
         const Pos before_separator = pos;
         if (!readPartSeparator(pos, expected))
             break;
-        if (!readIdentifierPart(pos, expected, _allow_query_parameter, parts, params))
+        char quote = 0;
+        if (!readIdentifierPart(pos, expected, _allow_query_parameter, parts, params, quote))
         {
             pos = before_separator;
             break;
         }
     }
-    node = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
+    auto identifier = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
+    identifier->_quote = first_quote;
+    node = std::move(identifier);
     return true;
 }
 

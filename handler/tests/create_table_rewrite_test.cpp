@@ -143,6 +143,54 @@ TEST(CreateTableRewrite, GeneratedUniqueNames)
     EXPECT_EQ(out->find("_unique_"), std::string::npos) << *out;
 }
 
+/// A bare name in DEFAULT is a current-time keyword or a column; only a
+/// double-quoted "text" is a string. A default that names a column has no
+/// corvane form: the statement is not converted, whatever its path.
+constexpr RewriteCase DEFAULT_NAME_CASES[] = {
+    {"CREATE TABLE t (a INT, b INT DEFAULT a)", ""},
+    {"CREATE TABLE t (a INT, b INT DEFAULT `a`)", ""},
+    {"CREATE TABLE t (a INT, b INT DEFAULT t.a)", ""},
+    {"CREATE TABLE t (now INT, b INT DEFAULT now)", ""},
+    {"CREATE TABLE t (u TIMESTAMP DEFAULT `CURRENT_TIMESTAMP`)", ""},
+    {"CREATE TABLE t (c TIME DEFAULT CURRENT_TIME, d DATE DEFAULT current_date)",
+     "CREATE TABLE `t` (\t\n\t`c` TIME   DEFAULT CURRENT_TIME,\n\t`d` DATE   DEFAULT CURRENT_DATE\n);\n"},
+    {"CREATE TABLE t (c TIME(3) DEFAULT CURRENT_TIME(3), d DATE DEFAULT CURRENT_DATE())",
+     "CREATE TABLE `t` (\t\n\t`c` TIME(3)   DEFAULT CURRENT_TIME(3),\n\t`d` DATE   DEFAULT CURRENT_DATE\n);\n"},
+    {"CREATE TABLE t (d DATE DEFAULT CURRENT_DATE(3))", ""},
+    {"CREATE TABLE t (a DATETIME DEFAULT localtime, b DATETIME(2) DEFAULT LOCALTIMESTAMP(2))",
+     "CREATE TABLE `t` (\t\n\t`a` TIMESTAMP WITHOUT TIME ZONE   DEFAULT LOCALTIME,\n"
+     "\t`b` TIMESTAMP (2) WITHOUT TIME ZONE   DEFAULT LOCALTIMESTAMP(2)\n);\n"},
+    {"CREATE TABLE t (a VARCHAR(20) DEFAULT \"CURRENT_DATE\", b VARCHAR(5) DEFAULT \"it's\", "
+     "c VARCHAR(5) DEFAULT \"x\"\"y\")",
+     "CREATE TABLE `t` (\t\n\t`a` varchar(20)   DEFAULT 'CURRENT_DATE',\n\t`b` varchar(5)   DEFAULT 'it''s',\n"
+     "\t`c` varchar(5)   DEFAULT 'x\"y'\n);\n"},
+    {"CREATE TABLE t (a VARCHAR(5) DEFAULT \"NULL\")", "CREATE TABLE `t` (\t\n\t`a` varchar(5)   DEFAULT 'NULL'\n);\n"},
+    {"CREATE TABLE t (a VARCHAR(5) DEFAULT \"x\\0y\")", ""},
+    // ON UPDATE: only the bare keyword or a call is the current timestamp
+    {"CREATE TABLE t (u DATETIME(3) ON UPDATE LOCALTIMESTAMP(3))",
+     "CREATE TABLE `t` (\t\n\t`u` TIMESTAMP (3) WITHOUT TIME ZONE   \n);\n"
+     "ALTER TABLE `t` ALTER COLUMN `u` SET (on_update_current_timestamp = true);\n"},
+    {"CREATE TABLE t (u TIMESTAMP ON UPDATE `CURRENT_TIMESTAMP`)", "CREATE TABLE `t` (\t\n\t`u` TIMESTAMP   \n);\n"},
+    // the ALTER TABLE paths write the column text the same way
+    {"ALTER TABLE t ADD COLUMN b INT DEFAULT a", ""},
+    {"ALTER TABLE t ADD (c INT, b INT DEFAULT a)", ""},
+    {"ALTER TABLE t MODIFY b INT DEFAULT `a`", ""},
+    {"ALTER TABLE t CHANGE b b INT DEFAULT a", ""},
+    {"ALTER TABLE t ALTER COLUMN b SET DEFAULT a", ""},
+    {"ALTER TABLE t ADD COLUMN d DATE DEFAULT CURRENT_DATE",
+     "ALTER TABLE `t` ADD COLUMN IF NOT EXISTS `d` DATE   DEFAULT CURRENT_DATE;\n"},
+    {"ALTER TABLE t MODIFY c TIME DEFAULT CURRENT_TIME",
+     "ALTER TABLE `t` ALTER COLUMN `c` TYPE TIME   DEFAULT CURRENT_TIME;\n"},
+    {"ALTER TABLE t MODIFY c VARCHAR(9) DEFAULT \"a\"",
+     "ALTER TABLE `t` ALTER COLUMN `c` TYPE varchar(9)   DEFAULT 'a';\n"},
+};
+
+TEST(CreateTableRewrite, DefaultNames)
+{
+    for (const auto & row : DEFAULT_NAME_CASES)
+        EXPECT_EQ(rewriteOrEmpty(row.sql), row.expected) << row.sql;
+}
+
 TEST(CreateTableRewrite, RandomString)
 {
     const std::string text = corvane::random_string();

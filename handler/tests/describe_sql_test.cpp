@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+
 #include <string>
 #include <vector>
 
@@ -91,6 +93,34 @@ TEST(DescribeSql, OneObjectPerStatementKind)
     };
     for (const auto & c : cases)
         EXPECT_EQ(describeReply(c.sql), descriptions({c.json})) << c.sql;
+}
+
+/// Names and SET members are whatever bytes the client sent: each byte that
+/// begins no well-formed UTF-8 sequence becomes U+FFFD and control bytes are
+/// escaped, so that every object is JSON for a strict reader.
+TEST(DescribeSql, ObjectsStayJsonWhateverTheNameBytes)
+{
+    const std::string r = "\xef\xbf\xbd"; /// U+FFFD
+    const std::string sql = "CREATE TABLE `d\xff`.`t\xc3` (`a\x01\x80` SET('\xe2\x82', 'x\\0y'), `\xc3\xa9` INT);"
+                            "ALTER TABLE `t\xed\xa0\x80` ADD COLUMN `c\xc0\xaf` INT AFTER `\xf5`;"
+                            "RENAME TABLE `\x1f\xfe` TO `ok`";
+    const std::vector<std::string> objects = {
+        "{" + TEMPLATE_CREATE_TABLE + R"("db_name":"d)" + r + R"(","table_name":"t)" + r + R"(","columns":[)"
+            + R"({"col_defs":")" + r + r + R"(,x\u0000y","col_name":"a\u0001)" + r + R"(","col_type":0},)"
+            + "{\"col_name\":\"\xc3\xa9\",\"col_type\":0}],\"is_exist\":0}",
+        R"({"need_event":1,"event_type":6,"parse_result":1,"db_name":"","table_name":"t)" + r + r + r
+            + R"(","options":[{"mode":0,"col_name":"c)" + r + r + R"(","col_type":0,"pos":1,"pos_name":")" + r
+            + R"("}]})",
+        R"({"need_event":1,"event_type":8,"parse_result":1,"tables":[{"old":{"db_name":"","table_name":"\u001F)" + r
+            + R"("},"new":{"db_name":"","table_name":"ok"}}]})",
+    };
+    for (const auto & object : objects)
+    {
+        rapidjson::Document document;
+        document.Parse<rapidjson::kParseValidateEncodingFlag>(object.data(), object.size());
+        EXPECT_FALSE(document.HasParseError()) << object;
+    }
+    EXPECT_EQ(describeReply(sql), descriptions(objects));
 }
 
 TEST(DescribeSql, SeveralStatementsGiveOneItemEach)

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
 
 #include "handler/describe_sql.h"
 
 /// The description's writer must give the bytes of rapidjson's own writer
-/// for every value: its shortcuts only skip work, never change the text.
+/// for every well-formed UTF-8 value: its shortcuts only skip work, never
+/// change the text. A value that is not well-formed UTF-8 is repaired
+/// first, so that the reply stays JSON for any strict reader.
 
 namespace
 {
@@ -36,6 +42,20 @@ std::string writerMember(std::string_view value)
     return {text.GetString(), text.GetSize()};
 }
 
+/// The string of the member "v" of `json` read back by a strict reader: the
+/// text must be JSON in well-formed UTF-8. No value when it is not.
+std::optional<std::string> strictlyRead(const std::string & json)
+{
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseValidateEncodingFlag>(json.data(), json.size());
+    if (document.HasParseError() || !document.IsObject() || !document.HasMember("v") || !document["v"].IsString())
+        return std::nullopt;
+    const auto & value = document["v"];
+    return std::string(value.GetString(), value.GetStringLength());
+}
+
+constexpr std::string_view REPLACEMENT = "\xef\xbf\xbd";
+
 TEST(JsonWriter, EveryByteAsRapidjsonWritesIt)
 {
     for (int byte = 0; byte < 256; ++byte)
@@ -43,12 +63,81 @@ TEST(JsonWriter, EveryByteAsRapidjsonWritesIt)
         const char c = static_cast<char>(byte);
         for (const std::string & value : {std::string(1, c), "ab" + std::string(1, c) + "cd", std::string(3, c)})
         {
-            const std::string expected = rapidjsonMember(value);
-            EXPECT_EQ(writerMember(value), expected) << "byte " << byte;
+            /// A byte of 0x80 or more alone is no UTF-8: each one becomes U+FFFD.
+            std::string repaired;
+            for (const char v : value)
+                repaired += static_cast<unsigned char>(v) < 0x80 ? std::string(1, v) : std::string(REPLACEMENT);
+            const std::string expected = rapidjsonMember(repaired);
+            const std::string written = writerMember(value);
+            EXPECT_EQ(written, expected) << "byte " << byte;
+            EXPECT_EQ(strictlyRead(written), repaired) << "byte " << byte;
             /// The shortcut is taken exactly for the values rapidjson copies as they are.
-            EXPECT_EQ(JsonWriter::needsNoEscape(value), expected == R"({"v":")" + value + R"("})") << "byte " << byte;
+            EXPECT_EQ(JsonWriter::needsNoEscape(repaired), expected == R"({"v":")" + repaired + R"("})")
+                << "byte " << byte;
         }
     }
+}
+
+/// Well-formed sequences stay; every byte that begins none becomes U+FFFD.
+TEST(JsonWriter, ValueRepairedToUtf8)
+{
+    const std::string r(REPLACEMENT);
+    const struct
+    {
+        std::string_view value;
+        std::string repaired;
+    } cases[] = {
+        {"", ""},
+        {"orders", "orders"},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
+        {"\xe2\x82\xac", "\xe2\x82\xac"},         /// U+20AC
+        {"\xef\xbf\xbd", "\xef\xbf\xbd"},         /// U+FFFD itself
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"}, /// U+1F600
+        {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"}, /// U+10FFFF, the last code point
+        {"\xed\x9f\xbf", "\xed\x9f\xbf"},         /// U+D7FF, before the surrogates
+        {"a\x80"
+         "b",
+         "a" + r + "b"},                          /// stray continuation byte
+        {"\xff\xfe bad", r + r + " bad"},         /// bytes UTF-8 never uses
+        {"\xc3", r},                              /// cut at the end
+        {"\xc3(", r + "("},                       /// cut before ASCII
+        {"\xe2\x82", r + r},                      /// a three-byte sequence cut
+        {"\xe2\x82\xc3\xa9", r + r + "\xc3\xa9"}, /// cut before a good one
+        {"\xc0\xaf", r + r},                      /// overlong '/'
+        {"\xe0\x80\xaf", r + r + r},              /// overlong '/'
+        {"\xf0\x8f\xbf\xbf", r + r + r + r},      /// overlong U+FFFF
+        {"\xed\xa0\x80", r + r + r},              /// surrogate U+D800
+        {"\xf4\x90\x80\x80", r + r + r + r},      /// above U+10FFFF
+        {"\xf5\x80\x80\x80", r + r + r + r},
+        {std::string_view("n\0\xff", 3), std::string("n\0", 2) + r}, /// NUL is no invalid byte
+    };
+    for (const auto & c : cases)
+    {
+        std::string scratch;
+        EXPECT_EQ(JsonWriter::validUtf8(c.value, scratch), c.repaired) << c.value;
+        const std::string written = writerMember(c.value);
+        EXPECT_EQ(written, rapidjsonMember(c.repaired)) << c.value;
+        EXPECT_EQ(strictlyRead(written), c.repaired) << written;
+    }
+    /// A well-formed value is handed back as it is, without a copy.
+    const std::string_view good = "\xc3\xa9";
+    std::string scratch;
+    EXPECT_EQ(JsonWriter::validUtf8(good, scratch).data(), good.data());
+    EXPECT_TRUE(scratch.empty());
+}
+
+/// Control bytes, NUL included, are escaped; the text reads back the same.
+TEST(JsonWriter, ControlBytesEscaped)
+{
+    const std::string value("a\0b\x01"
+                            "c\x1f\n\t\"\\\x7f",
+                            11);
+    const std::string written = writerMember(value);
+    EXPECT_EQ(written,
+              R"({"v":"a\u0000b\u0001c\u001F\n\t\"\\)"
+              "\x7f"
+              R"("})");
+    EXPECT_EQ(strictlyRead(written), value);
 }
 
 TEST(JsonWriter, ValuesAsRapidjsonWritesThem)
@@ -62,7 +151,6 @@ TEST(JsonWriter, ValuesAsRapidjsonWritesThem)
         "line\nend",
         std::string_view("nul\0byte", 8),
         "\xc3\xa9t\xc3\xa9",
-        "\xff\xfe bad utf-8",
         "`quoted` name",
     };
     for (const auto value : values)

@@ -8,13 +8,13 @@ namespace vexo::sql::myparser
 namespace
 {
 
-/// A new map of (clone of key, clone of value) pairs.
-PLBranchMap cloneBranches(const PLBranchMap & branches)
+/// The branches with every condition and statement cloned, in their order.
+PLBranches cloneBranches(const PLBranches & branches)
 {
-    PLBranchMap copy;
+    PLBranches copy;
     copy.reserve(branches.size());
-    for (const auto & [condition, statement] : branches)
-        copy.emplace(cloneIfSet(condition), cloneIfSet(statement));
+    for (const auto & branch : branches)
+        copy.push_back({cloneIfSet(branch._condition), cloneIfSet(branch._statement)});
     return copy;
 }
 

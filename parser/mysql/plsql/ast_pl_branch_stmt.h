@@ -1,6 +1,6 @@
 #pragma once
 
-#include <unordered_map>
+#include <vector>
 
 #include "parser/iast.h"
 
@@ -9,9 +9,16 @@
 namespace vexo::sql::myparser
 {
 
-/// Branches keyed by their condition node; keys compare by node identity,
-/// so the map keeps no source order.
-using PLBranchMap = std::unordered_map<ASTPtr, ASTPtr>;
+/// One ELSEIF or WHEN branch: its condition (for a simple CASE, the value
+/// compared with the operand) and its statement.
+struct PLBranch
+{
+    ASTPtr _condition;
+    ASTPtr _statement;
+};
+
+/// The branches in source order, which is the order they are tested in.
+using PLBranches = std::vector<PLBranch>;
 
 /// IF expr THEN stmt [ELSEIF expr THEN stmt ...] [ELSE stmt] END IF
 class ASTPLIfStmt : public IAST
@@ -21,7 +28,7 @@ public:
 
     ASTPtr _if_expr;
     ASTPtr _then_stmt;
-    PLBranchMap _else_ifs;
+    PLBranches _else_ifs;
     ASTPtr _else_stmt;
 
     ASTPLIfStmt() : IAST(KIND) { }
@@ -35,7 +42,7 @@ public:
     static constexpr QueryKind KIND = T_PLCaseStmt;
 
     ASTPtr _case_expr; /// empty for a searched CASE
-    PLBranchMap _when_thens;
+    PLBranches _when_thens;
     ASTPtr _else_stmt;
 
     ASTPLCaseStmt() : IAST(KIND) { }

@@ -22,15 +22,14 @@ bool ParserStatement(IParser::Pos & pos, ASTPtr & node, Expected & expected, con
     return MyParserQuery(false).parse(pos, node, expected) && readSeparator(pos, expected, separator);
 }
 
-/// expr THEN statement: one branch added to `branches`.
-bool parseBranch(IParser::Pos & pos, Expected & expected, const TokenType & separator, PLBranchMap & branches)
+/// expr THEN statement: one branch added after the others in `branches`.
+bool parseBranch(IParser::Pos & pos, Expected & expected, const TokenType & separator, PLBranches & branches)
 {
-    ASTPtr condition;
-    ASTPtr statement;
-    if (!ParserExpression(false).parse(pos, condition, expected) || !readKeyword(pos, expected, "THEN")
-        || !ParserStatement(pos, statement, expected, separator))
+    PLBranch branch;
+    if (!ParserExpression(false).parse(pos, branch._condition, expected) || !readKeyword(pos, expected, "THEN")
+        || !ParserStatement(pos, branch._statement, expected, separator))
         return false;
-    branches.emplace(std::move(condition), std::move(statement));
+    branches.push_back(std::move(branch));
     return true;
 }
 

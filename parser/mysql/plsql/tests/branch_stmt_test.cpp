@@ -34,6 +34,14 @@ TEST(BranchStmt, If)
         {"IF a THEN LEAVE l1; ELSE LEAVE l2; ELSEIF b THEN LEAVE l3; END IF;",
          "IF a THEN LEAVE l1 ELSEIF b THEN LEAVE l3 ELSE LEAVE l2 END IF"},
         {"IF a THEN LEAVE l1; ELSE LEAVE l2; ELSE LEAVE l3; END IF;", "IF a THEN LEAVE l1 ELSE LEAVE l3 END IF"},
+        /// The ELSEIF branches keep the order they are tested in, also around an ELSE.
+        {"IF x THEN LEAVE l0; ELSEIF c THEN LEAVE l3; ELSEIF b THEN LEAVE l2; ELSEIF a THEN LEAVE l1; END IF;",
+         "IF x THEN LEAVE l0 ELSEIF c THEN LEAVE l3 ELSEIF b THEN LEAVE l2 ELSEIF a THEN LEAVE l1 END IF"},
+        {"IF x THEN LEAVE l0; ELSEIF b THEN LEAVE l2; ELSE LEAVE l9; ELSEIF a THEN LEAVE l1; END IF;",
+         "IF x THEN LEAVE l0 ELSEIF b THEN LEAVE l2 ELSEIF a THEN LEAVE l1 ELSE LEAVE l9 END IF"},
+        /// Equal conditions stay two branches.
+        {"IF x THEN LEAVE l0; ELSEIF a THEN LEAVE l2; ELSEIF a THEN LEAVE l1; END IF;",
+         "IF x THEN LEAVE l0 ELSEIF a THEN LEAVE l2 ELSEIF a THEN LEAVE l1 END IF"},
         {"IF a THEN BEGIN END; ELSE RETURN 1; END IF;", "IF a THEN BEGIN [] ELSE RETURN 1 END IF"},
         {"IF a THEN UPDATE t SET x = 1; END IF;", "IF a THEN UPDATE [t] SET [x = 1] END IF"},
         {"IF a THEN SET x = 1; ELSE INSERT INTO t VALUES (1); END IF;",
@@ -64,6 +72,11 @@ TEST(BranchStmt, Case)
          "CASE x WHEN 1 THEN LEAVE a WHEN 2 THEN LEAVE b WHEN 3 THEN LEAVE c END CASE"},
         {"CASE WHEN a THEN LEAVE l1; ELSE LEAVE l2; WHEN b THEN LEAVE l3; ELSE LEAVE l4; END CASE;",
          "CASE WHEN a THEN LEAVE l1 WHEN b THEN LEAVE l3 ELSE LEAVE l4 END CASE"},
+        {"CASE x WHEN 3 THEN LEAVE c; WHEN 1 THEN LEAVE a; WHEN 2 THEN LEAVE b; END CASE;",
+         "CASE x WHEN 3 THEN LEAVE c WHEN 1 THEN LEAVE a WHEN 2 THEN LEAVE b END CASE"},
+        {"CASE WHEN z > 1 THEN LEAVE c; ELSE LEAVE e; WHEN y THEN LEAVE b; WHEN z > 1 THEN LEAVE a; END CASE;",
+         "CASE WHEN greater(z, 1) THEN LEAVE c WHEN y THEN LEAVE b WHEN greater(z, 1) THEN LEAVE a ELSE LEAVE e END "
+         "CASE"},
         {"CASE x END CASE;", "<failed>"},
         {"CASE WHEN a THEN LEAVE l1; END CASE", "<failed>"},
         {"CASE WHEN a THEN LEAVE l1; END IF;", "<failed>"},
@@ -87,21 +100,50 @@ TEST(BranchStmt, IterateAndLeave)
     });
 }
 
+/// Every node of the copy is its own, conditions included, and the branches keep their order.
 TEST(BranchStmt, CloneSharesNoNode)
 {
     ASTPtr node;
     ParserIfStmt rule(TokenType::Semicolon);
-    ASSERT_TRUE(parsesWhole(rule, "IF a THEN LEAVE l1; ELSEIF b THEN LEAVE l2; ELSE LEAVE l3; END IF;", &node));
+    ASSERT_TRUE(parsesWhole(
+        rule, "IF a THEN LEAVE l1; ELSEIF c THEN LEAVE l2; ELSEIF b THEN LEAVE l3; ELSE LEAVE l4; END IF;", &node));
     ASTPtr copy = node->clone();
     const std::string printed = printPlSql(node);
     EXPECT_EQ(printPlSql(copy), printed);
+    const auto & source = static_cast<const ASTPLIfStmt &>(*node);
     auto & stmt = static_cast<ASTPLIfStmt &>(*copy);
+    EXPECT_NE(stmt._if_expr, source._if_expr);
+    ASSERT_EQ(stmt._else_ifs.size(), source._else_ifs.size());
+    for (size_t i = 0; i < stmt._else_ifs.size(); ++i)
+    {
+        EXPECT_NE(stmt._else_ifs[i]._condition, source._else_ifs[i]._condition);
+        EXPECT_NE(stmt._else_ifs[i]._statement, source._else_ifs[i]._statement);
+    }
     static_cast<ASTPLLeaveStmt &>(*stmt._then_stmt)._label = "x";
     static_cast<ASTPLLeaveStmt &>(*stmt._else_stmt)._label = "y";
     for (auto & [condition, statement] : stmt._else_ifs)
         static_cast<ASTPLLeaveStmt &>(*statement)._label = "z";
     EXPECT_EQ(printPlSql(node), printed);
-    EXPECT_EQ(printPlSql(copy), "IF a THEN LEAVE x ELSEIF b THEN LEAVE z ELSE LEAVE y END IF");
+    EXPECT_EQ(printPlSql(copy), "IF a THEN LEAVE x ELSEIF c THEN LEAVE z ELSEIF b THEN LEAVE z ELSE LEAVE y END IF");
+}
+
+TEST(BranchStmt, CaseCloneSharesNoNode)
+{
+    ASTPtr node;
+    ParserCaseStmt rule(TokenType::Semicolon);
+    ASSERT_TRUE(parsesWhole(rule, "CASE x WHEN 2 THEN LEAVE b; WHEN 1 THEN LEAVE a; ELSE LEAVE e; END CASE;", &node));
+    ASTPtr copy = node->clone();
+    EXPECT_EQ(printPlSql(copy), "CASE x WHEN 2 THEN LEAVE b WHEN 1 THEN LEAVE a ELSE LEAVE e END CASE");
+    const auto & source = static_cast<const ASTPLCaseStmt &>(*node);
+    const auto & stmt = static_cast<const ASTPLCaseStmt &>(*copy);
+    EXPECT_NE(stmt._case_expr, source._case_expr);
+    EXPECT_NE(stmt._else_stmt, source._else_stmt);
+    ASSERT_EQ(stmt._when_thens.size(), 2u);
+    for (size_t i = 0; i < stmt._when_thens.size(); ++i)
+    {
+        EXPECT_NE(stmt._when_thens[i]._condition, source._when_thens[i]._condition);
+        EXPECT_NE(stmt._when_thens[i]._statement, source._when_thens[i]._statement);
+    }
 }
 
 }

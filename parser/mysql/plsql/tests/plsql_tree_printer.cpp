@@ -1,8 +1,5 @@
 #include "parser/mysql/plsql/tests/plsql_tree_printer.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "parser/ast_expression_list.h"
 #include "parser/mysql/plsql/ast_pl_branch_stmt.h"
 #include "parser/mysql/plsql/ast_pl_code_block.h"
@@ -59,16 +56,12 @@ std::string printBlock(const ASTPLCodeBlock & block)
     return out + "<bad block type>";
 }
 
-/// " word cond THEN stmt" per branch, sorted by text.
-std::string printBranches(const PLBranchMap & branches, const char * word)
+/// " word cond THEN stmt" per branch, in the order of the tree.
+std::string printBranches(const PLBranches & branches, const char * word)
 {
-    std::vector<std::string> texts;
-    for (const auto & [condition, statement] : branches)
-        texts.push_back(std::string(" ") + word + " " + printTree(condition) + " THEN " + printPlSql(statement));
-    std::sort(texts.begin(), texts.end());
     std::string out;
-    for (const auto & text : texts)
-        out += text;
+    for (const auto & branch : branches)
+        out += std::string(" ") + word + " " + printTree(branch._condition) + " THEN " + printPlSql(branch._statement);
     return out;
 }
 

@@ -12,8 +12,8 @@
 
 /// Test helper: prints stored-program trees as text that reads like the
 /// program. A block prints as "[label: ]KIND ..." with its body as a list
-/// [item, item]; IF and CASE branches of a map print sorted by their text,
-/// since the map keeps no order. Other kinds go through the shared printer.
+/// [item, item]; IF and CASE branches print in the order the tree keeps
+/// them. Other kinds go through the shared printer.
 /// The expect helpers check a table of inputs against their printed trees.
 
 namespace vexo::sql::testing
