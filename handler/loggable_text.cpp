@@ -22,6 +22,11 @@ char upper(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 /// Whether [begin, end) is `word` (in capitals), ASCII letter case aside.
 bool isWord(const char * begin, const char * end, std::string_view word)
 {
@@ -232,8 +237,12 @@ uint8_t readings(const char * begin, const char * end, uint8_t start)
 /// The words that make a text worth reading closely, in lower case.
 constexpr std::string_view SECRET_WORDS[] = {"password", "identified", "challenge_response", "connection"};
 
-/// For each byte, the secret words (bits by index) that begin with it.
-constexpr std::array<uint8_t, 256> secretWordStarts()
+/// What a byte may begin, for the quick look: a secret word (bits by index
+/// into SECRET_WORDS), a quote, or a comment.
+constexpr uint8_t MAY_QUOTE = 0x40;
+constexpr uint8_t MAY_COMMENT = 0x80;
+
+constexpr std::array<uint8_t, 256> byteClasses()
 {
     std::array<uint8_t, 256> res{};
     for (size_t i = 0; i < std::size(SECRET_WORDS); ++i)
@@ -242,51 +251,108 @@ constexpr std::array<uint8_t, 256> secretWordStarts()
         res[first] |= static_cast<uint8_t>(1u << i);
         res[first - 'a' + 'A'] |= static_cast<uint8_t>(1u << i);
     }
+    for (const unsigned char c : std::string_view("'\"`"))
+        res[c] = MAY_QUOTE;
+    for (const unsigned char c : std::string_view("#-/"))
+        res[c] = MAY_COMMENT;
     return res;
 }
 
-/// Whether `text` at `at` begins with `word` (lower case), letter case aside.
-bool wordAt(std::string_view text, size_t at, std::string_view word)
+constexpr std::array<uint8_t, 256> BYTE_CLASSES = byteClasses();
+
+/// For each byte, the secret words (bits) whose second letter it is.
+constexpr std::array<uint8_t, 256> secondLetters()
 {
-    if (text.size() - at < word.size())
-        return false;
-    for (size_t i = 0; i < word.size(); ++i)
+    std::array<uint8_t, 256> res{};
+    for (size_t i = 0; i < std::size(SECRET_WORDS); ++i)
     {
-        const char c = text[at + i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i])
-            return false;
+        const auto second = static_cast<unsigned char>(SECRET_WORDS[i][1]);
+        res[second] |= static_cast<uint8_t>(1u << i);
+        res[second - 'a' + 'A'] |= static_cast<uint8_t>(1u << i);
     }
-    return true;
+    return res;
 }
 
-/// Whether `text` holds one of the secret words anywhere (a ...PASSWORD
-/// word holds "password").
-bool holdsSecretWord(std::string_view text)
+constexpr std::array<uint8_t, 256> SECOND_LETTERS = secondLetters();
+
+/// Whether one of the secret words `words` (bits) begins at `p`, letter case aside.
+bool secretWordAt(const char * p, const char * end, uint8_t words)
 {
-    static constexpr std::array<uint8_t, 256> starts = secretWordStarts();
-    for (size_t i = 0; i < text.size(); ++i)
+    /// Most words that start with one of these letters go no further than the second.
+    if (p + 1 < end)
+        words &= SECOND_LETTERS[static_cast<unsigned char>(p[1])];
+    else
+        words = 0;
+    for (; words != 0; words &= static_cast<uint8_t>(words - 1))
     {
-        uint8_t words = starts[static_cast<unsigned char>(text[i])];
-        if (words == 0)
+        const std::string_view word = SECRET_WORDS[std::countr_zero(words)];
+        if (static_cast<size_t>(end - p) < word.size())
             continue;
-        /// Most words that start with one of these letters go no further than the second.
-        const char next = i + 1 < text.size() ? static_cast<char>(text[i + 1] | 0x20) : '\0';
-        for (; words != 0; words &= static_cast<uint8_t>(words - 1))
-        {
-            const std::string_view word = SECRET_WORDS[std::countr_zero(words)];
-            if (next == word[1] && wordAt(text, i, word))
-                return true;
-        }
+        size_t i = 2;
+        while (i < word.size() && lower(p[i]) == word[i])
+            ++i;
+        if (i == word.size())
+            return true;
     }
     return false;
 }
 
-/// Whether masking could change a text read from plain SQL: without one of
-/// the secret words no value counts as a secret, and a text whose quoting
-/// ends in plain SQL has no quote left open.
+/// Whether [p, end) holds one of the secret words anywhere.
+bool holdsSecretWord(const char * p, const char * end)
+{
+    for (; p < end; ++p)
+    {
+        const uint8_t words = BYTE_CLASSES[static_cast<unsigned char>(*p)] & ~(MAY_QUOTE | MAY_COMMENT);
+        if (words != 0 && secretWordAt(p, end, words))
+            return true;
+    }
+    return false;
+}
+
+/// Whether masking could change a text read from plain SQL: only a
+/// statement that names one of the secret words has secrets (the words
+/// count outside quoted texts, in comments too), and only a quote or
+/// comment left open is masked without them. The usual text is looked at
+/// once, quickly, and copied as it is.
 bool mayHoldSecrets(std::string_view text)
 {
-    return holdsSecretWord(text) || placeAtEnd(text.data(), text.data() + text.size()) != IN_SQL;
+    const char * p = text.data();
+    const char * const end = p + text.size();
+    while (p < end)
+    {
+        const uint8_t what = BYTE_CLASSES[static_cast<unsigned char>(*p)];
+        if (what == 0)
+            ++p;
+        else if (what == MAY_QUOTE)
+        {
+            const char * close = closingQuote(p + 1, end, *p);
+            if (!close)
+                return true;
+            p = close + 1;
+        }
+        else if (what != MAY_COMMENT)
+        {
+            if (secretWordAt(p, end, what))
+                return true;
+            ++p;
+        }
+        else
+        {
+            size_t length = 0;
+            const Mark mark = markAt(p, end, length);
+            if (mark == Mark::NONE || mark == Mark::SQL_COMMENT)
+            {
+                p += std::max<size_t>(length, 1);
+                continue;
+            }
+            const Leading body
+                = leadingPart(p + length, end, mark == Mark::LINE_COMMENT ? IN_LINE_COMMENT : IN_BLOCK_COMMENT);
+            if (holdsSecretWord(p + length, body.end) || !body.resume)
+                return true;
+            p = body.resume;
+        }
+    }
+    return false;
 }
 
 /// A part of the text printed as "***"; an empty part puts "***" in.

@@ -120,7 +120,7 @@ TEST(LogFile, AnExistingLargeFileRollsAfterOneLine)
     EXPECT_EQ(writer.current_file(), dir.file("sys_q.2026-03-04.log.3"));
 }
 
-TEST(LogFile, AMissingDirectoryLosesTheLinesQuietly)
+TEST(LogFile, AMissingDirectoryIsNeverCreated)
 {
     TempDir dir;
     const std::string missing = dir.file("absent");
