@@ -81,7 +81,10 @@ const char * closingQuote(const char * from, const char * end, char quote)
     for (const char * p = from; p < end; ++p)
     {
         if (*p == '\\')
-            ++p;
+        {
+            if (++p == end)
+                break;
+        }
         else if (*p == quote)
         {
             if (p + 1 == end || p[1] != quote)
@@ -171,69 +174,6 @@ Leading leadingPart(const char * begin, const char * end, uint8_t place)
     }
 }
 
-/// Bytes that may open a quote or a comment.
-constexpr std::array<bool, 256> openingBytes()
-{
-    std::array<bool, 256> res{};
-    for (const unsigned char c : std::string_view("'\"`#-/"))
-        res[c] = true;
-    return res;
-}
-
-/// Where plain SQL from `p` stands at `end`: IN_SQL, or the quote or comment left open.
-uint8_t placeAtEnd(const char * p, const char * end)
-{
-    static constexpr std::array<bool, 256> opening = openingBytes();
-    while (p < end)
-    {
-        if (!opening[static_cast<unsigned char>(*p)])
-        {
-            ++p;
-            continue;
-        }
-        if (isQuote(*p))
-        {
-            const char * close = closingQuote(p + 1, end, *p);
-            if (!close)
-                return placeOfQuote(*p);
-            p = close + 1;
-            continue;
-        }
-        size_t length = 0;
-        const Mark mark = markAt(p, end, length);
-        if (mark == Mark::NONE)
-        {
-            ++p;
-            continue;
-        }
-        p += length;
-        if (mark == Mark::SQL_COMMENT)
-            continue;
-        const uint8_t place = mark == Mark::LINE_COMMENT ? IN_LINE_COMMENT : IN_BLOCK_COMMENT;
-        p = leadingPart(p, end, place).resume;
-        if (!p)
-            return place;
-    }
-    return IN_SQL;
-}
-
-/// Where the text after [begin, end) begins when it began at `place` (one bit).
-uint8_t placeAtEnd(const char * begin, const char * end, uint8_t place)
-{
-    const char * resume = leadingPart(begin, end, place).resume;
-    return resume ? placeAtEnd(resume, end) : place;
-}
-
-/// The places to read a text from: each of `start`, and, for a text that
-/// may be cut, the quote left open at its end.
-uint8_t readings(const char * begin, const char * end, uint8_t start)
-{
-    uint8_t places = start & ALL_PLACES;
-    if ((start & MAYBE_CUT) != 0 && (start & IN_SQL) != 0)
-        places |= placeAtEnd(begin, end) & IN_QUOTES;
-    return places;
-}
-
 /// The words that make a text worth reading closely, in lower case.
 constexpr std::string_view SECRET_WORDS[] = {"password", "identified", "challenge_response", "connection"};
 
@@ -309,31 +249,30 @@ bool holdsSecretWord(const char * p, const char * end)
     return false;
 }
 
-/// Whether masking could change a text read from plain SQL: only a
-/// statement that names one of the secret words has secrets (the words
-/// count outside quoted texts, in comments too), and only a quote or
-/// comment left open is masked without them. The usual text is looked at
-/// once, quickly, and copied as it is.
-bool mayHoldSecrets(std::string_view text)
+/// Where plain SQL from `p` stands at `end`: IN_SQL, or the quote or
+/// comment left open. When `find_words`, SECRET_WORD instead as soon as a
+/// secret word stands outside quoted texts (in comments too).
+constexpr uint8_t SECRET_WORD = 0x80;
+
+uint8_t walk(const char * p, const char * end, bool find_words)
 {
-    const char * p = text.data();
-    const char * const end = p + text.size();
+    const uint8_t words = find_words ? static_cast<uint8_t>(~(MAY_QUOTE | MAY_COMMENT)) : 0;
     while (p < end)
     {
-        const uint8_t what = BYTE_CLASSES[static_cast<unsigned char>(*p)];
+        const uint8_t what = BYTE_CLASSES[static_cast<unsigned char>(*p)] & (words | MAY_QUOTE | MAY_COMMENT);
         if (what == 0)
             ++p;
         else if (what == MAY_QUOTE)
         {
             const char * close = closingQuote(p + 1, end, *p);
             if (!close)
-                return true;
+                return placeOfQuote(*p);
             p = close + 1;
         }
         else if (what != MAY_COMMENT)
         {
             if (secretWordAt(p, end, what))
-                return true;
+                return SECRET_WORD;
             ++p;
         }
         else
@@ -345,14 +284,42 @@ bool mayHoldSecrets(std::string_view text)
                 p += std::max<size_t>(length, 1);
                 continue;
             }
-            const Leading body
-                = leadingPart(p + length, end, mark == Mark::LINE_COMMENT ? IN_LINE_COMMENT : IN_BLOCK_COMMENT);
-            if (holdsSecretWord(p + length, body.end) || !body.resume)
-                return true;
+            const uint8_t place = mark == Mark::LINE_COMMENT ? IN_LINE_COMMENT : IN_BLOCK_COMMENT;
+            const Leading body = leadingPart(p + length, end, place);
+            if (find_words && holdsSecretWord(p + length, body.end))
+                return SECRET_WORD;
+            if (!body.resume)
+                return place;
             p = body.resume;
         }
     }
-    return false;
+    return IN_SQL;
+}
+
+/// Whether masking could change a text read from plain SQL: only a
+/// statement that names one of the secret words has secrets, and only a
+/// quote or comment left open is masked without them. The usual text is
+/// looked at once, quickly, and copied as it is.
+bool mayHoldSecrets(std::string_view text)
+{
+    return walk(text.data(), text.data() + text.size(), true) != IN_SQL;
+}
+
+/// Where the text after [begin, end) begins when it began at `place` (one bit).
+uint8_t placeAtEnd(const char * begin, const char * end, uint8_t place)
+{
+    const char * resume = leadingPart(begin, end, place).resume;
+    return resume ? walk(resume, end, false) : place;
+}
+
+/// The places to read a text from: each of `start`, and, for a text that
+/// may be cut, the quote left open at its end.
+uint8_t readings(const char * begin, const char * end, uint8_t start)
+{
+    uint8_t places = start & ALL_PLACES;
+    if ((start & MAYBE_CUT) != 0 && (start & IN_SQL) != 0)
+        places |= walk(begin, end, false) & IN_QUOTES;
+    return places;
 }
 
 /// A part of the text printed as "***"; an empty part puts "***" in.
