@@ -431,6 +431,9 @@ const struct
     {"CREATE USER u17 IDENTIFIED BY 'Q17a\\'Q17b;Q17c';", {"Q17a", "Q17b", "Q17c"}},
     {"CREATE USER u18 IDENTIFIED BY 'Q18secret';", {"Q18secret"}},
     {"CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD='Q19secret';", {"Q19secret"}},
+    /// Standard input cuts these at the ';' in their double-quoted secrets.
+    {"ALTER SERVER s20 OPTIONS (PASSWORD \"Q20a;Q20b\");", {"Q20a", "Q20b"}},
+    {"ALTER TABLE ft21 CONNECTION=\"mysql://fed:Q21a;Q21b@host/db/t\";", {"Q21a", "Q21b"}},
 };
 
 std::string allSecretStatements()
@@ -532,7 +535,8 @@ TEST(QuistorLog, NoSecretReachesTheLogFromTheSocket)
             const std::string reply = mode == "rewriteSql" ? client->rewriteReply() : client->descriptionReply();
             ASSERT_GE(reply.size(), 8u) << request;
         }
-        expectNoSecretIn(service.logWith("recv sql: ", requests.size()));
+        /// A rewrite's last line is its count.
+        expectNoSecretIn(service.logWith(mode == "rewriteSql" ? "conv sql num " : "recv sql: ", requests.size()));
     }
 }
 
