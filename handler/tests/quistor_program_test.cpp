@@ -406,40 +406,47 @@ size_t countOf(const std::string & text, const std::string & what)
 /// Statements that carry secrets, each with the texts of its secrets. The
 /// escaped quotes put the ';' of u17 inside its quoted text, so standard
 /// input cuts it there; the pieces run out of step with the quoting after it.
-const struct
+struct SecretStatement
 {
     std::string sql;
     std::vector<std::string> secrets;
-} SECRET_STATEMENTS[] = {
-    {"CREATE USER u01 IDENTIFIED BY 'Q01secret';", {"Q01secret"}},
-    {"ALTER USER u02 IDENTIFIED BY PASSWORD '*Q02HASH';", {"Q02HASH"}},
-    {"CREATE USER u03 IDENTIFIED VIA ed25519 USING PASSWORD('Q03secret');", {"Q03secret"}},
-    {"ALTER USER u04 IDENTIFIED WITH mysql_native_password AS '*Q04HASH';", {"Q04HASH"}},
-    {"CREATE USER u05 IDENTIFIED VIA pam USING 'Q05secret' OR unix_socket;", {"Q05secret"}},
-    {"SET PASSWORD FOR u06 = 'Q06secret';", {"Q06secret"}},
-    {"SET PASSWORD = PASSWORD('Q07secret');", {"Q07secret"}},
-    {"GRANT SELECT ON db.* TO u08 IDENTIFIED BY 'Q08secret';", {"Q08secret"}},
-    {"CREATE TABLE ft09 (a INT) ENGINE=FEDERATED CONNECTION='mysql://fed:Q09secret@host:3306/db/t';", {"Q09secret"}},
-    {"ALTER TABLE ft10 CONNECTION='mysql://fed:Q10secret@host:3306/db/t';", {"Q10secret"}},
-    {"CREATE SERVER s11 FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD 'Q11secret', HOST 'h');",
-     {"Q11secret"}},
-    {"ALTER SERVER s12 OPTIONS (PASSWORD 'Q12secret');", {"Q12secret"}},
-    {"CREATE USER u13 IDENTIFIED BY 'Q13a''Q13b';", {"Q13a", "Q13b"}},
-    {"ALTER USER u14 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS 'Q14secret';", {"Q14secret"}},
-    {"CREATE USER u15 IDENTIFIED BY 'Q15a\\'Q15b';", {"Q15a", "Q15b"}},
-    {"CREATE USER u16 IDENTIFIED BY 'Q16secret';", {"Q16secret"}},
-    {"CREATE USER u17 IDENTIFIED BY 'Q17a\\'Q17b;Q17c';", {"Q17a", "Q17b", "Q17c"}},
-    {"CREATE USER u18 IDENTIFIED BY 'Q18secret';", {"Q18secret"}},
-    {"CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD='Q19secret';", {"Q19secret"}},
-    /// Standard input cuts these at the ';' in their double-quoted secrets.
-    {"ALTER SERVER s20 OPTIONS (PASSWORD \"Q20a;Q20b\");", {"Q20a", "Q20b"}},
-    {"ALTER TABLE ft21 CONNECTION=\"mysql://fed:Q21a;Q21b@host/db/t\";", {"Q21a", "Q21b"}},
 };
+
+const std::vector<SecretStatement> & secretStatements()
+{
+    static const std::vector<SecretStatement> statements = {
+        {"CREATE USER u01 IDENTIFIED BY 'Q01secret';", {"Q01secret"}},
+        {"ALTER USER u02 IDENTIFIED BY PASSWORD '*Q02HASH';", {"Q02HASH"}},
+        {"CREATE USER u03 IDENTIFIED VIA ed25519 USING PASSWORD('Q03secret');", {"Q03secret"}},
+        {"ALTER USER u04 IDENTIFIED WITH mysql_native_password AS '*Q04HASH';", {"Q04HASH"}},
+        {"CREATE USER u05 IDENTIFIED VIA pam USING 'Q05secret' OR unix_socket;", {"Q05secret"}},
+        {"SET PASSWORD FOR u06 = 'Q06secret';", {"Q06secret"}},
+        {"SET PASSWORD = PASSWORD('Q07secret');", {"Q07secret"}},
+        {"GRANT SELECT ON db.* TO u08 IDENTIFIED BY 'Q08secret';", {"Q08secret"}},
+        {"CREATE TABLE ft09 (a INT) ENGINE=FEDERATED CONNECTION='mysql://fed:Q09secret@host:3306/db/t';",
+         {"Q09secret"}},
+        {"ALTER TABLE ft10 CONNECTION='mysql://fed:Q10secret@host:3306/db/t';", {"Q10secret"}},
+        {"CREATE SERVER s11 FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD 'Q11secret', HOST 'h');",
+         {"Q11secret"}},
+        {"ALTER SERVER s12 OPTIONS (PASSWORD 'Q12secret');", {"Q12secret"}},
+        {"CREATE USER u13 IDENTIFIED BY 'Q13a''Q13b';", {"Q13a", "Q13b"}},
+        {"ALTER USER u14 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS 'Q14secret';", {"Q14secret"}},
+        {"CREATE USER u15 IDENTIFIED BY 'Q15a\\'Q15b';", {"Q15a", "Q15b"}},
+        {"CREATE USER u16 IDENTIFIED BY 'Q16secret';", {"Q16secret"}},
+        {"CREATE USER u17 IDENTIFIED BY 'Q17a\\'Q17b;Q17c';", {"Q17a", "Q17b", "Q17c"}},
+        {"CREATE USER u18 IDENTIFIED BY 'Q18secret';", {"Q18secret"}},
+        {"CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD='Q19secret';", {"Q19secret"}},
+        /// Standard input cuts these at the ';' in their double-quoted secrets.
+        {"ALTER SERVER s20 OPTIONS (PASSWORD \"Q20a;Q20b\");", {"Q20a", "Q20b"}},
+        {"ALTER TABLE ft21 CONNECTION=\"mysql://fed:Q21a;Q21b@host/db/t\";", {"Q21a", "Q21b"}},
+    };
+    return statements;
+}
 
 std::string allSecretStatements()
 {
     std::string text;
-    for (const auto & statement : SECRET_STATEMENTS)
+    for (const auto & statement : secretStatements())
         text += statement.sql + "\n";
     return text;
 }
@@ -448,7 +455,7 @@ std::string allSecretStatements()
 void expectNoSecretIn(const std::string & log)
 {
     ASSERT_FALSE(log.empty());
-    for (const auto & statement : SECRET_STATEMENTS)
+    for (const auto & statement : secretStatements())
         for (const std::string & secret : statement.secrets)
             EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
 }
@@ -523,7 +530,7 @@ TEST(QuistorLog, NoSecretReachesTheLogFromTheSocket)
         auto client = service.connect();
         ASSERT_TRUE(client && client->connected());
         std::vector<std::string> requests;
-        for (const auto & statement : SECRET_STATEMENTS)
+        for (const auto & statement : secretStatements())
             requests.push_back(statement.sql);
         /// All in one request, and cut as standard input cuts them.
         requests.push_back(allSecretStatements());
