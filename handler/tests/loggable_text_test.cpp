@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -279,6 +280,57 @@ TEST(LoggableText, WhereTheNextPieceBegins)
     EXPECT_EQ(loggableTextEnd("b';", IN_APOSTROPHES), IN_SQL);
     EXPECT_EQ(loggableTextEnd("b';", IN_SQL | IN_APOSTROPHES), IN_SQL | IN_APOSTROPHES);
     EXPECT_EQ(loggableTextEnd("a */ 'b", IN_BLOCK_COMMENT), IN_APOSTROPHES);
+}
+
+/// Texts made of the pieces that quoting and masking turn on, read from
+/// every place: the sanitizer build checks every read. What is masked is
+/// replaced, what is kept is kept in order, and a text ends somewhere.
+TEST(LoggableText, RandomTextsFromEveryPlace)
+{
+    const std::vector<std::string> pieces
+        = {"'",          "\"",         "`", "\\", ";",          "/*", "*/",       "/*!5", "-- ",
+           "#",          "\n",         " ", "u",  "IDENTIFIED", "BY", "PASSWORD", "(",    "=",
+           "CONNECTION", "mysql://a:", "@", "AS", "$$",         "_x", "N",        "''",   std::string(1, '\0')};
+    const uint8_t starts[] = {IN_SQL,
+                              IN_SQL | MAYBE_CUT,
+                              IN_APOSTROPHES,
+                              IN_DOUBLE_QUOTES,
+                              IN_BACKQUOTES,
+                              IN_BLOCK_COMMENT,
+                              IN_LINE_COMMENT,
+                              0x7f,
+                              0};
+    std::mt19937 random(20261215);
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string text;
+        const size_t count = random() % 24;
+        for (size_t j = 0; j < count; ++j)
+            text += pieces[random() % pieces.size()];
+        for (const uint8_t start : starts)
+        {
+            const std::string logged = loggableText(text, start);
+            /// Each part between masks is found in the text, in order.
+            size_t from = 0;
+            size_t at = 0;
+            for (size_t mask = logged.find("***"); true; mask = logged.find("***", at))
+            {
+                const std::string kept = logged.substr(at, mask == std::string::npos ? std::string::npos : mask - at);
+                if (kept.find('*') == std::string::npos)
+                {
+                    from = text.find(kept, from);
+                    ASSERT_NE(from, std::string::npos) << "start " << int(start) << ": " << text << " -> " << logged;
+                    from += kept.size();
+                }
+                if (mask == std::string::npos)
+                    break;
+                at = mask + 3;
+            }
+            const uint8_t end = loggableTextEnd(text, start);
+            EXPECT_NE(end, 0);
+            EXPECT_EQ(end & ~0x3f, 0);
+        }
+    }
 }
 
 }
