@@ -3,6 +3,9 @@
 #include "handler/system_error.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +24,8 @@ namespace
 constexpr uint32_t BYTES_PER_MB = 1048576;
 /// The largest roll size whose byte count fits the 32-bit counter.
 constexpr uint32_t MAX_ROLL_SIZE_MB = 4095;
+/// Pending lines are handed to the file at this size at the latest.
+constexpr size_t FLUSH_BYTES = 64 * 1024;
 
 std::string joinPath(const std::string & directory, const std::string & file_name)
 {
@@ -57,6 +62,13 @@ std::string utc_date_today()
     return text;
 }
 
+void FileHandle::reset(int fd)
+{
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = fd;
+}
+
 FileWriter::FileWriter(const std::string & log_directory, const std::string & log_file_name,
                        uint32_t log_file_roll_size_mb, DateSource date_source)
     : m_log_file_roll_size_bytes(std::clamp<uint32_t>(log_file_roll_size_mb, 1, MAX_ROLL_SIZE_MB) * BYTES_PER_MB)
@@ -68,6 +80,11 @@ FileWriter::FileWriter(const std::string & log_directory, const std::string & lo
     roll_file(true);
 }
 
+FileWriter::~FileWriter()
+{
+    flush();
+}
+
 std::string FileWriter::current_file() const
 {
     return m_name + "." + m_cur_date + ".log." + std::to_string(m_file_number);
@@ -75,33 +92,138 @@ std::string FileWriter::current_file() const
 
 void FileWriter::write(const LogLine & logline)
 {
-    const bool by_position = m_count_by_position || !m_os->good();
-    const std::streamoff before = by_position ? std::streamoff(m_os->tellp()) : 0;
-    logline.write(*m_os, m_line);
-    if (by_position)
-    {
-        m_bytes_written += m_os->tellp() - before;
-        m_count_by_position = !m_os->good();
-    }
-    /// A line that failed the stream counts nothing: the stream writes no more.
-    else if (m_os->good())
-        m_bytes_written += static_cast<std::streamoff>(m_line.text.size());
-    if (m_bytes_written > static_cast<std::streamoff>(m_log_file_roll_size_bytes))
+    /// A null literal ends its line early.
+    if (!logline.format(m_pending, m_line))
+        m_pending += '\n';
+    ++m_pending_lines;
+    if (m_bytes_written + static_cast<int64_t>(m_pending.size()) > static_cast<int64_t>(m_log_file_roll_size_bytes))
         roll_file(false);
+    else if (logline.level() == LogLevel::CRIT || m_pending.size() >= FLUSH_BYTES)
+        flush();
 }
 
 void FileWriter::flush()
 {
-    m_os->flush();
+    if (m_pending.empty() || !fileReady())
+        return;
+    if (m_dropped_lines > 0)
+    {
+        const std::string dropped = droppedLinesLine();
+        if (writeOut(dropped) < dropped.size())
+        {
+            failed("write", errno);
+            return;
+        }
+        m_dropped_lines = 0;
+    }
+    const size_t done = writeOut(m_pending);
+    if (done < m_pending.size())
+    {
+        const int error = errno;
+        /// The lines that got in whole are not lost.
+        const auto whole = static_cast<uint64_t>(std::count(m_pending.data(), m_pending.data() + done, '\n'));
+        m_pending_lines -= std::min(m_pending_lines, whole);
+        failed("write", error);
+        return;
+    }
+    m_failing = false;
+    m_pending.clear();
+    m_pending_lines = 0;
+}
+
+size_t FileWriter::writeOut(std::string_view text)
+{
+    size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t wrote = ::write(m_file.get(), text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+        {
+            if (wrote == 0)
+                errno = ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    m_bytes_written += static_cast<int64_t>(done);
+    if (done > 0)
+        m_partial_line = text[done - 1] != '\n';
+    return done;
+}
+
+void FileWriter::failed(const char * what, int error)
+{
+    if (!m_failing)
+    {
+        /// Told once, not at every line: the log itself may not be there to tell it.
+        std::fprintf(stderr, "%s log file %s failed %d[%s]\n", what, m_path.c_str(), error,
+                     systemErrorText(error).c_str());
+        m_failing = true;
+    }
+    if (m_dropped_lines == 0)
+    {
+        m_failure = what;
+        m_failure_error = error;
+    }
+    m_dropped_lines += m_pending_lines;
+    m_pending.clear();
+    m_pending_lines = 0;
+    /// The next flush opens the file anew.
+    m_file.reset();
+}
+
+std::string FileWriter::droppedLinesLine() const
+{
+    LogLine line(LogLevel::CRIT, __FILE__, __func__, __LINE__);
+    line << "dropped " << m_dropped_lines << " log lines: " << m_failure << " log file " << m_path << " failed "
+         << m_failure_error << ":" << systemErrorText(m_failure_error);
+    /// A line that did not get in whole is ended first.
+    std::string text = m_partial_line ? "\n" : "";
+    LineText second;
+    line.format(text, second);
+    return text;
+}
+
+bool FileWriter::fileReady()
+{
+    if (m_file.valid())
+    {
+        struct stat named
+        { };
+        struct stat open_file
+        { };
+        if (stat(m_path.c_str(), &named) == 0 && fstat(m_file.get(), &open_file) == 0
+            && named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino)
+            return true;
+        /// Removed, renamed or replaced: a file of that name is made anew.
+        m_file.reset();
+    }
+    return openFile();
+}
+
+bool FileWriter::openFile()
+{
+    m_file.reset(open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    if (!m_file.valid())
+    {
+        failed("open", errno);
+        return false;
+    }
+    /// A file continued after a restart counts what it already holds.
+    struct stat opened
+    { };
+    m_bytes_written = fstat(m_file.get(), &opened) == 0 ? static_cast<int64_t>(opened.st_size) : 0;
+    if (m_bytes_written == 0)
+        m_partial_line = false;
+    return true;
 }
 
 void FileWriter::roll_file(bool scan)
 {
-    if (m_os)
-    {
-        m_os->flush();
-        m_os->close();
-    }
+    flush();
+    m_file.reset();
     const std::string date = m_date_source();
     if (scan)
     {
@@ -115,10 +237,9 @@ void FileWriter::roll_file(bool scan)
         m_file_number = 0;
         m_cur_date = date;
     }
-    m_os = std::make_unique<std::ofstream>(current_file(), std::ofstream::out | std::ofstream::app);
-    /// A file continued after a restart counts what it already holds.
-    m_bytes_written = std::max<std::streamoff>(0, m_os->tellp());
-    m_count_by_position = true;
+    m_path = current_file();
+    m_partial_line = false;
+    openFile();
 }
 
 void FileWriter::scan_log_directory(const std::string & date)

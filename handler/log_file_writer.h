@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <ios>
-#include <memory>
 #include <string>
+#include <string_view>
 
 #include "handler/log_line.h"
 
@@ -15,6 +13,25 @@
 namespace asynclog
 {
 
+/// An open file descriptor, closed by its owner.
+class FileHandle
+{
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) { }
+    ~FileHandle() { reset(); }
+    FileHandle(const FileHandle &) = delete;
+    FileHandle & operator=(const FileHandle &) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    /// Closes the descriptor held and takes `fd`.
+    void reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
 class FileWriter
 {
 public:
@@ -22,14 +39,27 @@ public:
     using DateSource = std::function<std::string()>;
 
     /// Opens the file to continue with: the highest number of today's files
-    /// in the directory, or number 0.
+    /// in the directory, or number 0. A directory or file that cannot be
+    /// opened is told on standard error; the writer tries again with the
+    /// lines that follow.
     FileWriter(const std::string & log_directory, const std::string & log_file_name, uint32_t log_file_roll_size_mb,
                DateSource date_source = {});
+    /// Hands what is pending to the file.
+    ~FileWriter();
+    FileWriter(const FileWriter &) = delete;
+    FileWriter & operator=(const FileWriter &) = delete;
 
     /// Writes one line and rolls to the next file once the count passes the
-    /// roll size. Only a CRIT line is flushed at once; see flush.
+    /// roll size. Lines are handed to the file by flush, when many are
+    /// pending and at once after a CRIT line.
     void write(const LogLine & logline);
-    /// Hands the lines written so far to the file.
+    /// Hands the lines written so far to the file. When the file cannot be
+    /// opened or written, they are lost and counted, and the next flush
+    /// tries again, on a file opened anew (created when it was removed or
+    /// renamed meanwhile); the first lines that reach the file again are
+    /// led by one line that tells how many were lost and why. The first
+    /// failure after lines were written (or at start-up) is also told on
+    /// standard error.
     void flush();
 
     /// The file being written.
@@ -38,24 +68,43 @@ public:
 private:
     void roll_file(bool scan);
     void scan_log_directory(const std::string & date);
+    /// Whether the file is open, opening it when it is not or when its name
+    /// no longer leads to the file open.
+    bool fileReady();
+    bool openFile();
+    /// Writes `text`; returns how much of it the file took (when less
+    /// than all of it, errno tells why).
+    size_t writeOut(std::string_view text);
+    /// A failure to open or write the file: what is pending is lost.
+    void failed(const char * what, int error);
+    /// The line that tells how many lines were lost, and why.
+    std::string droppedLinesLine() const;
 
     uint32_t m_file_number = 0;
-    std::streamoff m_bytes_written = 0;
+    /// Bytes in the current file: what it held when opened and what was written since.
+    int64_t m_bytes_written = 0;
     const uint32_t m_log_file_roll_size_bytes;
     const std::string m_name;
-    std::unique_ptr<std::ofstream> m_os;
+    FileHandle m_file;
     const std::string m_log_directory;
     const std::string m_log_file_name;
     std::string m_cur_date;
     DateSource m_date_source;
-    /// The line being written and the date of its second, kept from line to line.
+    /// current_file(), kept for every flush.
+    std::string m_path;
+    /// The date and time of the last second printed, which the lines of that second share.
     LineText m_line;
-    /// Whether the next line is counted by the growth of the stream's
-    /// position: the first line of a file continued in append mode moves
-    /// the position to the file's end, so its count takes in what the file
-    /// already held. Later lines count their own length, without asking the
-    /// file for its position.
-    bool m_count_by_position = true;
+    /// Formatted lines not yet handed to the file, and how many.
+    std::string m_pending;
+    uint64_t m_pending_lines = 0;
+    /// Lines lost since the file was last written, and the failure that lost the first of them.
+    uint64_t m_dropped_lines = 0;
+    const char * m_failure = "";
+    int m_failure_error = 0;
+    /// The last write failed; the next that fails is not told on standard error.
+    bool m_failing = false;
+    /// The file ends in part of a line.
+    bool m_partial_line = false;
 };
 
 /// The current UTC date, "2026-01-02".

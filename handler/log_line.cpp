@@ -30,9 +30,13 @@ enum ArgTag : uint8_t
     TAG_DOUBLE = 5,
     TAG_LITERAL = 6,
     TAG_COPIED = 7,
-    /// A transform function, a 64-bit length and that many bytes.
+    /// A transform function, its context byte, a 64-bit length and that many bytes.
     TAG_TRANSFORMED = 8,
+    /// A 64-bit length and that many bytes, NUL bytes among them.
+    TAG_SIZED = 9,
 };
+
+using Transform = std::string (*)(std::string_view, uint8_t);
 
 /// Time, thread id, file, function, line and level.
 constexpr size_t HEADER_SIZE = 8 + 8 + 8 + 8 + 4 + 1;
@@ -168,13 +172,14 @@ size_t writeArgument(std::string & out, const char * at)
         }
         case TAG_TRANSFORMED:
         {
-            using Transform = std::string (*)(std::string_view);
             const auto transform = readAt<Transform>(at);
-            const auto length = readAt<uint64_t>(at + sizeof(Transform));
+            const auto context = readAt<uint8_t>(at + sizeof(Transform));
+            const char * text_at = at + sizeof(Transform) + sizeof(uint8_t);
+            const auto length = readAt<uint64_t>(text_at);
             std::string text;
             try
             {
-                text = transform(std::string_view(at + sizeof(Transform) + sizeof(uint64_t), length));
+                text = transform(std::string_view(text_at + sizeof(uint64_t), length), context);
             }
             catch (const std::exception &)
             {
@@ -182,8 +187,14 @@ size_t writeArgument(std::string & out, const char * at)
                 /// without it rather than with the text as it came.
                 text.clear();
             }
-            writeEscaped(out, text.c_str(), std::strlen(text.c_str()));
-            return 1 + sizeof(Transform) + sizeof(uint64_t) + length;
+            writeEscaped(out, text.data(), text.size());
+            return 1 + sizeof(Transform) + sizeof(uint8_t) + sizeof(uint64_t) + length;
+        }
+        case TAG_SIZED:
+        {
+            const auto length = readAt<uint64_t>(at);
+            writeEscaped(out, at + sizeof(uint64_t), length);
+            return 1 + sizeof(uint64_t) + length;
         }
         default:
         {
@@ -320,6 +331,16 @@ void LogLine::encodeCopy(const char * arg, size_t length)
     m_bytes_used += 1 + length + 1;
 }
 
+void LogLine::encodeSized(const char * arg, size_t length)
+{
+    const uint64_t size = length;
+    resizeIfNeeded(1 + sizeof(size) + length);
+    put(static_cast<uint8_t>(TAG_SIZED));
+    put(size);
+    std::memcpy(buffer() + m_bytes_used, arg, length);
+    m_bytes_used += length;
+}
+
 LogLine & LogLine::operator<<(char arg)
 {
     encode<char>(arg, TAG_CHAR);
@@ -361,9 +382,10 @@ LogLine & LogLine::operator<<(const transformed_text_t & arg)
     if (arg.text.empty())
         return *this;
     const uint64_t length = arg.text.size();
-    resizeIfNeeded(1 + sizeof(arg.transform) + sizeof(length) + length);
+    resizeIfNeeded(1 + sizeof(arg.transform) + sizeof(arg.context) + sizeof(length) + length);
     put(static_cast<uint8_t>(TAG_TRANSFORMED));
     put(arg.transform);
+    put(arg.context);
     put(length);
     std::memcpy(buffer() + m_bytes_used, arg.text.data(), length);
     m_bytes_used += length;
@@ -379,9 +401,11 @@ LogLine & LogLine::operator<<(std::string_view arg)
 {
     if (arg.empty())
         return *this;
-    /// A text with a NUL byte is logged up to it.
-    const void * nul = std::memchr(arg.data(), '\0', arg.size());
-    encodeCopy(arg.data(), nul ? static_cast<size_t>(static_cast<const char *>(nul) - arg.data()) : arg.size());
+    /// The usual text, without a NUL byte, is kept NUL-terminated.
+    if (std::memchr(arg.data(), '\0', arg.size()) == nullptr)
+        encodeCopy(arg.data(), arg.size());
+    else
+        encodeSized(arg.data(), arg.size());
     return *this;
 }
 

@@ -30,13 +30,14 @@ struct string_literal_t
 };
 
 /// A run-time text that the writer thread passes through `transform`
-/// before it prints the result (up to its first NUL byte), so that work
-/// such as masking stays off the logging thread. The text is copied whole;
+/// (with `context`) before it prints the result, so that work such as
+/// masking stays off the logging thread. The text is copied whole;
 /// `transform` must be a plain function.
 struct transformed_text_t
 {
     std::string_view text;
-    std::string (*transform)(std::string_view);
+    std::string (*transform)(std::string_view, uint8_t);
+    uint8_t context = 0;
 };
 
 /// Reused by the writer from line to line: the text of the line being
@@ -73,8 +74,9 @@ public:
     LogLine & operator<<(int64_t arg);
     LogLine & operator<<(uint64_t arg);
     LogLine & operator<<(double arg);
+    /// A run-time text: copied whole; a NUL byte in it is printed escaped,
+    /// like the other control characters.
     LogLine & operator<<(const std::string & arg);
-    /// A run-time text: copied up to its first NUL byte, like a std::string.
     LogLine & operator<<(std::string_view arg);
     LogLine & operator<<(const transformed_text_t & arg);
 
@@ -115,6 +117,9 @@ public:
     /// holds a null literal: a stream fails there, so `out` holds only the
     /// text before it.
     bool format(std::string & out) const;
+    /// `format`, printing the date and time through `line`'s cache of the
+    /// last second printed (its text is left alone).
+    bool format(std::string & out, LineText & line) const { return formatInto(out, &line); }
 
     LogLevel level() const;
     size_t bytes_used() const { return m_bytes_used; }
@@ -142,7 +147,10 @@ private:
     void encode(Arg arg, uint8_t type_id);
     void encodeLiteral(string_literal_t arg);
     void encodeCopy(const char * arg);
+    /// `length` bytes without a NUL byte among them.
     void encodeCopy(const char * arg, size_t length);
+    /// `length` bytes that may hold NUL bytes.
+    void encodeSized(const char * arg, size_t length);
 
     size_t m_bytes_used = 0;
     size_t m_buffer_size = 0;

@@ -19,10 +19,11 @@ namespace
 constexpr uint32_t UNCONVERTED_FLAG = 0x80000000u;
 constexpr uint32_t ITEM_LENGTH_MASK = 0x7fffffffu;
 
-/// Request text for a log line: the writer thread masks its passwords.
-asynclog::transformed_text_t loggable(std::string_view text)
+/// Request or statement text for a log line, read as beginning at `start`
+/// (LogTextStart bits): the writer thread masks its secrets.
+asynclog::transformed_text_t loggable(std::string_view text, uint8_t start)
 {
-    return {text, loggableText};
+    return {text, loggableText, start};
 }
 
 }
@@ -46,7 +47,12 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
     const std::string_view query(request.data(), std::min(len, request.readable()));
     try
     {
-        LOG_INFO << "recv sql: " << loggable(std::string_view(request.data(), request.readable()));
+        /// A socket request is whole, as far as the service knows; standard
+        /// input comes in pieces, each of which may begin inside a quote.
+        const uint8_t start = isSocket_ ? IN_SQL | MAYBE_CUT : log_pieces_.next(query);
+        /// Its statements are read from the same place, or from plain SQL after a ';'.
+        log_start_ = start == IN_SQL || (start & MAYBE_CUT) != 0 ? start : start | IN_SQL;
+        LOG_INFO << "recv sql: " << loggable(query, start);
         parse_thread_.run([&] { handleRequest(query); });
     }
     catch (const std::bad_alloc &)
@@ -133,7 +139,7 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
 {
     if (!parsed)
     {
-        LOG_INFO << "parse sql failed, rewrite sql: " << loggable(text);
+        LOG_INFO << "parse sql failed, rewrite sql: " << loggable(text, log_start_);
         appendItem(text.data(), text.size(), "", true);
         return;
     }
@@ -141,17 +147,18 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
     rewritten.Reset();
     if (rewriteSql(ast, rewritten))
     {
-        LOG_INFO << "conv sql failed, rewrite sql: " << loggable(text);
+        LOG_INFO << "conv sql failed, rewrite sql: " << loggable(text, log_start_);
         appendItem(text.data(), text.size(), ";", true);
     }
     else if (rewritten.readable() > 0)
     {
-        LOG_INFO << "conv sql success, rewrite sql: " << std::string_view(rewritten.data(), rewritten.readable());
+        LOG_INFO << "conv sql success, rewrite sql: "
+                 << loggable(std::string_view(rewritten.data(), rewritten.readable()), IN_SQL);
         appendItem(rewritten.data(), rewritten.readable(), "", false);
     }
     else
     {
-        LOG_INFO << "conv sql success, rewrite sql: " << loggable(text) << ";";
+        LOG_INFO << "conv sql success, rewrite sql: " << loggable(text, log_start_) << ";";
         appendItem(text.data(), text.size(), ";", false);
     }
     if (rewritten.capacity() > KEPT_BUFFER_CAPACITY)

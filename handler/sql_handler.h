@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "handler/buffer.h"
+#include "handler/loggable_text.h"
 #include "parser/large_stack_runner.h"
 #include "parser/parse_query.h"
 
@@ -134,6 +135,10 @@ private:
     corvane::Buffer result_;
     /// Takes the rewrite of each statement, reused from one to the next.
     corvane::Buffer scratch_;
+    /// For the log lines: where the pieces of standard input begin, and
+    /// where the texts of the request being handled begin (LogTextStart bits).
+    LoggablePieces log_pieces_;
+    uint8_t log_start_ = IN_SQL | MAYBE_CUT;
     vexo::sql::LargeStackRunner parse_thread_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "handler/async_log.h"
 #include "handler/bench/bench_support.h"
+#include "handler/loggable_text.h"
 
 /// The cost of one log call on the calling thread: encoding the record and
 /// queueing it. The writer thread formats and writes meanwhile.
@@ -30,5 +31,19 @@ void BM_LogStatementText(benchmark::State & state)
         LOG_INFO << "recv sql: " << statement;
 }
 BENCHMARK(BM_LogStatementText)->Arg(100)->Arg(1000);
+
+/// The writer thread's cost of a request text in the log: masking its
+/// secrets, which most texts spare by a quick look that finds none. Args:
+/// 0 a typical query, 1 a typical CREATE TABLE, 2 an account statement.
+void BM_LoggableText(benchmark::State & state)
+{
+    const std::string texts[] = {quistor_bench::typicalSelect(), quistor_bench::typicalCreateTable(),
+                                 "CREATE USER 'app'@'%' IDENTIFIED BY 'hunter2' PASSWORD EXPIRE INTERVAL 90 DAY;"};
+    const std::string & text = texts[state.range(0)];
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+        benchmark::DoNotOptimize(loggableText(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LoggableText)->DenseRange(0, 2);
 
 }

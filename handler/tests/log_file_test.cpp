@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -115,7 +120,7 @@ TEST(LogFile, AnExistingLargeFileRollsAfterOneLine)
     EXPECT_EQ(writer.current_file(), dir.file("sys_q.2026-03-04.log.3"));
 }
 
-TEST(LogFile, AMissingDirectoryLosesTheLinesQuietly)
+TEST(LogFile, AMissingDirectoryIsNeverCreated)
 {
     TempDir dir;
     const std::string missing = dir.file("absent");
@@ -126,6 +131,151 @@ TEST(LogFile, AMissingDirectoryLosesTheLinesQuietly)
     for (int i = 0; i < 2000; ++i)
         writer.write(lineOf(1000));
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+std::string contentOf(const std::string & path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+size_t countOf(const std::string & text, const std::string & what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+/// A file that takes no line (a full device): the lines are lost and
+/// counted, the failure is told once on standard error, and once the file
+/// takes lines again, the first is the count of the lost ones.
+TEST(LogFile, LinesLostToAFullDeviceAreCountedOnceItTakesLinesAgain)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    const std::string file = dir.file("sys_q.2026-03-04.log.0");
+    std::filesystem::create_symlink("/dev/full", file);
+    testing::internal::CaptureStderr();
+    {
+        FileWriter writer(dir.path(), "sys_q", 1, [] { return std::string("2026-03-04"); });
+        for (int i = 0; i < 3; ++i)
+        {
+            writer.write(lineOf(10));
+            writer.flush();
+        }
+        for (int i = 0; i < 2000; ++i)
+            writer.write(lineOf(100));
+        writer.flush();
+        /// Room again: the name leads to a file that can be written.
+        std::filesystem::remove(file);
+        LogLine last(LogLevel::INFO, "f", "g", 1);
+        last << "back";
+        writer.write(last);
+        writer.flush();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "write log file " + file + " failed 28[No space left on device]\n");
+    const std::string log = contentOf(file);
+    EXPECT_EQ(linesIn(file), 2u) << log;
+    EXPECT_NE(log.find("[CRIT]"), std::string::npos) << log;
+    EXPECT_NE(log.find("] dropped 2003 log lines: write log file " + file + " failed 28:No space left on device\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("] back\n"), std::string::npos) << log;
+}
+
+/// A file removed or renamed while lines are written is made anew under its name.
+TEST(LogFile, ARemovedOrRenamedFileIsMadeAnew)
+{
+    TempDir dir;
+    FileWriter writer(dir.path(), "sys_q", 1, [] { return std::string("2026-03-04"); });
+    const std::string file = dir.file("sys_q.2026-03-04.log.0");
+    writer.write(lineOf(10));
+    writer.flush();
+    std::filesystem::remove(file);
+    writer.write(lineOf(20));
+    writer.flush();
+    EXPECT_EQ(linesIn(file), 1u);
+    std::filesystem::rename(file, dir.file("old"));
+    writer.write(lineOf(30));
+    writer.write(lineOf(30));
+    writer.flush();
+    EXPECT_EQ(linesIn(file), 2u);
+    EXPECT_EQ(linesIn(dir.file("old")), 1u);
+    EXPECT_EQ(writer.current_file(), file);
+}
+
+/// A directory missing at start-up is told once, with the file; lines wait
+/// for nobody, and once the directory is there the log begins with their count.
+TEST(LogFile, AMissingDirectoryIsToldOnceAndTheLogBeginsWhenItIsThere)
+{
+    TempDir dir;
+    const std::string missing = dir.file("later");
+    const std::string file = missing + "/sys_q.2026-03-04.log.0";
+    testing::internal::CaptureStderr();
+    FileWriter writer(missing, "sys_q", 1, [] { return std::string("2026-03-04"); });
+    for (int i = 0; i < 5; ++i)
+    {
+        writer.write(lineOf(10));
+        writer.flush();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countOf(err, "open log file " + file + " failed 2[No such file or directory]\n"), 1u) << err;
+    std::filesystem::create_directory(missing);
+    writer.write(lineOf(10));
+    writer.flush();
+    const std::string log = contentOf(file);
+    EXPECT_EQ(linesIn(file), 2u) << log;
+    EXPECT_NE(log.find("] dropped 5 log lines: open log file " + file + " failed 2:No such file or directory\n"),
+              std::string::npos)
+        << log;
+}
+
+/// A line cut short by a full disk is ended before the count of lost lines.
+/// The disk is the file size limit of a child process.
+TEST(LogFile, ALineCutShortIsEndedBeforeTheCount)
+{
+    TempDir dir;
+    const std::string file = dir.file("sys_q.2026-03-04.log.0");
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t was = limit.rlim_cur;
+        limit.rlim_cur = 1000;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        {
+            FileWriter writer(dir.path(), "sys_q", 1, [] { return std::string("2026-03-04"); });
+            for (int i = 0; i < 4; ++i)
+                writer.write(lineOf(300));
+            writer.flush();
+            limit.rlim_cur = was;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(3);
+            writer.write(lineOf(5));
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const std::string log = contentOf(file);
+    /// Two whole lines (of about 370 bytes), the one cut at 1000 bytes, the
+    /// count of the two lost, the last line.
+    EXPECT_EQ(linesIn(file), 5u) << log;
+    const size_t cut = log.find('\n', 1000);
+    ASSERT_NE(cut, std::string::npos) << log;
+    EXPECT_EQ(cut, 1000u) << log;
+    EXPECT_EQ(log.substr(cut + 1, 1), "[");
+    EXPECT_NE(log.find("] dropped 2 log lines: write log file " + file + " failed 27:File too large\n"),
+              std::string::npos)
+        << log;
 }
 
 TEST(Logger, EverythingQueuedIsWrittenAtShutdown)

@@ -130,32 +130,44 @@ TEST(LogLine, LoggedTextCannotForgeLines)
               "[INFO][f:g:1] recv sql: SELECT 1;\\n[2026-01-01 00:00:00.000000][CRIT] forged\\r\\t\\x01\\x7f\\n\n");
 }
 
-TEST(LogLine, TextsEndAtTheirFirstNul)
+/// A run-time text is printed whole: a NUL byte in it is escaped like the
+/// other control characters, so that it cannot hide what follows it.
+TEST(LogLine, NulBytesAreEscapedNotTheEnd)
 {
     using namespace std::string_view_literals;
     LogLine line(LogLevel::INFO, "f", "g", 1);
     line << std::string("ab\0cd", 5) << "|"
          << "ef\0gh"sv
-         << "|" << std::string_view();
-    EXPECT_EQ(withoutHeader(printed(line)), "[INFO][f:g:1] ab|ef|\n");
+         << "|" << std::string_view() << "SELECT 1; /*\0*/ DROP DATABASE prod;"sv;
+    EXPECT_EQ(withoutHeader(printed(line)),
+              "[INFO][f:g:1] ab\\x00cd|ef\\x00gh|SELECT 1; /*\\x00*/ DROP DATABASE prod;\n");
+    /// A long one too, on the heap.
+    LogLine heap(LogLevel::INFO, "f", "g", 1);
+    const std::string text = std::string(600, 'a') + std::string(1, '\0') + "tail";
+    heap << text;
+    EXPECT_TRUE(heap.on_heap());
+    EXPECT_EQ(withoutHeader(printed(heap)), "[INFO][f:g:1] " + std::string(600, 'a') + "\\x00tail\n");
 }
 
-std::string shouted(std::string_view text)
+/// The text in capitals, and the context byte as a digit behind it.
+std::string shouted(std::string_view text, uint8_t context)
 {
     std::string res(text);
+    res += static_cast<char>('0' + context);
     for (char & c : res)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return res;
 }
 
-/// The text is copied whole when logged and transformed when the line is written.
+/// The text is copied whole when logged and transformed, with its context
+/// byte, when the line is written; what the transform gives is printed whole.
 TEST(LogLine, TransformedTextsAreTransformedByTheWriter)
 {
     std::string text("ab\ncd\0ef", 8);
     LogLine line(LogLevel::INFO, "f", "g", 1);
-    line << transformed_text_t{text, shouted} << "|" << transformed_text_t{std::string_view(), shouted};
+    line << transformed_text_t{text, shouted, 7} << "|" << transformed_text_t{std::string_view(), shouted};
     text = "changed";
-    EXPECT_EQ(withoutHeader(printed(line)), "[INFO][f:g:1] AB\\nCD|\n");
+    EXPECT_EQ(withoutHeader(printed(line)), "[INFO][f:g:1] AB\\nCD\\x00EF7|\n");
 }
 
 TEST(LogLine, RunTimeTextsAreCopied)

@@ -725,6 +725,416 @@ TEST(QuistorProgram, HostileNamesDescribedOnTheSocket)
         at += 4 + length;
     }
     EXPECT_EQ(at, reply.size());
+
+// ---------------------------------------------------------------------------
+// The log end to end: secrets stay out of it on both front ends, request
+// texts are logged whole, and the log survives a full disk, a removed file
+// and a directory it cannot write.
+// ---------------------------------------------------------------------------
+
+namespace
+{
+
+/// A quistor process with pipes on its standard input, output and error,
+/// started in `dir` with `args`; `file_size_limit` (bytes, 0: none) limits
+/// the files it writes, as a full disk would.
+class RunningQuistor
+{
+public:
+    RunningQuistor(const TempDir & dir, const std::vector<std::string> & args, rlim_t file_size_limit = 0)
+    {
+        int in[2], out[2], err[2];
+        if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0)
+        {
+            if (file_size_limit != 0)
+            {
+                const rlimit limit{file_size_limit, file_size_limit};
+                std::signal(SIGXFSZ, SIG_IGN);
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    _exit(113);
+            }
+            if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0 || chdir(dir.path().c_str()) != 0)
+                _exit(111);
+            for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+                close(fd);
+            std::vector<char *> argv{const_cast<char *>(QUISTOR_BINARY)};
+            for (const auto & arg : args)
+                argv.push_back(const_cast<char *>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(QUISTOR_BINARY, argv.data());
+            _exit(112);
+        }
+        close(in[0]);
+        close(out[1]);
+        close(err[1]);
+        input_ = in[1];
+        output_ = out[0];
+        error_ = err[0];
+        fcntl(output_, F_SETFL, O_NONBLOCK);
+        fcntl(error_, F_SETFL, O_NONBLOCK);
+    }
+    ~RunningQuistor()
+    {
+        closeInput();
+        if (pid_ > 0)
+        {
+            kill(pid_, SIGKILL);
+            wait();
+        }
+        for (const int fd : {output_, error_})
+            if (fd >= 0)
+                close(fd);
+    }
+    RunningQuistor(const RunningQuistor &) = delete;
+    RunningQuistor & operator=(const RunningQuistor &) = delete;
+
+    bool send(const std::string & text)
+    {
+        for (size_t done = 0; done < text.size();)
+        {
+            const ssize_t wrote = ::write(input_, text.data() + done, text.size() - done);
+            if (wrote <= 0)
+                return false;
+            done += static_cast<size_t>(wrote);
+        }
+        return true;
+    }
+    void closeInput()
+    {
+        if (input_ >= 0)
+            close(input_);
+        input_ = -1;
+    }
+
+    /// Waits up to `seconds` for `done` to hold, reading the output meanwhile.
+    template <typename Done>
+    bool waitFor(Done && done, int seconds = 30)
+    {
+        for (int waited = 0; waited < seconds * 100; ++waited)
+        {
+            pump();
+            if (done())
+                return true;
+            usleep(10000);
+        }
+        pump();
+        return done();
+    }
+    /// Ends with the input: the exit status.
+    int wait()
+    {
+        int status = 0;
+        if (pid_ > 0)
+        {
+            while (waitpid(pid_, &status, WNOHANG) == 0)
+            {
+                pump();
+                usleep(5000);
+            }
+            pid_ = -1;
+            pump();
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        return -1;
+    }
+
+    const std::string & out() const { return out_; }
+    const std::string & err() const { return err_; }
+
+private:
+    void pump()
+    {
+        char chunk[4096];
+        for (const auto & [fd, text] : {std::pair<int, std::string *>{output_, &out_}, {error_, &err_}})
+        {
+            ssize_t got;
+            while (fd >= 0 && (got = read(fd, chunk, sizeof(chunk))) > 0)
+                text->append(chunk, static_cast<size_t>(got));
+        }
+    }
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    int error_ = -1;
+    std::string out_;
+    std::string err_;
+};
+
+size_t countOf(const std::string & text, const std::string & what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+/// Statements that carry secrets, each with the texts of its secrets. The
+/// escaped quotes put the ';' of u17 inside its quoted text, so standard
+/// input cuts it there; the pieces run out of step with the quoting after it.
+struct SecretStatement
+{
+    std::string sql;
+    std::vector<std::string> secrets;
+};
+
+const std::vector<SecretStatement> & secretStatements()
+{
+    static const std::vector<SecretStatement> statements = {
+        {"CREATE USER u01 IDENTIFIED BY 'Q01secret';", {"Q01secret"}},
+        {"ALTER USER u02 IDENTIFIED BY PASSWORD '*Q02HASH';", {"Q02HASH"}},
+        {"CREATE USER u03 IDENTIFIED VIA ed25519 USING PASSWORD('Q03secret');", {"Q03secret"}},
+        {"ALTER USER u04 IDENTIFIED WITH mysql_native_password AS '*Q04HASH';", {"Q04HASH"}},
+        {"CREATE USER u05 IDENTIFIED VIA pam USING 'Q05secret' OR unix_socket;", {"Q05secret"}},
+        {"SET PASSWORD FOR u06 = 'Q06secret';", {"Q06secret"}},
+        {"SET PASSWORD = PASSWORD('Q07secret');", {"Q07secret"}},
+        {"GRANT SELECT ON db.* TO u08 IDENTIFIED BY 'Q08secret';", {"Q08secret"}},
+        {"CREATE TABLE ft09 (a INT) ENGINE=FEDERATED CONNECTION='mysql://fed:Q09secret@host:3306/db/t';",
+         {"Q09secret"}},
+        {"ALTER TABLE ft10 CONNECTION='mysql://fed:Q10secret@host:3306/db/t';", {"Q10secret"}},
+        {"CREATE SERVER s11 FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD 'Q11secret', HOST 'h');",
+         {"Q11secret"}},
+        {"ALTER SERVER s12 OPTIONS (PASSWORD 'Q12secret');", {"Q12secret"}},
+        {"CREATE USER u13 IDENTIFIED BY 'Q13a''Q13b';", {"Q13a", "Q13b"}},
+        {"ALTER USER u14 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS 'Q14secret';", {"Q14secret"}},
+        {"CREATE USER u15 IDENTIFIED BY 'Q15a\\'Q15b';", {"Q15a", "Q15b"}},
+        {"CREATE USER u16 IDENTIFIED BY 'Q16secret';", {"Q16secret"}},
+        {"CREATE USER u17 IDENTIFIED BY 'Q17a\\'Q17b;Q17c';", {"Q17a", "Q17b", "Q17c"}},
+        {"CREATE USER u18 IDENTIFIED BY 'Q18secret';", {"Q18secret"}},
+        {"CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD='Q19secret';", {"Q19secret"}},
+        /// Standard input cuts these at the ';' in their double-quoted secrets.
+        {"ALTER SERVER s20 OPTIONS (PASSWORD \"Q20a;Q20b\");", {"Q20a", "Q20b"}},
+        {"ALTER TABLE ft21 CONNECTION=\"mysql://fed:Q21a;Q21b@host/db/t\";", {"Q21a", "Q21b"}},
+    };
+    return statements;
+}
+
+std::string allSecretStatements()
+{
+    std::string text;
+    for (const auto & statement : secretStatements())
+        text += statement.sql + "\n";
+    return text;
+}
+
+/// Fails for every secret that the log holds in clear.
+void expectNoSecretIn(const std::string & log)
+{
+    ASSERT_FALSE(log.empty());
+    for (const auto & statement : secretStatements())
+        for (const std::string & secret : statement.secrets)
+            EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
+}
+
+TEST(QuistorLog, NoSecretReachesTheLogFromStandardInput)
+{
+    TempDir dir;
+    const Outcome outcome = runWithInput(dir, {}, allSecretStatements());
+    EXPECT_EQ(outcome.status, 0);
+    /// The replies pass the statements through as they came.
+    EXPECT_NE(outcome.out.find("Q18secret"), std::string::npos);
+    const std::string log = readFile(todaysLog(dir));
+    expectNoSecretIn(log);
+    EXPECT_NE(log.find("CONNECTION='mysql://fed:***@host:3306/db/t'"), std::string::npos) << log;
+
+    /// Cut at the ';' inside its password, u17's statement leaves the next
+    /// piece beginning inside the quote.
+    TempDir cut_dir;
+    const Outcome cut = runWithInput(cut_dir, {},
+                                     "CREATE USER u17 IDENTIFIED BY 'S3c\\'r3t17;tail';\n"
+                                     "CREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n");
+    EXPECT_EQ(cut.status, 0);
+    const std::string cut_log = readFile(todaysLog(cut_dir));
+    for (const char * secret : {"S3c", "r3t17", "tail", "S3cr3t18"})
+        EXPECT_EQ(cut_log.find(secret), std::string::npos) << secret << " in the log:\n" << cut_log;
+    EXPECT_NE(cut_log.find("recv sql: CREATE USER u17 IDENTIFIED BY '***\n"), std::string::npos) << cut_log;
+    EXPECT_NE(cut_log.find("recv sql: ***';\\nCREATE USER u18 IDENTIFIED BY '***';\\n\n"), std::string::npos)
+        << cut_log;
+}
+
+/// A unix-socket service in `dir`, answering in `work_mode`, and its log.
+class SocketService
+{
+public:
+    SocketService(const TempDir & dir, const std::string & work_mode)
+        : dir_(dir)
+        , process_(dir,
+                   {"--protocol", "unix", "--serverUnixFile", dir.file("q.sock"), "--workMode", work_mode, "--logPath",
+                    dir.path()})
+    { }
+
+    /// A client connected to the service (waiting for it to listen).
+    std::unique_ptr<quistor_testing::Client> connect()
+    {
+        std::unique_ptr<quistor_testing::Client> client;
+        process_.waitFor([&] {
+            client = std::make_unique<quistor_testing::Client>(dir_.file("q.sock"));
+            return client->connected();
+        });
+        return client;
+    }
+
+    /// The log, once it holds `lines` lines with `text`.
+    std::string logWith(const std::string & text, size_t lines)
+    {
+        std::string log;
+        process_.waitFor([&] { return countOf(log = readFile(todaysLog(dir_)), text) >= lines; });
+        return log;
+    }
+
+private:
+    const TempDir & dir_;
+    RunningQuistor process_;
+};
+
+TEST(QuistorLog, NoSecretReachesTheLogFromTheSocket)
+{
+    for (const std::string mode : {"rewriteSql", "parserSql"})
+    {
+        TempDir dir;
+        SocketService service(dir, mode);
+        auto client = service.connect();
+        ASSERT_TRUE(client && client->connected());
+        std::vector<std::string> requests;
+        for (const auto & statement : secretStatements())
+            requests.push_back(statement.sql);
+        /// All in one request, and cut as standard input cuts them.
+        requests.push_back(allSecretStatements());
+        requests.push_back("CREATE USER u17 IDENTIFIED BY 'Q17a\\'Q17b;");
+        requests.push_back("Q17c';\nCREATE USER u18 IDENTIFIED BY 'Q18secret';\n");
+        for (const std::string & request : requests)
+        {
+            ASSERT_TRUE(client->send(quistor_testing::frame(request)));
+            const std::string reply = mode == "rewriteSql" ? client->rewriteReply() : client->descriptionReply();
+            ASSERT_GE(reply.size(), 8u) << request;
+        }
+        /// A rewrite's last line is its count.
+        expectNoSecretIn(service.logWith(mode == "rewriteSql" ? "conv sql num " : "recv sql: ", requests.size()));
+    }
+}
+
+/// A NUL byte in a request does not end its logged text: it is escaped
+/// like the other control characters, and the statements after it are logged.
+TEST(QuistorLog, RequestTextsAreLoggedWhole)
+{
+    using namespace std::string_literals;
+    TempDir dir;
+    SocketService service(dir, "rewriteSql");
+    auto client = service.connect();
+    ASSERT_TRUE(client && client->connected());
+    ASSERT_TRUE(client->send(quistor_testing::frame("SELECT 1; /*\0*/ DROP DATABASE prod;"s)));
+    const std::string reply = client->rewriteReply();
+    EXPECT_NE(reply.find("DROP DATABASE prod"), std::string::npos);
+    const std::string log = service.logWith("conv sql num", 1);
+    EXPECT_NE(log.find("recv sql: SELECT 1; /*\\x00*/ DROP DATABASE prod;\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("rewrite sql: /*\\x00*/ DROP DATABASE prod"), std::string::npos) << log;
+
+    TempDir text_dir;
+    const Outcome outcome = runWithInput(text_dir, {}, "SELECT 1 /*\0*/, 'a\0b' AS x;"s);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(readFile(todaysLog(text_dir)).find("recv sql: SELECT 1 /*\\x00*/, 'a\\x00b' AS x;\n"), std::string::npos)
+        << readFile(todaysLog(text_dir));
+}
+
+/// A log directory that is missing or is a file: said once on standard
+/// error, with the path and the error's text; the service goes on.
+TEST(QuistorLog, ALogThatCannotBeOpenedIsToldOnce)
+{
+    TempDir dir;
+    std::ofstream(dir.file("plain")) << "not a directory";
+    for (const std::string & path : {dir.file("absent"), dir.file("plain")})
+    {
+        const Outcome outcome = runWithInput(dir, {"--logPath", path}, "SELECT 1; SELECT 2; SELECT 3;");
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, "SELECT 1;;\n SELECT 2;;\n SELECT 3;;\n");
+        const std::string file = path + "/sys_quistor." + asynclog::utc_date_today() + ".log.0";
+        EXPECT_EQ(countOf(outcome.err, "open log file " + file + " failed "), 1u) << outcome.err;
+        EXPECT_NE(outcome.err.find(path == dir.file("absent") ? "No such file or directory" : "Not a directory"),
+                  std::string::npos)
+            << outcome.err;
+    }
+}
+
+/// A log file that takes no line (a full device): said once on standard
+/// error; the service goes on answering.
+TEST(QuistorLog, ALogThatCannotBeWrittenIsToldOnce)
+{
+    TempDir dir;
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    std::filesystem::create_symlink("/dev/full", todaysLog(dir));
+    const Outcome outcome = runWithInput(dir, {}, "SELECT 1; SELECT 2; SELECT 3;");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "SELECT 1;;\n SELECT 2;;\n SELECT 3;;\n");
+    EXPECT_EQ(countOf(outcome.err, "write log file ./sys_quistor." + asynclog::utc_date_today() + ".log.0 failed 28["),
+              1u)
+        << outcome.err;
+}
+
+/// The log fills its disk (here: the file size limit of the process):
+/// lines are lost while it is full, and once there is room again the log
+/// goes on, led by a line that counts the lost lines.
+TEST(QuistorLog, LoggingResumesAfterTheDiskFilled)
+{
+    TempDir dir;
+    constexpr rlim_t limit = 16 * 1024;
+    RunningQuistor quistor(dir, {}, limit);
+    size_t sent = 0;
+    const auto told = [&] { return quistor.err().find("write log file ") != std::string::npos; };
+    /// Statements until the log cannot take more.
+    while (!told() && sent < 5000)
+    {
+        ASSERT_TRUE(quistor.send("SELECT 'before " + std::to_string(sent++) + "';"));
+        quistor.waitFor([&] { return countOf(quistor.out(), "\n") == sent || told(); });
+    }
+    ASSERT_TRUE(told()) << "the log never filled up";
+    EXPECT_NE(quistor.err().find(" failed 27[File too large]"), std::string::npos) << quistor.err();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(quistor.send("SELECT 'lost " + std::to_string(i) + "';"));
+    ASSERT_TRUE(quistor.waitFor([&] { return countOf(quistor.out(), "\n") == sent + 20; }));
+    /// Room again.
+    std::filesystem::resize_file(todaysLog(dir), 0);
+    ASSERT_TRUE(quistor.send("SELECT 'after';"));
+    quistor.closeInput();
+    EXPECT_EQ(quistor.wait(), 0);
+    EXPECT_EQ(countOf(quistor.out(), "\n"), sent + 21);
+    EXPECT_EQ(countOf(quistor.err(), "write log file "), 1u) << quistor.err();
+
+    const std::string log = readFile(todaysLog(dir));
+    EXPECT_EQ(countOf(log, "[CRIT]"), 1u) << log;
+    EXPECT_NE(log.find("] dropped "), std::string::npos) << log;
+    EXPECT_NE(log.find(" log lines: write log file ./sys_quistor." + asynclog::utc_date_today()
+                       + ".log.0 failed 27:File too large\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("recv sql: SELECT 'after';"), std::string::npos) << log;
+    EXPECT_EQ(log.find("'lost"), std::string::npos) << log;
+    EXPECT_EQ(log.front(), '[');
+}
+
+/// A log file removed or renamed while the service runs is made anew.
+TEST(QuistorLog, ARemovedOrRenamedLogFileIsMadeAnew)
+{
+    TempDir dir;
+    RunningQuistor quistor(dir, {});
+    const auto logged = [&](const std::string & text) {
+        return quistor.waitFor([&] { return readFile(todaysLog(dir)).find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(quistor.send("SELECT 'one';"));
+    ASSERT_TRUE(logged("recv sql: SELECT 'one';"));
+    std::filesystem::remove(todaysLog(dir));
+    ASSERT_TRUE(quistor.send("SELECT 'two';"));
+    ASSERT_TRUE(logged("recv sql: SELECT 'two';"));
+    std::filesystem::rename(todaysLog(dir), dir.file("moved.log"));
+    ASSERT_TRUE(quistor.send("SELECT 'three';"));
+    ASSERT_TRUE(logged("recv sql: SELECT 'three';"));
+    quistor.closeInput();
+    EXPECT_EQ(quistor.wait(), 0);
+    EXPECT_EQ(readFile(todaysLog(dir)).find("'two'"), std::string::npos);
+    EXPECT_NE(readFile(dir.file("moved.log")).find("recv sql: SELECT 'two';"), std::string::npos);
 }
 
 }

@@ -227,3 +227,55 @@ TEST(SqlHandler, TheSampleSchemaParses)
 }
 
 }
+
+#include "handler/async_log.h"
+#include "handler/log_file_writer.h"
+#include "handler/tests/temp_dir.h"
+
+namespace
+{
+
+std::string logOf(const quistor_testing::TempDir & dir)
+{
+    std::ifstream in(dir.file("sys_h." + asynclog::utc_date_today() + ".log.0"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// Every log line that carries a request, a statement or a rewrite keeps
+/// secrets out and NUL bytes in (escaped).
+TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
+{
+    using namespace std::string_literals;
+    quistor_testing::TempDir dir;
+    asynclog::initialize(asynclog::GuaranteedLogger(), dir.path(), "sys_h", 500);
+    SqlHandler handler(S_Rewrite, true);
+    socketReply(handler,
+                "CREATE TABLE ft (a INT) CONNECTION='mysql://fed:Q1@h/d/t' COMMENT 'c\0d';\n"
+                "ALTER TABLE ft CONNECTION='mysql://fed:Q2@h/d/t';\n"
+                "CREATE USER u IDENTIFIED BY 'Q3';\n"
+                "SHOW USERS u IDENTIFIED BY 'Q4'"s);
+    /// Standard input: a piece cut inside a quote, and the piece after it.
+    SqlHandler text_handler(S_Rewrite, false);
+    textReply(text_handler, "CREATE USER u IDENTIFIED BY 'Q5\\'Q6;");
+    textReply(text_handler, "Q7';\nCREATE USER v IDENTIFIED BY 'Q8';\n");
+    asynclog::shutdown();
+
+    const std::string log = logOf(dir);
+    for (const char * secret : {"Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
+    for (const char * line : {
+             "recv sql: CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***@h/d/t' COMMENT 'c\\x00d';\\n",
+             "conv sql success, rewrite sql: CREATE TABLE `ft`",
+             "COMMENT ON TABLE `ft` IS 'c\\x00d';",
+             "conv sql failed, rewrite sql: ALTER TABLE ft CONNECTION='mysql://fed:***@h/d/t';\n",
+             "conv sql success, rewrite sql: CREATE USER u IDENTIFIED BY '***';;\n",
+             "parse sql failed, rewrite sql: SHOW USERS u IDENTIFIED BY '***'\n",
+             "recv sql: CREATE USER u IDENTIFIED BY '***\n",
+             "recv sql: ***';\\nCREATE USER v IDENTIFIED BY '***';\\n\n",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\nnot in the log:\n" << log;
+}
+
+}
