@@ -725,6 +725,9 @@ TEST(QuistorProgram, HostileNamesDescribedOnTheSocket)
         at += 4 + length;
     }
     EXPECT_EQ(at, reply.size());
+}
+
+}
 
 // ---------------------------------------------------------------------------
 // The log end to end: secrets stay out of it on both front ends, request
