@@ -253,6 +253,7 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
     SqlHandler handler(S_Rewrite, true);
     socketReply(handler,
                 "CREATE TABLE ft (a INT) CONNECTION='mysql://fed:Q1@h/d/t' COMMENT 'c\0d';\n"
+                "CREATE TABLE f2 (a INT) CONNECTION='mysql://fed:Q9@h/d/t' COMMENT 'c';\n"
                 "ALTER TABLE ft CONNECTION='mysql://fed:Q2@h/d/t';\n"
                 "CREATE USER u IDENTIFIED BY 'Q3';\n"
                 "SHOW USERS u IDENTIFIED BY 'Q4'"s);
@@ -263,12 +264,14 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
     asynclog::shutdown();
 
     const std::string log = logOf(dir);
-    for (const char * secret : {"Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8"})
+    for (const char * secret : {"Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
     for (const char * line : {
              "recv sql: CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***@h/d/t' COMMENT 'c\\x00d';\\n",
-             "conv sql success, rewrite sql: CREATE TABLE `ft`",
-             "COMMENT ON TABLE `ft` IS 'c\\x00d';",
+             /// corvane takes no NUL byte: the statement comes back whole, escaped in the log.
+             "conv sql failed, rewrite sql: CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***@h/d/t' COMMENT "
+             "'c\\x00d';\n",
+             "conv sql success, rewrite sql: CREATE TABLE `f2`",
              "conv sql failed, rewrite sql: ALTER TABLE ft CONNECTION='mysql://fed:***@h/d/t';\n",
              "conv sql success, rewrite sql: CREATE USER u IDENTIFIED BY '***';;\n",
              "parse sql failed, rewrite sql: SHOW USERS u IDENTIFIED BY '***'\n",
