@@ -1,9 +1,6 @@
 #pragma once
 
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "handler/tests/quistor_process.h"
 #include "handler/tests/temp_dir.h"
 
 /// The built quistor program (QUISTOR_BINARY) serving a Unix socket in a
@@ -27,37 +25,20 @@ using namespace std::chrono_literals;
 class ServerProcess
 {
 public:
-    explicit ServerProcess(const std::string & work_mode) : _socket(_dir.file("q.sock"))
+    explicit ServerProcess(const std::string & work_mode)
+        : _socket(_dir.file("q.sock"))
+        , _process(_dir,
+                   {.args = quistor_testing::socketArgs(_socket, work_mode, _dir.path()),
+                    .stdio = quistor_testing::QuistorProcess::Stdio::inherited})
     {
-        std::vector<std::string> args = {QUISTOR_BINARY, "--protocol", "unix",      "--serverUnixFile", _socket,
-                                         "--workMode",   work_mode,    "--logPath", _dir.path()};
-        std::vector<char *> argv;
-        argv.reserve(args.size() + 1);
-        for (auto & arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        _pid = ::fork();
-        if (_pid == 0)
-        {
-            /// The service ends with the benchmark, however that ends.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::execv(QUISTOR_BINARY, argv.data());
-            ::_exit(127);
-        }
         for (int i = 0; i < 200 && !std::filesystem::exists(_socket); ++i)
             std::this_thread::sleep_for(10ms);
     }
-    ~ServerProcess()
-    {
-        if (_pid <= 0)
-            return;
-        ::kill(_pid, SIGTERM);
-        ::waitpid(_pid, nullptr, 0);
-    }
+    ~ServerProcess() { _process.end(SIGTERM, quistor_testing::QuistorProcess::forever); }
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess & operator=(const ServerProcess &) = delete;
 
-    bool running() const { return _pid > 0 && std::filesystem::exists(_socket); }
+    bool running() const { return _process.pid() > 0 && std::filesystem::exists(_socket); }
     const std::string & socket() const { return _socket; }
 
     /// Resident memory in KiB, now and at its peak.
@@ -97,7 +78,7 @@ public:
 private:
     size_t statusKiB(const std::string & field) const
     {
-        std::ifstream status("/proc/" + std::to_string(_pid) + "/status");
+        std::ifstream status("/proc/" + std::to_string(_process.pid()) + "/status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind(field, 0) == 0)
                 return std::stoul(line.substr(field.size()));
@@ -116,7 +97,7 @@ private:
 
     quistor_testing::TempDir _dir;
     std::string _socket;
-    pid_t _pid = -1;
+    quistor_testing::QuistorProcess _process;
 };
 
 }

@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -14,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,12 +17,15 @@
 #include <rapidjson/document.h>
 
 #include "handler/log_file_writer.h"
+#include "handler/tests/quistor_process.h"
 #include "handler/tests/socket_client.h"
 #include "handler/tests/temp_dir.h"
 
 using quistor_testing::Client;
 using quistor_testing::frame;
 using quistor_testing::item;
+using quistor_testing::QuistorProcess;
+using quistor_testing::readFile;
 using quistor_testing::TempDir;
 using quistor_testing::word;
 using namespace std::chrono_literals;
@@ -42,43 +40,14 @@ struct Outcome
     std::string err;
 };
 
-std::string readFile(const std::string & path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 /// Runs quistor in `dir` with `args`, its standard input read from `stdin_path`.
 Outcome runQuistor(const TempDir & dir, const std::vector<std::string> & args, const std::string & stdin_path)
 {
-    const std::string out_path = dir.file(".out");
-    const std::string err_path = dir.file(".err");
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        const int in = open(stdin_path.c_str(), O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0
-            || chdir(dir.path().c_str()) != 0)
-            _exit(111);
-        std::vector<char *> argv{const_cast<char *>(QUISTOR_BINARY)};
-        for (const auto & arg : args)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(QUISTOR_BINARY, argv.data());
-        _exit(112);
-    }
+    QuistorProcess program(dir, {.args = args, .input = stdin_path});
     Outcome outcome;
-    int status = 0;
-    waitpid(child, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = readFile(out_path);
-    outcome.err = readFile(err_path);
-    std::filesystem::remove(out_path);
-    std::filesystem::remove(err_path);
+    outcome.status = program.end(0, QuistorProcess::forever);
+    outcome.out = program.out();
+    outcome.err = program.err();
     return outcome;
 }
 
@@ -97,170 +66,46 @@ std::string todaysLog(const TempDir & dir)
     return dir.file("sys_quistor." + asynclog::utc_date_today() + ".log.0");
 }
 
-/// The options of a rewriting socket service at `path`, logging into `dir`.
-std::vector<std::string> socketArgs(const TempDir & dir, const std::string & path)
+size_t countOf(const std::string & text, const std::string & what)
 {
-    return {"--protocol", "unix", "--serverUnixFile", path, "--workMode", "rewriteSql", "--logPath", dir.path()};
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
 }
 
-/// quistor running in the background in `dir`: its standard input and
-/// output are pipes of the test (or /dev/null and a file for a service).
-class Program
+/// quistor serving the unix socket q.sock in `dir`, answering in `work_mode`
+/// and logging into `dir`; `setup` gives its limits.
+class SocketService : public QuistorProcess
 {
 public:
-    struct Setup
-    {
-        std::vector<std::string> args;
-        /// The descriptor limit of the program (0: inherited).
-        rlim_t max_fds = 0;
-        /// Standard input and output are pipes held by the test.
-        bool pipes = false;
-        /// Descriptors the program inherits open, the highest below its limit.
-        int inherited_fds = 0;
-    };
+    explicit SocketService(const TempDir & dir, const std::string & work_mode = "rewriteSql", Setup setup = {})
+        : QuistorProcess(dir, withArgs(setup, quistor_testing::socketArgs(dir.file("q.sock"), work_mode, dir.path())))
+        , _dir(dir)
+    { }
 
-    Program(const TempDir & dir, const Setup & setup) : _err_path(dir.file(".err"))
-    {
-        int to_child[2] = {-1, -1}, from_child[2] = {-1, -1};
-        if (setup.pipes && (pipe(to_child) != 0 || pipe(from_child) != 0))
-            return;
-        const std::string out_path = dir.file(".out");
-        std::vector<char *> argv{const_cast<char *>(QUISTOR_BINARY)};
-        for (const auto & arg : setup.args)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        _pid = fork();
-        if (_pid == 0)
-        {
-            const int in = setup.pipes ? to_child[0] : open("/dev/null", O_RDONLY);
-            const int out = setup.pipes ? from_child[1] : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open(_err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0
-                || chdir(dir.path().c_str()) != 0)
-                _exit(111);
-            if (setup.pipes)
-            {
-                close(to_child[1]);
-                close(from_child[0]);
-            }
-            const rlimit limit{setup.max_fds, setup.max_fds};
-            if (setup.max_fds != 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0)
-                _exit(113);
-            for (int i = 1; i <= setup.inherited_fds; ++i)
-                if (dup2(in, static_cast<int>(setup.max_fds) - i) < 0)
-                    _exit(114);
-            execv(QUISTOR_BINARY, argv.data());
-            _exit(112);
-        }
-        if (setup.pipes)
-        {
-            close(to_child[0]);
-            close(from_child[1]);
-            _in = to_child[1];
-            _out = from_child[0];
-        }
-    }
-    ~Program()
-    {
-        closeInput();
-        if (_out != -1)
-            close(_out);
-        if (running())
-        {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-        }
-    }
-    Program(const Program &) = delete;
-    Program & operator=(const Program &) = delete;
+    std::string path() const { return _dir.file("q.sock"); }
+    /// A client connected to the service (waiting for it to listen), or none.
+    std::unique_ptr<Client> connect() { return QuistorProcess::connect(path()); }
+    /// Waits until the service answers a connection.
+    bool serving() { return connect() != nullptr; }
 
-    pid_t pid() const { return _pid; }
-    /// What it wrote to standard error.
-    std::string errText() const { return readFile(_err_path); }
-    bool running() { return _pid > 0 && !_ended && waitpid(_pid, &_status, WNOHANG) == 0; }
-
-    /// Waits until the service answers a connection on `path`.
-    bool serving(const std::string & path)
+    /// The log, once it holds `lines` lines with `text`.
+    std::string logWith(const std::string & text, size_t lines)
     {
-        for (int i = 0; i < 3000 && running(); ++i)
-        {
-            if (Client(path).connected())
-                return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-
-    /// Sends `signal` (none when 0) and waits up to `wait_s` seconds for the
-    /// end: the exit status, 128 + the signal that ended it, or -1 while it runs.
-    int end(int signal = 0, int wait_s = 60)
-    {
-        if (signal != 0 && running())
-            kill(_pid, signal);
-        for (int i = 0; i < wait_s * 100 && running(); ++i)
-            std::this_thread::sleep_for(10ms);
-        if (running())
-            return -1;
-        _ended = true;
-        return WIFEXITED(_status) ? WEXITSTATUS(_status) : 128 + WTERMSIG(_status);
-    }
-
-    /// The program's CPU time so far, in seconds.
-    double cpuSeconds() const
-    {
-        const std::string stat = readFile("/proc/" + std::to_string(_pid) + "/stat");
-        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-        std::string field;
-        double ticks = 0;
-        for (int i = 0; i < 13 && fields >> field; ++i)
-            if (i >= 11)
-                ticks += std::stod(field);
-        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-
-    void write(const std::string & bytes)
-    {
-        for (size_t done = 0; done < bytes.size();)
-        {
-            const ssize_t n = ::write(_in, bytes.data() + done, bytes.size() - done);
-            ASSERT_GT(n, 0);
-            done += static_cast<size_t>(n);
-        }
-    }
-    void closeInput()
-    {
-        if (_in != -1)
-            close(_in);
-        _in = -1;
-    }
-    /// Waits up to 30 s for output to read.
-    bool outputReady()
-    {
-        pollfd ready{_out, POLLIN, 0};
-        return poll(&ready, 1, 30000) == 1;
-    }
-    /// Reads output until `n` bytes arrived or it ended.
-    std::string read(size_t n)
-    {
-        std::string out;
-        char chunk[65536];
-        while (out.size() < n && outputReady())
-        {
-            const ssize_t got = ::read(_out, chunk, std::min(sizeof(chunk), n - out.size()));
-            if (got <= 0)
-                break;
-            out.append(chunk, static_cast<size_t>(got));
-        }
-        return out;
+        std::string log;
+        waitFor([&] { return countOf(log = readFile(todaysLog(_dir)), text) >= lines; });
+        return log;
     }
 
 private:
-    std::string _err_path;
-    pid_t _pid = -1;
-    int _status = 0;
-    bool _ended = false;
-    int _in = -1;
-    int _out = -1;
+    static Setup withArgs(Setup setup, std::vector<std::string> args)
+    {
+        setup.args = std::move(args);
+        return setup;
+    }
+
+    const TempDir & _dir;
 };
 
 TEST(QuistorProgram, StandardInputPassesStatementsThrough)
@@ -325,43 +170,16 @@ TEST(QuistorProgram, PasswordsStayOutOfTheLog)
 TEST(QuistorProgram, RepliesReachAWaitingClientOneByOne)
 {
     TempDir dir;
-    int to_child[2], from_child[2];
-    ASSERT_EQ(pipe(to_child), 0);
-    ASSERT_EQ(pipe(from_child), 0);
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        if (dup2(to_child[0], 0) < 0 || dup2(from_child[1], 1) < 0 || chdir(dir.path().c_str()) != 0)
-            _exit(111);
-        close(to_child[1]);
-        close(from_child[0]);
-        execl(QUISTOR_BINARY, QUISTOR_BINARY, static_cast<char *>(nullptr));
-        _exit(112);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-
+    QuistorProcess program(dir, {.stdio = QuistorProcess::Stdio::pipes});
     for (const std::string statement : {"SELECT 1;", "SELECT 'two';", "DELETE FROM t;"})
     {
-        ASSERT_EQ(write(to_child[1], statement.data(), statement.size()), static_cast<ssize_t>(statement.size()));
-        std::string reply;
-        while (reply.empty() || reply.back() != '\n')
-        {
-            pollfd ready{from_child[0], POLLIN, 0};
-            ASSERT_EQ(poll(&ready, 1, 30000), 1) << "no reply to " << statement;
-            char chunk[256];
-            const ssize_t got = read(from_child[0], chunk, sizeof(chunk));
-            ASSERT_GT(got, 0);
-            reply.append(chunk, static_cast<size_t>(got));
-        }
+        ASSERT_TRUE(program.send(statement));
+        const std::string reply = program.readLine();
+        ASSERT_FALSE(reply.empty()) << "no reply to " << statement;
         EXPECT_EQ(reply, statement + ";\n");
     }
-    close(to_child[1]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    close(from_child[0]);
+    program.closeInput();
+    EXPECT_EQ(program.end(0, QuistorProcess::forever), 0);
 }
 
 TEST(QuistorProgram, CommandLineStatuses)
@@ -398,9 +216,9 @@ TEST(QuistorProgram, DescriptorExhaustionNeitherSpinsNorFloodsTheLog)
     for (const int inherited : {0, 40})
     {
         TempDir dir;
-        const std::string path = dir.file("q.sock");
-        Program service(dir, {socketArgs(dir, path), 64, false, inherited});
-        ASSERT_TRUE(service.serving(path)) << inherited;
+        SocketService service(dir, "rewriteSql", {.max_fds = 64, .inherited_fds = inherited});
+        const std::string path = service.path();
+        ASSERT_TRUE(service.serving()) << inherited;
         {
             std::vector<std::unique_ptr<Client>> idle;
             for (int i = 0; i < 100; ++i)
@@ -433,14 +251,14 @@ TEST(QuistorProgram, DescriptorExhaustionNeitherSpinsNorFloodsTheLog)
 TEST(QuistorProgram, SecondServiceLeavesALiveSocketAlone)
 {
     TempDir dir;
-    const std::string path = dir.file("q.sock");
-    Program first(dir, {socketArgs(dir, path)});
-    ASSERT_TRUE(first.serving(path));
+    SocketService first(dir);
+    const std::string path = first.path();
+    ASSERT_TRUE(first.serving());
 
     TempDir other;
-    Program second(other, {socketArgs(other, path)});
+    QuistorProcess second(other, {quistor_testing::socketArgs(path, "rewriteSql", other.path())});
     EXPECT_EQ(second.end(0, 20), 1);
-    EXPECT_NE(second.errText().find(path + " is in use"), std::string::npos) << second.errText();
+    EXPECT_NE(second.err().find(path + " is in use"), std::string::npos) << second.err();
 
     Client client(path);
     ASSERT_TRUE(client.send(frame("SELECT 1;")));
@@ -469,10 +287,9 @@ TEST(QuistorProgram, StopSignalsEndTheSocketServiceCleanly)
     for (const int signal : {SIGTERM, SIGINT})
     {
         TempDir dir;
-        const std::string path = dir.file("q.sock");
-        Program service(dir, {socketArgs(dir, path)});
-        ASSERT_TRUE(service.serving(path));
-        Client client(path, 60);
+        SocketService service(dir);
+        ASSERT_TRUE(service.serving());
+        Client client(service.path(), 60);
         const std::string sql = largeRequest();
         ASSERT_TRUE(client.send(frame(sql)));
         pollfd ready{client.fd(), POLLIN, 0};
@@ -487,12 +304,11 @@ TEST(QuistorProgram, StopSignalsEndTheSocketServiceCleanly)
             << signal;
     }
     TempDir dir;
-    const std::string path = dir.file("q.sock");
-    Program service(dir, {socketArgs(dir, path)});
-    ASSERT_TRUE(service.serving(path));
+    SocketService service(dir);
+    ASSERT_TRUE(service.serving());
     kill(service.pid(), SIGHUP);
     std::this_thread::sleep_for(200ms);
-    Client client(path);
+    Client client(service.path());
     ASSERT_TRUE(client.send(frame("SELECT 1;")));
     EXPECT_EQ(client.rewriteReply(), word(1) + item("SELECT 1;;"));
     EXPECT_EQ(service.end(SIGTERM), 0);
@@ -508,10 +324,10 @@ TEST(QuistorProgram, StopSignalsEndTheStandardInputFrontEndCleanly)
     for (const int signal : {SIGTERM, SIGINT})
     {
         TempDir dir;
-        Program program(dir, {{}, 0, true});
+        QuistorProcess program(dir, {.stdio = QuistorProcess::Stdio::pipes});
         const std::string sql = largeStatement();
-        program.write(sql);
-        program.write("SELECT 2");
+        ASSERT_TRUE(program.send(sql));
+        ASSERT_TRUE(program.send("SELECT 2"));
         ASSERT_TRUE(program.outputReady());
         kill(program.pid(), signal);
         EXPECT_EQ(program.read(sql.size() + 2), sql + ";\n") << signal;
@@ -523,19 +339,19 @@ TEST(QuistorProgram, StopSignalsEndTheStandardInputFrontEndCleanly)
     }
     {
         TempDir dir;
-        Program program(dir, {{}, 0, true});
-        program.write(largeStatement());
+        QuistorProcess program(dir, {.stdio = QuistorProcess::Stdio::pipes});
+        ASSERT_TRUE(program.send(largeStatement()));
         ASSERT_TRUE(program.outputReady());
         kill(program.pid(), SIGTERM);
         EXPECT_EQ(program.end(), 0);
     }
     TempDir dir;
-    Program program(dir, {{}, 0, true});
-    program.write("SELECT 1;");
+    QuistorProcess program(dir, {.stdio = QuistorProcess::Stdio::pipes});
+    ASSERT_TRUE(program.send("SELECT 1;"));
     EXPECT_EQ(program.read(11), "SELECT 1;;\n");
     kill(program.pid(), SIGHUP);
     std::this_thread::sleep_for(200ms);
-    program.write("SELECT 2;");
+    ASSERT_TRUE(program.send("SELECT 2;"));
     EXPECT_EQ(program.read(11), "SELECT 2;;\n");
     program.closeInput();
     EXPECT_EQ(program.end(), 0);
@@ -630,69 +446,29 @@ TEST(QuistorProgram, HostileNamesOnStandardInput)
     EXPECT_NE(log.find("] name that is not valid UTF-8, can't conv statement\n"), std::string::npos) << log;
 }
 
-/// quistor serving a socket in `dir` in the work mode `work_mode`; stopped when it goes.
-class SocketProgram
-{
-public:
-    SocketProgram(const TempDir & dir, const std::string & work_mode) : socket_(dir.file("quistor.sock"))
-    {
-        /// The log files go beside the socket.
-        std::filesystem::create_directory(dir.file("log"));
-        pid_ = fork();
-        if (pid_ == 0)
-        {
-            const int null = open("/dev/null", O_RDWR);
-            if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || chdir(dir.path().c_str()) != 0)
-                _exit(111);
-            execl(QUISTOR_BINARY, QUISTOR_BINARY, "--protocol", "unix", "--serverUnixFile", socket_.c_str(),
-                  "--workMode", work_mode.c_str(), static_cast<char *>(nullptr));
-            _exit(112);
-        }
-        /// Up to 30 seconds for the socket to appear.
-        for (int i = 0; i < 3000 && !std::filesystem::exists(socket_); ++i)
-            usleep(10000);
-    }
-    ~SocketProgram()
-    {
-        if (pid_ > 0)
-        {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    SocketProgram(const SocketProgram &) = delete;
-    SocketProgram & operator=(const SocketProgram &) = delete;
-
-    const std::string & socket() const { return socket_; }
-
-private:
-    std::string socket_;
-    pid_t pid_ = -1;
-};
-
 TEST(QuistorProgram, HostileNamesOnTheSocket)
 {
     TempDir dir;
-    SocketProgram program(dir, "rewriteSql");
-    quistor_testing::Client client(program.socket());
-    ASSERT_TRUE(client.connected());
+    SocketService service(dir, "rewriteSql");
+    auto client = service.connect();
+    ASSERT_TRUE(client && client->connected());
 
-    ASSERT_TRUE(client.send(quistor_testing::frame(HOSTILE_REQUEST)));
+    ASSERT_TRUE(client->send(quistor_testing::frame(HOSTILE_REQUEST)));
     std::string expected = quistor_testing::word(4);
     for (const auto & rewrite : HOSTILE_REWRITES)
         expected += quistor_testing::item(rewrite);
-    EXPECT_EQ(client.rewriteReply(), expected);
+    EXPECT_EQ(client->rewriteReply(), expected);
 
     /// On the socket a ';' inside a name does not end the statement.
     const std::string injected = "ALTER TABLE victim ADD COLUMN `$$;CREATE TABLE pwned(a int);--` INT;";
-    ASSERT_TRUE(client.send(quistor_testing::frame(injected)));
-    EXPECT_EQ(client.rewriteReply(),
+    ASSERT_TRUE(client->send(quistor_testing::frame(injected)));
+    EXPECT_EQ(client->rewriteReply(),
               quistor_testing::word(1)
                   + quistor_testing::item(
                       "ALTER TABLE `victim` ADD COLUMN IF NOT EXISTS `$$;CREATE TABLE pwned(a int);--` INT   ;\n"));
 
-    ASSERT_TRUE(client.send(quistor_testing::frame(UNTAKABLE_REQUEST)));
-    EXPECT_EQ(client.rewriteReply(),
+    ASSERT_TRUE(client->send(quistor_testing::frame(UNTAKABLE_REQUEST)));
+    EXPECT_EQ(client->rewriteReply(),
               quistor_testing::word(3) + quistor_testing::item(std::string("CREATE TABLE `a\0b` (x INT);;", 28), true)
                   + quistor_testing::item("CREATE TABLE `\xff` (x INT);;", true)
                   + quistor_testing::item("CREATE TABLE a.b.c (x INT);;", true));
@@ -702,11 +478,11 @@ TEST(QuistorProgram, HostileNamesOnTheSocket)
 TEST(QuistorProgram, HostileNamesDescribedOnTheSocket)
 {
     TempDir dir;
-    SocketProgram program(dir, "parserSql");
-    quistor_testing::Client client(program.socket());
-    ASSERT_TRUE(client.connected());
-    ASSERT_TRUE(client.send(quistor_testing::frame(HOSTILE_REQUEST)));
-    const std::string reply = client.descriptionReply();
+    SocketService service(dir, "parserSql");
+    auto client = service.connect();
+    ASSERT_TRUE(client && client->connected());
+    ASSERT_TRUE(client->send(quistor_testing::frame(HOSTILE_REQUEST)));
+    const std::string reply = client->descriptionReply();
     ASSERT_GE(reply.size(), 8u);
     uint32_t count = 0;
     std::memcpy(&count, reply.data() + 4, 4);
@@ -737,143 +513,6 @@ TEST(QuistorProgram, HostileNamesDescribedOnTheSocket)
 
 namespace
 {
-
-/// A quistor process with pipes on its standard input, output and error,
-/// started in `dir` with `args`; `file_size_limit` (bytes, 0: none) limits
-/// the files it writes, as a full disk would.
-class RunningQuistor
-{
-public:
-    RunningQuistor(const TempDir & dir, const std::vector<std::string> & args, rlim_t file_size_limit = 0)
-    {
-        int in[2], out[2], err[2];
-        if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0)
-        {
-            if (file_size_limit != 0)
-            {
-                const rlimit limit{file_size_limit, file_size_limit};
-                std::signal(SIGXFSZ, SIG_IGN);
-                if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                    _exit(113);
-            }
-            if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0 || chdir(dir.path().c_str()) != 0)
-                _exit(111);
-            for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-                close(fd);
-            std::vector<char *> argv{const_cast<char *>(QUISTOR_BINARY)};
-            for (const auto & arg : args)
-                argv.push_back(const_cast<char *>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(QUISTOR_BINARY, argv.data());
-            _exit(112);
-        }
-        close(in[0]);
-        close(out[1]);
-        close(err[1]);
-        input_ = in[1];
-        output_ = out[0];
-        error_ = err[0];
-        fcntl(output_, F_SETFL, O_NONBLOCK);
-        fcntl(error_, F_SETFL, O_NONBLOCK);
-    }
-    ~RunningQuistor()
-    {
-        closeInput();
-        if (pid_ > 0)
-        {
-            kill(pid_, SIGKILL);
-            wait();
-        }
-        for (const int fd : {output_, error_})
-            if (fd >= 0)
-                close(fd);
-    }
-    RunningQuistor(const RunningQuistor &) = delete;
-    RunningQuistor & operator=(const RunningQuistor &) = delete;
-
-    bool send(const std::string & text)
-    {
-        for (size_t done = 0; done < text.size();)
-        {
-            const ssize_t wrote = ::write(input_, text.data() + done, text.size() - done);
-            if (wrote <= 0)
-                return false;
-            done += static_cast<size_t>(wrote);
-        }
-        return true;
-    }
-    void closeInput()
-    {
-        if (input_ >= 0)
-            close(input_);
-        input_ = -1;
-    }
-
-    /// Waits up to `seconds` for `done` to hold, reading the output meanwhile.
-    template <typename Done>
-    bool waitFor(Done && done, int seconds = 30)
-    {
-        for (int waited = 0; waited < seconds * 100; ++waited)
-        {
-            pump();
-            if (done())
-                return true;
-            usleep(10000);
-        }
-        pump();
-        return done();
-    }
-    /// Ends with the input: the exit status.
-    int wait()
-    {
-        int status = 0;
-        if (pid_ > 0)
-        {
-            while (waitpid(pid_, &status, WNOHANG) == 0)
-            {
-                pump();
-                usleep(5000);
-            }
-            pid_ = -1;
-            pump();
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        return -1;
-    }
-
-    const std::string & out() const { return out_; }
-    const std::string & err() const { return err_; }
-
-private:
-    void pump()
-    {
-        char chunk[4096];
-        for (const auto & [fd, text] : {std::pair<int, std::string *>{output_, &out_}, {error_, &err_}})
-        {
-            ssize_t got;
-            while (fd >= 0 && (got = read(fd, chunk, sizeof(chunk))) > 0)
-                text->append(chunk, static_cast<size_t>(got));
-        }
-    }
-
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
-    int error_ = -1;
-    std::string out_;
-    std::string err_;
-};
-
-size_t countOf(const std::string & text, const std::string & what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++count;
-    return count;
-}
 
 /// Statements that carry secrets, each with the texts of its secrets. The
 /// escaped quotes put the ';' of u17 inside its quoted text, so standard
@@ -957,41 +596,6 @@ TEST(QuistorLog, NoSecretReachesTheLogFromStandardInput)
     EXPECT_NE(cut_log.find("recv sql: ***';\\nCREATE USER u18 IDENTIFIED BY '***';\\n\n"), std::string::npos)
         << cut_log;
 }
-
-/// A unix-socket service in `dir`, answering in `work_mode`, and its log.
-class SocketService
-{
-public:
-    SocketService(const TempDir & dir, const std::string & work_mode)
-        : dir_(dir)
-        , process_(dir,
-                   {"--protocol", "unix", "--serverUnixFile", dir.file("q.sock"), "--workMode", work_mode, "--logPath",
-                    dir.path()})
-    { }
-
-    /// A client connected to the service (waiting for it to listen).
-    std::unique_ptr<quistor_testing::Client> connect()
-    {
-        std::unique_ptr<quistor_testing::Client> client;
-        process_.waitFor([&] {
-            client = std::make_unique<quistor_testing::Client>(dir_.file("q.sock"));
-            return client->connected();
-        });
-        return client;
-    }
-
-    /// The log, once it holds `lines` lines with `text`.
-    std::string logWith(const std::string & text, size_t lines)
-    {
-        std::string log;
-        process_.waitFor([&] { return countOf(log = readFile(todaysLog(dir_)), text) >= lines; });
-        return log;
-    }
-
-private:
-    const TempDir & dir_;
-    RunningQuistor process_;
-};
 
 TEST(QuistorLog, NoSecretReachesTheLogFromTheSocket)
 {
@@ -1084,7 +688,7 @@ TEST(QuistorLog, LoggingResumesAfterTheDiskFilled)
 {
     TempDir dir;
     constexpr rlim_t limit = 16 * 1024;
-    RunningQuistor quistor(dir, {}, limit);
+    QuistorProcess quistor(dir, {.stdio = QuistorProcess::Stdio::pipes, .max_file_size = limit});
     size_t sent = 0;
     const auto told = [&] { return quistor.err().find("write log file ") != std::string::npos; };
     /// Statements until the log cannot take more.
@@ -1102,7 +706,7 @@ TEST(QuistorLog, LoggingResumesAfterTheDiskFilled)
     std::filesystem::resize_file(todaysLog(dir), 0);
     ASSERT_TRUE(quistor.send("SELECT 'after';"));
     quistor.closeInput();
-    EXPECT_EQ(quistor.wait(), 0);
+    EXPECT_EQ(quistor.end(0, QuistorProcess::forever), 0);
     EXPECT_EQ(countOf(quistor.out(), "\n"), sent + 21);
     EXPECT_EQ(countOf(quistor.err(), "write log file "), 1u) << quistor.err();
 
@@ -1122,7 +726,7 @@ TEST(QuistorLog, LoggingResumesAfterTheDiskFilled)
 TEST(QuistorLog, ARemovedOrRenamedLogFileIsMadeAnew)
 {
     TempDir dir;
-    RunningQuistor quistor(dir, {});
+    QuistorProcess quistor(dir, {.stdio = QuistorProcess::Stdio::pipes});
     const auto logged = [&](const std::string & text) {
         return quistor.waitFor([&] { return readFile(todaysLog(dir)).find(text) != std::string::npos; });
     };
@@ -1135,7 +739,7 @@ TEST(QuistorLog, ARemovedOrRenamedLogFileIsMadeAnew)
     ASSERT_TRUE(quistor.send("SELECT 'three';"));
     ASSERT_TRUE(logged("recv sql: SELECT 'three';"));
     quistor.closeInput();
-    EXPECT_EQ(quistor.wait(), 0);
+    EXPECT_EQ(quistor.end(0, QuistorProcess::forever), 0);
     EXPECT_EQ(readFile(todaysLog(dir)).find("'two'"), std::string::npos);
     EXPECT_NE(readFile(dir.file("moved.log")).find("recv sql: SELECT 'two';"), std::string::npos);
 }
