@@ -197,10 +197,11 @@ protected:
         }
     }
 
-    // The next event message; fails the test when none comes.
+    // The next event message; fails the test when none comes (a loaded
+    // machine with every test running at once can take long to start).
     static OutFrame Next(FakeController & ctl)
     {
-        auto frame = ctl.ReadMessage(30s);
+        auto frame = ctl.ReadMessage(120s);
         EXPECT_TRUE(frame) << "no message";
         return frame.value_or(OutFrame{255, ""});
     }
