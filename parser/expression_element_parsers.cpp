@@ -17,6 +17,7 @@
 #include "parser/ast_query_parameter.h"
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
+#include "parser/tree_budget.h"
 #include "parser/expression_list_parsers.h"
 #include "parser/parser_data_type.h"
 
@@ -200,6 +201,14 @@ bool ParserIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
     return true;
 }
 
+namespace
+{
+/// What each part of a compound name after the first is counted as against
+/// the parse's allowance (tree_budget.h): the identifier node holds all
+/// parts, however many, in a vector of strings.
+constexpr int64_t NAME_PART_BYTES = 2 * static_cast<int64_t>(sizeof(String));
+}
+
 // identifier [. identifier ...], through the list rule
 bool ParserCompoundIdentifier::parseAsList(Pos & pos, ASTPtr & node, Expected & expected)
 {
@@ -211,8 +220,11 @@ bool ParserCompoundIdentifier::parseAsList(Pos & pos, ASTPtr & node, Expected & 
 
     std::vector<String> parts;
     ASTPtrs params;
+    TreeCharge extra_parts;
     for (const auto & child : list->Cast<ASTExpressionList>()._children)
     {
+        if (!parts.empty())
+            extra_parts.add(NAME_PART_BYTES);
         const auto & part = child->Cast<ASTIdentifier>();
         parts.push_back(part.name());
         if (part.name().empty())
@@ -220,6 +232,7 @@ bool ParserCompoundIdentifier::parseAsList(Pos & pos, ASTPtr & node, Expected & 
     }
 
     node = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
+    extra_parts.keep();
     return true;
 }
 
@@ -237,6 +250,7 @@ bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & ex
     ASTPtrs params;
     if (!readIdentifierPart(pos, expected, _allow_query_parameter, parts, params))
         return false;
+    TreeCharge extra_parts;
     while (true)
     {
         const Pos before_separator = pos;
@@ -247,8 +261,10 @@ bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & ex
             pos = before_separator;
             break;
         }
+        extra_parts.add(NAME_PART_BYTES);
     }
     node = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
+    extra_parts.keep();
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/types.h"
 #include "common/exception.h"
+#include "parser/tree_budget.h"
 
 /// The base of every syntax-tree node.
 
@@ -181,6 +182,30 @@ enum QueryKind : uint16_t
 
 class IAST;
 
+/// What a node of `kind` is counted as against the allowance of a parse
+/// (tree_budget.h): its bytes with the control block, the allocator's
+/// rounding and its slot in its parent's child list, measured for the
+/// kinds that long statements are made of.
+constexpr int64_t treeNodeBytes(QueryKind kind)
+{
+    switch (kind)
+    {
+        case T_Function:   /// with its information object
+        case T_Identifier: /// with the vector of its name parts
+        case T_Select:     /// the classes of more than 232 bytes
+        case T_Insert:
+        case T_AlterKeyOption:
+        case T_AlterUser:
+            return 320;
+        case T_Literal:
+            return 224;
+        case T_ExpressionList:
+            return 192;
+        default:
+            return TREE_NODE_BYTES;
+    }
+}
+
 /// The owning handle of a node; empty means no node.
 using ASTPtr = std::shared_ptr<IAST>;
 /// Child lists: seven elements inline, the heap beyond that.
@@ -196,10 +221,15 @@ public:
 
     QueryKind _kind = T_None;
 
-    explicit IAST(QueryKind kind) : _kind(kind) { }
-    IAST(const IAST &) = default;
+    /// Every node, also a copy, is counted against the allowance of the
+    /// parse running on this thread (tree_budget.h) while it lives.
+    explicit IAST(QueryKind kind) : _kind(kind) { chargeTree(treeNodeBytes(kind)); }
+    IAST(const IAST & other) : std::enable_shared_from_this<IAST>(other), _kind(other._kind)
+    {
+        chargeTree(treeNodeBytes(_kind));
+    }
     IAST & operator=(const IAST &) = default;
-    virtual ~IAST() = default;
+    virtual ~IAST() { refundTree(treeNodeBytes(_kind)); }
 
     /// A deep copy of the node (sub-trees the node class names as shared excepted).
     virtual ASTPtr clone() const = 0;
