@@ -86,6 +86,9 @@ void FileWriter::write(const LogLine & logline)
     /// A line that failed the stream counts nothing: the stream writes no more.
     else if (m_os->good())
         m_bytes_written += static_cast<std::streamoff>(m_line.text.size());
+    /// The text of a very long line (a large request) is not kept for the next one.
+    if (m_line.text.capacity() > KEPT_LINE_CAPACITY)
+        std::string().swap(m_line.text);
     if (m_bytes_written > static_cast<std::streamoff>(m_log_file_roll_size_bytes))
         roll_file(false);
 }

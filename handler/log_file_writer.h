@@ -48,7 +48,9 @@ private:
     const std::string m_log_file_name;
     std::string m_cur_date;
     DateSource m_date_source;
-    /// The line being written and the date of its second, kept from line to line.
+    /// The line being written and the date of its second, kept from line to
+    /// line; a line text of more than KEPT_LINE_CAPACITY bytes is freed.
+    static constexpr size_t KEPT_LINE_CAPACITY = 1 << 20;
     LineText m_line;
     /// Whether the next line is counted by the growth of the stream's
     /// position: the first line of a file continued in append mode moves
