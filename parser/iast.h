@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -182,28 +183,31 @@ enum QueryKind : uint16_t
 
 class IAST;
 
+namespace detail
+{
+/// The estimate of each node kind, by kind number, for treeNodeBytes.
+constexpr std::array<uint16_t, T_ExpressionList + 1> treeNodeBytesByKind()
+{
+    std::array<uint16_t, T_ExpressionList + 1> bytes{};
+    bytes.fill(static_cast<uint16_t>(TREE_NODE_BYTES));
+    /// With its information object; with the vector of its name parts; the
+    /// classes of more than 232 bytes.
+    for (QueryKind kind : {T_Function, T_Identifier, T_Select, T_Insert, T_AlterKeyOption, T_AlterUser})
+        bytes[kind] = 320;
+    bytes[T_Literal] = 224;
+    bytes[T_ExpressionList] = 192;
+    return bytes;
+}
+inline constexpr std::array<uint16_t, T_ExpressionList + 1> TREE_NODE_BYTES_BY_KIND = treeNodeBytesByKind();
+}
+
 /// What a node of `kind` is counted as against the allowance of a parse
 /// (tree_budget.h): its bytes with the control block, the allocator's
 /// rounding and its slot in its parent's child list, measured for the
 /// kinds that long statements are made of.
 constexpr int64_t treeNodeBytes(QueryKind kind)
 {
-    switch (kind)
-    {
-        case T_Function:   /// with its information object
-        case T_Identifier: /// with the vector of its name parts
-        case T_Select:     /// the classes of more than 232 bytes
-        case T_Insert:
-        case T_AlterKeyOption:
-        case T_AlterUser:
-            return 320;
-        case T_Literal:
-            return 224;
-        case T_ExpressionList:
-            return 192;
-        default:
-            return TREE_NODE_BYTES;
-    }
+    return kind < detail::TREE_NODE_BYTES_BY_KIND.size() ? detail::TREE_NODE_BYTES_BY_KIND[kind] : TREE_NODE_BYTES;
 }
 
 /// The owning handle of a node; empty means no node.
