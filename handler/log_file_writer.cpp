@@ -127,7 +127,16 @@ void FileWriter::flush()
         return;
     }
     m_failing = false;
-    m_pending.clear();
+    clearPending();
+}
+
+void FileWriter::clearPending()
+{
+    /// The text of a very long line (a large request) is not kept for the next ones.
+    if (m_pending.capacity() > KEPT_PENDING_CAPACITY)
+        std::string().swap(m_pending);
+    else
+        m_pending.clear();
     m_pending_lines = 0;
 }
 
@@ -168,8 +177,7 @@ void FileWriter::failed(const char * what, int error)
         m_failure_error = error;
     }
     m_dropped_lines += m_pending_lines;
-    m_pending.clear();
-    m_pending_lines = 0;
+    clearPending();
     /// The next flush opens the file anew.
     m_file.reset();
 }

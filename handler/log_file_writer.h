@@ -77,6 +77,8 @@ private:
     size_t writeOut(std::string_view text);
     /// A failure to open or write the file: what is pending is lost.
     void failed(const char * what, int error);
+    /// Empties the pending text, freeing it when a very long line made it large.
+    void clearPending();
     /// The line that tells how many lines were lost, and why.
     std::string droppedLinesLine() const;
 
@@ -94,7 +96,9 @@ private:
     std::string m_path;
     /// The date and time of the last second printed, which the lines of that second share.
     LineText m_line;
-    /// Formatted lines not yet handed to the file, and how many.
+    /// Formatted lines not yet handed to the file, and how many; a text of
+    /// more than KEPT_PENDING_CAPACITY bytes is freed once handed over.
+    static constexpr size_t KEPT_PENDING_CAPACITY = 1 << 20;
     std::string m_pending;
     uint64_t m_pending_lines = 0;
     /// Lines lost since the file was last written, and the failure that lost the first of them.

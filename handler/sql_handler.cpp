@@ -1,5 +1,7 @@
 #include "handler/sql_handler.h"
 
+#include <malloc.h>
+
 #include <cstring>
 #include <exception>
 #include <new>
@@ -26,6 +28,15 @@ asynclog::transformed_text_t loggable(std::string_view text, uint8_t start)
     return {text, loggableText, start};
 }
 
+/// The first statement of `text` would take more memory than the service allows it.
+void logTreeTooLarge(std::string_view text)
+{
+    LOG_CRIT << "parse sql failed on " << static_cast<uint64_t>(text.size())
+             << " bytes of text; statements whose syntax tree takes more than "
+             << static_cast<uint64_t>(MaxTreeBytesPerStatementByte) << " bytes per byte of text and more than "
+             << static_cast<uint64_t>(MinStatementTreeBytes >> 20) << " MiB are not parsed";
+}
+
 }
 
 SqlHandler::SqlHandler(ServerMode mode, bool is_socket) : servMode_(mode), isSocket_(is_socket)
@@ -45,6 +56,7 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
 {
     result_.Reset();
     const std::string_view query(request.data(), std::min(len, request.readable()));
+    trimPending_ = trimPending_ || query.size() >= TrimAfterRequestLen;
     try
     {
         /// A socket request is whole, as far as the service knows; standard
@@ -69,6 +81,7 @@ void SqlHandler::handleRequest(std::string_view query)
     ReplyState state;
     beginReply();
     vexo::sql::MyParserQuery parser(false);
+    vexo::sql::StatementFailure failure = vexo::sql::StatementFailure::None;
     vexo::sql::parseEachStatement(
         parser, query,
         [&](ASTPtr && ast, std::string_view text, bool parsed) {
@@ -77,9 +90,11 @@ void SqlHandler::handleRequest(std::string_view query)
                 LOG_CRIT << "parse sql failed on " << static_cast<uint64_t>(text.size())
                          << " bytes of text; statements longer than " << static_cast<uint64_t>(MaxStatementLen)
                          << " bytes are not parsed";
+            if (failure == vexo::sql::StatementFailure::TreeTooLarge)
+                logTreeTooLarge(text);
             addStatement(state, tree, text, parsed);
         },
-        MaxStatementLen);
+        {MaxStatementLen, MaxTreeBytesPerStatementByte, MinStatementTreeBytes}, &failure);
     finishReply(state);
 }
 
@@ -107,15 +122,28 @@ void SqlHandler::buildReply(std::vector<ParserResType> & entries)
     finishReply(state);
 }
 
-void SqlHandler::releaseLargeReply()
+void SqlHandler::freeLargeReplyBuffer()
 {
     if (result_.capacity() > KEPT_BUFFER_CAPACITY)
         result_ = corvane::Buffer();
 }
 
+void SqlHandler::releaseLargeReply()
+{
+    freeLargeReplyBuffer();
+    if (trimPending_)
+    {
+        /// The nodes, tokens and log records of a large request are freed
+        /// in small pieces scattered over the heap, which the allocator
+        /// keeps for later unless asked to give back their pages.
+        trimPending_ = false;
+        ::malloc_trim(0);
+    }
+}
+
 void SqlHandler::beginReply()
 {
-    releaseLargeReply();
+    freeLargeReplyBuffer();
     result_.Reset();
     /// Room for the count word (rewrite) or the two leading words (description).
     if (servMode_ != S_Rewrite)

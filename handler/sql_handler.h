@@ -77,8 +77,9 @@ public:
 
     /// The reply to the last request.
     corvane::Buffer & result() { return result_; }
-    /// Frees the reply when it grew past KEPT_BUFFER_CAPACITY; the front
-    /// ends call it once the reply is sent.
+    /// Frees the reply when it grew past KEPT_BUFFER_CAPACITY, and after a
+    /// large request hands the memory it freed back to the system; the
+    /// front ends call it once the reply is sent.
     void releaseLargeReply();
     /// The flavour byte of the last socket request ('m' before the first).
     uint8_t sql_type() const { return sql_type_; }
@@ -108,6 +109,7 @@ private:
     /// Parses and answers one request on the parse thread.
     void handleRequest(std::string_view query);
     void beginReply();
+    void freeLargeReplyBuffer();
     /// Adds one statement to the reply under construction; the caller
     /// drops its tree afterwards.
     void addStatement(ReplyState & state, ASTPtr & ast, std::string_view text, bool parsed);
@@ -132,6 +134,9 @@ private:
     ServerMode servMode_;
     uint8_t sql_type_ = 'm';
     bool isSocket_;
+    /// The last request was large: its freed memory goes back to the system
+    /// once its reply is sent.
+    bool trimPending_ = false;
     corvane::Buffer result_;
     /// Takes the rewrite of each statement, reused from one to the next.
     corvane::Buffer scratch_;
@@ -146,7 +151,18 @@ using SqlHandlerPtr = std::shared_ptr<SqlHandler>;
 
 /// The largest request the service takes: 1 GiB.
 constexpr size_t MaxMsgLen = 1073741824;
-/// The longest statement the service parses: 16 MiB. The tree of one
-/// statement takes up to about 70 times its text, so a longer statement
+/// The longest statement the service parses: 16 MiB. A longer statement
 /// comes back not parsed rather than exhausting the service's memory.
 constexpr size_t MaxStatementLen = 16 << 20;
+/// The syntax tree of one statement may take an estimated
+/// MaxTreeBytesPerStatementByte bytes for each byte of its text, and
+/// MinStatementTreeBytes whatever its length (parser/tree_budget.h). A node
+/// takes a few hundred bytes, and a statement of short tokens (a chain of
+/// NOT, 1+1+..., a long list of one-digit values) would take hundreds of
+/// times its text; such a statement comes back not parsed instead, and the
+/// service stays within 30 times the request.
+constexpr size_t MaxTreeBytesPerStatementByte = 16;
+constexpr size_t MinStatementTreeBytes = 48 << 20;
+/// After a request of this many bytes the memory it freed is handed back to
+/// the system, so that one large request does not leave the service large.
+constexpr size_t TrimAfterRequestLen = 1 << 20;

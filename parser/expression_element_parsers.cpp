@@ -17,6 +17,7 @@
 #include "parser/ast_query_parameter.h"
 #include "parser/common_parsers.h"
 #include "parser/expression_element_parsers.h"
+#include "parser/tree_budget.h"
 #include "parser/expression_list_parsers.h"
 #include "parser/parser_data_type.h"
 
@@ -206,6 +207,14 @@ bool ParserIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & expected)
     return true;
 }
 
+namespace
+{
+/// What each part of a compound name after the first is counted as against
+/// the parse's allowance (tree_budget.h): the identifier node holds all
+/// parts, however many, in a vector of strings.
+constexpr int64_t NAME_PART_BYTES = 2 * static_cast<int64_t>(sizeof(String));
+}
+
 // identifier [. identifier ...], through the list rule
 bool ParserCompoundIdentifier::parseAsList(Pos & pos, ASTPtr & node, Expected & expected)
 {
@@ -217,9 +226,12 @@ bool ParserCompoundIdentifier::parseAsList(Pos & pos, ASTPtr & node, Expected & 
 
     std::vector<String> parts;
     ASTPtrs params;
+    TreeCharge extra_parts;
     const auto & children = list->Cast<ASTExpressionList>()._children;
     for (const auto & child : children)
     {
+        if (!parts.empty())
+            extra_parts.add(NAME_PART_BYTES);
         const auto & part = child->Cast<ASTIdentifier>();
         parts.push_back(part.name());
         if (part.name().empty())
@@ -229,6 +241,7 @@ bool ParserCompoundIdentifier::parseAsList(Pos & pos, ASTPtr & node, Expected & 
     auto identifier = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
     identifier->_quote = children.front()->Cast<ASTIdentifier>()._quote;
     node = std::move(identifier);
+    extra_parts.keep();
     return true;
 }
 
@@ -247,6 +260,7 @@ bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & ex
     char first_quote = 0;
     if (!readIdentifierPart(pos, expected, _allow_query_parameter, parts, params, first_quote))
         return false;
+    TreeCharge extra_parts;
     while (true)
     {
         const Pos before_separator = pos;
@@ -258,10 +272,16 @@ bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & ex
             pos = before_separator;
             break;
         }
+        extra_parts.add(NAME_PART_BYTES);
     }
+<<<<<<< HEAD
     auto identifier = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
     identifier->_quote = first_quote;
     node = std::move(identifier);
+=======
+    node = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
+    extra_parts.keep();
+>>>>>>> mem
     return true;
 }
 

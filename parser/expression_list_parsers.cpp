@@ -114,6 +114,7 @@ bool Layer::popOperator(Operator & op)
         return false;
     op = _operators.back();
     _operators.pop_back();
+    refundTree(PENDING_OPERATOR_BYTES);
     return true;
 }
 
@@ -810,7 +811,7 @@ Action ParserExpressionImpl::tryParseOperator(Layers & layers, IParser::Pos & po
         {
             /// The parameters are no longer an expression of their own: the
             /// layer can give no result, and the whole expression fails.
-            layer._operators.clear();
+            layer.clearOperators();
             layer._operands.clear();
             layer._elements.clear();
             return Action::NONE;

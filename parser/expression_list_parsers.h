@@ -13,6 +13,7 @@
 #include "parser/ast_select_with_union_query.h"
 #include "parser/iast.h"
 #include "parser/iparser_base.h"
+#include "parser/tree_budget.h"
 
 /// The expression grammar: the operator-precedence engine with its layers,
 /// the special function forms (CAST, EXTRACT, TRIM, CASE, INTERVAL ...),
@@ -93,7 +94,15 @@ public:
         : _allow_alias(allow_alias)
         , _allow_alias_without_as_keyword(allow_alias_without_as_keyword)
     { }
-    virtual ~Layer() = default;
+    virtual ~Layer() { refundTree(PENDING_OPERATOR_BYTES * static_cast<int64_t>(_operators.size())); }
+    Layer(const Layer &) = delete;
+    Layer & operator=(const Layer &) = delete;
+
+    /// An operator waiting on the stack counts as the nodes it becomes, a
+    /// function and its argument list, against the parse's allowance
+    /// (tree_budget.h): a chain of prefix operators is stacked whole before
+    /// any of them becomes a node.
+    static constexpr int64_t PENDING_OPERATOR_BYTES = treeNodeBytes(T_Function) + treeNodeBytes(T_ExpressionList);
 
     /// The node this layer stands for; asked once the layer is finished.
     virtual bool getResult(ASTPtr & node);
@@ -104,7 +113,17 @@ public:
     virtual bool getResultImpl(ASTPtr & node);
 
     void pushOperand(ASTPtr op) { _operands.push_back(std::move(op)); }
-    void pushOperator(const Operator & op) { _operators.push_back(op); }
+    void pushOperator(const Operator & op)
+    {
+        _operators.push_back(op);
+        chargeTree(PENDING_OPERATOR_BYTES);
+    }
+    /// Drops the operators of the current element unreduced.
+    void clearOperators()
+    {
+        refundTree(PENDING_OPERATOR_BYTES * static_cast<int64_t>(_operators.size()));
+        _operators.clear();
+    }
     bool popOperator(Operator & op);
     bool popOperand(ASTPtr & op);
     bool popLastNOperands(ASTPtrs & asts, size_t n);

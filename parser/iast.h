@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -7,6 +8,7 @@
 
 #include "base/types.h"
 #include "common/exception.h"
+#include "parser/tree_budget.h"
 
 /// The base of every syntax-tree node.
 
@@ -181,6 +183,33 @@ enum QueryKind : uint16_t
 
 class IAST;
 
+namespace detail
+{
+/// The estimate of each node kind, by kind number, for treeNodeBytes.
+constexpr std::array<uint16_t, T_ExpressionList + 1> treeNodeBytesByKind()
+{
+    std::array<uint16_t, T_ExpressionList + 1> bytes{};
+    bytes.fill(static_cast<uint16_t>(TREE_NODE_BYTES));
+    /// With its information object; with the vector of its name parts; the
+    /// classes of more than 232 bytes.
+    for (QueryKind kind : {T_Function, T_Identifier, T_Select, T_Insert, T_AlterKeyOption, T_AlterUser})
+        bytes[kind] = 320;
+    bytes[T_Literal] = 224;
+    bytes[T_ExpressionList] = 192;
+    return bytes;
+}
+inline constexpr std::array<uint16_t, T_ExpressionList + 1> TREE_NODE_BYTES_BY_KIND = treeNodeBytesByKind();
+}
+
+/// What a node of `kind` is counted as against the allowance of a parse
+/// (tree_budget.h): its bytes with the control block, the allocator's
+/// rounding and its slot in its parent's child list, measured for the
+/// kinds that long statements are made of.
+constexpr int64_t treeNodeBytes(QueryKind kind)
+{
+    return kind < detail::TREE_NODE_BYTES_BY_KIND.size() ? detail::TREE_NODE_BYTES_BY_KIND[kind] : TREE_NODE_BYTES;
+}
+
 /// The owning handle of a node; empty means no node.
 using ASTPtr = std::shared_ptr<IAST>;
 /// Child lists: seven elements inline, the heap beyond that.
@@ -196,10 +225,15 @@ public:
 
     QueryKind _kind = T_None;
 
-    explicit IAST(QueryKind kind) : _kind(kind) { }
-    IAST(const IAST &) = default;
+    /// Every node, also a copy, is counted against the allowance of the
+    /// parse running on this thread (tree_budget.h) while it lives.
+    explicit IAST(QueryKind kind) : _kind(kind) { chargeTree(treeNodeBytes(kind)); }
+    IAST(const IAST & other) : std::enable_shared_from_this<IAST>(other), _kind(other._kind)
+    {
+        chargeTree(treeNodeBytes(_kind));
+    }
     IAST & operator=(const IAST &) = default;
-    virtual ~IAST() = default;
+    virtual ~IAST() { refundTree(treeNodeBytes(_kind)); }
 
     /// A deep copy of the node (sub-trees the node class names as shared excepted).
     virtual ASTPtr clone() const = 0;

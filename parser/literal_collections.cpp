@@ -14,6 +14,7 @@
 #include "parser/expression_element_parsers.h"
 #include "parser/expression_list_parsers.h"
 #include "parser/lexer.h"
+#include "parser/tree_budget.h"
 
 namespace vexo::sql
 {
@@ -25,6 +26,10 @@ bool isEndOfInput(const IParser::Pos & pos)
 {
     return pos->isEnd() || pos->isError();
 }
+
+/// What one value of a literal collection is counted as against the
+/// parse's allowance: itself and the room its growing vector keeps.
+constexpr int64_t COLLECTION_ELEMENT_BYTES = 2 * static_cast<int64_t>(sizeof(FieldVal));
 
 /// One open bracket of ParserCollectionOfLiterals.
 template <typename Collection>
@@ -59,6 +64,7 @@ bool ParserCollectionOfLiterals<Collection>::parseImpl(Pos & pos, ASTPtr & node,
     std::vector<CollectionOfLiteralsLayer<Collection>> layers;
     layers.emplace_back(pos);
     pos.increaseDepth();
+    TreeCharge elements;
 
     ParserLiteral literal_parser;
 
@@ -79,8 +85,10 @@ bool ParserCollectionOfLiterals<Collection>::parseImpl(Pos & pos, ASTPtr & node,
                 if (layers.empty())
                 {
                     node = std::move(literal);
+                    elements.keep();
                     return true;
                 }
+                elements.add(COLLECTION_ELEMENT_BYTES);
                 layers.back()._arr.push_back(std::move(literal->template Cast<ASTLiteral>()._value));
                 continue;
             }
@@ -98,6 +106,7 @@ bool ParserCollectionOfLiterals<Collection>::parseImpl(Pos & pos, ASTPtr & node,
         ASTPtr literal;
         if (literal_parser.parse(pos, literal, expected))
         {
+            elements.add(COLLECTION_ELEMENT_BYTES);
             layers.back()._arr.push_back(std::move(literal->template Cast<ASTLiteral>()._value));
         }
         else if (pos->_type == _opening_bracket)
@@ -126,8 +135,9 @@ class ICollection
 {
 public:
     virtual ~ICollection() = default;
+    /// Each value taken up is counted in `elements`.
     virtual bool parse(IParser::Pos & pos, std::vector<std::unique_ptr<ICollection>> & collections, ASTPtr & node,
-                       Expected & expected, bool allow_map)
+                       Expected & expected, bool allow_map, TreeCharge & elements)
         = 0;
 };
 
@@ -138,10 +148,11 @@ bool parseAllCollectionsStart(IParser::Pos & pos, Collections & collections, Exp
 
 /// Takes up the value of a nested collection that has just been finished.
 template <typename Container>
-void takeFinishedInner(ASTPtr & node, Container & container)
+void takeFinishedInner(ASTPtr & node, Container & container, TreeCharge & elements)
 {
     if (!node)
         return;
+    elements.add(COLLECTION_ELEMENT_BYTES);
     container.push_back(std::move(node->Cast<ASTLiteral>()._value));
     node.reset();
 }
@@ -152,10 +163,10 @@ class CommonCollection : public ICollection
 public:
     explicit CommonCollection(const IParser::Pos & pos) : _begin(pos) { }
 
-    bool parse(IParser::Pos & pos, Collections & collections, ASTPtr & node, Expected & expected,
-               bool allow_map) override
+    bool parse(IParser::Pos & pos, Collections & collections, ASTPtr & node, Expected & expected, bool allow_map,
+               TreeCharge & elements) override
     {
-        takeFinishedInner(node, _container);
+        takeFinishedInner(node, _container, elements);
         while (true)
         {
             if (ParserToken(end_token).ignore(pos, expected))
@@ -168,6 +179,7 @@ public:
             ASTPtr literal;
             if (!ParserLiteral().parse(pos, literal, expected))
                 return parseAllCollectionsStart(pos, collections, expected, allow_map);
+            elements.add(COLLECTION_ELEMENT_BYTES);
             _container.push_back(std::move(literal->Cast<ASTLiteral>()._value));
         }
     }
@@ -182,10 +194,10 @@ class MapCollection : public ICollection
 public:
     explicit MapCollection(const IParser::Pos & pos) : _begin(pos) { }
 
-    bool parse(IParser::Pos & pos, Collections & collections, ASTPtr & node, Expected & expected,
-               bool allow_map) override
+    bool parse(IParser::Pos & pos, Collections & collections, ASTPtr & node, Expected & expected, bool allow_map,
+               TreeCharge & elements) override
     {
-        takeFinishedInner(node, _container);
+        takeFinishedInner(node, _container, elements);
         while (true)
         {
             if (ParserToken(TokenType::ClosingCurlyBrace).ignore(pos, expected))
@@ -198,10 +210,12 @@ public:
             ASTPtr key;
             if (!ParserLiteral().parse(pos, key, expected) || !ParserToken(TokenType::Colon).ignore(pos, expected))
                 return false;
+            elements.add(COLLECTION_ELEMENT_BYTES);
             _container.push_back(std::move(key->Cast<ASTLiteral>()._value));
             ASTPtr value;
             if (!ParserLiteral().parse(pos, value, expected))
                 return parseAllCollectionsStart(pos, collections, expected, allow_map);
+            elements.add(COLLECTION_ELEMENT_BYTES);
             _container.push_back(std::move(value->Cast<ASTLiteral>()._value));
         }
     }
@@ -366,11 +380,12 @@ bool ParserAllCollectionsOfLiterals::parseImpl(Pos & pos, ASTPtr & node, Expecte
         return false;
 
     ASTPtr finished;
+    TreeCharge elements;
     while (!collections.empty())
     {
         ICollection & top = *collections.back();
         const size_t depth = collections.size();
-        if (!top.parse(pos, collections, finished, expected, _allow_map))
+        if (!top.parse(pos, collections, finished, expected, _allow_map, elements))
             return false;
         if (finished && collections.size() == depth)
         {
@@ -379,6 +394,7 @@ bool ParserAllCollectionsOfLiterals::parseImpl(Pos & pos, ASTPtr & node, Expecte
         }
     }
     node = std::move(finished);
+    elements.keep();
     return true;
 }
 

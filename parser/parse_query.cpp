@@ -8,6 +8,7 @@
 
 #include "common/buffer/write_buffer.h"
 #include "common/exception.h"
+#include "parser/tree_budget.h"
 
 namespace vexo::sql
 {
@@ -50,14 +51,41 @@ Expected recordExpected(IParser & parser, Tokens & tokens, uint32_t depth_limit)
     return expected;
 }
 
+/// The tree allowance of one parse, and whether the parse ran out of it.
+struct TreeAllowance
+{
+    size_t min_bytes = 0;
+    size_t bytes_per_text_byte = 0;
+    bool exceeded = false;
+};
+
+/// Runs the parser, within `allowance` when one is given.
+bool parseWithin(IParser & parser, IParser::Pos & pos, ASTPtr & res, Expected & expected, Tokens & tokens,
+                 const char * query_begin, TreeAllowance * allowance)
+{
+    if (!allowance)
+        return parser.parse(pos, res, expected);
+    TreeBudgetScope budget(tokens, query_begin, allowance->min_bytes, allowance->bytes_per_text_byte);
+    try
+    {
+        return parser.parse(pos, res, expected);
+    }
+    catch (...)
+    {
+        allowance->exceeded = budget.exceeded();
+        throw;
+    }
+}
+
 /// tryParseQuery with an optional here-document index shared by the
-/// statements of one request. The statement is parsed without recording
-/// what the rules expected; only a failure whose message is wanted
-/// (`describe_errors`) pays for a second, recording parse.
+/// statements of one request and an optional tree allowance. The statement
+/// is parsed without recording what the rules expected; only a failure
+/// whose message is wanted (`describe_errors`) pays for a second, recording
+/// parse.
 ASTPtr tryParseQueryImpl(IParser & parser, const char *& out_query_end, const char * all_queries_end,
                          String & out_error_message, const String & query_description, bool allow_multi_statements,
                          size_t max_query_size, size_t max_parser_depth, bool skip_insignificant,
-                         HereDocIndex * here_docs, bool describe_errors)
+                         HereDocIndex * here_docs, bool describe_errors, TreeAllowance * allowance = nullptr)
 {
     const char * query_begin = out_query_end;
     Tokens tokens(query_begin, all_queries_end, max_query_size, skip_insignificant, here_docs);
@@ -74,7 +102,7 @@ ASTPtr tryParseQueryImpl(IParser & parser, const char *& out_query_end, const ch
 
     Expected expected = Expected::silent();
     ASTPtr res;
-    const bool parsed = parser.parse(pos, res, expected);
+    const bool parsed = parseWithin(parser, pos, res, expected, tokens, query_begin, allowance);
 
     /// The furthest token any rule examined, also in failed alternatives.
     const Token last_token = tokens.max();
@@ -120,8 +148,11 @@ bool isStatementGap(char c)
 
 }
 
-bool parseEachStatement(IParser & parser, std::string_view query, const StatementSink & sink, size_t max_statement_size)
+bool parseEachStatement(IParser & parser, std::string_view query, const StatementSink & sink,
+                        const StatementLimits & limits, StatementFailure * failure)
 {
+    if (failure)
+        *failure = StatementFailure::None;
     if (query.empty())
         return true;
     const char * const begin = query.data();
@@ -138,13 +169,15 @@ bool parseEachStatement(IParser & parser, std::string_view query, const Statemen
         /// error text of a failed statement is dropped, so it is never built.
         const char * pos = statement_begin;
         ASTPtr ast;
+        TreeAllowance allowance{limits.min_tree_bytes, limits.tree_bytes_per_text_byte};
         try
         {
             if (parsed_any && onlyBlanksAndComments(statement_begin, end, here_docs))
                 return true;
             String unused_message;
-            ast = tryParseQueryImpl(parser, pos, end, unused_message, {}, false, max_statement_size, MAX_PARSER_DEPTH,
-                                    true, &here_docs, false);
+            ast = tryParseQueryImpl(parser, pos, end, unused_message, {}, false, limits.max_text_bytes,
+                                    MAX_PARSER_DEPTH, true, &here_docs, false,
+                                    limits.tree_bytes_per_text_byte > 0 ? &allowance : nullptr);
         }
         catch (...)
         {
@@ -152,6 +185,8 @@ bool parseEachStatement(IParser & parser, std::string_view query, const Statemen
         }
         if (!ast)
         {
+            if (failure)
+                *failure = allowance.exceeded ? StatementFailure::TreeTooLarge : StatementFailure::NotParsed;
             sink(ASTPtr{}, std::string_view(statement_begin, static_cast<size_t>(end - statement_begin)), false);
             return false;
         }

@@ -52,6 +52,27 @@ ASTPtr parseQueryAndMovePosition(IParser & parser, const char *& pos, const char
 /// it parsed.
 using StatementSink = std::function<void(ASTPtr && ast, std::string_view text, bool parsed)>;
 
+/// What one statement of parseEachStatement may take.
+struct StatementLimits
+{
+    /// Bytes of text; a longer statement fails like a syntax error, before
+    /// more of it is read. 0: no limit.
+    size_t max_text_bytes = 0;
+    /// The allowance of the statement's syntax tree (tree_budget.h):
+    /// `tree_bytes_per_text_byte` for each byte of text the parse examines,
+    /// and never less than `min_tree_bytes`. 0 bytes per byte: no limit.
+    size_t tree_bytes_per_text_byte = 0;
+    size_t min_tree_bytes = 0;
+};
+
+/// Why parseEachStatement stopped before the end of a request.
+enum class StatementFailure : uint8_t
+{
+    None = 0,         /// every statement parsed
+    NotParsed = 1,    /// a syntax error, trailing text, too deep nesting, a text too long
+    TreeTooLarge = 2, /// the statement's tree would have gone beyond its allowance
+};
+
 /// The statement loop of a request: parses `query` statement after
 /// statement and hands each one to `sink` before the next is read, so that
 /// a statement's tokens and scratch state are freed once it is parsed and
@@ -61,11 +82,12 @@ using StatementSink = std::function<void(ASTPtr && ast, std::string_view text, b
 /// rest of the request is handed over as the last statement, without a
 /// tree, and the result is false. Blanks and comments after the last
 /// statement add nothing. Parse errors never leave it; exceptions of `sink`
-/// do. A statement longer than `max_statement_size` bytes (0: no limit)
-/// fails like a syntax error, before more of it is read. Runs on the
-/// caller's stack: call it on a LargeStackRunner.
+/// do. A statement beyond `limits` fails like one that does not parse;
+/// `failure`, when given, tells why the loop stopped before `sink` hears
+/// of the failed statement. Runs on the caller's stack: call it on a
+/// LargeStackRunner.
 bool parseEachStatement(IParser & parser, std::string_view query, const StatementSink & sink,
-                        size_t max_statement_size = 0);
+                        const StatementLimits & limits = {}, StatementFailure * failure = nullptr);
 
 /// parseEachStatement over the first `query_len` bytes of `query` on
 /// `runner`, appending one entry per statement to `res`. Never throws.

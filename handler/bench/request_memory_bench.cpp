@@ -1,12 +1,18 @@
 /// Peak resident memory of the quistor program for one large request, in
 /// both work modes: the goal is below 64 MiB for requests up to 1 MiB and
-/// at most 30 times the request size for large multi-statement requests.
-/// Counters: request_MB, peak_MB (the process's high-water mark, start-up
-/// included) and peak_per_request_byte. Time: the whole request, end to end.
+/// at most 30 times the request size for larger requests, whatever their
+/// statements (a statement whose tree would take more comes back not
+/// parsed), and the memory of a large request handed back to the system
+/// once it is answered. Counters: request_MB, peak_MB (the process's
+/// high-water mark, start-up included), peak_per_request_byte and
+/// rss_after_MB (resident once the service is idle again). Time: the whole
+/// request, end to end.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "handler/bench/bench_support.h"
 #include "handler/bench/server_process.h"
@@ -39,11 +45,38 @@ std::string oneMiBInList(const std::string & head)
     return sql + ");";
 }
 
+/// One statement of `head`, `unit` as often as fits in `size` bytes, and `tail`.
+std::string repeated(const std::string & head, const std::string & unit, const std::string & tail, size_t size)
+{
+    std::string sql = head;
+    sql.reserve(size + tail.size());
+    while (sql.size() + unit.size() + tail.size() <= size)
+        sql += unit;
+    return sql + tail;
+}
+
+/// Small ALTER TABLE statements, one after another, up to `size` bytes.
+std::string smallAlters(size_t size)
+{
+    std::string sql;
+    sql.reserve(size);
+    for (int i = 0;; ++i)
+    {
+        const std::string n = std::to_string(i % 1000);
+        const std::string statement = "ALTER TABLE t" + n + " ADD COLUMN c" + n + " INT NOT NULL DEFAULT 0;";
+        if (sql.size() + statement.size() > size)
+            return sql;
+        sql += statement;
+    }
+}
+
 /// Arg 0: the request: 0 SELECT 1; up to 1 MiB, 1 1,000,000 SELECT 1;,
 /// 2 1,000,000 mixed DML statements, 3 1,000 CREATE TABLE; one statement of
 /// 1 MiB: 4 INSERT of (number, string) rows, 5 INSERT of numbers, 6 INSERT of
 /// strings, 7 INSERT of mixed values, 8 UPDATE, 9 DELETE and 10 SELECT with a
-/// long IN list.
+/// long IN list; statements of short tokens, whose trees would take hundreds
+/// of times their text: 11 SELECT and 4,100,000 NOT (16.4 MB), 12 SELECT
+/// 1+1+... of 16 MiB; 13 256 MiB of small ALTER TABLE statements.
 std::string requestText(int64_t kind)
 {
     std::string sql;
@@ -86,9 +119,32 @@ std::string requestText(int64_t kind)
             return oneMiBInList("UPDATE t SET a = 1 WHERE id");
         case 9:
             return oneMiBInList("DELETE FROM t WHERE id");
-        default:
+        case 10:
             return oneMiBInList("SELECT a, b FROM t WHERE id");
+        case 11:
+            return repeated("SELECT ", "NOT ", "1;", 7 + 4100000 * 4 + 2);
+        case 12:
+            return repeated("SELECT 1", "+1", ";", 16 * ONE_MIB);
+        default:
+            return smallAlters(256 * ONE_MIB);
     }
+}
+
+/// Resident memory once it has stopped falling (the service hands the
+/// memory of a large request back after sending its reply), in KiB.
+size_t settledRssKiB(const quistor_bench::ServerProcess & server)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    size_t rss = server.rssKiB();
+    for (int i = 0; i < 40; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const size_t now = server.rssKiB();
+        if (now >= rss)
+            break;
+        rss = now;
+    }
+    return rss;
 }
 
 /// Arg 1: 0 rewrite, 1 describe.
@@ -110,11 +166,12 @@ void BM_RequestMemory(benchmark::State & state)
         state.counters["request_MB"] = static_cast<double>(sql.size()) / (1 << 20);
         state.counters["peak_MB"] = static_cast<double>(server.peakRssKiB()) / 1024;
         state.counters["peak_per_request_byte"] = static_cast<double>(server.peakRssKiB()) * 1024 / sql.size();
+        state.counters["rss_after_MB"] = static_cast<double>(settledRssKiB(server)) / 1024;
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_RequestMemory)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 13, 1), {0, 1}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -70,7 +70,9 @@ public:
     static constexpr int forever = -1;
 
     QuistorProcess(const TempDir & dir, const Setup & setup)
-        : _dir(dir.path()), _out{dir.file(".out")}, _err{dir.file(".err")}
+        : _dir(dir.path())
+        , _out{dir.file(".out")}
+        , _err{dir.file(".err")}
     {
         int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
         if (setup.stdio == Stdio::pipes && (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0))
@@ -261,7 +263,8 @@ private:
         if (setup.max_fds != 0 && setrlimit(RLIMIT_NOFILE, &fds) != 0)
             _exit(113);
         const rlimit size{setup.max_file_size, setup.max_file_size};
-        if (setup.max_file_size != 0 && (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &size) != 0))
+        if (setup.max_file_size != 0
+            && (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &size) != 0))
             _exit(113);
         for (int i = 1; i <= setup.inherited_fds; ++i)
             if (dup2(0, static_cast<int>(setup.max_fds) - i) < 0)

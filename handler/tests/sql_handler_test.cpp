@@ -163,6 +163,35 @@ TEST(SqlHandler, AStatementLongerThanTheBoundIsNotParsed)
     EXPECT_EQ(socketReply(handler, beyond), Bytes().word(2).item("SELECT 1;;").item(beyond.substr(9), true).bytes);
 }
 
+/// A statement of short tokens whose tree would take hundreds of times its
+/// text comes back not parsed; the statements before it are answered.
+TEST(SqlHandler, AStatementWhoseTreeWouldBeTooLargeIsNotParsed)
+{
+    std::string chain = "SELECT ";
+    for (int i = 0; i < 120000; ++i)
+        chain += "NOT ";
+    const std::string request = "SELECT 1;" + chain + "1; SELECT 2;";
+    SqlHandler rewrite(S_Rewrite, true);
+    EXPECT_EQ(socketReply(rewrite, request), Bytes().word(2).item("SELECT 1;;").item(request.substr(9), true).bytes);
+    SqlHandler describe(S_Parser, true);
+    EXPECT_EQ(socketReply(describe, request), Bytes().word(FAILURE.size() + 4).word(1).text(FAILURE).bytes);
+}
+
+/// The bound leaves ordinary large statements alone: a multi-row INSERT of
+/// 1 MiB, whose tree takes about 45 times its text, still parses.
+TEST(SqlHandler, AnInsertOfOneMebibyteParses)
+{
+    std::string insert = "INSERT INTO t (a, b, c, d, e, f) VALUES (0, 'name 0', NULL, 1.5e3, NOW(), -0)";
+    for (int i = 1; insert.size() < (1 << 20); ++i)
+    {
+        const std::string n = std::to_string(i);
+        insert += ", (" + n + ", 'name " + n + "', NULL, 1.5e3, NOW(), -" + n + ")";
+    }
+    insert += ";";
+    SqlHandler handler(S_Rewrite, true);
+    EXPECT_EQ(socketReply(handler, insert), Bytes().word(1).item(insert + ";").bytes);
+}
+
 TEST(SqlHandler, TheRequestIsCutAtItsLength)
 {
     SqlHandler handler(S_Rewrite, true);
