@@ -274,14 +274,10 @@ bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & ex
         }
         extra_parts.add(NAME_PART_BYTES);
     }
-<<<<<<< HEAD
     auto identifier = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
     identifier->_quote = first_quote;
     node = std::move(identifier);
-=======
-    node = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
     extra_parts.keep();
->>>>>>> mem
     return true;
 }
 
