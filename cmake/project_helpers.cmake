@@ -17,26 +17,75 @@ function(collect_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# One GoogleTest executable per *_test.cpp file in DIR, linked with LIBS.
-# Files in DIR that do not end in _test.cpp are shared support code for those tests.
+# Precompiled headers: the standard headers most sources include, and the
+# third-party ones the parser's public headers bring in. Only headers that do
+# not change while the project is worked on belong in these lists.
+set(STD_PRECOMPILED_HEADERS
+  <algorithm> <cstdint> <functional> <map> <memory> <optional> <sstream> <string> <string_view>
+  <unordered_map> <utility> <vector>)
+set(PARSER_PRECOMPILED_HEADERS <absl/container/inlined_vector.h>)
+
+# The test code itself is built without optimisation: most of its build time
+# would go to optimising long test bodies that run once. The code under test
+# keeps the build's level; the sanitizers check both alike. -pthread for all:
+# every test unit shares one precompiled header, which must see the same
+# macros (_REENTRANT) as the units that use it.
+set(TEST_COMPILE_OPTIONS -O0 -pthread)
+
+# Compiles all test code with TEST_COMPILE_OPTIONS and the one precompiled
+# header of the test framework, built once for every test folder.
+function(use_test_compile_settings target)
+  if(NOT TARGET test_precompiled_headers)
+    set(source ${CMAKE_BINARY_DIR}/test_precompiled_headers.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Carries the precompiled header of the tests.\n")
+    add_library(test_precompiled_headers OBJECT ${source})
+    target_link_libraries(test_precompiled_headers PRIVATE GTest::gtest)
+    target_compile_options(test_precompiled_headers PRIVATE ${TEST_COMPILE_OPTIONS})
+    target_precompile_headers(test_precompiled_headers PRIVATE
+      <gtest/gtest.h> ${STD_PRECOMPILED_HEADERS} ${PARSER_PRECOMPILED_HEADERS})
+  endif()
+  target_compile_options(${target} PRIVATE ${TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${target} REUSE_FROM test_precompiled_headers)
+endfunction()
+
+# One GoogleTest program, PREFIX_tests, for the folder DIR: every *_test.cpp
+# file in it, linked with LIBS. The folder's other .cpp files are support code
+# for those tests, built as the library PREFIX_test_support that other test
+# folders may link too.
+#   DEFINITIONS  compile definitions the folder's tests need (NAME=VALUE)
+#   DEPENDS      targets that must be built before the tests run (programs
+#                the tests start)
+# CTest still sees every test case on its own (gtest_discover_tests).
 function(add_test_folder dir prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;DEFINITIONS;DEPENDS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
   set(support ${all})
   if(tests)
     list(REMOVE_ITEM support ${tests})
   endif()
+  set(support_lib)
   if(support)
     add_library(${prefix}_test_support STATIC ${support})
-    target_link_libraries(${prefix}_test_support PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_link_libraries(${prefix}_test_support PUBLIC ${ARG_LIBS} GTest::gtest)
+    use_test_compile_settings(${prefix}_test_support)
     set(support_lib ${prefix}_test_support)
   endif()
-  foreach(t ${tests})
-    get_filename_component(name ${t} NAME_WE)
-    set(target ${prefix}_${name})
-    add_executable(${target} ${t})
-    target_link_libraries(${target} PRIVATE ${support_lib} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(NOT tests)
+    return()
+  endif()
+  set(target ${prefix}_tests)
+  add_executable(${target} ${tests})
+  target_link_libraries(${target} PRIVATE ${support_lib} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
+  use_test_compile_settings(${target})
+  # CTest starts the program once per test case. A position-dependent program
+  # starts without the loader relocating its data (over a million relocations
+  # in a sanitizer build), which was a third of a short test's time.
+  target_link_options(${target} PRIVATE -no-pie)
+  # The programs come with the link, so that the folder's sources need not wait for them.
+  foreach(program ${ARG_DEPENDS})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${program}>)
   endforeach()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
