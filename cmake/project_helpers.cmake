@@ -52,14 +52,20 @@ endfunction()
 # file in it, linked with LIBS. The folder's other .cpp files are support code
 # for those tests, built as the library PREFIX_test_support that other test
 # folders may link too.
+#   ALSO         more test folders whose *_test.cpp files join the same
+#                program (the tests/ folders of one program's stages)
 #   DEFINITIONS  compile definitions the folder's tests need (NAME=VALUE)
 #   DEPENDS      targets that must be built before the tests run (programs
 #                the tests start)
 # CTest still sees every test case on its own (gtest_discover_tests).
 function(add_test_folder dir prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS;DEFINITIONS;DEPENDS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  cmake_parse_arguments(ARG "" "" "LIBS;DEFINITIONS;DEPENDS;ALSO" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(tests)
+  foreach(d ${dir} ${ARG_ALSO})
+    file(GLOB found CONFIGURE_DEPENDS ${d}/*_test.cpp)
+    list(APPEND tests ${found})
+  endforeach()
   set(support ${all})
   if(tests)
     list(REMOVE_ITEM support ${tests})

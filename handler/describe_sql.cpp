@@ -3,7 +3,7 @@
 #include <array>
 
 #include "common/extra_type_info.h"
-#include "handler/corvane_text.h"
+#include "handler/rewrite/corvane_text.h"
 #include "handler/node_access.h"
 #include "handler/sql_handler.h"
 #include "parser/ast_data_type.h"

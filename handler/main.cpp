@@ -1,10 +1,10 @@
 #include <csignal>
 #include <cstdio>
 
-#include "handler/async_log.h"
+#include "handler/log/async_log.h"
 #include "handler/command_line.h"
-#include "handler/io_stream_handler.h"
-#include "handler/socket_handler.h"
+#include "handler/server/io_stream_handler.h"
+#include "handler/server/socket_handler.h"
 #include "handler/stop_signals.h"
 
 namespace

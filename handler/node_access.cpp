@@ -1,6 +1,6 @@
 #include "handler/node_access.h"
 
-#include "handler/corvane_text.h"
+#include "handler/rewrite/corvane_text.h"
 #include "parser/ast_expression_list.h"
 #include "parser/ast_identifier.h"
 #include "parser/ast_literal.h"

@@ -10,8 +10,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "handler/async_log.h"
-#include "handler/loggable_text.h"
+#include "handler/log/async_log.h"
+#include "handler/log/loggable_text.h"
 #include "parser/my_parser_query.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "handler/buffer.h"
-#include "handler/loggable_text.h"
+#include "handler/log/loggable_text.h"
 #include "parser/large_stack_runner.h"
 #include "parser/parse_query.h"
 

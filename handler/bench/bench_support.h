@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "handler/async_log.h"
+#include "handler/log/async_log.h"
 #include "handler/tests/temp_dir.h"
 
 /// What the service benchmarks share: a logger writing into a throwaway

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "handler/async_log.h"
+#include "handler/log/async_log.h"
 #include "handler/bench/bench_support.h"
 #include "handler/sql_handler.h"
 #include "parser/my_parser_query.h"

@@ -16,7 +16,7 @@
 
 #include <rapidjson/document.h>
 
-#include "handler/log_file_writer.h"
+#include "handler/log/log_file_writer.h"
 #include "handler/tests/quistor_process.h"
 #include "handler/tests/socket_client.h"
 #include "handler/tests/temp_dir.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "handler/socket_handler.h"
+#include "handler/server/socket_handler.h"
 #include "handler/tests/temp_dir.h"
 
 /// A socket front end served on a thread of its own, and a plain client for it.

@@ -257,8 +257,8 @@ TEST(SqlHandler, TheSampleSchemaParses)
 
 }
 
-#include "handler/async_log.h"
-#include "handler/log_file_writer.h"
+#include "handler/log/async_log.h"
+#include "handler/log/log_file_writer.h"
 #include "handler/tests/temp_dir.h"
 
 namespace

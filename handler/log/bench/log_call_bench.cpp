@@ -1,0 +1,49 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "handler/log/async_log.h"
+#include "handler/bench/bench_support.h"
+#include "handler/log/loggable_text.h"
+
+/// The cost of one log call on the calling thread: encoding the record and
+/// queueing it. The writer thread formats and writes meanwhile.
+
+namespace
+{
+
+using quistor_bench::LoggerFixture;
+
+void BM_LogLiteralAndNumber(benchmark::State & state)
+{
+    LoggerFixture logger;
+    uint64_t n = 0;
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+        LOG_INFO << "conv sql num " << ++n;
+}
+BENCHMARK(BM_LogLiteralAndNumber);
+
+void BM_LogStatementText(benchmark::State & state)
+{
+    LoggerFixture logger;
+    const std::string statement(static_cast<size_t>(state.range(0)), 's');
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+        LOG_INFO << "recv sql: " << statement;
+}
+BENCHMARK(BM_LogStatementText)->Arg(100)->Arg(1000);
+
+/// The writer thread's cost of a request text in the log: masking its
+/// secrets, which most texts spare by a quick look that finds none. Args:
+/// 0 a typical query, 1 a typical CREATE TABLE, 2 an account statement.
+void BM_LoggableText(benchmark::State & state)
+{
+    const std::string texts[] = {quistor_bench::typicalSelect(), quistor_bench::typicalCreateTable(),
+                                 "CREATE USER 'app'@'%' IDENTIFIED BY 'hunter2' PASSWORD EXPIRE INTERVAL 90 DAY;"};
+    const std::string & text = texts[state.range(0)];
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+        benchmark::DoNotOptimize(loggableText(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LoggableText)->DenseRange(0, 2);
+
+}

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "handler/log/loggable_text.h"
+#include "parser/mysql/password_mask.h"
+
+/// The log text of a request or statement: every secret masked, also where
+/// the quoting of the text cannot be followed.
+
+namespace
+{
+
+/// Texts that the statement parser's password mask gets right: the log
+/// masks them the same way, whether it reads them closely or, holding
+/// nothing to mask, copies them as they are.
+constexpr const char * texts[] = {
+    "",
+    "CREATE TABLE t (id INT PRIMARY KEY, note VARCHAR(20) DEFAULT 'x')",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement written over three lines
+    "CREATE TABLE `shop`.`orders` (`id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT COMMENT 'order id', "
+    "`status` ENUM('new','paid') NOT NULL DEFAULT 'new', `created_at` DATETIME(3) DEFAULT CURRENT_TIMESTAMP(3), "
+    "PRIMARY KEY (`id`), KEY `idx_status` (`status`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COMMENT='orders'",
+    "ALTER TABLE t ADD COLUMN `pass_word` INT, MODIFY COLUMN c DECIMAL(14,2), DROP COLUMN `old`",
+    "CREATE USER u IDENTIFIED BY 'hunter2'",
+    "create user u identified by 'hunter2'; SELECT 1",
+    "ALTER USER u IdEnTiFiEd WITH mysql_native_password AS '*abc' AND BY 'pw'",
+    "SET PASSWORD FOR u = 'new' REPLACE 'old'",
+    "SET password = PASSWORD('old')",
+    "CHANGE MASTER TO MASTER_PASSWORD = 'secret'",
+    "ALTER USER u IDENTIFIED WITH authentication_fido CHALLENGE_RESPONSE AS 'x'",
+    "ALTER USER u 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS 'r'",
+    "SELECT 'password' FROM t",
+    "SELECT 1 /* IDENTIFIED BY 'in a comment' */",
+    "SELECT 1 -- trailing comment 'x'",
+    "SELECT 1 # hash comment 'x'",
+    "SELECT 1 // slash comment 'x'",
+    "SELECT a-b, c/d FROM t WHERE x = '-' OR y = '/'",
+    "price, pid, item_id, currency, cipher -- no secret",
+};
+
+TEST(LoggableText, EqualsTheMaskedText)
+{
+    for (const char * text : texts)
+        EXPECT_EQ(loggableText(text), vexo::sql::myparser::maskPasswords(text)) << text;
+}
+
+struct MaskCase
+{
+    std::string input;
+    std::string logged;
+};
+
+void expectLogged(const std::vector<MaskCase> & cases, uint8_t start = IN_SQL | MAYBE_CUT)
+{
+    for (const auto & c : cases)
+        EXPECT_EQ(loggableText(c.input, start), c.logged) << "input: " << c.input;
+}
+
+/// Every form of statement that carries a secret: account statements,
+/// connection strings and server options, with their quoting variants.
+TEST(LoggableText, MasksEverySecretBearingForm)
+{
+    expectLogged({
+        {"CREATE USER u IDENTIFIED BY 'hunter2'", "CREATE USER u IDENTIFIED BY '***'"},
+        {"create user 'u'@'%' identified by \"hunter2\"", "create user 'u'@'%' identified by \"***\""},
+        {"ALTER USER u IDENTIFIED BY 'n' REPLACE 'o' RETAIN CURRENT PASSWORD",
+         "ALTER USER u IDENTIFIED BY '***' REPLACE '***' RETAIN CURRENT PASSWORD"},
+        {"CREATE USER u IDENTIFIED BY PASSWORD '*6BB4837EB74329105EE4568DDA7DC67ED2CA2AD9'",
+         "CREATE USER u IDENTIFIED BY PASSWORD '***'"},
+        {"CREATE USER u IDENTIFIED VIA ed25519 USING PASSWORD('pw') OR unix_socket",
+         "CREATE USER u IDENTIFIED VIA ed25519 USING PASSWORD('***') OR unix_socket"},
+        {"CREATE USER u IDENTIFIED VIA mysql_native_password USING '*AB12'",
+         "CREATE USER u IDENTIFIED VIA mysql_native_password USING '***'"},
+        {"ALTER USER u IDENTIFIED WITH caching_sha2_password AS '$A$005$hash'",
+         "ALTER USER u IDENTIFIED WITH caching_sha2_password AS '***'"},
+        {"ALTER USER u 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS 'r'",
+         "ALTER USER u 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS '***'"},
+        {"SET PASSWORD FOR 'u'@'h' = 'n'", "SET PASSWORD FOR 'u'@'h' = '***'"},
+        {"SET PASSWORD = PASSWORD('old style')", "SET PASSWORD = PASSWORD('***')"},
+        {"GRANT ALL ON *.* TO 'u'@'h' IDENTIFIED BY 'pw' WITH GRANT OPTION",
+         "GRANT ALL ON *.* TO 'u'@'h' IDENTIFIED BY '***' WITH GRANT OPTION"},
+        {"CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD='pw'",
+         "CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD='***'"},
+        /// Introducers, adjacent texts, hexadecimal and dollar-quoted values.
+        {"CREATE USER u IDENTIFIED BY _utf8mb4'pw', v IDENTIFIED BY N'x', w IDENTIFIED BY _binary 'y'",
+         "CREATE USER u IDENTIFIED BY _utf8mb4'***', v IDENTIFIED BY N'***', w IDENTIFIED BY _binary '***'"},
+        {"CREATE USER u IDENTIFIED BY 'pass' 'word'", "CREATE USER u IDENTIFIED BY '***' '***'"},
+        {"CREATE USER u IDENTIFIED BY X'7077', v IDENTIFIED BY $$pw$$",
+         "CREATE USER u IDENTIFIED BY X'***', v IDENTIFIED BY ***"},
+        /// Escaped and doubled quotes stay inside the value.
+        {"CREATE USER u IDENTIFIED BY 'S3c\\'r3t;tail'", "CREATE USER u IDENTIFIED BY '***'"},
+        {"CREATE USER u IDENTIFIED BY 'S3c''r3t;tail'", "CREATE USER u IDENTIFIED BY '***'"},
+        {"CREATE USER u IDENTIFIED BY \"S3c\\\"r3t\"", "CREATE USER u IDENTIFIED BY \"***\""},
+        {"CREATE USER u IDENTIFIED BY ''", "CREATE USER u IDENTIFIED BY '***'"},
+        /// Connection strings: the password part.
+        {"CREATE TABLE ft (a INT) ENGINE=FEDERATED CONNECTION='mysql://fed:S3cr3t19@host:3306/db/t'",
+         "CREATE TABLE ft (a INT) ENGINE=FEDERATED CONNECTION='mysql://fed:***@host:3306/db/t'"},
+        {"alter table ft connection 'mysql://fed:p:w@d@host/db/t'",
+         "alter table ft connection 'mysql://fed:***@host/db/t'"},
+        {"ALTER TABLE ft CONNECTION = _utf8mb4\"mysql://fed:pw@h/d/t\", COMMENT 'c'",
+         "ALTER TABLE ft CONNECTION = _utf8mb4\"mysql://fed:***@h/d/t\", COMMENT 'c'"},
+        {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed:' 'pw@h/d/t'",
+         "CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***' '***'"},
+        {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed:pw'", "CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***'"},
+        /// A server name and a user without a password hold no secret.
+        {"CREATE TABLE ft (a INT) CONNECTION='srv/t'", "CREATE TABLE ft (a INT) CONNECTION='srv/t'"},
+        {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed@h/d/t'",
+         "CREATE TABLE ft (a INT) CONNECTION='mysql://fed@h/d/t'"},
+        /// Server options.
+        {"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD 'pw', HOST 'h')",
+         "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD '***', HOST 'h')"},
+        {"alter server s options (password \"pw\")", "alter server s options (password \"***\")"},
+        /// Comments are searched; SQL comments are SQL.
+        {"CREATE USER u /* note */ IDENTIFIED BY /* x */ 'pw'", "CREATE USER u /* note */ IDENTIFIED BY /* x */ '***'"},
+        {"CREATE USER u /*!50000 IDENTIFIED BY 'pw' */", "CREATE USER u /*!50000 IDENTIFIED BY '***' */"},
+        {"SELECT 1 -- IDENTIFIED BY 'pw'\nSELECT 'a'", "SELECT 1 -- IDENTIFIED BY '***'\nSELECT 'a'"},
+        {"SELECT 1 # CONNECTION='mysql://u:pw@h/d/t'", "SELECT 1 # CONNECTION='mysql://u:***@h/d/t'"},
+    });
+}
+
+TEST(LoggableText, KeepsWhatHoldsNoSecret)
+{
+    for (const char * text : {
+             "SELECT 'a' AS x FROM t ORDER BY 'b'",
+             "CREATE TABLE t (a INT DEFAULT 'x') COMMENT = 'c'",
+             "CREATE USER 'u'@'h' IDENTIFIED WITH 'plugin' ATTRIBUTE '{}'",
+             "INSERT INTO t VALUES ('it\\'s', \"don't\", 'a;b')",
+             "CREATE TABLE t (`connection` INT, `password_hint` VARCHAR(9) DEFAULT 'x')",
+             "SELECT 1 /* /* /* deep 'quoted' */ */ */",
+             "SELECT 1 -- it's\n",
+         })
+        EXPECT_EQ(loggableText(text), text);
+    /// The state ends with its statement.
+    EXPECT_EQ(loggableText("SET PASSWORD = 'a'; SELECT 1 AS 'b'"), "SET PASSWORD = '***'; SELECT 1 AS 'b'");
+}
+
+/// Where the quoting cannot be followed, the log masks more, never less.
+TEST(LoggableText, UnfollowableQuotingMasksMore)
+{
+    /// A text that ends inside a quote may be cut out of a longer one: it
+    /// may as well have begun inside the quote. Both readings are masked.
+    expectLogged({
+        {"CREATE USER u IDENTIFIED BY 'open quote", "***'***"},
+        {"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***';\nCREATE USER u18 IDENTIFIED BY '***'***"},
+        {"tail'; SELECT 1", "***'***"},
+        {"s\"; ALTER SERVER s OPTIONS (PASSWORD \"pw\");", "***\"; ALTER SERVER s OPTIONS (PASSWORD \"***\"***"},
+    });
+    /// A text known to begin in plain SQL: only the open quote is masked.
+    expectLogged(
+        {
+            {"CREATE USER u17 IDENTIFIED BY 'S3c\\'r3t17;", "CREATE USER u17 IDENTIFIED BY '***"},
+            {"SELECT 'open", "SELECT '***"},
+        },
+        IN_SQL);
+    /// A text known to begin inside a quote or comment: that part is masked
+    /// (a comment's searched), and the statement it ends may have a secret.
+    expectLogged(
+        {{"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***';\nCREATE USER u18 IDENTIFIED BY '***';\n"},
+         {"r3t' REPLACE 'old'; SELECT 'x'", "***' REPLACE '***'; SELECT 'x'"},
+         {"secret'';", "***"}},
+        IN_APOSTROPHES);
+    expectLogged({{"pw\" , v IDENTIFIED BY 'x'", "***\" , v IDENTIFIED BY '***'"}}, IN_DOUBLE_QUOTES);
+    expectLogged({{" it's */ 'pw'; SELECT 'a'", " it's */ '***'; SELECT 'a'"}}, IN_BLOCK_COMMENT);
+    expectLogged({{" x\n'pw'", " x\n'***'"}}, IN_LINE_COMMENT);
+    expectLogged({{"x' , 'y", "***' , '***"}}, IN_SQL | IN_APOSTROPHES);
+}
+
+/// Cuts `input` as the standard-input front end does, at every ';' outside
+/// apostrophes (counting every apostrophe), and logs each piece read from
+/// where the pieces before it leave off.
+std::vector<std::string> loggedPieces(std::string_view input)
+{
+    std::vector<std::string> logged;
+    LoggablePieces pieces;
+    bool in_quote = false;
+    size_t begin = 0;
+    for (size_t i = 0; i <= input.size(); ++i)
+    {
+        if (i < input.size() && input[i] == '\'')
+            in_quote = !in_quote;
+        if (i == input.size() || (input[i] == ';' && !in_quote))
+        {
+            const std::string_view piece = input.substr(begin, std::min(i + 1, input.size()) - begin);
+            begin = i + 1;
+            if (!piece.empty())
+                logged.push_back(loggableText(piece, pieces.next(piece)));
+        }
+    }
+    return logged;
+}
+
+/// Statements cut where their quoted texts hold a ';': no piece logs a secret.
+TEST(LoggableText, PiecesOfStandardInputKeepTheirSecrets)
+{
+    const struct
+    {
+        std::string input;
+        std::vector<std::string> secrets;
+    } cases[] = {
+        {"CREATE USER u17 IDENTIFIED BY 'S3c\\'r3t17;tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n",
+         {"S3c", "r3t17", "tail", "S3cr3t18"}},
+        {"CREATE USER u17 IDENTIFIED BY 'S3c\\'r3t17;tail';\nSELECT 1;\n", {"S3c", "r3t17", "tail"}},
+        /// The second piece looks like plain SQL with a doubled quote.
+        {"CREATE USER u IDENTIFIED BY 'p\\';secret'';", {"secret"}},
+        {"CREATE USER u IDENTIFIED BY \"pa;ss\";SELECT 2;", {"pa", "ss"}},
+        {"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (PASSWORD \"S3;cr3t\");", {"S3", "cr3t"}},
+        {"SELECT 1 /* it's; */; CREATE USER u IDENTIFIED BY 'pw';", {"pw"}},
+        {"SELECT 1 -- a;'\n; CREATE USER u IDENTIFIED BY 'hunter2';", {"hunter2"}},
+        {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed:S3c\\'r;t@h/d/t';", {"S3c", "r;t"}},
+    };
+    for (const auto & c : cases)
+        for (const std::string & logged : loggedPieces(c.input))
+            for (const std::string & secret : c.secrets)
+                EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in " << logged;
+    /// Plain statements come out whole.
+    EXPECT_EQ(loggedPieces("SELECT 'a;b'; INSERT INTO t VALUES ('x');"),
+              (std::vector<std::string>{"SELECT 'a;b';", " INSERT INTO t VALUES ('x');"}));
+}
+
+/// The quick look that spares the usual text a close reading: without each
+/// of its words, or without its look at the quoting, a secret would pass.
+TEST(LoggableText, TheQuickLookMissesNoSecret)
+{
+    const struct
+    {
+        const char * input;
+        const char * logged;
+    } cases[] = {
+        {"SET PASSWORD FOR u = 'pw'", "SET PASSWORD FOR u = '***'"},
+        {"CHANGE MASTER TO master_password = 'pw'", "CHANGE MASTER TO master_password = '***'"},
+        {"GRANT ALL ON *.* TO u IDENTIFIED BY 'pw'", "GRANT ALL ON *.* TO u IDENTIFIED BY '***'"},
+        {"ALTER USER u 2 FACTOR FINISH REGISTRATION SET challenge_response AS 'r'",
+         "ALTER USER u 2 FACTOR FINISH REGISTRATION SET challenge_response AS '***'"},
+        {"ALTER TABLE ft Connection='mysql://fed:pw@h/d/t'", "ALTER TABLE ft Connection='mysql://fed:***@h/d/t'"},
+        {"r3t17';\nSELECT 1;", "***'***"},
+        {"SELECT \"a\\\"", "***\"***"},
+    };
+    for (const auto & c : cases)
+        EXPECT_EQ(loggableText(c.input), c.logged) << c.input;
+}
+
+/// Bad input: any bytes, long chains, deep comments; linear time.
+TEST(LoggableText, BadAndLongInputs)
+{
+    const std::string binary("\x01\xff'\x00\"`", 6);
+    EXPECT_EQ(loggableText(binary, IN_SQL), std::string("\x01\xff'***", 6));
+    std::string chain = "CREATE USER u IDENTIFIED BY 'x'";
+    for (int i = 0; i < 100000; ++i)
+        chain += " AND BY 'x'";
+    const std::string masked = loggableText(chain);
+    EXPECT_EQ(masked.find("'x'"), std::string::npos);
+    EXPECT_EQ(masked.size(), chain.size() + 2 * 100001);
+
+    std::string nested = "CREATE USER u ";
+    for (int i = 0; i < 10000; ++i)
+        nested += "/*";
+    nested += " IDENTIFIED BY 'pw' ";
+    for (int i = 0; i < 10000; ++i)
+        nested += "*/";
+    EXPECT_EQ(loggableText(nested).find("'pw'"), std::string::npos);
+    /// Apostrophes only: doubled, they stay inside one closed text; one
+    /// more leaves it open, and read both ways the text is masked whole.
+    const std::string quotes(100000, '\'');
+    EXPECT_EQ(loggableText(quotes), quotes);
+    EXPECT_EQ(loggableText(quotes + "'"), "***");
+}
+
+TEST(LoggableText, WhereTheNextPieceBegins)
+{
+    EXPECT_EQ(loggableTextEnd("SELECT 'a';", IN_SQL), IN_SQL);
+    EXPECT_EQ(loggableTextEnd("SELECT 'a\\';", IN_SQL), IN_APOSTROPHES);
+    EXPECT_EQ(loggableTextEnd("SELECT \"a;", IN_SQL), IN_DOUBLE_QUOTES);
+    EXPECT_EQ(loggableTextEnd("SELECT `a;", IN_SQL), IN_BACKQUOTES);
+    EXPECT_EQ(loggableTextEnd("SELECT 1 /* a;", IN_SQL), IN_BLOCK_COMMENT);
+    EXPECT_EQ(loggableTextEnd("SELECT 1 # a;", IN_SQL), IN_LINE_COMMENT);
+    EXPECT_EQ(loggableTextEnd("SELECT 1 /*!50000 a;", IN_SQL), IN_SQL);
+    EXPECT_EQ(loggableTextEnd("b';", IN_APOSTROPHES), IN_SQL);
+    EXPECT_EQ(loggableTextEnd("b';", IN_SQL | IN_APOSTROPHES), IN_SQL | IN_APOSTROPHES);
+    EXPECT_EQ(loggableTextEnd("a */ 'b", IN_BLOCK_COMMENT), IN_APOSTROPHES);
+}
+
+/// Texts made of the pieces that quoting and masking turn on, read from
+/// every place: the sanitizer build checks every read. What is masked is
+/// replaced, what is kept is kept in order, and a text ends somewhere.
+TEST(LoggableText, RandomTextsFromEveryPlace)
+{
+    const std::vector<std::string> pieces
+        = {"'",          "\"",         "`", "\\", ";",          "/*", "*/",       "/*!5", "-- ",
+           "#",          "\n",         " ", "u",  "IDENTIFIED", "BY", "PASSWORD", "(",    "=",
+           "CONNECTION", "mysql://a:", "@", "AS", "$$",         "_x", "N",        "''",   std::string(1, '\0')};
+    const uint8_t starts[] = {IN_SQL,
+                              IN_SQL | MAYBE_CUT,
+                              IN_APOSTROPHES,
+                              IN_DOUBLE_QUOTES,
+                              IN_BACKQUOTES,
+                              IN_BLOCK_COMMENT,
+                              IN_LINE_COMMENT,
+                              0x7f,
+                              0};
+    std::mt19937 random(20261215);
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string text;
+        const size_t count = random() % 24;
+        for (size_t j = 0; j < count; ++j)
+            text += pieces[random() % pieces.size()];
+        for (const uint8_t start : starts)
+        {
+            const std::string logged = loggableText(text, start);
+            /// Each part between masks is found in the text, in order.
+            size_t from = 0;
+            size_t at = 0;
+            for (size_t mask = logged.find("***"); true; mask = logged.find("***", at))
+            {
+                const std::string kept = logged.substr(at, mask == std::string::npos ? std::string::npos : mask - at);
+                if (kept.find('*') == std::string::npos)
+                {
+                    from = text.find(kept, from);
+                    ASSERT_NE(from, std::string::npos) << "start " << int(start) << ": " << text << " -> " << logged;
+                    from += kept.size();
+                }
+                if (mask == std::string::npos)
+                    break;
+                at = mask + 3;
+            }
+            const uint8_t end = loggableTextEnd(text, start);
+            EXPECT_NE(end, 0);
+            EXPECT_EQ(end & ~0x3f, 0);
+        }
+    }
+}
+
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "handler/rewrite/corvane_text.h"
+#include "parser/iast.h"
+
+/// One MySQL column definition as corvane column text, and the CREATE TYPE
+/// statements that stand in for ENUM columns.
+
+namespace corvane
+{
+
+/// What the column text depends on besides the column itself.
+struct ColumnContext
+{
+    /// The quoted (possibly database-qualified) table name.
+    std::string_view qualified_name;
+    /// The table's default collation and character set; empty when none.
+    /// All three point into texts that outlive the context.
+    std::string_view collation;
+    std::string_view charset;
+    /// Set when `collation` is known to be a name corvane text can hold.
+    bool collation_checked = false;
+    /// The tag flavour of CREATE TABLE.
+    bool tag_flavour = false;
+};
+
+/// Appends the column text: [`name` ]type  NULL-text DEFAULT-text[,]. Sets
+/// `on_update` when the column says ON UPDATE CURRENT_TIMESTAMP (never
+/// clears it). Throws NotConvertible when a part cannot be written safely,
+/// and the cast error when `column` is not a column declaration; `out` may
+/// then hold part of the text, and the statement goes back unconverted.
+void toCorvaneDialectTypeDesc(const vexo::sql::ASTPtr & column, bool with_name, const ColumnContext & context,
+                              bool & on_update, bool add_comma, String & out);
+
+/// Appends "ALTER TABLE table ALTER COLUMN `column` SET (on_update_current_timestamp = true);\n":
+/// what stands for a column's ON UPDATE CURRENT_TIMESTAMP.
+void appendOnUpdateStatement(String & out, std::string_view qualified, std::string_view column);
+
+/// Appends the CREATE TYPE ... AS ENUM statements of the ENUM columns of a
+/// definition list (an ASTCreateDefines), one line each.
+void toCorvaneDialectCreateType(const String & qualified_name, const vexo::sql::ASTPtr & columns_list, String & out);
+
+/// Appends the CREATE TYPE ... AS ENUM statement of one column declaration;
+/// nothing when the column is not an ENUM.
+void toCorvaneDialectEnumType(const String & qualified_name, const vexo::sql::ASTPtr & column, String & out);
+
+}
