@@ -1,5 +1,7 @@
 #include "handler/log/async_log.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <new>
 
@@ -46,6 +48,12 @@ void ReturnedArrays::give(std::unique_ptr<char[]> array, size_t size)
 {
     if (!array)
         return;
+    if (size > FREED_AT_ONCE)
+    {
+        array.reset();
+        ::malloc_trim(0);
+        return;
+    }
     if (!m_batch)
         m_batch = new (std::nothrow) Batch;
     /// Without memory for a batch, the writer frees the array itself.

@@ -43,8 +43,13 @@ public:
     ReturnedArrays & operator=(const ReturnedArrays &) = delete;
 
     /// Writer thread: keeps `array` of `size` bytes (null is ignored) in the
-    /// batch. A full batch is handed over.
+    /// batch. A full batch is handed over. An array of more than
+    /// FREED_AT_ONCE bytes (the text of a large request) is freed at once and
+    /// its pages handed back to the system: a logging thread may not log
+    /// again for a long time.
     void give(std::unique_ptr<char[]> array, size_t size);
+
+    static constexpr size_t FREED_AT_ONCE = size_t{1} << 20;
     /// Writer thread: hands the batch over to the logging threads.
     void handOver();
     /// Any logging thread: takes every array handed over so far into `pool`,

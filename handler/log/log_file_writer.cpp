@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,7 +135,12 @@ void FileWriter::clearPending()
 {
     /// The text of a very long line (a large request) is not kept for the next ones.
     if (m_pending.capacity() > KEPT_PENDING_CAPACITY)
+    {
         std::string().swap(m_pending);
+        /// The service has already handed the request's memory back; the
+        /// pages of this line are freed later, on this thread.
+        ::malloc_trim(0);
+    }
     else
         m_pending.clear();
     m_pending_lines = 0;
