@@ -182,15 +182,23 @@ constexpr std::string_view SECRET_WORDS[] = {"password", "identified", "challeng
 constexpr uint8_t MAY_QUOTE = 0x40;
 constexpr uint8_t MAY_COMMENT = 0x80;
 
-constexpr std::array<uint8_t, 256> byteClasses()
+/// For each byte, the secret words (bits) whose letter at `at` it is, in
+/// either case.
+constexpr std::array<uint8_t, 256> lettersAt(size_t at)
 {
     std::array<uint8_t, 256> res{};
     for (size_t i = 0; i < std::size(SECRET_WORDS); ++i)
     {
-        const auto first = static_cast<unsigned char>(SECRET_WORDS[i][0]);
-        res[first] |= static_cast<uint8_t>(1u << i);
-        res[first - 'a' + 'A'] |= static_cast<uint8_t>(1u << i);
+        const auto letter = static_cast<unsigned char>(SECRET_WORDS[i][at]);
+        res[letter] |= static_cast<uint8_t>(1u << i);
+        res[letter - 'a' + 'A'] |= static_cast<uint8_t>(1u << i);
     }
+    return res;
+}
+
+constexpr std::array<uint8_t, 256> byteClasses()
+{
+    std::array<uint8_t, 256> res = lettersAt(0);
     for (const unsigned char c : std::string_view("'\"`"))
         res[c] = MAY_QUOTE;
     for (const unsigned char c : std::string_view("#-/"))
@@ -200,20 +208,8 @@ constexpr std::array<uint8_t, 256> byteClasses()
 
 constexpr std::array<uint8_t, 256> BYTE_CLASSES = byteClasses();
 
-/// For each byte, the secret words (bits) whose second letter it is.
-constexpr std::array<uint8_t, 256> secondLetters()
-{
-    std::array<uint8_t, 256> res{};
-    for (size_t i = 0; i < std::size(SECRET_WORDS); ++i)
-    {
-        const auto second = static_cast<unsigned char>(SECRET_WORDS[i][1]);
-        res[second] |= static_cast<uint8_t>(1u << i);
-        res[second - 'a' + 'A'] |= static_cast<uint8_t>(1u << i);
-    }
-    return res;
-}
 
-constexpr std::array<uint8_t, 256> SECOND_LETTERS = secondLetters();
+constexpr std::array<uint8_t, 256> SECOND_LETTERS = lettersAt(1);
 
 /// Whether one of the secret words `words` (bits) begins at `p`, letter case aside.
 bool secretWordAt(const char * p, const char * end, uint8_t words)
