@@ -8,6 +8,4 @@ bash scripts/build.sh checked
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build/checked
-# A test against a real server that fails is run again, up to three times in
-# all: a failure that is not intermittent still fails the run.
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 --repeat until-pass:3
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600

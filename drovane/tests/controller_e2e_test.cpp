@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -95,6 +96,13 @@ public:
             exited_ = true;
         return !exited_;
     }
+    // Stops the program (SIGSTOP) until the returned hold goes away, as a busy
+    // machine may.
+    auto Hold()
+    {
+        ::kill(pid_, SIGSTOP);
+        return std::unique_ptr<Agent, void (*)(Agent *)>(this, [](Agent * agent) { ::kill(agent->pid_, SIGCONT); });
+    }
     const std::string & socket() const { return socket_; }
     const std::string & logDir() const { return logDir_; }
     std::string output() const { return readFile(out_); }
@@ -105,6 +113,9 @@ private:
     bool ready_ = false;
     bool exited_ = false;
 };
+
+// The payload of a state report while the job runs.
+const std::string kJobRunning(4, '\0');
 
 class ControllerE2E : public ::testing::Test
 {
@@ -197,13 +208,35 @@ protected:
         }
     }
 
-    // The next event message; fails the test when none comes (a loaded
-    // machine with every test running at once can take long to start).
+    // The agent's log so far.
+    static std::string AgentLog()
+    {
+        std::string log;
+        std::error_code ec;
+        for (const fs::directory_entry & file : fs::directory_iterator(agent_->logDir(), ec))
+            log += readFile(file.path());
+        return log;
+    }
+
+    // The next event message. Fails the test, with the agent's log, when none
+    // comes (a loaded machine with every test running at once can take long
+    // to start) or when a state report says that the job has ended.
     static OutFrame Next(FakeController & ctl)
     {
-        auto frame = ctl.ReadMessage(120s);
-        EXPECT_TRUE(frame) << "no message";
-        return frame.value_or(OutFrame{255, ""});
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        for (;;)
+        {
+            auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto frame = ctl.Read(std::max(left, 0ms));
+            if (frame && frame->type != dump::Rsp_StateMsg)
+                return *frame;
+            if (!frame || frame->payload != kJobRunning)
+            {
+                ADD_FAILURE() << (frame ? "the job has ended" : "no message") << "; the agent's log:\n" << AgentLog();
+                return OutFrame{255, ""};
+            }
+        }
     }
 
     static RowMessage NextRow(FakeController & ctl)
@@ -261,14 +294,22 @@ TEST_F(ControllerE2E, DeliversAKnownWorkloadOneAcknowledgedMessageAtATime)
         db_->execute(sql);
         gtids.push_back(db_->gtidBinlogPos());
     };
-    run("INSERT INTO w.t VALUES (1, 'a'), (2, 'b')");
-    run("UPDATE w.t SET s = 'c' WHERE id = 1");
-    run("BEGIN; DELETE FROM w.t WHERE id = 2; INSERT INTO w.t VALUES (3, 'd'); COMMIT");
-    run("ALTER TABLE w.t ADD COLUMN n INT");
-    run("INSERT INTO w.t VALUES (4, 'e', 7)");
+    {
+        // The workload runs ahead of the agent, as on a loaded machine.
+        auto held = agent_->Hold();
+        run("INSERT INTO w.t VALUES (1, 'a'), (2, 'b')");
+        run("UPDATE w.t SET s = 'c' WHERE id = 1");
+        run("BEGIN; DELETE FROM w.t WHERE id = 2; INSERT INTO w.t VALUES (3, 'd'); COMMIT");
+    }
 
     // 1. The INSERT: one row message with both rows, then its commit.
     OutFrame first = Next(ctl);
+    // The agent reads the columns of a table the controller gave no layout for
+    // from the server's catalogue when the table is first mapped, so the table
+    // may change only now: altered earlier, its catalogue would no longer
+    // match the table map of the INSERT and the job would end.
+    run("ALTER TABLE w.t ADD COLUMN n INT");
+    run("INSERT INTO w.t VALUES (4, 'e', 7)");
     auto row = DecodeRowMessage(first);
     ASSERT_TRUE(row) << int(first.type);
     EXPECT_EQ(row->kind, 13);
@@ -304,7 +345,7 @@ TEST_F(ControllerE2E, DeliversAKnownWorkloadOneAcknowledgedMessageAtATime)
     auto report = ctl.Read(20s);
     ASSERT_TRUE(report) << "no state report while waiting";
     EXPECT_EQ(report->type, dump::Rsp_StateMsg);
-    EXPECT_EQ(report->payload, std::string(4, '\0'));
+    EXPECT_EQ(report->payload, kJobRunning);
     Ack(ctl, xid);
 
     // 3. The transaction: a delete and an insert, one commit.
