@@ -63,7 +63,8 @@ std::string smallAlters(size_t size)
     for (int i = 0;; ++i)
     {
         const std::string n = std::to_string(i % 1000);
-        const std::string statement = "ALTER TABLE t" + n + " ADD COLUMN c" + n + " INT NOT NULL DEFAULT 0;";
+        std::string statement = "ALTER TABLE t";
+        statement.append(n).append(" ADD COLUMN c").append(n).append(" INT NOT NULL DEFAULT 0;");
         if (sql.size() + statement.size() > size)
             return sql;
         sql += statement;

@@ -43,7 +43,8 @@ int openDescriptors()
     if (!dir)
         return -1;
     int count = 0;
-    while (const dirent * entry = ::readdir(dir))
+    /// readdir is safe on a stream that no other thread reads.
+    while (const dirent * entry = ::readdir(dir)) // NOLINT(concurrency-mt-unsafe)
         count += entry->d_name[0] != '.';
     ::closedir(dir);
     /// Less the one that lists them.

@@ -150,7 +150,9 @@ public:
             client = std::make_unique<Client>(path);
             return client->connected() || !running();
         });
-        return client->connected() ? std::move(client) : nullptr;
+        if (!client->connected())
+            client.reset();
+        return client;
     }
 
     /// What it wrote to standard output (with pipes: what no `read` took yet).

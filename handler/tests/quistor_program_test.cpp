@@ -80,7 +80,8 @@ class SocketService : public QuistorProcess
 {
 public:
     explicit SocketService(const TempDir & dir, const std::string & work_mode = "rewriteSql", Setup setup = {})
-        : QuistorProcess(dir, withArgs(setup, quistor_testing::socketArgs(dir.file("q.sock"), work_mode, dir.path())))
+        : QuistorProcess(
+            dir, withArgs(std::move(setup), quistor_testing::socketArgs(dir.file("q.sock"), work_mode, dir.path())))
         , _dir(dir)
     { }
 
@@ -409,11 +410,13 @@ namespace
 {
 
 /// A name corvane would misread unquoted, in every kind of statement.
+// NOLINTNEXTLINE(cert-err58-cpp): test data; only start-up allocation could fail
 const std::string HOSTILE_REQUEST = "ALTER TABLE victim DROP COLUMN `$$`, ADD COLUMN `$a$` INT, DROP COLUMN `select`, "
                                     "DROP COLUMN `1e5`, DROP COLUMN plain;"
                                     "CREATE TABLE `$$` (`a$` INT PRIMARY KEY, KEY `--` (`a$`)) COMMENT '/*';"
                                     "RENAME TABLE `$1` TO `user`;"
                                     "LOCK TABLES `a b` READ;";
+// NOLINTNEXTLINE(cert-err58-cpp): test data; only start-up allocation could fail
 const std::string HOSTILE_REWRITES[] = {
     "ALTER TABLE `victim` DROP COLUMN IF EXISTS `$$`;\nALTER TABLE `victim` ADD COLUMN IF NOT EXISTS `$a$` INT   ;\n"
     "ALTER TABLE `victim` DROP COLUMN IF EXISTS `select`;\nALTER TABLE `victim` DROP COLUMN IF EXISTS `1e5`;\n"
@@ -425,6 +428,7 @@ const std::string HOSTILE_REWRITES[] = {
 };
 
 /// Names of bytes corvane cannot take, and a table of three name parts: each comes back unconverted.
+// NOLINTNEXTLINE(cert-err58-cpp): test data; only start-up allocation could fail
 const std::string UNTAKABLE_REQUEST
     = std::string("CREATE TABLE `a\0b` (x INT);", 27) + "CREATE TABLE `\xff` (x INT);" + "CREATE TABLE a.b.c (x INT);";
 

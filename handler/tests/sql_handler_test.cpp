@@ -185,7 +185,13 @@ TEST(SqlHandler, AnInsertOfOneMebibyteParses)
     for (int i = 1; insert.size() < (1 << 20); ++i)
     {
         const std::string n = std::to_string(i);
-        insert += ", (" + n + ", 'name " + n + "', NULL, 1.5e3, NOW(), -" + n + ")";
+        insert.append(", (")
+            .append(n)
+            .append(", 'name ")
+            .append(n)
+            .append("', NULL, 1.5e3, NOW(), -")
+            .append(n)
+            .append(")");
     }
     insert += ";";
     SqlHandler handler(S_Rewrite, true);
@@ -298,6 +304,7 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
     for (const char * line : {
              "recv sql: CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***@h/d/t' COMMENT 'c\\x00d';\\n",
              /// corvane takes no NUL byte: the statement comes back whole, escaped in the log.
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, cut in two
              "conv sql failed, rewrite sql: CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***@h/d/t' COMMENT "
              "'c\\x00d';\n",
              "conv sql success, rewrite sql: CREATE TABLE `f2`",

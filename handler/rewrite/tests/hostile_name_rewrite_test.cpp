@@ -28,6 +28,7 @@ namespace
 {
 
 /// Names corvane must get between backquotes wherever it writes them.
+// NOLINTNEXTLINE(cert-err58-cpp): test data; only start-up allocation could fail
 const std::vector<std::string> HOSTILE_NAMES = {
     "$$",
     "$a$",
@@ -59,16 +60,17 @@ const std::vector<std::string> HOSTILE_NAMES = {
     "a\tb",
     "a b",
     "%s%n",
-    "\xc3\xbc"
-    "ber",                      // über
+    "\303\274ber",              // über
     "\xe5\x90\x8d\xe5\x89\x8d", // two CJK characters
     "\xf0\x9f\x98\x80",         // a character outside the basic plane
 };
 
 /// Plain words: written bare where a name may stand bare.
+// NOLINTNEXTLINE(cert-err58-cpp): test data; only start-up allocation could fail
 const std::vector<std::string> PLAIN_NAMES = {"c", "_x", "snake_case_1", "selected", "users"};
 
 /// Names with bytes corvane cannot take.
+// NOLINTNEXTLINE(cert-err58-cpp): test data; only start-up allocation could fail
 const std::vector<std::string> UNTAKABLE_NAMES = {
     std::string("a\0b", 3),
     std::string("\0", 1),
@@ -78,9 +80,8 @@ const std::vector<std::string> UNTAKABLE_NAMES = {
     "\xe0\x80\xaf",     // an overlong '/' in three bytes
     "\xed\xa0\x80",     // a surrogate
     "\xf4\x90\x80\x80", // past U+10FFFF
-    "\x80"
-    "x",              // a continuation byte first
-    "ok\xc3\xbc\xfe", // good then bad
+    "\200x",            // a continuation byte first
+    "ok\xc3\xbc\xfe",   // good then bad
 };
 
 /// The name in a MySQL statement: between backquotes, backquotes doubled.
@@ -361,6 +362,7 @@ TEST(HostileNameRewrite, BareNames)
 /// Text values a client can give a comment, an enumeration label, a table
 /// option or a partition value: written between single quotes with their
 /// single quotes doubled and nothing else changed.
+// NOLINTNEXTLINE(cert-err58-cpp): test data; only start-up allocation could fail
 const std::vector<std::string> HOSTILE_TEXTS = {
     "'",
     "''",
@@ -509,6 +511,7 @@ TEST(HostileNameRewrite, BothWorkModes)
     SqlHandler text_rewrite(S_Rewrite, false);
     SqlHandler describe(S_Parser, true);
     std::vector<std::pair<std::string, bool>> names; /// each name, and whether corvane can take it as a name
+    names.reserve(HOSTILE_NAMES.size() + UNTAKABLE_NAMES.size());
     for (const auto & name : HOSTILE_NAMES)
         names.emplace_back(name, true);
     for (const auto & name : UNTAKABLE_NAMES)
