@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -131,19 +132,18 @@ std::string requestText(int64_t kind)
     }
 }
 
-/// Resident memory once it has stopped falling (the service hands the
-/// memory of a large request back after sending its reply), in KiB.
+/// Resident memory once it has stopped falling for half a second (the
+/// service hands the memory of a large request back after sending its
+/// reply, and the log writer after writing its lines), in KiB.
 size_t settledRssKiB(const quistor_bench::ServerProcess & server)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     size_t rss = server.rssKiB();
-    for (int i = 0; i < 40; ++i)
+    for (int still = 0, polls = 0; still < 10 && polls < 200; ++polls)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const size_t now = server.rssKiB();
-        if (now >= rss)
-            break;
-        rss = now;
+        still = now < rss ? 0 : still + 1;
+        rss = std::min(rss, now);
     }
     return rss;
 }
