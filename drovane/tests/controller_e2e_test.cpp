@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "dump/frame.h"
@@ -115,7 +116,7 @@ private:
 };
 
 // The payload of a state report while the job runs.
-const std::string kJobRunning(4, '\0');
+constexpr std::string_view kJobRunning("\0\0\0\0", 4);
 
 class ControllerE2E : public ::testing::Test
 {
