@@ -14,15 +14,6 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-/// The milliseconds left until `deadline`, for poll (-1: no deadline).
-int msLeft(Clock::time_point deadline)
-{
-    if (deadline == Clock::time_point::max())
-        return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
-}
-
 Clock::time_point deadlineIn(int timeout_ms)
 {
     return timeout_ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -62,7 +53,7 @@ WaitResult waitFor(int fd, short events, const StopFds & stop, int timeout_ms)
         fds[1 + i] = {stop[i], POLLIN, 0};
     while (true)
     {
-        const int ready = ::poll(fds, 1 + stop.size(), msLeft(deadline));
+        const int ready = ::poll(fds, 1 + stop.size(), msUntil(deadline, Clock::now()));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
@@ -74,6 +65,14 @@ WaitResult waitFor(int fd, short events, const StopFds & stop, int timeout_ms)
                 return WaitResult::STOP;
         return WaitResult::READY;
     }
+}
+
+int msUntil(Clock::time_point deadline, Clock::time_point now)
+{
+    if (deadline == Clock::time_point::max())
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
 }
 
 bool writeWhole(int fd, const char * data, size_t length, bool is_socket, const StopFds & stop, int room_wait_ms,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 /// Waiting on a descriptor while a stop may be asked for. The front ends
@@ -36,6 +37,10 @@ enum class WaitResult
 /// Waits until `fd` has one of the poll `events`, a stop is asked for, or
 /// `timeout_ms` passes (-1: no limit). A stop wins over readiness.
 WaitResult waitFor(int fd, short events, const StopFds & stop, int timeout_ms);
+
+/// The milliseconds from `now` until `deadline`, rounded up, for poll and
+/// epoll_wait (-1 for time_point::max(), no deadline).
+int msUntil(std::chrono::steady_clock::time_point deadline, std::chrono::steady_clock::time_point now);
 
 /// How long, once a stop is asked for, a reader may take nothing of the
 /// reply in hand before the rest of it is given up.

@@ -99,14 +99,12 @@ void IoStreamHandler::takeChunk(const char * chunk, size_t length)
         {
             appendPending(run, static_cast<size_t>(at + 1 - run));
             run = at + 1;
-            if (refusing_)
-                refusing_ = false;
-            else if (data_.readable() > 1)
+            const bool whole = !refusing_ && data_.readable() > 1;
+            refusing_ = false;
+            if (whole)
                 dealPending();
-            data_.Reset();
-            /// One long statement does not keep its memory for the rest of the input.
-            if (data_.capacity() > SqlHandler::KEPT_BUFFER_CAPACITY)
-                data_ = corvane::Buffer();
+            else
+                clearPending();
         }
     }
     appendPending(run, static_cast<size_t>(end - run));
@@ -127,32 +125,36 @@ void IoStreamHandler::appendPending(const char * bytes, size_t length)
     data_.Write(bytes, length);
 }
 
+void IoStreamHandler::clearPending()
+{
+    data_.Reset();
+    /// One long statement does not keep its memory for the rest of the input.
+    if (data_.capacity() > SqlHandler::KEPT_BUFFER_CAPACITY)
+        data_ = corvane::Buffer();
+}
+
 void IoStreamHandler::dealPending()
 {
     sql_hdl_->deal_msg(data_, data_.readable());
-    printReply();
-}
-
-void IoStreamHandler::printReply()
-{
     corvane::Buffer & reply = sql_hdl_->result();
-    if (print(reply.data(), reply.readable()))
-        print("\n", 1);
+    reply.Write("\n", 1);
+    print(reply.data(), reply.readable());
+    /// The statement's memory is freed before the handler hands freed memory back.
+    clearPending();
     sql_hdl_->releaseLargeReply();
 }
 
-bool IoStreamHandler::print(const char * data, size_t length)
+void IoStreamHandler::print(const char * data, size_t length)
 {
     /// Written without the stream's buffer, so that each reply reaches a
     /// waiting reader at once and a stop is seen while a reader takes nothing.
     std::fflush(out_);
     size_t written = 0;
     if (writeWhole(fileno(out_), data, length, false, stop_fds_, -1, written))
-        return true;
+        return;
     const int error = errno;
     LOG_CRIT << "write stdio failed " << error << ":" << systemErrorText(error) << ", reply cut after "
              << static_cast<uint64_t>(written) << " of " << static_cast<uint64_t>(length) << " bytes";
-    return false;
 }
 
 int DealIoStream(const std::string & work_mode, int stop_fd)

@@ -47,11 +47,13 @@ private:
     void takeChunk(const char * chunk, size_t length);
     /// Adds bytes to the pending statement, unless it would grow past the bound.
     void appendPending(const char * bytes, size_t length);
-    /// Hands the pending text to the handler and prints the reply.
+    /// Hands the pending text to the handler and prints the reply, each
+    /// statement's line followed by a newline.
     void dealPending();
-    void printReply();
-    /// Writes bytes of a reply to `out_`; false when they could not be written whole (logged).
-    bool print(const char * data, size_t length);
+    /// Empties the pending statement.
+    void clearPending();
+    /// Writes bytes of a reply to `out_`; a failure to write them whole is logged.
+    void print(const char * data, size_t length);
 
     std::string work_mode_;
     int read_fd_;

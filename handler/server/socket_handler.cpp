@@ -227,12 +227,9 @@ int SocketHandler::nextWaitMs(Clock::time_point now)
         waiting_.pop_front();
     }
     Clock::time_point next = accepting_ ? Clock::time_point::max() : accept_retry_at_;
-    if (!waiting_.empty() && recv_timeout_ms_ >= 0)
+    if (!waiting_.empty())
         next = std::min(next, waiting_.front().idle_at);
-    if (next == Clock::time_point::max())
-        return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-    return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+    return msUntil(next, now);
 }
 
 bool SocketHandler::acceptConnection()
@@ -258,7 +255,10 @@ bool SocketHandler::acceptConnection()
     }
     const Clock::time_point now = Clock::now();
     connections_[fd] = next_serial_;
-    waiting_.push_back({fd, next_serial_++, now + std::chrono::milliseconds(std::max(recv_timeout_ms_, 0))});
+    /// Without a receive timeout no connection is closed for idling: nothing to wake up for.
+    if (recv_timeout_ms_ >= 0)
+        waiting_.push_back({fd, next_serial_, now + std::chrono::milliseconds(recv_timeout_ms_)});
+    ++next_serial_;
     if (connections_.size() >= max_connections_)
     {
         if (const uint64_t count = descriptor_pauses_.note(now))
