@@ -86,12 +86,14 @@ void SqlHandler::handleRequest(std::string_view query)
         parser, query,
         [&](ASTPtr && ast, std::string_view text, bool parsed) {
             ASTPtr tree = std::move(ast);
-            if (!parsed && text.size() > MaxStatementLen)
+            /// A failed statement's text runs to the end of the request: the
+            /// failure itself tells which of the two bounds stopped it.
+            if (failure == vexo::sql::StatementFailure::TreeTooLarge)
+                logTreeTooLarge(text);
+            else if (!parsed && text.size() > MaxStatementLen)
                 LOG_CRIT << "parse sql failed on " << static_cast<uint64_t>(text.size())
                          << " bytes of text; statements longer than " << static_cast<uint64_t>(MaxStatementLen)
                          << " bytes are not parsed";
-            if (failure == vexo::sql::StatementFailure::TreeTooLarge)
-                logTreeTooLarge(text);
             addStatement(state, tree, text, parsed);
         },
         {MaxStatementLen, MaxTreeBytesPerStatementByte, MinStatementTreeBytes}, &failure);
