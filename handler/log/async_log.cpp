@@ -51,7 +51,7 @@ void ReturnedArrays::give(std::unique_ptr<char[]> array, size_t size)
     if (size > FREED_AT_ONCE)
     {
         array.reset();
-        ::malloc_trim(0);
+        m_freed_large = true;
         return;
     }
     if (!m_batch)
@@ -140,12 +140,24 @@ void AsyncLogger::pop()
         /// sleeps. While records wait, their lines share one write.
         m_file_writer.flush();
         m_returned.handOver();
+        trimAfterLargeLines();
         std::this_thread::sleep_for(IDLE_SLEEP);
     }
     while (m_buffer_base->try_pop(logline))
         writeAndReturn(logline);
     m_file_writer.flush();
     m_returned.handOver();
+}
+
+void AsyncLogger::trimAfterLargeLines()
+{
+    /// Both are asked, so that both forget what they freed.
+    const bool array_freed = m_returned.takeFreedLarge();
+    const bool text_freed = m_file_writer.takeFreedLarge();
+    /// The request thread handed its memory back already; what the lines of
+    /// a large request held is given back once, when the writer has caught up.
+    if (array_freed || text_freed)
+        ::malloc_trim(0);
 }
 
 void initialize(GuaranteedLogger tag, const std::string & log_directory, const std::string & log_file_name,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "handler/log/log_array_pool.h"
 #include "handler/log/log_file_writer.h"
@@ -44,10 +45,11 @@ public:
 
     /// Writer thread: keeps `array` of `size` bytes (null is ignored) in the
     /// batch. A full batch is handed over. An array of more than
-    /// FREED_AT_ONCE bytes (the text of a large request) is freed at once and
-    /// its pages handed back to the system: a logging thread may not log
-    /// again for a long time.
+    /// FREED_AT_ONCE bytes (the text of a large request) is freed at once: a
+    /// logging thread may not log again for a long time.
     void give(std::unique_ptr<char[]> array, size_t size);
+    /// Writer thread: whether `give` freed such an array since the last call.
+    bool takeFreedLarge() { return std::exchange(m_freed_large, false); }
 
     static constexpr size_t FREED_AT_ONCE = size_t{1} << 20;
     /// Writer thread: hands the batch over to the logging threads.
@@ -68,6 +70,7 @@ private:
     alignas(CACHE_LINE) std::atomic<Batch *> m_head{nullptr};
     /// The writer's batch.
     alignas(CACHE_LINE) Batch * m_batch = nullptr;
+    bool m_freed_large = false;
 };
 
 class AsyncLogger
@@ -94,6 +97,8 @@ private:
     void pop();
     /// Writes one record and hands its heap array back to the logging threads.
     void writeAndReturn(LogLine & logline);
+    /// Hands the pages of freed large lines back to the system.
+    void trimAfterLargeLines();
 
     std::atomic<State> m_state;
     ReturnedArrays m_returned;

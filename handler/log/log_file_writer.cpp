@@ -4,7 +4,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,9 +136,7 @@ void FileWriter::clearPending()
     if (m_pending.capacity() > KEPT_PENDING_CAPACITY)
     {
         std::string().swap(m_pending);
-        /// The service has already handed the request's memory back; the
-        /// pages of this line are freed later, on this thread.
-        ::malloc_trim(0);
+        m_freed_large = true;
     }
     else
         m_pending.clear();

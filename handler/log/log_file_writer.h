@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "handler/log/log_line.h"
 
@@ -61,6 +62,8 @@ public:
     /// failure after lines were written (or at start-up) is also told on
     /// standard error.
     void flush();
+    /// Whether a large pending text was freed since the last call.
+    bool takeFreedLarge() { return std::exchange(m_freed_large, false); }
 
     /// The file being written.
     std::string current_file() const;
@@ -101,6 +104,8 @@ private:
     static constexpr size_t KEPT_PENDING_CAPACITY = 1 << 20;
     std::string m_pending;
     uint64_t m_pending_lines = 0;
+    /// Whether a large pending text was freed since `takeFreedLarge`.
+    bool m_freed_large = false;
     /// Lines lost since the file was last written, and the failure that lost the first of them.
     uint64_t m_dropped_lines = 0;
     const char * m_failure = "";
