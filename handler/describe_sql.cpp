@@ -427,76 +427,16 @@ bool JsonWriter::needsNoEscape(std::string_view value)
     return true;
 }
 
-namespace
-{
-
-/// The length of the well-formed UTF-8 sequence that starts `text`, which is
-/// not empty; 0 when its first byte begins none (the table of well-formed
-/// sequences of the Unicode standard, chapter 3).
-size_t wellFormedLength(std::string_view text)
-{
-    const auto byte = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    size_t length = 0;
-    unsigned char low = 0x80; /// range of the second byte
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-    {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : low;   /// no overlong form
-        high = lead == 0xED ? 0x9F : high; /// no surrogate
-    }
-    else if (lead >= 0xF0 && lead <= 0xF4)
-    {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : low;   /// no overlong form
-        high = lead == 0xF4 ? 0x8F : high; /// nothing above U+10FFFF
-    }
-    else
-        return 0;
-    if (text.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    return length;
-}
-
-/// The offset of the first byte of `text` that begins no well-formed sequence; the size when there is none.
-size_t firstInvalidByte(std::string_view text)
-{
-    size_t at = 0;
-    while (at < text.size())
-    {
-        if (static_cast<unsigned char>(text[at]) < 0x80)
-        {
-            ++at;
-            continue;
-        }
-        const size_t length = wellFormedLength(text.substr(at));
-        if (length == 0)
-            return at;
-        at += length;
-    }
-    return at;
-}
-
-}
-
 std::string_view JsonWriter::validUtf8(std::string_view value, std::string & repaired)
 {
-    size_t at = firstInvalidByte(value);
+    size_t at = firstInvalidUtf8Byte(value);
     if (at == value.size())
         return value;
     constexpr std::string_view replacement = "\xEF\xBF\xBD";
     repaired.assign(value.substr(0, at));
     while (at < value.size())
     {
-        const size_t length = wellFormedLength(value.substr(at));
+        const size_t length = wellFormedUtf8Length(value.substr(at));
         if (length == 0)
         {
             repaired += replacement;

@@ -107,11 +107,9 @@ String bitLiteralNumber(const ASTLiteral & literal)
     return std::to_string(value);
 }
 
-/// DEFAULT 'text'; text corvane cannot hold is refused.
+/// DEFAULT 'text'; text corvane cannot hold (a NUL byte) is refused by the literal itself.
 void appendTextDefault(String & out, std::string_view text)
 {
-    if (text.find('\0') != std::string_view::npos)
-        throw NotConvertible("DEFAULT string with a NUL byte");
     append(out, "DEFAULT ", stringLiteral(text));
 }
 

@@ -1,5 +1,6 @@
 #include "handler/rewrite/corvane_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
@@ -139,30 +140,10 @@ constexpr std::string_view RESERVED_WORDS[] = {
 };
 static_assert(std::is_sorted(std::begin(RESERVED_WORDS), std::end(RESERVED_WORDS)));
 
-/// For each lower-case letter, the range [first, second) of RESERVED_WORDS
-/// that start with it: a name is compared only with the few of its letter.
-constexpr auto RESERVED_BY_LETTER = [] {
-    std::array<std::pair<size_t, size_t>, 26> res{};
-    for (size_t i = 0; i < std::size(RESERVED_WORDS); ++i)
-    {
-        auto & range = res[static_cast<size_t>(RESERVED_WORDS[i][0] - 'a')];
-        if (range.first == range.second)
-            range.first = i;
-        range.second = i + 1;
-    }
-    return res;
-}();
-
 /// Whether `word`, a plain lower-case word, is a reserved word.
 bool isReservedWord(std::string_view word)
 {
-    if (word[0] < 'a' || word[0] > 'z')
-        return false;
-    const auto [first, last] = RESERVED_BY_LETTER[static_cast<size_t>(word[0] - 'a')];
-    for (size_t i = first; i < last; ++i)
-        if (RESERVED_WORDS[i] == word)
-            return true;
-    return false;
+    return std::binary_search(std::begin(RESERVED_WORDS), std::end(RESERVED_WORDS), word);
 }
 
 /// Which bytes a bare name may hold.
@@ -172,29 +153,6 @@ constexpr std::array<bool, 256> BARE_CHARS = [] {
         res[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     return res;
 }();
-
-/// The length of the UTF-8 sequence that `lead` starts and the least value
-/// it may encode (a smaller one is an overlong form); 0 for a byte that
-/// starts none.
-struct Utf8Lead
-{
-    size_t length;
-    uint32_t least;
-    uint32_t bits;
-};
-
-Utf8Lead utf8Lead(unsigned char lead)
-{
-    if (lead < 0x80)
-        return {1, 0, lead};
-    if ((lead & 0xe0) == 0xc0)
-        return {2, 0x80, lead & 0x1fu};
-    if ((lead & 0xf0) == 0xe0)
-        return {3, 0x800, lead & 0x0fu};
-    if ((lead & 0xf8) == 0xf0)
-        return {4, 0x10000, lead & 0x07u};
-    return {0, 0, 0};
-}
 
 /// Character set -> its default collation.
 const std::map<String, String, std::less<>> & charsetMapCollate()
@@ -258,26 +216,60 @@ void refuseTextBytes()
 
 }
 
+size_t wellFormedUtf8Length(std::string_view text)
+{
+    const auto byte = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80; /// range of the second byte
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;   /// no overlong form
+        high = lead == 0xED ? 0x9F : high; /// no surrogate
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;   /// no overlong form
+        high = lead == 0xF4 ? 0x8F : high; /// nothing above U+10FFFF
+    }
+    else
+        return 0;
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    return length;
+}
+
+size_t firstInvalidUtf8Byte(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size())
+    {
+        if (static_cast<unsigned char>(text[at]) < 0x80)
+        {
+            ++at;
+            continue;
+        }
+        const size_t length = wellFormedUtf8Length(text.substr(at));
+        if (length == 0)
+            return at;
+        at += length;
+    }
+    return at;
+}
+
 bool isValidUtf8(std::string_view text)
 {
-    for (size_t i = 0; i < text.size();)
-    {
-        const Utf8Lead lead = utf8Lead(static_cast<unsigned char>(text[i]));
-        if (lead.length == 0 || lead.length > text.size() - i)
-            return false;
-        uint32_t code = lead.bits;
-        for (size_t k = 1; k < lead.length; ++k)
-        {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xc0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3fu);
-        }
-        if (code < lead.least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-        i += lead.length;
-    }
-    return true;
+    return firstInvalidUtf8Byte(text) == text.size();
 }
 
 bool isBareName(std::string_view name)

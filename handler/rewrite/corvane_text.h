@@ -79,8 +79,17 @@ void checkNameBytesSlow(std::string_view name);
 
 }
 
-/// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
-/// nothing past U+10FFFF).
+/// The length of the well-formed UTF-8 sequence that starts `text`, which is
+/// not empty; 0 when its first byte begins none (the table of well-formed
+/// sequences of the Unicode standard, chapter 3: no overlong forms, no
+/// surrogates, nothing past U+10FFFF).
+size_t wellFormedUtf8Length(std::string_view text);
+
+/// The offset of the first byte of `text` that begins no well-formed
+/// sequence; the size when there is none.
+size_t firstInvalidUtf8Byte(std::string_view text);
+
+/// Whether `text` is well-formed UTF-8.
 bool isValidUtf8(std::string_view text);
 
 /// `name`, or part of a name, when corvane can take its bytes: no NUL byte
