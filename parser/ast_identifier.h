@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "parser/iast.h"
+#include "parser/tree_budget.h"
 
 namespace vexo::sql
 {
@@ -20,6 +21,8 @@ public:
     ASTPtrs _name_params;
     /// Alias given to the identifier where the grammar attaches one; empty otherwise.
     String _alias;
+    /// The charge for the parts beyond the first, where the grammar read them.
+    HeldTreeCharge _parts_charge;
     /// The quote that enclosed the first part where it was written: '`' or
     /// '"'; 0 for a bare word and for names the grammar makes itself. MySQL
     /// reads "text" in an expression as a string, a bare word as a name or

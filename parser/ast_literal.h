@@ -7,6 +7,7 @@
 #include "common/field_val.h"
 #include "parser/iast.h"
 #include "parser/token_iterator.h"
+#include "parser/tree_budget.h"
 
 namespace vexo::sql
 {
@@ -58,6 +59,8 @@ public:
     std::optional<TokenIterator> _end;
     /// Alias given to the literal where the grammar attaches one; empty otherwise.
     SparseString _alias;
+    /// The charge for the values of a collection, where the grammar read them.
+    HeldTreeCharge _elements_charge;
 
     explicit ASTLiteral(FieldVal value) : IAST(KIND), _value(std::move(value)) { }
 

@@ -240,8 +240,8 @@ bool ParserCompoundIdentifier::parseAsList(Pos & pos, ASTPtr & node, Expected & 
 
     auto identifier = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
     identifier->_quote = children.front()->Cast<ASTIdentifier>()._quote;
+    identifier->_parts_charge = HeldTreeCharge(std::move(extra_parts));
     node = std::move(identifier);
-    extra_parts.keep();
     return true;
 }
 
@@ -276,8 +276,8 @@ bool ParserCompoundIdentifier::parseImpl(Pos & pos, ASTPtr & node, Expected & ex
     }
     auto identifier = std::make_shared<ASTIdentifier>(std::move(parts), false, std::move(params));
     identifier->_quote = first_quote;
+    identifier->_parts_charge = HeldTreeCharge(std::move(extra_parts));
     node = std::move(identifier);
-    extra_parts.keep();
     return true;
 }
 

@@ -84,8 +84,8 @@ bool ParserCollectionOfLiterals<Collection>::parseImpl(Pos & pos, ASTPtr & node,
                 pos.decreaseDepth();
                 if (layers.empty())
                 {
+                    literal->template Cast<ASTLiteral>()._elements_charge = HeldTreeCharge(std::move(elements));
                     node = std::move(literal);
-                    elements.keep();
                     return true;
                 }
                 elements.add(COLLECTION_ELEMENT_BYTES);
@@ -393,8 +393,8 @@ bool ParserAllCollectionsOfLiterals::parseImpl(Pos & pos, ASTPtr & node, Expecte
             pos.decreaseDepth();
         }
     }
+    finished->Cast<ASTLiteral>()._elements_charge = HeldTreeCharge(std::move(elements));
     node = std::move(finished);
-    elements.keep();
     return true;
 }
 

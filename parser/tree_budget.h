@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 /// The memory a statement's syntax tree may take while it is parsed.
 ///
@@ -64,8 +65,8 @@ inline void refundTree(int64_t bytes) noexcept
 }
 
 /// A charge for the elements of a container that is being filled: refunded
-/// when the guard goes away unless `keep` was called (the container went
-/// into the tree).
+/// when the guard goes away, unless a node took it over (HeldTreeCharge)
+/// with the container.
 class TreeCharge
 {
 public:
@@ -79,7 +80,36 @@ public:
         chargeTree(bytes);
         _bytes += bytes;
     }
-    void keep() { _bytes = 0; }
+    /// Hands the charge over: the guard refunds nothing any more.
+    int64_t release() { return std::exchange(_bytes, 0); }
+
+private:
+    int64_t _bytes = 0;
+};
+
+/// The charge for what a node holds beside itself (the parts of a name, the
+/// values of a collection), refunded with the node and charged again for
+/// each copy of it: the account holds it exactly while the node lives.
+class HeldTreeCharge
+{
+public:
+    HeldTreeCharge() = default;
+    /// Takes over what `charge` holds.
+    explicit HeldTreeCharge(TreeCharge && charge) : _bytes(charge.release()) { }
+    HeldTreeCharge(const HeldTreeCharge & other) : _bytes(other._bytes) { chargeTree(_bytes); }
+    HeldTreeCharge(HeldTreeCharge && other) noexcept : _bytes(std::exchange(other._bytes, 0)) { }
+    HeldTreeCharge & operator=(const HeldTreeCharge & other)
+    {
+        chargeTree(other._bytes);
+        refundTree(std::exchange(_bytes, other._bytes));
+        return *this;
+    }
+    HeldTreeCharge & operator=(HeldTreeCharge && other) noexcept
+    {
+        refundTree(std::exchange(_bytes, std::exchange(other._bytes, 0)));
+        return *this;
+    }
+    ~HeldTreeCharge() { refundTree(_bytes); }
 
 private:
     int64_t _bytes = 0;

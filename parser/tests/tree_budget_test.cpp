@@ -103,10 +103,11 @@ TEST(TreeBudget, AGuardGivesBackWhatItWasNotToldToKeep)
         TreeCharge dropped;
         dropped.add(100);
     }
+    HeldTreeCharge held;
     {
         TreeCharge kept;
         kept.add(100);
-        kept.keep();
+        held = HeldTreeCharge(std::move(kept));
     }
     EXPECT_NE(chargeError(1), std::nullopt);
 }
@@ -192,6 +193,35 @@ TEST(StatementTreeLimit, StatementsWithinTheLimitsParseAsWithout)
         EXPECT_EQ(unlimited.failure, StatementFailure::None) << statement.substr(0, 40);
         EXPECT_EQ(limited.failure, StatementFailure::None) << statement.substr(0, 40);
         EXPECT_TRUE(limited.trees == unlimited.trees) << statement.substr(0, 40);
+    }
+}
+
+/// What a statement's tree is charged goes back with the tree, also for
+/// the parts of names and the values of collections that the grammar read
+/// on a path it then left: charges that outlive their nodes would refuse
+/// long statements whose trees fit.
+TEST(TreeBudget, AParsedTreeGivesBackAllItWasCharged)
+{
+    const std::string statements[] = {
+        "SELECT a.b, c.d.e, t.* FROM db.t WHERE a.b IN (1, 2, 3)",
+        "SELECT COLUMNS(a.b), x.y + 1 FROM t",
+        "SELECT (1, 2), [1, [2, 3]], (1, 2) + 3, ((1, 2), (3, 4))",
+        "INSERT INTO db.t (a, b) VALUES (1, 2), (3, 4)",
+        "UPDATE db.t SET t.a = (1, 2) WHERE t.b = [1]",
+        "DELETE FROM db.t WHERE t.a IN (1, 2) OR t.b = (3, 4)",
+    };
+    for (const auto & statement : statements)
+    {
+        Budgeted budget(statement, size_t{1} << 30);
+        {
+            MyParserQuery parser;
+            const char * pos = statement.data();
+            String message;
+            const ASTPtr ast
+                = tryParseQuery(parser, pos, statement.data() + statement.size(), message, "", false, 0, 0);
+            EXPECT_NE(ast, nullptr) << statement << ": " << message;
+        }
+        EXPECT_EQ(detail::tree_budget_account.used, 0) << statement;
     }
 }
 

@@ -8,14 +8,15 @@ namespace vexo::sql::myparser
 namespace
 {
 
-/// The branches with every condition and statement cloned, in their order.
-PLBranches cloneBranches(const PLBranches & branches)
+/// Makes every condition and statement of the branches of a fresh copy a
+/// deep copy, in place (the copy's vector keeps its size meanwhile).
+void cloneBranches(PLBranches & branches)
 {
-    PLBranches copy;
-    copy.reserve(branches.size());
-    for (const auto & branch : branches)
-        copy.push_back({cloneIfSet(branch._condition), cloneIfSet(branch._statement)});
-    return copy;
+    for (auto & branch : branches)
+    {
+        cloneInPlace(branch._condition);
+        cloneInPlace(branch._statement);
+    }
 }
 
 }
@@ -25,7 +26,7 @@ ASTPtr ASTPLIfStmt::clone() const
     auto copy = std::make_shared<ASTPLIfStmt>(*this);
     cloneChild(copy->_if_expr, _if_expr);
     cloneChild(copy->_then_stmt, _then_stmt);
-    copy->_else_ifs = cloneBranches(_else_ifs);
+    cloneBranches(copy->_else_ifs);
     cloneChild(copy->_else_stmt, _else_stmt);
     return copy;
 }
@@ -34,7 +35,7 @@ ASTPtr ASTPLCaseStmt::clone() const
 {
     auto copy = std::make_shared<ASTPLCaseStmt>(*this);
     cloneChild(copy->_case_expr, _case_expr);
-    copy->_when_thens = cloneBranches(_when_thens);
+    cloneBranches(copy->_when_thens);
     cloneChild(copy->_else_stmt, _else_stmt);
     return copy;
 }
