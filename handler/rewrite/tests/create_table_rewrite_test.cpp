@@ -176,7 +176,8 @@ TEST(CreateTableRewrite, GeneratedNamesFitInCorvaneNames)
         // enumeration types: table name, "_", column name
         {"CREATE TABLE t ({61}1 ENUM('x','y'), {61}2 ENUM('p','q'))", false},
         {"CREATE TABLE t ({60}1 ENUM('x','y'), {60}2 ENUM('p','q'))", true},
-        {"CREATE TABLE d.{62} ({62}c ENUM('x'))", false}, /// would meet the table's own row type
+        {"CREATE TABLE d.{63} (c ENUM('x'))", false}, /// cut, it would meet the table's own row type
+        {"CREATE TABLE d.{63} (c INT)", true},
         {"CREATE TABLE d.{31} (c{30} ENUM('x'))", true},
         {"CREATE TABLE d.{31} (c{31} ENUM('x'))", false},
         {"ALTER TABLE {31} ADD COLUMN c{30} ENUM('x')", true},
