@@ -53,9 +53,11 @@ void appendCollation(String & out, std::string_view own_collate, std::string_vie
         name = defaultCollationOf(own_charset);
     else if (!context.charset.empty())
         name = defaultCollationOf(context.charset);
-    /// A name like any other: bare only where corvane reads it as written.
+    /// MySQL reads a collation name without regard to case and names its
+    /// collations in lower case: corvane is given the lower-case name, bare
+    /// only where it reads the name as written.
     if (!name.empty())
-        append(out, " COLLATE ", bareOrQuoted(name));
+        append(out, " COLLATE ", bareOrQuoted(toLower(name)));
 }
 
 void appendTimeType(String & out, const ASTDataType & data_type, const ColumnContext & context)
