@@ -25,6 +25,14 @@ constexpr std::array<std::string_view, 5> TIME_KEYWORDS{"CURRENT_DATE", "CURRENT
 /// The current-time calls that are the current timestamp (NOW is a call only).
 constexpr std::array<std::string_view, 4> TIMESTAMP_CALLS{"CURRENT_TIMESTAMP", "LOCALTIME", "LOCALTIMESTAMP", "NOW"};
 
+/// The corvane keyword of the value of a MySQL current-time keyword or
+/// call (in capitals): LOCALTIME is NOW() in MySQL but a time of day in
+/// corvane, and NOW is a call only; both are CURRENT_TIMESTAMP.
+std::string_view corvaneTimeKeyword(std::string_view keyword)
+{
+    return keyword == "LOCALTIME" || keyword == "NOW" ? "CURRENT_TIMESTAMP" : keyword;
+}
+
 /// The name of `names` that `word` in capitals equals; empty when none.
 template <size_t N>
 std::string_view upperOneOf(const std::array<std::string_view, N> & names, std::string_view word)
@@ -156,7 +164,7 @@ void appendIdentifierDefault(String & out, const ASTIdentifier & identifier)
     const std::string_view keyword = bareKeyword(identifier, false);
     if (!keyword.empty())
     {
-        append(out, "DEFAULT ", keyword);
+        append(out, "DEFAULT ", corvaneTimeKeyword(keyword));
         return;
     }
     if (identifier._quote == '"' && identifier._name_parts.size() == 1)
@@ -180,13 +188,13 @@ bool callPrecision(const ASTPtrs * args, UInt64 & precision)
     throw NotConvertible("DEFAULT expression that corvane cannot take");
 }
 
-/// A current-time call: its keyword (NOW is CURRENT_TIMESTAMP), then the
-/// precision where one is written; CURRENT_DATE takes none.
+/// A current-time call: its corvane keyword, then the precision where one
+/// is written; CURRENT_DATE takes none.
 void appendTimeCallDefault(String & out, std::string_view name, const ASTPtrs * args)
 {
-    std::string_view keyword = upperOneOf(TIME_KEYWORDS, name);
-    if (keyword.empty())
-        keyword = "CURRENT_TIMESTAMP"; /// NOW
+    /// NOW is the one name called here that is not also a keyword.
+    const std::string_view upper = upperOneOf(TIME_KEYWORDS, name);
+    const std::string_view keyword = corvaneTimeKeyword(upper.empty() ? "NOW" : upper);
     UInt64 precision = 0;
     const bool has_precision = callPrecision(args, precision);
     if (has_precision && keyword == "CURRENT_DATE")

@@ -44,18 +44,20 @@ void appendWidth(String & out, unsigned width)
 void appendCollation(String & out, std::string_view own_collate, std::string_view own_charset,
                      const ColumnContext & context)
 {
-    /// The default collations come from a fixed table of safe names.
     std::string_view name;
     if (!own_collate.empty())
-        name = checkedCharsetName(own_collate);
+        name = own_collate;
     else if (!context.collation.empty())
-        name = context.collation_checked ? context.collation : checkedCharsetName(context.collation);
+        name = context.collation;
     else if (!own_charset.empty())
         name = defaultCollationOf(own_charset);
     else if (!context.charset.empty())
         name = defaultCollationOf(context.charset);
+    /// MySQL reads a collation name without regard to case and names its
+    /// collations in lower case: corvane is given the lower-case name, bare
+    /// only where it reads the name as written.
     if (!name.empty())
-        append(out, " COLLATE ", name);
+        append(out, " COLLATE ", bareOrQuoted(toLower(name)));
 }
 
 void appendTimeType(String & out, const ASTDataType & data_type, const ColumnContext & context)
@@ -144,11 +146,13 @@ void appendDatetimeType(String & out, const LogicalType & type)
     append(out, "TIMESTAMP (", Decimal(info->_width), ") WITHOUT TIME ZONE");
 }
 
-/// The quoted name of the enumeration type of `column` in `qualified_name`.
-void appendEnumTypeName(String & out, std::string_view qualified_name, std::string_view column)
+/// The quoted name of the enumeration type of `column` in the table of
+/// `context`: the table name, "_" and the column name, checked by checkGeneratedName.
+void appendEnumTypeName(String & out, const ColumnContext & context, std::string_view column)
 {
+    checkGeneratedName("enum type", context.table, "_", column);
     /// The table name ends with its closing backquote; "_column" joins it inside.
-    append(out, withoutLastChar(qualified_name), "_", escaped(column), "`");
+    append(out, withoutLastChar(context.qualified_name), "_", escaped(column), "`");
 }
 
 /// The corvane type of one column, without its unsigned flag.
@@ -187,7 +191,7 @@ void appendTypeText(String & out, const ASTDeclareColumn & column, const ASTData
             out += "jsonb";
             return;
         case LogicalTypeId::ENUM:
-            return appendEnumTypeName(out, context.qualified_name, column._name);
+            return appendEnumTypeName(out, context, column._name);
         default:
             return appendStored(out, data_type);
     }
@@ -253,7 +257,7 @@ void toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const 
         out.push_back(',');
 }
 
-void toCorvaneDialectEnumType(const String & qualified_name, const ASTPtr & column_node, String & out)
+void toCorvaneDialectEnumType(const ColumnContext & context, const ASTPtr & column_node, String & out)
 {
     if (!column_node)
         IAST::throwCastError();
@@ -262,14 +266,14 @@ void toCorvaneDialectEnumType(const String & qualified_name, const ASTPtr & colu
     if (type._id != LogicalTypeId::ENUM)
         return;
     out += "CREATE TYPE ";
-    appendEnumTypeName(out, qualified_name, column._name);
+    appendEnumTypeName(out, context, column._name);
     out += " AS ENUM (";
     if (const auto * info = typeInfo<EnumTypeInfo>(type, ExtraTypeInfoType::ENUM_TYPE_INFO))
         appendMembers(out, *info);
     out += ");\n";
 }
 
-void toCorvaneDialectCreateType(const String & qualified_name, const ASTPtr & columns_list, String & out)
+void toCorvaneDialectCreateType(const ColumnContext & context, const ASTPtr & columns_list, String & out)
 {
     if (!columns_list)
         IAST::throwCastError();
@@ -277,7 +281,7 @@ void toCorvaneDialectCreateType(const String & qualified_name, const ASTPtr & co
     if (!defines._columns)
         return;
     for (const auto & node : defines._columns->_children)
-        toCorvaneDialectEnumType(qualified_name, node, out);
+        toCorvaneDialectEnumType(context, node, out);
 }
 
 }

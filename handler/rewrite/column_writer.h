@@ -12,21 +12,23 @@ namespace corvane
 /// What the column text depends on besides the column itself.
 struct ColumnContext
 {
-    /// The quoted (possibly database-qualified) table name.
+    /// The quoted (possibly database-qualified) table name, and the bare
+    /// table name, the stem of enumeration type names.
     std::string_view qualified_name;
+    std::string_view table;
     /// The table's default collation and character set; empty when none.
-    /// All three point into texts that outlive the context.
+    /// All four point into texts that outlive the context.
     std::string_view collation;
     std::string_view charset;
-    /// Set when `collation` is known to be a name corvane text can hold.
-    bool collation_checked = false;
     /// The tag flavour of CREATE TABLE.
     bool tag_flavour = false;
 };
 
-/// Appends the column text: [`name` ]type  NULL-text DEFAULT-text[,]. Sets
-/// `on_update` when the column says ON UPDATE CURRENT_TIMESTAMP (never
-/// clears it). Throws NotConvertible when a part cannot be written safely,
+/// Appends the column text: [`name` ]type  NULL-text DEFAULT-text[,]. An
+/// ENUM column's type is named after its table and itself (the table name,
+/// "_" and the column name); a column whose type name would be longer than
+/// corvane keeps a name is not converted. Sets `on_update` when the column
+/// says ON UPDATE CURRENT_TIMESTAMP or a synonym (never clears it). Throws NotConvertible when a part cannot be written safely,
 /// and the cast error when `column` is not a column declaration; `out` may
 /// then hold part of the text, and the statement goes back unconverted.
 void toCorvaneDialectTypeDesc(const vexo::sql::ASTPtr & column, bool with_name, const ColumnContext & context,
@@ -37,11 +39,11 @@ void toCorvaneDialectTypeDesc(const vexo::sql::ASTPtr & column, bool with_name, 
 void appendOnUpdateStatement(String & out, std::string_view qualified, std::string_view column);
 
 /// Appends the CREATE TYPE ... AS ENUM statements of the ENUM columns of a
-/// definition list (an ASTCreateDefines), one line each.
-void toCorvaneDialectCreateType(const String & qualified_name, const vexo::sql::ASTPtr & columns_list, String & out);
+/// definition list (an ASTCreateDefines) of the table of `context`, one line each.
+void toCorvaneDialectCreateType(const ColumnContext & context, const vexo::sql::ASTPtr & columns_list, String & out);
 
-/// Appends the CREATE TYPE ... AS ENUM statement of one column declaration;
-/// nothing when the column is not an ENUM.
-void toCorvaneDialectEnumType(const String & qualified_name, const vexo::sql::ASTPtr & column, String & out);
+/// Appends the CREATE TYPE ... AS ENUM statement of one column declaration
+/// of the table of `context`; nothing when the column is not an ENUM.
+void toCorvaneDialectEnumType(const ColumnContext & context, const vexo::sql::ASTPtr & column, String & out);
 
 }

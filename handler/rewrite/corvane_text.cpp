@@ -18,20 +18,6 @@ namespace corvane
 namespace
 {
 
-/// Which bytes a character-set or collation name may hold.
-constexpr std::array<bool, 256> NAME_CHARS = [] {
-    std::array<bool, 256> res{};
-    for (int c = 0; c < 256; ++c)
-        res[static_cast<size_t>(c)]
-            = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    return res;
-}();
-
-bool isNameChar(char c)
-{
-    return NAME_CHARS[static_cast<unsigned char>(c)];
-}
-
 /// The reserved words of the corvane dialect (PostgreSQL's reserved words,
 /// those that may name a function or type included), in lower case and in
 /// order: none of them may stand bare where a name is written.
@@ -188,17 +174,17 @@ const std::map<String, String, std::less<>> & charsetMapCollate()
 namespace detail
 {
 
-void checkNameBytesSlow(std::string_view name)
+void checkBytesSlow(std::string_view bytes, std::string_view what)
 {
-    if (name.find('\0') != std::string_view::npos)
+    if (bytes.find('\0') != std::string_view::npos)
     {
-        LOG_CRIT << "name with a NUL byte, can't conv statement";
-        throw NotConvertible("name with a NUL byte");
+        LOG_CRIT << what << " with a NUL byte, can't conv statement";
+        throw NotConvertible(concat(what, " with a NUL byte"));
     }
-    if (!isValidUtf8(name))
+    if (!isValidUtf8(bytes))
     {
-        LOG_CRIT << "name that is not valid UTF-8, can't conv statement";
-        throw NotConvertible("name that is not valid UTF-8");
+        LOG_CRIT << what << " that is not valid UTF-8, can't conv statement";
+        throw NotConvertible(concat(what, " that is not valid UTF-8"));
     }
 }
 
@@ -208,10 +194,10 @@ void refuseEmptyName()
     throw NotConvertible("empty name");
 }
 
-void refuseTextBytes()
+void refuseLongName(std::string_view what, std::string_view name)
 {
-    LOG_CRIT << "text value with a NUL byte, can't conv statement";
-    throw NotConvertible("text value with a NUL byte");
+    LOG_CRIT << what << " name " << name << " is too long, can't conv " << what;
+    throw NotConvertible(concat(what, " name too long"));
 }
 
 }
@@ -325,21 +311,6 @@ String qualifiedName(std::string_view database, std::string_view table)
 void appendChildName(String & out, std::string_view qualified, std::string_view suffix)
 {
     append(out, withoutLastChar(qualified), escaped(suffix), "`");
-}
-
-bool isCharsetName(std::string_view name)
-{
-    return !name.empty() && std::all_of(name.begin(), name.end(), isNameChar);
-}
-
-std::string_view checkedCharsetName(std::string_view name)
-{
-    if (name.empty())
-        throw NotConvertible("empty character set or collation name");
-    for (char c : name)
-        if (!isNameChar(c))
-            throw NotConvertible("unsafe character set or collation name");
-    return name;
 }
 
 std::string_view defaultCollationOf(std::string_view charset)

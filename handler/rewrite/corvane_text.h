@@ -18,8 +18,8 @@ namespace corvane
 
 using vexo::sql::String;
 
-/// The longest name corvane keeps, in bytes: a longer generated table or
-/// constraint name is not written.
+/// The longest name corvane keeps, in bytes: a longer generated name (of
+/// a type, constraint or table) is not written.
 constexpr size_t MAX_NAME = 63;
 
 /// Raised while a statement is rewritten when some part of it cannot be
@@ -68,14 +68,28 @@ private:
 namespace detail
 {
 
-/// The whole check of a name that holds a NUL byte or a byte of 0x80 or
-/// above (part of a multi-byte sequence): logs why at CRIT and
-/// throws NotConvertible when it holds a NUL byte or is not well-formed UTF-8.
-void checkNameBytesSlow(std::string_view name);
+/// Whether `bytes` holds only ASCII bytes and no NUL byte: the usual name
+/// or text. One pass without a branch per byte, which the compiler widens.
+inline bool plainAscii(std::string_view bytes)
+{
+    unsigned char seen = 0;
+    for (const char c : bytes)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        seen |= byte | static_cast<unsigned char>(byte - 1); /// NUL wraps to 0xFF
+    }
+    return (seen & 0x80) == 0;
+}
+
+/// The whole check of a name (`what` "name") or text value (`what` "text
+/// value") that holds a NUL byte or a byte of 0x80 or above: logs why at CRIT
+/// and throws NotConvertible when it holds a NUL byte or is not well-formed UTF-8.
+void checkBytesSlow(std::string_view bytes, std::string_view what);
 /// Log why (at CRIT) and throw NotConvertible: a name is empty.
 [[noreturn, gnu::cold]] void refuseEmptyName();
-/// Log why (at CRIT) and throw NotConvertible: a text value holds a NUL byte.
-[[noreturn, gnu::cold]] void refuseTextBytes();
+/// Log why (at CRIT) and throw NotConvertible: the generated name `name` of
+/// a `what` is longer than corvane keeps a name.
+[[noreturn, gnu::cold]] void refuseLongName(std::string_view what, std::string_view name);
 
 }
 
@@ -94,24 +108,22 @@ bool isValidUtf8(std::string_view text);
 
 /// `name`, or part of a name, when corvane can take its bytes: no NUL byte
 /// and well-formed UTF-8. Anything else is logged at CRIT and throws
-/// NotConvertible. The usual name is ASCII without NUL, which one pass finds out.
+/// NotConvertible.
 inline std::string_view checkedNameBytes(std::string_view name)
 {
-    for (const char c : name)
-        if (static_cast<signed char>(c) <= 0) /// NUL, or a byte of a multi-byte sequence
-        {
-            detail::checkNameBytesSlow(name);
-            break;
-        }
+    if (!detail::plainAscii(name))
+        detail::checkBytesSlow(name, "name");
     return name;
 }
 
-/// `value`, a text written between quotes, when it holds no NUL byte; one
-/// that does is logged at CRIT and throws NotConvertible.
+/// `value`, a text written between quotes, when corvane can take its bytes
+/// as checkedNameBytes takes a name's: corvane refuses a statement whose
+/// text is not UTF-8, and only the client knows the character set such
+/// bytes belong to. Anything else is logged at CRIT and throws NotConvertible.
 inline std::string_view checkedTextBytes(std::string_view value)
 {
-    if (!value.empty() && std::memchr(value.data(), '\0', value.size()))
-        detail::refuseTextBytes();
+    if (!detail::plainAscii(value))
+        detail::checkBytesSlow(value, "text value");
     return value;
 }
 
@@ -239,6 +251,18 @@ String concat(const Pieces &... pieces)
     return res;
 }
 
+/// Checks a generated name (of an enumeration type, a constraint, a child
+/// table), made of `pieces` joined: corvane cuts a name at MAX_NAME bytes,
+/// so a longer one would be changed and could meet another name. Logs at
+/// CRIT ("<what> name ... is too long, can't conv <what>") and throws
+/// NotConvertible when it is longer.
+template <typename... Pieces>
+void checkGeneratedName(std::string_view what, const Pieces &... pieces)
+{
+    if ((std::string_view(pieces).size() + ...) > MAX_NAME)
+        detail::refuseLongName(what, concat(pieces...));
+}
+
 /// Appends the decimal digits of an integer, with its sign.
 template <typename Integer>
 void appendDecimal(String & out, Integer number)
@@ -295,12 +319,6 @@ inline bool equalsUpper(std::string_view word, std::string_view upper)
     }
     return true;
 }
-
-/// A character-set or collation name as written into corvane text: only
-/// ASCII letters, digits and '_'; anything else throws NotConvertible.
-std::string_view checkedCharsetName(std::string_view name);
-/// Whether checkedCharsetName takes `name`.
-bool isCharsetName(std::string_view name);
 
 /// The default collation of a MySQL character set (exact, case-sensitive
 /// match); empty when the set is unknown.

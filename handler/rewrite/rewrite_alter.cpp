@@ -51,7 +51,11 @@ TableNames targetNames(const ASTPtr & node)
 /// (which points into the names, so a target stays where it is built).
 struct AlterTarget
 {
-    explicit AlterTarget(TableNames table) : names(std::move(table)) { columns.qualified_name = names.qualified; }
+    explicit AlterTarget(TableNames table) : names(std::move(table))
+    {
+        columns.qualified_name = names.qualified;
+        columns.table = names.table;
+    }
     AlterTarget(const AlterTarget &) = delete;
     AlterTarget & operator=(const AlterTarget &) = delete;
 
@@ -107,7 +111,7 @@ void appendColumnStatement(String & out, const AlterTarget & target, const ASTPt
 {
     const auto & column = nodeAs<ASTDeclareColumn>(node);
     bool on_update = false;
-    corvane::toCorvaneDialectEnumType(target.names.qualified, node, out);
+    corvane::toCorvaneDialectEnumType(target.columns, node, out);
     if (added)
         corvane::append(out, "ALTER TABLE ", target.names.qualified, " ADD COLUMN IF NOT EXISTS ");
     else
@@ -130,7 +134,7 @@ void appendAddColumns(String & out, const AlterTarget & target, const ASTPtrs & 
     {
         const auto & column = nodeAs<ASTDeclareColumn>(columns[i]);
         bool on_update = false;
-        corvane::toCorvaneDialectEnumType(target.names.qualified, columns[i], out);
+        corvane::toCorvaneDialectEnumType(target.columns, columns[i], out);
         clauses += i ? ",ADD COLUMN IF NOT EXISTS " : "ADD COLUMN IF NOT EXISTS ";
         corvane::toCorvaneDialectTypeDesc(columns[i], true, target.columns, on_update, false, clauses);
         appendColumnFollowers(followers, target, column, on_update, true);

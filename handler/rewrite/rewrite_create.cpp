@@ -96,10 +96,7 @@ void readTableOptions(const ASTPtr & node, TableOptions & options, ColumnContext
         else if (key == "comment"sv)
             options.comment = &optionString(value);
         else if (key == "collate"sv)
-        {
             context.collation = optionName(value);
-            context.collation_checked = corvane::isCharsetName(context.collation);
-        }
         else if (key == "character_set"sv)
             context.charset = optionName(value);
     }
@@ -181,12 +178,13 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
     const TableNames names{create._table, qualified};
     ColumnContext context;
     context.qualified_name = names.qualified;
+    context.table = names.table;
     context.tag_flavour = tag_flavour;
     TableOptions options;
     readTableOptions(create._table_options, options, context);
 
     /// The enumeration types come first; the statement text follows them in `out`.
-    corvane::toCorvaneDialectCreateType(names.qualified, create._columns_list, out);
+    corvane::toCorvaneDialectCreateType(context, create._columns_list, out);
     auto keyed_columns = corvane::keyedColumns(create._columns_list);
     const bool primary_key = corvane::hasPrimaryKey(create._columns_list, keyed_columns);
 

@@ -8,7 +8,6 @@
 #include <unordered_set>
 
 #include "common/string_util.h"
-#include "handler/log/async_log.h"
 #include "handler/node_access.h"
 #include "parser/ast_expression_list.h"
 #include "parser/ast_function.h"
@@ -205,10 +204,7 @@ std::vector<String> subpartitionNames(const ASTDeclarePartition & partition)
 /// of `parent` named with `suffix` is longer than corvane keeps a name.
 void checkChildName(const TableNames & parent, std::string_view suffix)
 {
-    if (parent.table.size() + suffix.size() <= MAX_NAME)
-        return;
-    LOG_CRIT << "partition table name " << concat(parent.table, suffix) << " is too long, can't conv partition table";
-    throw NotConvertible("partition table name too long");
+    checkGeneratedName("partition table", parent.table, suffix);
 }
 
 /// The bare name of the child of `parent` named with `suffix`, checked by checkChildName.

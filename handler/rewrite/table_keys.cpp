@@ -51,10 +51,13 @@ const ASTPtrs & keyParts(const ASTDeclareIndex & index)
     return parts;
 }
 
-/// The primary-key constraint line of a table up to its column list.
+/// The primary-key constraint line of a table up to its column list; its
+/// name is checked by checkGeneratedName.
 void appendPrimaryKeyHead(String & out, const String & table)
 {
-    append(out, "\tCONSTRAINT `", escaped(table), "_pkey` PRIMARY KEY (");
+    constexpr std::string_view suffix = "_pkey";
+    checkGeneratedName("primary key constraint", table, suffix);
+    append(out, "\tCONSTRAINT `", escaped(table), suffix, "` PRIMARY KEY (");
 }
 
 /// The key-part lines of an index statement, then ");\n".
@@ -99,6 +102,7 @@ void appendColumnComment(String & out, const String & qualified, const String & 
 
 void appendColumnUnique(String & out, const TableNames & names, const String & column)
 {
+    checkGeneratedName("unique constraint", names.table, "_", column);
     append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT `", escaped(names.table), "_", escaped(column),
            "` UNIQUE (", identifier(column), ");");
 }

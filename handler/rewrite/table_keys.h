@@ -41,7 +41,8 @@ void appendColumnComment(String & out, const String & qualified, const String & 
 
 /// Appends "ALTER TABLE table ADD CONSTRAINT `t_column` UNIQUE (`column`);",
 /// without a line end: the constraint of a column declared UNIQUE (t: the
-/// bare table name).
+/// bare table name). Throws NotConvertible (checkGeneratedName) when that
+/// name is longer than corvane keeps a name.
 void appendColumnUnique(String & out, const TableNames & names, const String & column);
 
 /// Appends "ALTER TABLE table ALTER COLUMN `column` ADD AUTO_INCREMENT",
@@ -71,7 +72,8 @@ bool hasPrimaryKey(const vexo::sql::ASTPtr & columns_list, const KeyedColumns & 
 /// Appends the primary-key constraint line that stands inside the column
 /// list and a line end, from the table-level PRIMARY KEYs of `columns_list`
 /// or else from the first column declared PRIMARY KEY; nothing when the
-/// table has no primary key.
+/// table has no primary key. The constraint is named after the table
+/// (t_pkey); a name longer than corvane keeps throws NotConvertible.
 void appendPrimaryKeyLine(String & out, const TableNames & names, const vexo::sql::ASTPtr & columns_list,
                           const KeyedColumns & columns);
 

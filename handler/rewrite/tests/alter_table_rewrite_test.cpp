@@ -53,6 +53,9 @@ constexpr RewriteCase COLUMN_CASES[] = {
      "ADD COLUMN r VARCHAR(8) CHARACTER SET latin1",
      "ALTER TABLE `t` ADD COLUMN IF NOT EXISTS `s` varchar(255) COLLATE utf8mb4_unicode_ci  NOT NULL DEFAULT '';\n"
      "ALTER TABLE `t` ADD COLUMN IF NOT EXISTS `r` varchar(8) COLLATE latin1_swedish_ci   ;\n"},
+    {"ALTER TABLE t ADD COLUMN s VARCHAR(3) COLLATE `ABC`, MODIFY r TEXT COLLATE `select`",
+     "ALTER TABLE `t` ADD COLUMN IF NOT EXISTS `s` varchar(3) COLLATE abc   ;\n"
+     "ALTER TABLE `t` ALTER COLUMN `r` TYPE TEXT COLLATE `select`   ;\n"},
     // ADD (a, b): one statement, the clauses joined by a comma
     {"ALTER TABLE t ADD (a INT, b INT)",
      "ALTER TABLE `t` ADD COLUMN IF NOT EXISTS `a` INT   ,ADD COLUMN IF NOT EXISTS `b` INT   ;\n"},

@@ -44,11 +44,21 @@ constexpr ColumnCase COLUMN_CASES[] = {
     // a collation name with a 0 in it, on the column and on the table
     {"b VARCHAR(20) COLLATE utf8mb4_0900_ai_ci", "", "`b` varchar(20) COLLATE utf8mb4_0900_ai_ci   "},
     {"b VARCHAR(20)", "COLLATE=utf8mb4_0900_ai_ci", "`b` varchar(20) COLLATE utf8mb4_0900_ai_ci   "},
-    // a collation name corvane text cannot hold refuses the columns that use it, and only them
-    {"b VARCHAR(20)", "COLLATE='x y'", ""},
-    {"b VARCHAR(20) COLLATE 'x y'", "", ""},
+    // a collation is a name like any other, read without regard to case: bare only when
+    // corvane reads its lower-case form as written
+    {"b VARCHAR(20)", "COLLATE='x y'", "`b` varchar(20) COLLATE `x y`   "},
+    {"b VARCHAR(20) COLLATE `x y`", "", "`b` varchar(20) COLLATE `x y`   "},
+    {"b VARCHAR(20) COLLATE 'x y'", "", ""}, /// the column grammar takes no string here
     {"a INT", "COLLATE='x y'", "`a` INT   "},
     {"b VARCHAR(20) COLLATE latin1_bin", "COLLATE='x y'", "`b` varchar(20) COLLATE latin1_bin   "},
+    {"b VARCHAR(20) COLLATE `ABC`", "", "`b` varchar(20) COLLATE abc   "},
+    {"b CHAR(2) COLLATE `select`", "", "`b` CHAR(2) COLLATE `select`   "},
+    {"b TEXT COLLATE Latin1_Bin", "", "`b` TEXT COLLATE latin1_bin   "},
+    {"b TEXT COLLATE `a``b`", "", "`b` TEXT COLLATE `a``b`   "},
+    {"b TEXT", "COLLATE=`Utf8mb4_bin`", "`b` TEXT COLLATE utf8mb4_bin   "},
+    {"b TEXT", "CHARSET=binary", "`b` TEXT COLLATE `binary`   "},
+    {"b VARCHAR(20) COLLATE `\xc3\xbc`", "", "`b` varchar(20) COLLATE `\xc3\xbc`   "},
+    {"b VARCHAR(20) COLLATE `\xff`", "", ""},
     {"b VARCHAR(20) CHARACTER SET LATIN1", "CHARSET=utf8mb4", "`b` varchar(20)   "},
     {"b VARCHAR(20)", "", "`b` varchar(20)   "},
     {"a BIT(3)", "", "`a` BIT(3)   "},
@@ -98,7 +108,7 @@ constexpr ColumnCase DEFAULT_CASES[] = {
     {"a INT DEFAULT +3", "", "`a` INT   DEFAULT 3"},
     {"a DOUBLE DEFAULT 1e3", "", "`a` DOUBLE   DEFAULT 1e3"},
     {"a INT DEFAULT (1 + 2)", "", ""},
-    {"a VARCHAR(5) COLLATE `x;DROP`", "", ""},
+    {"a VARCHAR(5) COLLATE `x;DROP`", "", "`a` varchar(5) COLLATE `x;drop`   "},
 };
 
 TEST(ColumnTypeRewrite, NullAndDefaultForms)

@@ -73,7 +73,8 @@ constexpr RewriteCase CREATE_CASES[] = {
      "CREATE INDEX `t``1_idx_k``` ON `x``y`.`t``1` (\n\t`c``d`);\nCOMMENT ON COLUMN `x``y`.`t``1`.`c``d` IS 'q''r';\n"},
     {"CREATE TABLE t (a VARCHAR(3) DEFAULT 'x\\'); DROP TABLE y; --')",
      "CREATE TABLE `t` (\t\n\t`a` varchar(3)   DEFAULT 'x''); DROP TABLE y; --'\n);\n"},
-    {"CREATE TABLE t (a VARCHAR(3)) COLLATE=`bin x`", ""},
+    {"CREATE TABLE t (a VARCHAR(3)) COLLATE=`bin x`",
+     "CREATE TABLE `t` (\t\n\t`a` varchar(3) COLLATE `bin x`   \n);\n"},
     {"CREATE TABLE t (a VARCHAR(3)) DEFAULT CHARSET=`utf8 x`", "CREATE TABLE `t` (\t\n\t`a` varchar(3)   \n);\n"},
     {"CREATE TABLE t (a INT) DEFAULT CHARSET=`utf8 x`", "CREATE TABLE `t` (\t\n\t`a` INT   \n);\n"},
 };
@@ -143,6 +144,67 @@ TEST(CreateTableRewrite, GeneratedUniqueNames)
     EXPECT_EQ(out->find("_unique_"), std::string::npos) << *out;
 }
 
+/// `text` with each "{n}" replaced by n times the letter 'a' (n in decimal).
+std::string withLongNames(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const size_t end = text.find('}', i);
+        if (text[i] != '{' || end == std::string_view::npos)
+        {
+            out += text[i];
+            continue;
+        }
+        out.append(std::stoul(std::string(text.substr(i + 1, end - i - 1))), 'a');
+        i = end;
+    }
+    return out;
+}
+
+/// Generated names (enumeration types, primary-key and column UNIQUE
+/// constraints, child tables) of more than 63 bytes are never written:
+/// corvane would cut them, and two names that differ only past the cut
+/// would become one. The statement is not converted; up to 63 bytes it is.
+TEST(CreateTableRewrite, GeneratedNamesFitInCorvaneNames)
+{
+    const struct
+    {
+        std::string_view sql;
+        bool converted;
+    } rows[] = {
+        // enumeration types: table name, "_", column name
+        {"CREATE TABLE t ({61}1 ENUM('x','y'), {61}2 ENUM('p','q'))", false},
+        {"CREATE TABLE t ({60}1 ENUM('x','y'), {60}2 ENUM('p','q'))", true},
+        {"CREATE TABLE d.{63} (c ENUM('x'))", false}, /// cut, it would meet the table's own row type
+        {"CREATE TABLE d.{63} (c INT)", true},
+        {"CREATE TABLE d.{31} (c{30} ENUM('x'))", true},
+        {"CREATE TABLE d.{31} (c{31} ENUM('x'))", false},
+        {"ALTER TABLE {31} ADD COLUMN c{30} ENUM('x')", true},
+        {"ALTER TABLE {31} ADD COLUMN c{31} ENUM('x')", false},
+        {"ALTER TABLE d.{31} ADD (a INT, c{31} ENUM('x'))", false},
+        {"ALTER TABLE {31} MODIFY c{31} ENUM('x')", false},
+        // primary-key constraints: table name and "_pkey"
+        {"CREATE TABLE {58} (a INT PRIMARY KEY)", true},
+        {"CREATE TABLE {59} (a INT PRIMARY KEY)", false},
+        {"CREATE TABLE {59} (a INT, PRIMARY KEY (a))", false},
+        {"CREATE TABLE {59} (a INT)", true},
+        // column UNIQUE constraints: table name, "_", column name
+        {"CREATE TABLE t (c{60} INT UNIQUE)", true},
+        {"CREATE TABLE t (c{61} INT UNIQUE)", false},
+        {"ALTER TABLE t ADD COLUMN c{61} INT UNIQUE", false},
+        {"ALTER TABLE t ADD COLUMN c{61} INT", true},
+    };
+    for (const auto & row : rows)
+    {
+        const std::string sql = withLongNames(row.sql);
+        EXPECT_EQ(rewriteOne(sql).has_value(), row.converted) << sql;
+    }
+    /// The same in the tag flavour, where a tag column names its type too.
+    EXPECT_FALSE(rewriteOne(withLongNames("CREATE TABLE t (a INT) TAGS (c{62} ENUM('x'))"), 't').has_value());
+    EXPECT_TRUE(rewriteOne(withLongNames("CREATE TABLE t (a INT) TAGS (c{60} ENUM('x'))"), 't').has_value());
+}
+
 /// A bare name in DEFAULT is a current-time keyword or a column; only a
 /// double-quoted "text" is a string. A default that names a column has no
 /// corvane form: the statement is not converted, whatever its path.
@@ -157,9 +219,26 @@ constexpr RewriteCase DEFAULT_NAME_CASES[] = {
     {"CREATE TABLE t (c TIME(3) DEFAULT CURRENT_TIME(3), d DATE DEFAULT CURRENT_DATE())",
      "CREATE TABLE `t` (\t\n\t`c` TIME(3)   DEFAULT CURRENT_TIME(3),\n\t`d` DATE   DEFAULT CURRENT_DATE\n);\n"},
     {"CREATE TABLE t (d DATE DEFAULT CURRENT_DATE(3))", ""},
+    // LOCALTIME is NOW() in MySQL but a time of day in corvane: it becomes CURRENT_TIMESTAMP
     {"CREATE TABLE t (a DATETIME DEFAULT localtime, b DATETIME(2) DEFAULT LOCALTIMESTAMP(2))",
-     "CREATE TABLE `t` (\t\n\t`a` TIMESTAMP WITHOUT TIME ZONE   DEFAULT LOCALTIME,\n"
+     "CREATE TABLE `t` (\t\n\t`a` TIMESTAMP WITHOUT TIME ZONE   DEFAULT CURRENT_TIMESTAMP,\n"
      "\t`b` TIMESTAMP (2) WITHOUT TIME ZONE   DEFAULT LOCALTIMESTAMP(2)\n);\n"},
+    {"CREATE TABLE t1 (c DATETIME(2) DEFAULT LOCALTIME(2), d DATETIME DEFAULT LocalTime())",
+     "CREATE TABLE `t1` (\t\n\t`c` TIMESTAMP (2) WITHOUT TIME ZONE   DEFAULT CURRENT_TIMESTAMP(2),\n"
+     "\t`d` TIMESTAMP WITHOUT TIME ZONE   DEFAULT CURRENT_TIMESTAMP\n);\n"},
+    {"CREATE TABLE t (u TIMESTAMP(2) DEFAULT LOCALTIME(2) ON UPDATE LOCALTIME(2), v DATETIME ON UPDATE localtime)",
+     "CREATE TABLE `t` (\t\n\t`u` TIMESTAMP(2)   DEFAULT CURRENT_TIMESTAMP(2),\n"
+     "\t`v` TIMESTAMP WITHOUT TIME ZONE   \n);\n"
+     "ALTER TABLE `t` ALTER COLUMN `u` SET (on_update_current_timestamp = true);\n"
+     "ALTER TABLE `t` ALTER COLUMN `v` SET (on_update_current_timestamp = true);\n"},
+    {"ALTER TABLE t ADD COLUMN c DATETIME(2) DEFAULT LOCALTIME(2)",
+     "ALTER TABLE `t` ADD COLUMN IF NOT EXISTS `c` TIMESTAMP (2) WITHOUT TIME ZONE   DEFAULT CURRENT_TIMESTAMP(2);\n"},
+    {"ALTER TABLE t ADD (c INT, d DATETIME DEFAULT LOCALTIME)",
+     "ALTER TABLE `t` ADD COLUMN IF NOT EXISTS `c` INT   ,ADD COLUMN IF NOT EXISTS `d` TIMESTAMP WITHOUT TIME ZONE   "
+     "DEFAULT CURRENT_TIMESTAMP;\n"},
+    {"ALTER TABLE t MODIFY u TIMESTAMP DEFAULT localtime ON UPDATE LOCALTIME",
+     "ALTER TABLE `t` ALTER COLUMN `u` TYPE TIMESTAMP   DEFAULT CURRENT_TIMESTAMP;\n"
+     "ALTER TABLE `t` ALTER COLUMN `u` SET (on_update_current_timestamp = true);\n"},
     {"CREATE TABLE t (a VARCHAR(20) DEFAULT \"CURRENT_DATE\", b VARCHAR(5) DEFAULT \"it's\", "
      "c VARCHAR(5) DEFAULT \"x\"\"y\")",
      "CREATE TABLE `t` (\t\n\t`a` varchar(20)   DEFAULT 'CURRENT_DATE',\n\t`b` varchar(5)   DEFAULT 'it''s',\n"

@@ -21,8 +21,8 @@
 /// lower-case word that is not a reserved word, and otherwise between
 /// backquotes; nothing in the output can end a quoted name or text early,
 /// open a dollar-quoted string or a comment, or start another statement.
-/// Bytes corvane cannot take (a NUL byte, a name that is not UTF-8) make
-/// the statement go back unconverted.
+/// Bytes corvane cannot take (a NUL byte, a name or text that is not UTF-8)
+/// make the statement go back unconverted.
 
 namespace
 {
@@ -69,7 +69,7 @@ const std::vector<std::string> HOSTILE_NAMES = {
 // NOLINTNEXTLINE(cert-err58-cpp): test data; only start-up allocation could fail
 const std::vector<std::string> PLAIN_NAMES = {"c", "_x", "snake_case_1", "selected", "users"};
 
-/// Names with bytes corvane cannot take.
+/// Names (and texts) with bytes corvane cannot take.
 // NOLINTNEXTLINE(cert-err58-cpp): test data; only start-up allocation could fail
 const std::vector<std::string> UNTAKABLE_NAMES = {
     std::string("a\0b", 3),
@@ -382,7 +382,6 @@ const std::vector<std::string> HOSTILE_TEXTS = {
     "$$;CREATE TABLE pwned(a int);--",
     "x');DROP TABLE victim;--",
     "\xc3\xbc",
-    "\xff",
 };
 
 constexpr NameCase TEXT_CASES[] = {
@@ -424,7 +423,7 @@ TEST(HostileNameRewrite, UntakableNamesAreNotConverted)
     for (const auto & name : UNTAKABLE_NAMES)
         for (const auto & row : NAME_CASES)
         {
-            /// Text values that are not names keep their bytes, but a NUL byte (below).
+            /// Text values that are not names: below.
             if (row.sql.find("{m}") == std::string_view::npos)
                 continue;
             const std::string sql = fill(row.sql, name);
@@ -433,30 +432,38 @@ TEST(HostileNameRewrite, UntakableNamesAreNotConverted)
         }
 }
 
-/// A NUL byte in a text value that is written between quotes: a comment,
-/// an enumeration label, a table option, a partition value.
-TEST(HostileNameRewrite, TextValuesWithANulByteAreNotConverted)
+/// Bytes corvane cannot take (a NUL byte, text that is not UTF-8) in a text
+/// value that is written between quotes: a comment, an enumeration label,
+/// a table option, a DEFAULT string, a partition value. Such bytes may be
+/// letters of another character set, which only the client can convert.
+TEST(HostileNameRewrite, UntakableTextValuesAreNotConverted)
 {
     Rewriter rewrite;
     for (const std::string_view sql : {
-             "CREATE TABLE t (a INT COMMENT 'x\\0y')",
-             "CREATE TABLE t (a INT) COMMENT 'x\\0y'",
-             "CREATE TABLE t (a ENUM('x\\0y'))",
-             "CREATE TABLE t (a SET('x\\0y'))",
-             "CREATE TABLE t (a INT) ENGINE=rocksdb COLUMN_FAMILY='x\\0y'",
-             "CREATE TABLE t (a INT) ENGINE=rocksdb TABLE_PATH='x\\0y'",
-             "CREATE TABLE t (a INT) ENGINE=rocksdb TABLEGROUP='x\\0y'",
-             "CREATE TABLE t (a VARCHAR(4)) PARTITION BY LIST COLUMNS(a) (PARTITION p VALUES IN ('x\\0y'))",
-             "ALTER TABLE t ADD COLUMN a INT COMMENT 'x\\0y'",
-             "ALTER TABLE t ADD COLUMN a ENUM('x\\0y')",
-             "ALTER TABLE t COMMENT 'x\\0y'",
-             "ALTER TABLE t ADD PARTITION (PARTITION p VALUES IN ('x\\0y'))",
+             "CREATE TABLE t (a INT COMMENT {s})",
+             "CREATE TABLE t (a INT) COMMENT {s}",
+             "CREATE TABLE t (a ENUM({s}))",
+             "CREATE TABLE t (a SET({s}))",
+             "CREATE TABLE t (a VARCHAR(4) DEFAULT {s})",
+             "CREATE TABLE t (a INT) ENGINE=rocksdb COLUMN_FAMILY={s}",
+             "CREATE TABLE t (a INT) ENGINE=rocksdb TABLE_PATH={s}",
+             "CREATE TABLE t (a INT) ENGINE=rocksdb TABLEGROUP={s}",
+             "CREATE TABLE t (a VARCHAR(4)) PARTITION BY LIST COLUMNS(a) (PARTITION p VALUES IN ({s}))",
+             "CREATE TABLE t (a VARCHAR(4)) PARTITION BY RANGE COLUMNS(a) (PARTITION p VALUES LESS THAN ({s}))",
+             "ALTER TABLE t ADD COLUMN a INT COMMENT {s}",
+             "ALTER TABLE t ADD COLUMN a ENUM({s})",
+             "ALTER TABLE t MODIFY a VARCHAR(4) DEFAULT {s}",
+             "ALTER TABLE t COMMENT {s}",
+             "ALTER TABLE t ADD PARTITION (PARTITION p VALUES IN ({s}))",
          })
     {
-        EXPECT_FALSE(rewrite.one(sql).has_value()) << sql;
-        /// The same statement without the NUL byte converts.
-        std::string plain(sql);
-        plain.erase(plain.find("\\0"), 2);
+        for (const auto & text : UNTAKABLE_NAMES)
+        {
+            const std::string bad = fill(sql, text);
+            EXPECT_FALSE(rewrite.one(bad).has_value()) << bad;
+        }
+        /// The same statement with plain text converts.
+        const std::string plain = fill(sql, "xy");
         EXPECT_TRUE(rewrite.one(plain).has_value()) << plain;
     }
 }
@@ -510,21 +517,19 @@ TEST(HostileNameRewrite, BothWorkModes)
     SqlHandler socket_rewrite(S_Rewrite, true);
     SqlHandler text_rewrite(S_Rewrite, false);
     SqlHandler describe(S_Parser, true);
-    std::vector<std::pair<std::string, bool>> names; /// each name, and whether corvane can take it as a name
+    std::vector<std::pair<std::string, bool>> names; /// each name, and whether corvane can take it
     names.reserve(HOSTILE_NAMES.size() + UNTAKABLE_NAMES.size());
     for (const auto & name : HOSTILE_NAMES)
         names.emplace_back(name, true);
     for (const auto & name : UNTAKABLE_NAMES)
         names.emplace_back(name, false);
-    for (const auto & [name, takable_name] : names)
+    for (const auto & [name, takable] : names)
         for (const auto & row : NAME_CASES)
         {
             if (row.flavour != 'm')
                 continue;
             const std::string sql = fill(row.sql, name) + ";";
-            /// A name must be UTF-8; a text value keeps its bytes. Neither may hold a NUL byte.
-            const bool as_name = row.sql.find("{m}") != std::string_view::npos;
-            const bool takable = as_name ? takable_name : name.find('\0') == std::string::npos;
+            /// The rewrite takes no name or text value with a NUL byte or bytes that are not UTF-8.
             const std::string expected = fill(row.expected, name);
             if (takable && !expected.empty())
             {
@@ -545,8 +550,10 @@ TEST(HostileNameRewrite, BothWorkModes)
             std::memcpy(&count, described.data() + 4, 4);
             EXPECT_EQ(length, described.size() - 4) << sql;
             EXPECT_EQ(count, 1u) << sql;
-            if (!takable)
-                continue; /// how the description writes such names is the description's own matter
+            /// The description leaves text values out, and writes names of such bytes its own way.
+            const bool as_name = row.sql.find("{m}") != std::string_view::npos;
+            if (as_name ? !takable : name.find('\0') != std::string::npos)
+                continue;
             uint32_t object_length = 0;
             ASSERT_GE(described.size(), 12u) << sql;
             std::memcpy(&object_length, described.data() + 8, 4);
