@@ -21,6 +21,7 @@
 #include <rapidjson/document.h>
 
 #include "handler/log/log_file_writer.h"
+#include "handler/system_error.h"
 #include "handler/tests/quistor_process.h"
 #include "handler/tests/socket_client.h"
 #include "handler/tests/temp_dir.h"
@@ -304,7 +305,7 @@ std::unique_ptr<OwnedFd> boundSocket(const std::string & path)
     auto fd = std::make_unique<OwnedFd>(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const sockaddr_un address = unixAddress(path);
     if (bind(fd->get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
-        ADD_FAILURE() << "bind " << path << ": " << std::strerror(errno);
+        ADD_FAILURE() << "bind " << path << ": " << systemErrorText(errno);
     return fd;
 }
 
