@@ -75,7 +75,6 @@ private:
 
 using UnixServerPtr = std::shared_ptr<UnixServer>;
 
-
 /// Makes room for a fresh socket at `path`: only a stale socket (connecting
 /// to it is refused) is removed; anything else is left alone and logged.
 SocketPathState clearSocketPath(const std::string & path);
