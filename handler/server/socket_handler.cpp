@@ -80,8 +80,9 @@ const char * pathRefusal(SocketPathState state)
             return "is in use by a running service";
         case SocketPathState::NOT_SOCKET:
             return "exists and is not a socket";
-        case SocketPathState::READY:
         case SocketPathState::UNKNOWN:
+            return "is a socket of which it cannot be told whether a service listens on it";
+        case SocketPathState::READY:
             break;
     }
     return nullptr;

@@ -300,9 +300,9 @@ sockaddr_un unixAddress(const std::string & path)
 }
 
 /// A Unix stream socket bound at `path` (not listening yet).
-std::unique_ptr<OwnedFd> boundSocket(const std::string & path)
+std::unique_ptr<OwnedFd> boundSocket(const std::string & path, int type = SOCK_STREAM)
 {
-    auto fd = std::make_unique<OwnedFd>(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    auto fd = std::make_unique<OwnedFd>(socket(AF_UNIX, type | SOCK_CLOEXEC, 0));
     const sockaddr_un address = unixAddress(path);
     if (bind(fd->get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
         ADD_FAILURE() << "bind " << path << ": " << systemErrorText(errno);
@@ -367,6 +367,16 @@ TEST(QuistorProgram, APathThatIsNotASocketIsLeftAlone)
     EXPECT_EQ(readFile(dir.file("plain")), "kept");
     EXPECT_TRUE(std::filesystem::is_socket(dir.file("stale.sock")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("nothing")));
+}
+
+/// A socket that a stream connection cannot probe (another program's
+/// datagram socket) may be in use: quistor leaves it and says so.
+TEST(QuistorProgram, ASocketThatCannotBeProbedIsLeftAlone)
+{
+    TempDir dir;
+    const auto datagram = boundSocket(dir.file("datagram.sock"), SOCK_DGRAM);
+    expectPathLeftAlone(dir.file("datagram.sock"),
+                        "is a socket of which it cannot be told whether a service listens on it");
 }
 
 /// The text of a request whose reply is far larger than a socket or pipe
