@@ -15,6 +15,7 @@
 
 #include "dump/dump_log.h"
 #include "fake_controller.h"
+#include "log_capture.h"
 
 namespace dump
 {
@@ -231,7 +232,7 @@ protected:
         });
     }
 
-    void SetUp() override { Log().sinks().push_back(log); }
+    void SetUp() override { capture = std::make_unique<testing_support::LogCapture>(log); }
 
     void TearDown() override
     {
@@ -239,8 +240,7 @@ protected:
             ctl->Close();
         if (reader.joinable())
             reader.join();
-        auto & sinks = Log().sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), log), sinks.end());
+        capture.reset();
     }
 
     // Ends the connection and returns what was logged.
@@ -289,6 +289,7 @@ protected:
     std::thread reader;
     std::atomic<bool> readerDone{false};
     std::shared_ptr<CapturedLog> log = std::make_shared<CapturedLog>();
+    std::unique_ptr<testing_support::LogCapture> capture;
 };
 
 TEST_F(ConnectionTest, ConfigurationIsAnsweredOk)

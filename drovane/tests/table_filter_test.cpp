@@ -6,8 +6,8 @@
 
 #include <spdlog/sinks/ostream_sink.h>
 
-#include "dump/dump_log.h"
 #include "dump/table_filter.h"
+#include "log_capture.h"
 
 namespace dump
 {
@@ -52,9 +52,8 @@ TEST(TableFilterTest, Cases)
 TEST(TableFilterTest, BadPatternIsLoggedOnce)
 {
     std::ostringstream lines;
-    auto captured = std::make_shared<spdlog::sinks::ostream_sink_mt>(lines);
-    Log().sinks().push_back(captured);
     {
+        testing_support::LogCapture capture(std::make_shared<spdlog::sinks::ostream_sink_mt>(lines));
         TableFilter filter("db.t,db.(x");
         EXPECT_FALSE(filter.Passes("db", "(x"));
         EXPECT_FALSE(filter.Passes("db", "(x"));
@@ -62,7 +61,6 @@ TEST(TableFilterTest, BadPatternIsLoggedOnce)
         TableFilter anySchema("*.["); // the table part of a "*" schema is never compiled
         EXPECT_TRUE(anySchema.Passes("db", "t"));
     }
-    Log().sinks().pop_back();
     std::string text = lines.str();
     EXPECT_NE(text.find("dump table db.(x regex compile failed missing ): (x"), std::string::npos) << text;
     EXPECT_EQ(text.find("regex compile failed"), text.rfind("regex compile failed")) << text;

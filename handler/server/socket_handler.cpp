@@ -70,6 +70,24 @@ bool connectionGone(int error)
     return error == ECONNABORTED || error == EPROTO;
 }
 
+/// Why the service leaves what stands at its socket path alone, for
+/// standard error (null: nothing stands in its way there).
+const char * pathRefusal(SocketPathState state)
+{
+    switch (state)
+    {
+        case SocketPathState::IN_USE:
+            return "is in use by a running service";
+        case SocketPathState::NOT_SOCKET:
+            return "exists and is not a socket";
+        case SocketPathState::UNKNOWN:
+            return "is a socket of which it cannot be told whether a service listens on it";
+        case SocketPathState::READY:
+            break;
+    }
+    return nullptr;
+}
+
 /// Whether the client of `fd` has sent a byte or closed (anything to serve).
 bool hasInput(int fd)
 {
@@ -347,10 +365,10 @@ int DealSocket(const std::string & unix_file, const std::string & server_ip, int
     handler.stopOn(stop_fd);
     if (handler.Init())
     {
-        if (!handler.pathInUse())
+        const char * refusal = pathRefusal(handler.pathState());
+        if (!refusal)
             return -1;
-        std::fprintf(stderr, "quistor: unix sock file %s is in use by a running service; not started\n",
-                     unix_file.c_str());
+        std::fprintf(stderr, "quistor: unix sock file %s %s; not started\n", unix_file.c_str(), refusal);
         return 1;
     }
     return handler.Run() ? -1 : 0;

@@ -63,6 +63,8 @@ public:
     bool Init();
     /// After a failed Init: whether a live service listens at the socket path.
     bool pathInUse() const { return unix_serv_ && unix_serv_->pathInUse(); }
+    /// After Init: what stood at the socket path (READY unless Init failed there).
+    SocketPathState pathState() const { return unix_serv_ ? unix_serv_->pathState() : SocketPathState::READY; }
     /// The wait loop; returns true when it fails, false when a stop ended it.
     bool Run();
     /// Ends Run from another thread, after the reply in hand.
@@ -128,6 +130,7 @@ private:
 
 /// Runs the Unix-socket front end, which also stops once `stop_fd` (when
 /// not -1) turns readable; returns the exit status: 0 after a stop, 1 when
-/// another service listens at the socket path, -1 on any other failure.
+/// another service listens at the socket path or something that is not a
+/// socket stands there (told on standard error), -1 on any other failure.
 int DealSocket(const std::string & unix_file, const std::string & server_ip, int server_port,
                const std::string & work_mode, int stop_fd = -1);

@@ -102,7 +102,7 @@ SocketPathState clearSocketPath(const std::string & path)
     if (!S_ISSOCK(info.st_mode))
     {
         LOG_CRIT << "unix sock file " << path << " exists and is not a socket, not removed";
-        return SocketPathState::UNUSABLE;
+        return SocketPathState::NOT_SOCKET;
     }
     bool live = false;
     if (!probeListener(path, live))
@@ -110,7 +110,7 @@ SocketPathState clearSocketPath(const std::string & path)
         const int error = errno;
         LOG_CRIT << "cannot tell whether a service listens on unix sock file " << path << ", not removed " << error
                  << ":" << systemErrorText(error);
-        return SocketPathState::UNUSABLE;
+        return SocketPathState::UNKNOWN;
     }
     if (live)
     {
@@ -140,9 +140,8 @@ bool UnixServer::Init()
                  << " bytes";
         return true;
     }
-    const SocketPathState path_state = clearSocketPath(sock_file_);
-    path_in_use_ = path_state == SocketPathState::IN_USE;
-    if (path_state != SocketPathState::READY)
+    path_state_ = clearSocketPath(sock_file_);
+    if (path_state_ != SocketPathState::READY)
         return true;
     /// Non-blocking: a connection that goes away between the readiness
     /// and the accept must not block the wait loop.

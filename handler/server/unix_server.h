@@ -9,6 +9,15 @@
 #include "handler/server/interruptible_io.h"
 #include "handler/sql_handler.h"
 
+/// What stands at a socket path before a service binds there.
+enum class SocketPathState
+{
+    READY,      /// nothing, or a stale socket that was removed
+    IN_USE,     /// a socket on which a live service accepts connections
+    NOT_SOCKET, /// something that is not a socket (a symbolic link is not followed)
+    UNKNOWN,    /// a socket of which it cannot be told whether a service listens
+};
+
 /// The listening Unix stream socket of the socket front end and the service
 /// of one connection: length-framed requests in, the handler's replies out.
 ///
@@ -31,8 +40,10 @@ public:
     /// Makes room at the socket path, then creates, binds and listens on the
     /// socket (non-blocking); true on failure (logged).
     bool Init();
+    /// After Init: what stood at the path (READY unless Init failed there).
+    SocketPathState pathState() const { return path_state_; }
     /// After a failed Init: whether a live service listens at the path.
-    bool pathInUse() const { return path_in_use_; }
+    bool pathInUse() const { return path_state_ == SocketPathState::IN_USE; }
     /// Serves one connection until its client stops, a read fails or times
     /// out, a frame is refused, no reply could be built for it, a reply could
     /// not be written whole, or a stop is asked for (a request not read
@@ -59,18 +70,10 @@ private:
     unsigned char tmpBuf_[4] = {};
     corvane::Buffer rd_buf_;
     int recv_timeout_ms_;
-    bool path_in_use_ = false;
+    SocketPathState path_state_ = SocketPathState::READY;
 };
 
 using UnixServerPtr = std::shared_ptr<UnixServer>;
-
-/// What stands at a socket path before a service binds there.
-enum class SocketPathState
-{
-    READY,    /// nothing, or a stale socket that was removed
-    IN_USE,   /// a socket on which a live service accepts connections
-    UNUSABLE, /// something that is not a socket, or a path that cannot be checked
-};
 
 /// Makes room for a fresh socket at `path`: only a stale socket (connecting
 /// to it is refused) is removed; anything else is left alone and logged.

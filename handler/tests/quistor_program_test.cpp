@@ -2,6 +2,10 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -17,6 +21,7 @@
 #include <rapidjson/document.h>
 
 #include "handler/log/log_file_writer.h"
+#include "handler/system_error.h"
 #include "handler/tests/quistor_process.h"
 #include "handler/tests/socket_client.h"
 #include "handler/tests/temp_dir.h"
@@ -265,6 +270,113 @@ TEST(QuistorProgram, SecondServiceLeavesALiveSocketAlone)
     ASSERT_TRUE(client.send(frame("SELECT 1;")));
     EXPECT_EQ(client.rewriteReply(), word(1) + item("SELECT 1;;"));
     EXPECT_EQ(first.end(SIGTERM), 0);
+}
+
+/// A descriptor of the test, closed with its holder.
+class OwnedFd
+{
+public:
+    explicit OwnedFd(int fd) : _fd(fd) { }
+    ~OwnedFd()
+    {
+        if (_fd >= 0)
+            close(_fd);
+    }
+    OwnedFd(const OwnedFd &) = delete;
+    OwnedFd & operator=(const OwnedFd &) = delete;
+
+    int get() const { return _fd; }
+
+private:
+    int _fd;
+};
+
+sockaddr_un unixAddress(const std::string & path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    return address;
+}
+
+/// A Unix stream socket bound at `path` (not listening yet).
+std::unique_ptr<OwnedFd> boundSocket(const std::string & path, int type = SOCK_STREAM)
+{
+    auto fd = std::make_unique<OwnedFd>(socket(AF_UNIX, type | SOCK_CLOEXEC, 0));
+    const sockaddr_un address = unixAddress(path);
+    if (bind(fd->get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
+        ADD_FAILURE() << "bind " << path << ": " << systemErrorText(errno);
+    return fd;
+}
+
+/// quistor started on `path` leaves what stands there alone (not even its
+/// type or inode changes), says `why` on standard error and exits with 1.
+void expectPathLeftAlone(const std::string & path, const std::string & why)
+{
+    struct stat before
+    { };
+    ASSERT_EQ(lstat(path.c_str(), &before), 0) << path;
+    TempDir other;
+    QuistorProcess second(other, {quistor_testing::socketArgs(path, "rewriteSql", other.path())});
+    EXPECT_EQ(second.end(0, 20), 1) << path;
+    EXPECT_EQ(second.err(), "quistor: unix sock file " + path + " " + why + "; not started\n");
+    struct stat after
+    { };
+    ASSERT_EQ(lstat(path.c_str(), &after), 0) << path;
+    EXPECT_EQ(after.st_ino, before.st_ino) << path;
+    EXPECT_EQ(after.st_mode, before.st_mode) << path;
+}
+
+/// A service whose listen backlog is full answers a connection with EAGAIN:
+/// it is live all the same, and a second service neither removes nor takes
+/// its socket.
+TEST(QuistorProgram, AServiceWithAFullBacklogKeepsItsSocket)
+{
+    TempDir dir;
+    const std::string path = dir.file("busy.sock");
+    const auto listener = boundSocket(path);
+    ASSERT_EQ(listen(listener->get(), 0), 0);
+    /// It never accepts: connections wait until the backlog takes no more.
+    const sockaddr_un address = unixAddress(path);
+    std::vector<std::unique_ptr<OwnedFd>> waiting;
+    bool full = false;
+    while (!full && waiting.size() < 64)
+    {
+        waiting.push_back(std::make_unique<OwnedFd>(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)));
+        full = connect(waiting.back()->get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
+            && errno == EAGAIN;
+    }
+    ASSERT_TRUE(full);
+    expectPathLeftAlone(path, "is in use by a running service");
+}
+
+/// What is not a socket at the path is never removed, nor what a symbolic
+/// link there leads to (a stale socket among them); quistor says so and
+/// does not start.
+TEST(QuistorProgram, APathThatIsNotASocketIsLeftAlone)
+{
+    TempDir dir;
+    std::ofstream(dir.file("plain")) << "kept";
+    std::filesystem::create_directory(dir.file("directory"));
+    /// A socket that nobody listens on any more: bound, then closed.
+    boundSocket(dir.file("stale.sock"));
+    std::filesystem::create_symlink(dir.file("stale.sock"), dir.file("to_stale_socket"));
+    std::filesystem::create_symlink(dir.file("nothing"), dir.file("dangling"));
+    for (const char * name : {"plain", "directory", "to_stale_socket", "dangling"})
+        expectPathLeftAlone(dir.file(name), "exists and is not a socket");
+    EXPECT_EQ(readFile(dir.file("plain")), "kept");
+    EXPECT_TRUE(std::filesystem::is_socket(dir.file("stale.sock")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nothing")));
+}
+
+/// A socket that a stream connection cannot probe (another program's
+/// datagram socket) may be in use: quistor leaves it and says so.
+TEST(QuistorProgram, ASocketThatCannotBeProbedIsLeftAlone)
+{
+    TempDir dir;
+    const auto datagram = boundSocket(dir.file("datagram.sock"), SOCK_DGRAM);
+    expectPathLeftAlone(dir.file("datagram.sock"),
+                        "is a socket of which it cannot be told whether a service listens on it");
 }
 
 /// The text of a request whose reply is far larger than a socket or pipe
@@ -731,21 +843,27 @@ TEST(QuistorLog, ARemovedOrRenamedLogFileIsMadeAnew)
 {
     TempDir dir;
     QuistorProcess quistor(dir, {.stdio = QuistorProcess::Stdio::pipes});
-    const auto logged = [&](const std::string & text) {
-        return quistor.waitFor([&] { return readFile(todaysLog(dir)).find(text) != std::string::npos; });
+    /// Sends `sql` and waits until the file at the log's name holds its
+    /// first and its last line: each file here holds one request, whose
+    /// lines may reach the file in more than one write.
+    const auto logged = [&](const std::string & sql) {
+        return quistor.send(sql) && quistor.waitFor([&] {
+            const std::string log = readFile(todaysLog(dir));
+            return log.find("recv sql: " + sql) != std::string::npos
+                && log.find("] conv sql num 1\n") != std::string::npos;
+        });
     };
-    ASSERT_TRUE(quistor.send("SELECT 'one';"));
-    ASSERT_TRUE(logged("recv sql: SELECT 'one';"));
+    ASSERT_TRUE(logged("SELECT 'one';"));
     std::filesystem::remove(todaysLog(dir));
-    ASSERT_TRUE(quistor.send("SELECT 'two';"));
-    ASSERT_TRUE(logged("recv sql: SELECT 'two';"));
+    ASSERT_TRUE(logged("SELECT 'two';"));
     std::filesystem::rename(todaysLog(dir), dir.file("moved.log"));
-    ASSERT_TRUE(quistor.send("SELECT 'three';"));
-    ASSERT_TRUE(logged("recv sql: SELECT 'three';"));
+    ASSERT_TRUE(logged("SELECT 'three';"));
     quistor.closeInput();
     EXPECT_EQ(quistor.end(0, QuistorProcess::forever), 0);
     EXPECT_EQ(readFile(todaysLog(dir)).find("'two'"), std::string::npos);
-    EXPECT_NE(readFile(dir.file("moved.log")).find("recv sql: SELECT 'two';"), std::string::npos);
+    const std::string moved = readFile(dir.file("moved.log"));
+    EXPECT_NE(moved.find("recv sql: SELECT 'two';"), std::string::npos) << moved;
+    EXPECT_NE(moved.find("rewrite sql: SELECT 'two';;"), std::string::npos) << moved;
 }
 
 }

@@ -10,6 +10,8 @@
 
 #include "handler/sql_handler.h"
 #include "parser/iast.h"
+#include "parser/my_parser_query.h"
+#include "parser/parse_query.h"
 #include "handler/tests/reply_bytes.h"
 
 using namespace vexo::sql;
@@ -196,6 +198,42 @@ TEST(SqlHandler, AnInsertOfOneMebibyteParses)
     insert += ";";
     SqlHandler handler(S_Rewrite, true);
     EXPECT_EQ(socketReply(handler, insert), Bytes().word(1).item(insert + ";").bytes);
+}
+
+/// SELECT 'a literal text', ... of at least `size` bytes.
+std::string longSelect(size_t size)
+{
+    std::string select = "SELECT 'a literal text'";
+    while (select.size() < size)
+        select += ", 'a literal text'";
+    return select + ";";
+}
+
+StatementFailure treeFailure(const std::string & sql, const StatementLimits & limits)
+{
+    MyParserQuery parser(false);
+    StatementFailure failure = StatementFailure::None;
+    parseEachStatement(
+        parser, sql, [](ASTPtr &&, std::string_view, bool) {}, limits, &failure);
+    return failure;
+}
+
+/// A statement long enough that its allowance passes the floor: its tree,
+/// larger than the floor, parses since it takes less than the allowance
+/// per byte of text.
+TEST(SqlHandler, ALongStatementHasAnAllowanceInProportionToItsText)
+{
+    /// Its tree takes more than 12 bytes per byte of text (a sample shows it).
+    EXPECT_EQ(treeFailure(longSelect(1 << 19), {0, 12, 16 << 10}), StatementFailure::TreeTooLarge);
+    const std::string select = longSelect(9 << 19);
+    ASSERT_GT(select.size() * 12, MinStatementTreeBytes);
+
+    SqlHandler handler(S_Rewrite, true);
+    const std::string expected = Bytes().word(1).item(select + ";").bytes;
+    const std::string answer = socketReply(handler, select);
+    /// The count and the item's length word, whose top bit flags a statement not parsed.
+    EXPECT_EQ(answer.substr(0, 8), expected.substr(0, 8));
+    EXPECT_TRUE(answer == expected);
 }
 
 TEST(SqlHandler, TheRequestIsCutAtItsLength)

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,6 +206,67 @@ TEST(LogFile, ARemovedOrRenamedFileIsMadeAnew)
     EXPECT_EQ(linesIn(file), 2u);
     EXPECT_EQ(linesIn(dir.file("old")), 1u);
     EXPECT_EQ(writer.current_file(), file);
+}
+
+/// Another file renamed onto the name of the one being written (as a tool
+/// that rotates logs does) takes the next lines; the file it replaced, kept
+/// here under a second name, takes no more.
+TEST(LogFile, AFileRenamedOntoTheNameTakesTheNextLines)
+{
+    TempDir dir;
+    FileWriter writer(dir.path(), "sys_q", 1, [] { return std::string("2026-03-04"); });
+    const std::string file = dir.file("sys_q.2026-03-04.log.0");
+    writer.write(lineOf(10));
+    writer.flush();
+    std::filesystem::create_hard_link(file, dir.file("replaced"));
+    touch(dir.file("new"), 5);
+    std::filesystem::rename(dir.file("new"), file);
+    writer.write(lineOf(20));
+    writer.flush();
+    EXPECT_EQ(linesIn(dir.file("replaced")), 1u);
+    const std::string log = contentOf(file);
+    EXPECT_EQ(log.rfind("ooooo[", 0), 0u) << log;
+    EXPECT_EQ(linesIn(file), 1u) << log;
+}
+
+/// Each failure of the log is told on standard error once, however many
+/// lines it loses; one that comes after the log worked again is told again.
+TEST(LogFile, EachFailureIsToldOnceAgainAfterTheLogWorked)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    const std::string file = dir.file("sys_q.2026-03-04.log.0");
+    testing::internal::CaptureStderr();
+    {
+        FileWriter writer(dir.path(), "sys_q", 1, [] { return std::string("2026-03-04"); });
+        const auto writeLines = [&writer] {
+            for (int i = 0; i < 3; ++i)
+            {
+                writer.write(lineOf(10));
+                writer.flush();
+            }
+        };
+        /// Between the failures the name leads to a file that takes lines.
+        for (const auto & fail : std::vector<std::function<void()>>{
+                 [&] { std::filesystem::create_symlink("/dev/full", file); },
+                 [&] { std::filesystem::create_directory(file); },
+                 [&] { std::filesystem::create_symlink("/dev/full", file); },
+             })
+        {
+            writeLines();
+            std::filesystem::remove(file);
+            fail();
+            writeLines();
+            std::filesystem::remove(file);
+        }
+        writeLines();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string full = "write log file " + file + " failed 28[No space left on device]\n";
+    EXPECT_EQ(err, full + "open log file " + file + " failed 21[Is a directory]\n" + full);
+    EXPECT_NE(contentOf(file).find("] dropped 3 log lines: write log file " + file + " failed 28:"), std::string::npos)
+        << contentOf(file);
 }
 
 /// A directory missing at start-up is told once, with the file; lines wait
