@@ -7,14 +7,6 @@
 namespace corvane
 {
 
-namespace
-{
-
-/// Each namespace of `spaces` on its own.
-constexpr NameSpaces SINGLE_SPACES[] = {RELATION_NAME, TYPE_NAME};
-
-}
-
 namespace detail
 {
 
@@ -28,52 +20,75 @@ void refuseMeetingName(std::string_view what, std::string_view name)
 
 GeneratedNames::GeneratedNames(std::string_view table)
 {
-    insert(keep({table}), TABLE_NAME);
+    record(keep(table), TABLE_NAME);
 }
 
 bool GeneratedNames::meets(std::string_view name, NameSpaces spaces) const
 {
+    /// The names of one kind share their stem and differ at the end: the
+    /// last bytes are compared first.
     if (many_.empty())
-        return std::any_of(few_.begin(), few_.end(),
-                           [&](const Entry & entry) { return (entry.spaces & spaces) && entry.name == name; });
-    return std::any_of(std::begin(SINGLE_SPACES), std::end(SINGLE_SPACES), [&](NameSpaces space) {
-        return (space & spaces) && many_.contains({name, space});
-    });
+        return std::any_of(few_.begin(), few_.end(), [&](const Entry & entry) {
+            return (entry.spaces & spaces) && entry.name.size() == name.size()
+                && (name.empty() || entry.name.back() == name.back()) && entry.name == name;
+        });
+    const auto it = many_.find(name);
+    return it != many_.end() && (it->second & spaces);
 }
 
-std::string_view GeneratedNames::keep(std::initializer_list<std::string_view> pieces)
+void GeneratedNames::expect(size_t more)
 {
-    size_t size = 0;
-    for (const auto piece : pieces)
-        size += piece.size();
-    char * const kept = static_cast<char *>(memory_.allocate(std::max<size_t>(size, 1), 1));
-    char * at = kept;
-    for (const auto piece : pieces)
-        at += piece.copy(at, piece.size());
-    return {kept, size};
-}
-
-void GeneratedNames::insert(std::string_view name, NameSpaces spaces)
-{
-    if (many_.empty() && few_.size() < LINEAR_NAMES)
-    {
-        few_.push_back({name, spaces});
+    if (few_.size() + many_.size() + more <= LINEAR_NAMES)
         return;
-    }
     if (many_.empty())
         buildIndex();
-    for (const NameSpaces space : SINGLE_SPACES)
-        if (space & spaces)
-            many_.insert({name, space});
+    many_.reserve(many_.size() + more);
+}
+
+char * GeneratedNames::room(size_t size)
+{
+    if (size <= sizeof initial_ - used_)
+    {
+        char * const at = initial_ + used_;
+        used_ += size;
+        return at;
+    }
+    return static_cast<char *>(memory_.allocate(std::max<size_t>(size, 1), 1));
+}
+
+bool GeneratedNames::record(std::string_view name, NameSpaces spaces)
+{
+    if (many_.empty())
+    {
+        if (meets(name, spaces))
+            return false;
+        if (few_.size() < LINEAR_NAMES)
+        {
+            few_.push_back({name, spaces});
+            return true;
+        }
+        buildIndex();
+    }
+    return recordMany(name, spaces);
+}
+
+bool GeneratedNames::recordMany(std::string_view name, NameSpaces spaces)
+{
+    const auto [it, added] = many_.try_emplace(name, spaces);
+    if (added)
+        return true;
+    if (it->second & spaces)
+        return false;
+    it->second = static_cast<NameSpaces>(it->second | spaces);
+    return true;
 }
 
 void GeneratedNames::buildIndex()
 {
     many_.reserve(4 * LINEAR_NAMES);
+    /// A name recorded in two namespaces of its own (a type and an index) joins them.
     for (const Entry & entry : few_)
-        for (const NameSpaces space : SINGLE_SPACES)
-            if (space & entry.spaces)
-                many_.insert({entry.name, space});
+        recordMany(entry.name, entry.spaces);
     few_.clear();
 }
 

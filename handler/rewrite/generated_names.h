@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <memory_resource>
 #include <string_view>
-#include <utility>
+#include <unordered_map>
 
-#include <absl/container/flat_hash_set.h>
 #include <absl/container/inlined_vector.h>
 
 #include "handler/rewrite/corvane_text.h"
@@ -60,15 +59,18 @@ public:
     std::string_view add(std::string_view what, NameSpaces spaces, const Pieces &... pieces)
     {
         checkGeneratedName(what, pieces...);
-        const std::string_view name = keep({std::string_view(pieces)...});
-        if (meets(name, spaces))
+        const std::string_view name = keep(pieces...);
+        if (!record(name, spaces))
             detail::refuseMeetingName(what, name);
-        insert(name, spaces);
         return name;
     }
 
     /// Whether `name` meets a recorded name in one of `spaces`.
     bool meets(std::string_view name, NameSpaces spaces) const;
+
+    /// Makes room for `more` names to come (the child tables of a
+    /// partitioned table), so that the record is not rebuilt as they come.
+    void expect(size_t more);
 
 private:
     struct Entry
@@ -77,23 +79,52 @@ private:
         NameSpaces spaces;
     };
 
+    /// FNV-1a: the names are short, and this costs less than the usual hash.
+    struct NameHash
+    {
+        size_t operator()(std::string_view name) const
+        {
+            uint64_t hash = 14695981039346656037ULL;
+            for (const char c : name)
+                hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+            return static_cast<size_t>(hash);
+        }
+    };
+
     /// So many names are compared one by one; past that they are hashed.
     static constexpr size_t LINEAR_NAMES = 16;
 
     /// The pieces joined, in the record's own memory.
-    std::string_view keep(std::initializer_list<std::string_view> pieces);
-    void insert(std::string_view name, NameSpaces spaces);
-    /// Builds the hashed index from the names compared one by one so far.
+    template <typename... Pieces>
+    std::string_view keep(const Pieces &... pieces)
+    {
+        const size_t size = (std::string_view(pieces).size() + ...);
+        char * const kept = room(size);
+        char * at = kept;
+        ((at = detail::writePiece(at, std::string_view(pieces))), ...);
+        return {kept, size};
+    }
+
+    /// Room for `size` bytes of a name, which stays where it is as long as the record.
+    char * room(size_t size);
+    /// Records `name` in `spaces`; false, recording nothing, when it meets a recorded name.
+    bool record(std::string_view name, NameSpaces spaces);
+    /// Adds `name` in `spaces` to the hashed names; false when it meets one.
+    bool recordMany(std::string_view name, NameSpaces spaces);
+    /// Moves the names compared one by one so far into the hashed ones.
     void buildIndex();
 
-    /// Room for the usual statement's names, so that it asks nothing of the heap.
-    alignas(std::max_align_t) char initial_[512];
-    /// Holds the names' bytes, all freed at once with the record.
-    std::pmr::monotonic_buffer_resource memory_{initial_, sizeof initial_};
+    /// The bytes of the usual statement's names, so that it asks nothing of the heap.
+    char initial_[512];
+    /// How many of them are taken.
+    size_t used_ = 0;
+    /// The bytes of the names that do not fit there and the nodes of the
+    /// hashed names, all freed at once with the record.
+    std::pmr::monotonic_buffer_resource memory_;
     /// The names while there are few.
     absl::InlinedVector<Entry, LINEAR_NAMES> few_;
-    /// The names once there are many: one key per name and namespace.
-    absl::flat_hash_set<std::pair<std::string_view, uint8_t>> many_;
+    /// The names once there are many, each with the namespaces it is recorded in.
+    std::pmr::unordered_map<std::string_view, NameSpaces, NameHash> many_{&memory_};
 };
 
 }

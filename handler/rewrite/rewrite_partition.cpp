@@ -427,7 +427,9 @@ void toCorvaneDialectPartitionDesc(const TableNames & parent, const ASTPtr & par
                                    GeneratedNames & generated, String & out)
 {
     const auto & options = nodeAs<ASTDeclarePartitionOptions>(partition_options);
-    reserveChildStatements(out, parent, expectedChildren(options));
+    const size_t expected = expectedChildren(options);
+    reserveChildStatements(out, parent, expected);
+    generated.expect(expected);
     switch (options._partition_type)
     {
         case ASTDeclarePartitionOptions::P_List:
