@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "handler/rewrite/generated_names.h"
@@ -106,24 +107,28 @@ TEST(GeneratedNamesRewrite, RandomNamesAvoidTheOthers)
     }
 }
 
-/// The record itself: past a handful of names it hashes them, and a name
-/// meets another only in a namespace they share; the table's own name is
-/// recorded from the start, as a table's.
+/// The record itself: past a handful of names it hashes them (announced or
+/// not), and a name meets another only in a namespace they share; the
+/// table's own name is recorded from the start, as a table's.
 TEST(GeneratedNamesRewrite, RecordOfNames)
 {
-    for (const int children : {3, 40})
+    for (const int children : {3, 40, -40})
     {
         corvane::GeneratedNames generated("t");
-        for (int i = 0; i < children; ++i)
-            generated.add("partition table", corvane::TABLE_NAME, "t", "_p" + std::to_string(i));
         EXPECT_EQ(generated.add("index", corvane::RELATION_NAME, "t", "_idx_k"), "t_idx_k");
         EXPECT_EQ(generated.add("enum type", corvane::TYPE_NAME, "t", "_idx_k"), "t_idx_k");
+        if (children < 0)
+            generated.expect(static_cast<size_t>(-children));
+        for (int i = 0; i < std::abs(children); ++i)
+            generated.add("partition table", corvane::TABLE_NAME, "t", "_p" + std::to_string(i));
         EXPECT_THROW(generated.add("enum type", corvane::TYPE_NAME, "t_p2"), corvane::NotConvertible);
         EXPECT_THROW(generated.add("index", corvane::RELATION_NAME, "t", "_p", "1"), corvane::NotConvertible);
         EXPECT_THROW(generated.add("partition table", corvane::TABLE_NAME, "t_idx_k"), corvane::NotConvertible);
         EXPECT_THROW(generated.add("enum type", corvane::TYPE_NAME, "t"), corvane::NotConvertible);
         EXPECT_THROW(generated.add("index", corvane::RELATION_NAME, "t"), corvane::NotConvertible);
         EXPECT_TRUE(generated.meets("t_p0", corvane::RELATION_NAME));
+        EXPECT_TRUE(generated.meets("t_idx_k", corvane::RELATION_NAME));
+        EXPECT_TRUE(generated.meets("t_idx_k", corvane::TYPE_NAME));
         EXPECT_FALSE(generated.meets("t_P0", corvane::TABLE_NAME));
         EXPECT_FALSE(generated.meets("t_p", corvane::TABLE_NAME));
         EXPECT_THROW(generated.add("index", corvane::RELATION_NAME, "t_", std::string(62, 'i')),
