@@ -146,13 +146,22 @@ void appendDatetimeType(String & out, const LogicalType & type)
     append(out, "TIMESTAMP (", Decimal(info->_width), ") WITHOUT TIME ZONE");
 }
 
+/// What the enumeration types are called in log lines.
+constexpr std::string_view ENUM_TYPE = "enum type";
+
 /// The quoted name of the enumeration type of `column` in the table of
-/// `context`: the table name, "_" and the column name, checked by checkGeneratedName.
-void appendEnumTypeName(String & out, const ColumnContext & context, std::string_view column)
+/// `context`: the table name, "_" and the column name, already checked.
+void appendCheckedEnumTypeName(String & out, const ColumnContext & context, std::string_view column)
 {
-    checkGeneratedName("enum type", context.table, "_", column);
     /// The table name ends with its closing backquote; "_column" joins it inside.
     append(out, withoutLastChar(context.qualified_name), "_", escaped(column), "`");
+}
+
+/// The quoted name of the enumeration type of `column`, checked by checkGeneratedName.
+void appendEnumTypeName(String & out, const ColumnContext & context, std::string_view column)
+{
+    checkGeneratedName(ENUM_TYPE, context.table, "_", column);
+    appendCheckedEnumTypeName(out, context, column);
 }
 
 /// The corvane type of one column, without its unsigned flag.
@@ -257,7 +266,8 @@ void toCorvaneDialectTypeDesc(const ASTPtr & column_node, bool with_name, const 
         out.push_back(',');
 }
 
-void toCorvaneDialectEnumType(const ColumnContext & context, const ASTPtr & column_node, String & out)
+void toCorvaneDialectEnumType(const ColumnContext & context, const ASTPtr & column_node, GeneratedNames & generated,
+                              String & out)
 {
     if (!column_node)
         IAST::throwCastError();
@@ -265,15 +275,17 @@ void toCorvaneDialectEnumType(const ColumnContext & context, const ASTPtr & colu
     const auto & type = dataTypeOf(column)._field_type;
     if (type._id != LogicalTypeId::ENUM)
         return;
+    generated.add(ENUM_TYPE, TYPE_NAME, context.table, "_", column._name);
     out += "CREATE TYPE ";
-    appendEnumTypeName(out, context, column._name);
+    appendCheckedEnumTypeName(out, context, column._name);
     out += " AS ENUM (";
     if (const auto * info = typeInfo<EnumTypeInfo>(type, ExtraTypeInfoType::ENUM_TYPE_INFO))
         appendMembers(out, *info);
     out += ");\n";
 }
 
-void toCorvaneDialectCreateType(const ColumnContext & context, const ASTPtr & columns_list, String & out)
+void toCorvaneDialectCreateType(const ColumnContext & context, const ASTPtr & columns_list, GeneratedNames & generated,
+                                String & out)
 {
     if (!columns_list)
         IAST::throwCastError();
@@ -281,7 +293,7 @@ void toCorvaneDialectCreateType(const ColumnContext & context, const ASTPtr & co
     if (!defines._columns)
         return;
     for (const auto & node : defines._columns->_children)
-        toCorvaneDialectEnumType(context, node, out);
+        toCorvaneDialectEnumType(context, node, generated, out);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "handler/rewrite/corvane_text.h"
+#include "handler/rewrite/generated_names.h"
 #include "parser/iast.h"
 
 /// One MySQL column definition as corvane column text, and the CREATE TYPE
@@ -39,11 +40,16 @@ void toCorvaneDialectTypeDesc(const vexo::sql::ASTPtr & column, bool with_name, 
 void appendOnUpdateStatement(String & out, std::string_view qualified, std::string_view column);
 
 /// Appends the CREATE TYPE ... AS ENUM statements of the ENUM columns of a
-/// definition list (an ASTCreateDefines) of the table of `context`, one line each.
-void toCorvaneDialectCreateType(const ColumnContext & context, const vexo::sql::ASTPtr & columns_list, String & out);
+/// definition list (an ASTCreateDefines) of the table of `context`, one line
+/// each; their type names are recorded in `generated`.
+void toCorvaneDialectCreateType(const ColumnContext & context, const vexo::sql::ASTPtr & columns_list,
+                                GeneratedNames & generated, String & out);
 
 /// Appends the CREATE TYPE ... AS ENUM statement of one column declaration
-/// of the table of `context`; nothing when the column is not an ENUM.
-void toCorvaneDialectEnumType(const ColumnContext & context, const vexo::sql::ASTPtr & column, String & out);
+/// of the table of `context`; nothing when the column is not an ENUM. The
+/// type name is recorded in `generated`, which refuses it (NotConvertible)
+/// when it meets another name of the statement.
+void toCorvaneDialectEnumType(const ColumnContext & context, const vexo::sql::ASTPtr & column,
+                              GeneratedNames & generated, String & out);
 
 }

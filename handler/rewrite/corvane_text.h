@@ -255,7 +255,9 @@ String concat(const Pieces &... pieces)
 /// table), made of `pieces` joined: corvane cuts a name at MAX_NAME bytes,
 /// so a longer one would be changed and could meet another name. Logs at
 /// CRIT ("<what> name ... is too long, can't conv <what>") and throws
-/// NotConvertible when it is longer.
+/// NotConvertible when it is longer. A name the statement creates is
+/// checked through its record of names (GeneratedNames::add), which also
+/// refuses two that meet.
 template <typename... Pieces>
 void checkGeneratedName(std::string_view what, const Pieces &... pieces)
 {

@@ -61,6 +61,8 @@ struct AlterTarget
 
     TableNames names;
     ColumnContext columns;
+    /// Every name the statement makes up, so that no two meet.
+    corvane::GeneratedNames generated{names.table};
 };
 
 /// The text of a COMMENT value.
@@ -80,7 +82,7 @@ void appendDropColumn(String & out, const AlterTarget & target, const String & n
 /// clause: its comment, its ON UPDATE CURRENT_TIMESTAMP and, for an added
 /// column, its AUTO_INCREMENT and UNIQUE. Keys corvane cannot add this way
 /// refuse it.
-void appendColumnFollowers(String & out, const AlterTarget & target, const ASTDeclareColumn & column, bool on_update,
+void appendColumnFollowers(String & out, AlterTarget & target, const ASTDeclareColumn & column, bool on_update,
                            bool added)
 {
     const corvane::ColumnKeys keys = corvane::columnKeys(column);
@@ -98,7 +100,7 @@ void appendColumnFollowers(String & out, const AlterTarget & target, const ASTDe
     }
     if (keys.unique_key)
     {
-        corvane::appendColumnUnique(out, target.names, column._name);
+        corvane::appendColumnUnique(out, target.names, target.generated, column._name);
         out += "\n";
     }
 }
@@ -107,11 +109,11 @@ void appendColumnFollowers(String & out, const AlterTarget & target, const ASTDe
 /// "ALTER TABLE t ", the clause head ("ADD COLUMN IF NOT EXISTS " or "ALTER
 /// COLUMN `c` TYPE ") and its column text, ";\n", then the statements that
 /// follow its clause.
-void appendColumnStatement(String & out, const AlterTarget & target, const ASTPtr & node, bool added)
+void appendColumnStatement(String & out, AlterTarget & target, const ASTPtr & node, bool added)
 {
     const auto & column = nodeAs<ASTDeclareColumn>(node);
     bool on_update = false;
-    corvane::toCorvaneDialectEnumType(target.columns, node, out);
+    corvane::toCorvaneDialectEnumType(target.columns, node, target.generated, out);
     if (added)
         corvane::append(out, "ALTER TABLE ", target.names.qualified, " ADD COLUMN IF NOT EXISTS ");
     else
@@ -124,7 +126,7 @@ void appendColumnStatement(String & out, const AlterTarget & target, const ASTPt
 
 /// ADD (column, ...): the enumeration types of all columns, one statement
 /// adding them all, then what follows each column's clause.
-void appendAddColumns(String & out, const AlterTarget & target, const ASTPtrs & columns)
+void appendAddColumns(String & out, AlterTarget & target, const ASTPtrs & columns)
 {
     if (columns.empty())
         throw NotConvertible("empty column list");
@@ -134,7 +136,7 @@ void appendAddColumns(String & out, const AlterTarget & target, const ASTPtrs & 
     {
         const auto & column = nodeAs<ASTDeclareColumn>(columns[i]);
         bool on_update = false;
-        corvane::toCorvaneDialectEnumType(target.columns, columns[i], out);
+        corvane::toCorvaneDialectEnumType(target.columns, columns[i], target.generated, out);
         clauses += i ? ",ADD COLUMN IF NOT EXISTS " : "ADD COLUMN IF NOT EXISTS ";
         corvane::toCorvaneDialectTypeDesc(columns[i], true, target.columns, on_update, false, clauses);
         appendColumnFollowers(followers, target, column, on_update, true);
@@ -143,7 +145,7 @@ void appendAddColumns(String & out, const AlterTarget & target, const ASTPtrs & 
 }
 
 /// ADD [COLUMN] column [FIRST | AFTER c] | ADD [COLUMN] (column, ...)
-void appendAddColumn(String & out, const AlterTarget & target, const ASTPtr & node)
+void appendAddColumn(String & out, AlterTarget & target, const ASTPtr & node)
 {
     if (!node)
         IAST::throwCastError();
@@ -153,7 +155,7 @@ void appendAddColumn(String & out, const AlterTarget & target, const ASTPtr & no
         appendColumnStatement(out, target, node, true);
 }
 
-void appendColumnClause(String & out, const AlterTarget & target, const ASTAlterColumnOption & clause)
+void appendColumnClause(String & out, AlterTarget & target, const ASTAlterColumnOption & clause)
 {
     switch (clause._column_mode)
     {
@@ -186,16 +188,16 @@ void appendKeyPartLines(String & out, const ASTPtr & parts)
 }
 
 /// ADD INDEX | KEY [name] (key parts)
-void appendIndex(String & out, const AlterTarget & target, const ASTAlterKeyOption & key)
+void appendIndex(String & out, AlterTarget & target, const ASTAlterKeyOption & key)
 {
-    corvane::appendCreateIndexHead(out, target.names, key._index_name);
+    corvane::appendCreateIndexHead(out, target.names, target.generated, key._index_name);
     appendKeyPartLines(out, key._key_parts);
 }
 
 /// ADD [CONSTRAINT [s]] UNIQUE [INDEX | KEY] [name] (key parts)
-void appendUnique(String & out, const AlterTarget & target, const ASTAlterKeyOption & key)
+void appendUnique(String & out, AlterTarget & target, const ASTAlterKeyOption & key)
 {
-    if (!corvane::appendUniqueHead(out, target.names, key._index_name))
+    if (!corvane::appendUniqueHead(out, target.names, target.generated, key._index_name))
     {
         LOG_INFO << "alter table name " << target.names.table << " is too long, so fail";
         throw NotConvertible("table name too long for a constraint name");
@@ -203,7 +205,7 @@ void appendUnique(String & out, const AlterTarget & target, const ASTAlterKeyOpt
     appendKeyPartLines(out, key._key_parts);
 }
 
-void appendKeyClause(String & out, const AlterTarget & target, const ASTAlterKeyOption & key)
+void appendKeyClause(String & out, AlterTarget & target, const ASTAlterKeyOption & key)
 {
     /// ALTER INDEX i VISIBLE | INVISIBLE only steers MySQL's optimizer.
     if (key._key_mode == myparser::C_Alter)
@@ -227,7 +229,7 @@ void appendKeyClause(String & out, const AlterTarget & target, const ASTAlterKey
 /// ADD PARTITION (partition, ...): one child table per partition, each
 /// range starting where the previous added one ends. Subpartitions of an
 /// added partition are not written, so a partition declaring some is refused.
-void appendAddedPartitions(String & out, const AlterTarget & target, const ASTAlterPartitionOption & clause)
+void appendAddedPartitions(String & out, AlterTarget & target, const ASTAlterPartitionOption & clause)
 {
     const ASTPtrs & partitions = listChildren(clause._options);
     if (partitions.empty())
@@ -237,13 +239,14 @@ void appendAddedPartitions(String & out, const AlterTarget & target, const ASTAl
     corvane::PartitionBounds bounds;
     for (const auto & partition : partitions)
     {
-        if (!corvane::dealPartitionIndexImpl(target.names, partition, out, bounds).subpartitions.empty())
+        if (!corvane::dealPartitionIndexImpl(target.names, partition, target.generated, out, bounds)
+                 .subpartitions.empty())
             throw NotConvertible("subpartitions of an added partition");
         out += ";\n";
     }
 }
 
-void appendPartitionClause(String & out, const AlterTarget & target, const ASTAlterPartitionOption & clause)
+void appendPartitionClause(String & out, AlterTarget & target, const ASTAlterPartitionOption & clause)
 {
     switch (clause._partition_type)
     {
@@ -264,7 +267,7 @@ void appendPartitionClause(String & out, const AlterTarget & target, const ASTAl
 }
 
 /// The clause of one item, by the kind of its node.
-void appendClause(String & out, const AlterTarget & target, const ASTPtr & clause)
+void appendClause(String & out, AlterTarget & target, const ASTPtr & clause)
 {
     switch (clause->_kind)
     {
@@ -294,7 +297,7 @@ void appendTableOptions(String & out, const AlterTarget & target, const ASTPtr &
 }
 
 /// One item: its clause, then its table options.
-void appendItem(String & out, const AlterTarget & target, const ASTPtr & node)
+void appendItem(String & out, AlterTarget & target, const ASTPtr & node)
 {
     const auto & item = nodeAs<ASTAlterOption>(node);
     if (item._tbl_name || item._table_type != ASTAlterOption::R_Unknown)
@@ -312,7 +315,7 @@ void appendAlterTable(String & out, const ASTAlterTable & alter)
 {
     if (alter._partition_options)
         throw NotConvertible("PARTITION BY");
-    const AlterTarget target(targetNames(alter._tbl_name));
+    AlterTarget target(targetNames(alter._tbl_name));
     for (const auto & item : listChildren(alter._alter_options))
         appendItem(out, target, item);
 }

@@ -182,16 +182,18 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
     context.tag_flavour = tag_flavour;
     TableOptions options;
     readTableOptions(create._table_options, options, context);
+    /// Every name the statement makes up, so that no two meet.
+    corvane::GeneratedNames generated(names.table);
 
     /// The enumeration types come first; the statement text follows them in `out`.
-    corvane::toCorvaneDialectCreateType(context, create._columns_list, out);
+    corvane::toCorvaneDialectCreateType(context, create._columns_list, generated, out);
     auto keyed_columns = corvane::keyedColumns(create._columns_list);
     const bool primary_key = corvane::hasPrimaryKey(create._columns_list, keyed_columns);
 
     appendTableHead(out, create, names.qualified, " (\t\n");
     appendColumnLines(out, columnsOf(create._columns_list), keyed_columns, context, primary_key);
     /// The tag flavour keeps the primary key inside the column list, before the tags.
-    corvane::appendPrimaryKeyLine(out, names, create._columns_list, keyed_columns);
+    corvane::appendPrimaryKeyLine(out, names, generated, create._columns_list, keyed_columns);
     if (tag_flavour)
         appendTagBlock(out, create, context);
     if (!options.with.empty())
@@ -203,16 +205,20 @@ bool createTableText(const ASTCreateTable & create, const String & qualified, bo
         /// The tag block already partitions the table by its tags.
         if (tag_flavour && create._td_tags)
             throw NotConvertible("tag partitioning beside PARTITION BY");
-        corvane::toCorvaneDialectPartitionDesc(names, create._partition_options, out);
+        corvane::toCorvaneDialectPartitionDesc(names, create._partition_options, generated, out);
         out += "\n";
     }
     else
         out += ";\n";
     appendOnUpdateStatements(out, names.qualified, keyed_columns);
     corvane::toCorvaneDialectAutoIncDesc(names.qualified, keyed_columns, create._table_options, out);
-    if (corvane::toCorvaneDialectIndexNonPK(names, create._columns_list, keyed_columns, out))
+    /// The constraints of UNIQUE columns are named before the random names
+    /// of unique keys are drawn, which then avoid them; they are written last.
+    String column_uniques;
+    corvane::appendColumnUniques(column_uniques, names, generated, keyed_columns);
+    if (corvane::toCorvaneDialectIndexNonPK(names, create._columns_list, keyed_columns, generated, out))
         return true;
-    corvane::appendColumnUniques(out, names, keyed_columns);
+    out += column_uniques;
     if (options.comment)
         corvane::append(out, "COMMENT ON TABLE ", names.qualified, " IS ", corvane::stringLiteral(*options.comment),
                         ";\n");

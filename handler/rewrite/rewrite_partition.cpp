@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <memory_resource>
 #include <string>
-#include <unordered_set>
 
 #include "common/string_util.h"
 #include "handler/node_access.h"
@@ -200,11 +197,22 @@ std::vector<String> subpartitionNames(const ASTDeclarePartition & partition)
     return res;
 }
 
+/// What child tables are called in log lines.
+constexpr std::string_view PARTITION_TABLE = "partition table";
+
 /// Logs at CRIT and throws NotConvertible when the bare name of the child
 /// of `parent` named with `suffix` is longer than corvane keeps a name.
 void checkChildName(const TableNames & parent, std::string_view suffix)
 {
-    checkGeneratedName("partition table", parent.table, suffix);
+    checkGeneratedName(PARTITION_TABLE, parent.table, suffix);
+}
+
+/// Records in `generated` the bare name of the child of `parent` named with
+/// `suffix`, and returns it: a table, and a row type of that name. Throws
+/// NotConvertible when it is too long or meets another name of the statement.
+std::string_view recordChild(GeneratedNames & generated, const TableNames & parent, std::string_view suffix)
+{
+    return generated.add(PARTITION_TABLE, TABLE_NAME, parent.table, suffix);
 }
 
 /// The bare name of the child of `parent` named with `suffix`, checked by checkChildName.
@@ -224,19 +232,20 @@ String childQualifiedName(const TableNames & parent, std::string_view suffix)
 }
 
 /// What one partition declaration names: its child table (the parent's
-/// name followed by the suffix "_" and the partition name, a name checked
-/// by checkChildName) and its subpartitions.
+/// name followed by the suffix "_" and the partition name, its bare name
+/// recorded by recordChild) and its subpartitions.
 struct DeclaredChild
 {
     String suffix;
+    std::string_view table;
     std::vector<String> subpartitions;
 };
 
-DeclaredChild declaredChild(const TableNames & parent, const ASTDeclarePartition & declared)
+DeclaredChild declaredChild(GeneratedNames & generated, const TableNames & parent, const ASTDeclarePartition & declared)
 {
     DeclaredChild child;
     child.suffix = concat("_", declared._partition_name);
-    checkChildName(parent, child.suffix);
+    child.table = recordChild(generated, parent, child.suffix);
     child.subpartitions = subpartitionNames(declared);
     return child;
 }
@@ -272,65 +281,20 @@ void checkCount(UInt64 count)
         throw NotConvertible("more partitions than MySQL allows");
 }
 
-/// The child tables written for one parent; two with one name cannot both be created.
-class ChildTables
-{
-public:
-    /// `expected`: how many children are likely, to size the name set once.
-    ChildTables(const TableNames & parent, size_t expected) : parent_(parent), written_(&memory_)
-    {
-        written_.reserve(expected);
-    }
-
-    const TableNames & parent() const { return parent_; }
-
-    /// Records the bare name of the child of `parent` named with `suffix`
-    /// (checked by checkChildName); throws when one of that name was written
-    /// before. The recorded name lives as long as this.
-    std::string_view note(const TableNames & parent, std::string_view suffix)
-    {
-        checkChildName(parent, suffix);
-        const size_t size = parent.table.size() + suffix.size();
-        auto * kept = static_cast<char *>(memory_.allocate(std::max<size_t>(size, 1), 1));
-        suffix.copy(kept + parent.table.copy(kept, parent.table.size()), suffix.size());
-        const auto [it, added] = written_.emplace(kept, size);
-        if (!added)
-            throw NotConvertible("two partition tables with one name");
-        return *it;
-    }
-
-private:
-    /// FNV-1a: the names are short, and this costs less than the standard hash.
-    struct NameHash
-    {
-        size_t operator()(std::string_view name) const
-        {
-            uint64_t hash = 14695981039346656037ULL;
-            for (const char c : name)
-                hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-            return static_cast<size_t>(hash);
-        }
-    };
-
-    const TableNames & parent_;
-    /// Holds the set's nodes and the names' bytes, all freed at once with it.
-    std::pmr::monotonic_buffer_resource memory_;
-    std::pmr::unordered_set<std::string_view, NameHash> written_;
-};
-
 /// CREATE TABLE child PARTITION OF parent FOR VALUES WITH (MODULUS n, REMAINDER i);
-/// for the child of `parent` named with `suffix`, recorded in `children`.
-void appendHashChild(String & out, ChildTables & children, const TableNames & parent, std::string_view suffix,
+/// for the child of `parent` named with `suffix`, recorded in `generated`.
+void appendHashChild(String & out, GeneratedNames & generated, const TableNames & parent, std::string_view suffix,
                      size_t modulus, size_t remainder, std::string_view open = "(")
 {
-    children.note(parent, suffix);
+    recordChild(generated, parent, suffix);
     appendPartitionOf(out, parent, suffix);
     append(out, "FOR VALUES WITH ", open, "MODULUS ", Decimal(modulus), ", REMAINDER ", Decimal(remainder), ");\n");
 }
 
 /// HASH and LINEAR HASH: the declared partitions, or PARTITIONS n numbered
 /// ones (one when no count is given, as in MySQL).
-void dealPartitionHash(ChildTables & children, const ASTDeclarePartitionOptions & options, String & out)
+void dealPartitionHash(const TableNames & parent, GeneratedNames & generated,
+                       const ASTDeclarePartitionOptions & options, String & out)
 {
     const ASTPtrs & partitions = listChildren(options._declare_partitions);
     if (!partitions.empty())
@@ -339,15 +303,14 @@ void dealPartitionHash(ChildTables & children, const ASTDeclarePartitionOptions 
         for (size_t i = 0; i < partitions.size(); ++i)
         {
             const auto & partition = nodeAs<ASTDeclarePartition>(partitions[i]);
-            appendHashChild(out, children, children.parent(), concat("_", partition._partition_name), partitions.size(),
-                            i);
+            appendHashChild(out, generated, parent, concat("_", partition._partition_name), partitions.size(), i);
         }
         return;
     }
     const UInt64 count = options._partition_num ? options._partition_num : 1;
     checkCount(count);
     for (UInt64 i = 0; i < count; ++i)
-        appendHashChild(out, children, children.parent(), "_p" + std::to_string(i), count, i);
+        appendHashChild(out, generated, parent, "_p" + std::to_string(i), count, i);
 }
 
 bool isHash(ASTDeclarePartitionOptions::PartitionType type)
@@ -357,7 +320,7 @@ bool isHash(ASTDeclarePartitionOptions::PartitionType type)
 
 /// The HASH subpartitions of one partition table, whose statement they end:
 /// SUBPARTITIONS n numbered ones, else the declared ones, else one (as in MySQL).
-void dealSubpartitions(ChildTables & children, const ASTDeclarePartitionOptions & options,
+void dealSubpartitions(GeneratedNames & generated, const ASTDeclarePartitionOptions & options,
                        const PartitionTable & partition, String & out)
 {
     append(out, " PARTITION BY HASH (", subpartitionExpressionText(options._subpartition_expression), ");\n");
@@ -367,11 +330,11 @@ void dealSubpartitions(ChildTables & children, const ASTDeclarePartitionOptions 
     {
         const UInt64 count = options._subpartition_num ? options._subpartition_num : 1;
         for (UInt64 i = 0; i < count; ++i)
-            appendHashChild(out, children, parent, "sp" + std::to_string(i), count, i, "( ");
+            appendHashChild(out, generated, parent, "sp" + std::to_string(i), count, i, "( ");
         return;
     }
     for (size_t i = 0; i < names.size(); ++i)
-        appendHashChild(out, children, parent, names[i], names.size(), i);
+        appendHashChild(out, generated, parent, names[i], names.size(), i);
 }
 
 /// How many partitions MySQL counts for the RANGE or LIST partitions: the
@@ -390,7 +353,8 @@ UInt64 partitionCount(const ASTDeclarePartitionOptions & options, const ASTPtrs 
 }
 
 /// RANGE and LIST: one child per declared partition, each with its HASH subpartitions.
-void dealPartitionRangeList(ChildTables & children, const ASTDeclarePartitionOptions & options, String & out)
+void dealPartitionRangeList(const TableNames & parent, GeneratedNames & generated,
+                            const ASTDeclarePartitionOptions & options, String & out)
 {
     const ASTPtrs & partitions = listChildren(options._declare_partitions);
     const auto sub_type = options._subpartition_type;
@@ -404,17 +368,16 @@ void dealPartitionRangeList(ChildTables & children, const ASTDeclarePartitionOpt
         const auto & declared = nodeAs<ASTDeclarePartition>(node);
         if (range ? !declared._less_than : !declared._in_expression)
             throw NotConvertible("partition whose values do not fit the partitioning method");
-        DeclaredChild child = declaredChild(children.parent(), declared);
-        appendPartitionStatement(out, children.parent(), child, declared, bounds);
-        const std::string_view table = children.note(children.parent(), child.suffix);
+        DeclaredChild child = declaredChild(generated, parent, declared);
+        appendPartitionStatement(out, parent, child, declared, bounds);
         if (sub_type == ASTDeclarePartitionOptions::P_Unknown)
         {
             out += ";\n";
             continue;
         }
-        const PartitionTable partition{{String(table), childQualifiedName(children.parent(), child.suffix)},
+        const PartitionTable partition{{String(child.table), childQualifiedName(parent, child.suffix)},
                                        std::move(child.subpartitions)};
-        dealSubpartitions(children, options, partition, out);
+        dealSubpartitions(generated, options, partition, out);
     }
 }
 
@@ -451,22 +414,22 @@ TableNames partitionTableName(const TableNames & parent, std::string_view suffix
     return child;
 }
 
-PartitionTable dealPartitionIndexImpl(const TableNames & parent, const ASTPtr & node, String & out,
-                                      PartitionBounds & bounds)
+PartitionTable dealPartitionIndexImpl(const TableNames & parent, const ASTPtr & node, GeneratedNames & generated,
+                                      String & out, PartitionBounds & bounds)
 {
     const auto & declared = nodeAs<ASTDeclarePartition>(node);
-    DeclaredChild child = declaredChild(parent, declared);
+    DeclaredChild child = declaredChild(generated, parent, declared);
     appendPartitionStatement(out, parent, child, declared, bounds);
-    return {{concat(parent.table, child.suffix), childQualifiedName(parent, child.suffix)},
-            std::move(child.subpartitions)};
+    return {{String(child.table), childQualifiedName(parent, child.suffix)}, std::move(child.subpartitions)};
 }
 
-void toCorvaneDialectPartitionDesc(const TableNames & parent, const ASTPtr & partition_options, String & out)
+void toCorvaneDialectPartitionDesc(const TableNames & parent, const ASTPtr & partition_options,
+                                   GeneratedNames & generated, String & out)
 {
     const auto & options = nodeAs<ASTDeclarePartitionOptions>(partition_options);
     const size_t expected = expectedChildren(options);
     reserveChildStatements(out, parent, expected);
-    ChildTables children(parent, expected);
+    generated.expect(expected);
     switch (options._partition_type)
     {
         case ASTDeclarePartitionOptions::P_List:
@@ -475,13 +438,13 @@ void toCorvaneDialectPartitionDesc(const TableNames & parent, const ASTPtr & par
             const bool range = options._partition_type == ASTDeclarePartitionOptions::P_Range;
             append(out, " PARTITION BY ", range ? "RANGE" : "LIST", "(", expressionText(options._partition_expression),
                    ");\n");
-            dealPartitionRangeList(children, options, out);
+            dealPartitionRangeList(parent, generated, options, out);
             break;
         }
         case ASTDeclarePartitionOptions::P_Hash:
         case ASTDeclarePartitionOptions::P_LinearHash:
             append(out, " PARTITION BY HASH(", expressionText(options._partition_expression), ");\n");
-            dealPartitionHash(children, options, out);
+            dealPartitionHash(parent, generated, options, out);
             break;
         default:
             /// KEY and LINEAR KEY partitioning have no corvane form here.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "handler/rewrite/corvane_text.h"
+#include "handler/rewrite/generated_names.h"
 #include "handler/rewrite/table_keys.h"
 #include "parser/iast.h"
 
@@ -49,16 +50,18 @@ TableNames partitionTableName(const TableNames & parent, std::string_view suffix
 /// Appends "CREATE TABLE child PARTITION OF parent FOR VALUES ..." for one
 /// partition declaration (an ASTDeclarePartition) of `parent`, without a
 /// terminator, and advances `bounds`. The child is named parent + "_" +
-/// partition name. Throws NotConvertible when the partition has no bound
+/// partition name, recorded in `generated`. Throws NotConvertible when that
+/// name meets another of the statement, or when the partition has no bound
 /// that can be written (no VALUES clause, a negative, fractional or computed
 /// bound, several values in LESS THAN, an empty or unsupported value).
-PartitionTable dealPartitionIndexImpl(const TableNames & parent, const vexo::sql::ASTPtr & partition, String & out,
-                                      PartitionBounds & bounds);
+PartitionTable dealPartitionIndexImpl(const TableNames & parent, const vexo::sql::ASTPtr & partition,
+                                      GeneratedNames & generated, String & out, PartitionBounds & bounds);
 
 /// Appends the PARTITION BY clause that ends the parent's CREATE TABLE
 /// (" PARTITION BY ...;\n") and then the child tables, each statement ended
-/// by ";\n". `partition_options` is an ASTDeclarePartitionOptions.
+/// by ";\n". `partition_options` is an ASTDeclarePartitionOptions. The
+/// child tables' names are recorded in `generated`.
 void toCorvaneDialectPartitionDesc(const TableNames & parent, const vexo::sql::ASTPtr & partition_options,
-                                   String & out);
+                                   GeneratedNames & generated, String & out);
 
 }

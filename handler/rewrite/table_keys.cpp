@@ -29,6 +29,15 @@ namespace
 constexpr size_t MAX_DERIVED_NAME = 62;
 /// Random digits of a generated unique-constraint name.
 constexpr size_t RANDOM_DIGITS = 10;
+/// How often random digits are drawn again when they give a name the
+/// statement has already: only a table name close to the limit leaves so
+/// few digits that this happens at all.
+constexpr int RANDOM_DRAWS = 32;
+
+/// What the constraints and indexes are called in log lines.
+constexpr std::string_view PRIMARY_KEY = "primary key constraint";
+constexpr std::string_view UNIQUE_CONSTRAINT = "unique constraint";
+constexpr std::string_view INDEX = "index";
 
 /// Between the table name and the declared name of a unique key.
 constexpr std::string_view UNIQUE_INFIX = "_unique_";
@@ -38,6 +47,26 @@ constexpr std::string_view UNIQUE_INFIX = "_unique_";
 bool declaredUniqueNameFits(std::string_view table, std::string_view key_name)
 {
     return !key_name.empty() && table.size() + UNIQUE_INFIX.size() + key_name.size() <= MAX_DERIVED_NAME;
+}
+
+/// The table name, "_" and random hexadecimal digits, as many as fit in a
+/// name: drawn again while they give a name that meets one of `generated`
+/// (the last draw is kept then, and refused when it is recorded). Empty when
+/// not even one digit fits.
+String randomConstraintName(const String & table, const GeneratedNames & generated)
+{
+    String name = table + "_";
+    if (name.size() > MAX_DERIVED_NAME)
+        return {};
+    const size_t stem = name.size();
+    const size_t digits = std::min(RANDOM_DIGITS, MAX_NAME - stem);
+    for (int draw = 0; draw < RANDOM_DRAWS; ++draw)
+    {
+        name.replace(stem, String::npos, random_string(), 0, digits);
+        if (!generated.meets(name, RELATION_NAME))
+            break;
+    }
+    return name;
 }
 
 /// The key-part nodes of an index, each checked to be an IndexKeyPart that
@@ -52,11 +81,11 @@ const ASTPtrs & keyParts(const ASTDeclareIndex & index)
 }
 
 /// The primary-key constraint line of a table up to its column list; its
-/// name is checked by checkGeneratedName.
-void appendPrimaryKeyHead(String & out, const String & table)
+/// name is recorded in `generated`.
+void appendPrimaryKeyHead(String & out, const String & table, GeneratedNames & generated)
 {
     constexpr std::string_view suffix = "_pkey";
-    checkGeneratedName("primary key constraint", table, suffix);
+    generated.add(PRIMARY_KEY, RELATION_NAME, table, suffix);
     append(out, "\tCONSTRAINT `", escaped(table), suffix, "` PRIMARY KEY (");
 }
 
@@ -77,17 +106,17 @@ void appendKeyPartLines(String & out, const ASTPtrs & parts)
 
 /// Appends the statement head of one index declaration; nothing for modes
 /// corvane skips. False when a unique constraint cannot be named.
-bool appendIndexHead(String & out, const TableNames & names, const ASTDeclareIndex & index)
+bool appendIndexHead(String & out, const TableNames & names, GeneratedNames & generated, const ASTDeclareIndex & index)
 {
     switch (index._index_mode)
     {
         case ASTDeclareIndex::I_Index:
         case ASTDeclareIndex::I_Key:
-            appendCreateIndexHead(out, names, index._index_name);
+            appendCreateIndexHead(out, names, generated, index._index_name);
             return true;
         case ASTDeclareIndex::I_UniqueKey:
         case ASTDeclareIndex::I_UniqueIndex:
-            return appendUniqueHead(out, names, index._index_name);
+            return appendUniqueHead(out, names, generated, index._index_name);
         default:
             return true;
     }
@@ -100,9 +129,9 @@ void appendColumnComment(String & out, const String & qualified, const String & 
     append(out, "COMMENT ON COLUMN ", qualified, ".", identifier(column), " IS ", stringLiteral(text), ";\n");
 }
 
-void appendColumnUnique(String & out, const TableNames & names, const String & column)
+void appendColumnUnique(String & out, const TableNames & names, GeneratedNames & generated, const String & column)
 {
-    checkGeneratedName("unique constraint", names.table, "_", column);
+    generated.add(UNIQUE_CONSTRAINT, RELATION_NAME, names.table, "_", column);
     append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT `", escaped(names.table), "_", escaped(column),
            "` UNIQUE (", identifier(column), ");");
 }
@@ -112,7 +141,8 @@ void appendAutoIncrement(String & out, const String & qualified, const String & 
     append(out, "ALTER TABLE ", qualified, " ALTER COLUMN ", identifier(column), " ADD AUTO_INCREMENT");
 }
 
-void appendCreateIndexHead(String & out, const TableNames & names, const String & index_name)
+void appendCreateIndexHead(String & out, const TableNames & names, GeneratedNames & generated,
+                           const String & index_name)
 {
     constexpr std::string_view infix = "_idx_";
     const size_t length = names.table.size() + infix.size() + index_name.size();
@@ -121,34 +151,26 @@ void appendCreateIndexHead(String & out, const TableNames & names, const String 
         append(out, "CREATE INDEX ON ", names.qualified, " (\n");
         return;
     }
+    generated.add(INDEX, RELATION_NAME, names.table, infix, index_name);
     append(out, "CREATE INDEX `", escaped(names.table), infix, escaped(index_name), "` ON ", names.qualified, " (\n");
 }
 
-bool appendUniqueHead(String & out, const TableNames & names, const String & key_name)
+bool appendUniqueHead(String & out, const TableNames & names, GeneratedNames & generated, const String & key_name)
 {
     /// The usual declared name is written in place; the others are made first.
     if (declaredUniqueNameFits(names.table, key_name))
     {
+        generated.add(UNIQUE_CONSTRAINT, RELATION_NAME, names.table, UNIQUE_INFIX, key_name);
         append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT `", escaped(names.table), UNIQUE_INFIX,
                escaped(key_name), "` UNIQUE (\n");
         return true;
     }
-    const String name = uniqueConstraintName(names.table, key_name);
+    const String name = randomConstraintName(names.table, generated);
     if (name.empty())
         return false;
+    generated.add(UNIQUE_CONSTRAINT, RELATION_NAME, name);
     append(out, "ALTER TABLE ", names.qualified, " ADD CONSTRAINT ", identifier(name), " UNIQUE (\n");
     return true;
-}
-
-String uniqueConstraintName(const String & table, const String & key_name)
-{
-    if (declaredUniqueNameFits(table, key_name))
-        return concat(table, UNIQUE_INFIX, key_name);
-    String generated = table + "_";
-    if (generated.size() > MAX_DERIVED_NAME)
-        return {};
-    generated += random_string().substr(0, std::min(RANDOM_DIGITS, MAX_NAME - generated.size()));
-    return generated;
 }
 
 KeyedColumns keyedColumns(const ASTPtr & columns_list)
@@ -173,8 +195,8 @@ bool hasPrimaryKey(const ASTPtr & columns_list, const KeyedColumns & columns)
                        [](const KeyedColumn & keyed) { return keyed.keys.primary_key; });
 }
 
-void appendPrimaryKeyLine(String & out, const TableNames & names, const ASTPtr & columns_list,
-                          const KeyedColumns & columns)
+void appendPrimaryKeyLine(String & out, const TableNames & names, GeneratedNames & generated,
+                          const ASTPtr & columns_list, const KeyedColumns & columns)
 {
     const size_t before = out.size();
     for (const auto & node : listChildren(nodeAs<ASTCreateDefines>(columns_list)._indices))
@@ -183,7 +205,7 @@ void appendPrimaryKeyLine(String & out, const TableNames & names, const ASTPtr &
         if (index._index_mode != ASTDeclareIndex::I_PrimaryKey)
             continue;
         const ASTPtrs & parts = keyParts(index);
-        appendPrimaryKeyHead(out, names.table);
+        appendPrimaryKeyHead(out, names.table, generated);
         for (size_t i = 0; i < parts.size(); ++i)
             append(out, i ? ", " : "", identifier(parts[i]->Cast<IndexKeyPart>()._column_name));
         out.push_back(')');
@@ -194,18 +216,19 @@ void appendPrimaryKeyLine(String & out, const TableNames & names, const ASTPtr &
                                         [](const KeyedColumn & column) { return column.keys.primary_key; });
         if (keyed == columns.end())
             return;
-        appendPrimaryKeyHead(out, names.table);
+        appendPrimaryKeyHead(out, names.table, generated);
         append(out, identifier(keyed->column->_name), ")");
     }
     out.push_back('\n');
 }
 
-void appendColumnUniques(String & out, const TableNames & names, const KeyedColumns & columns)
+void appendColumnUniques(String & out, const TableNames & names, GeneratedNames & generated,
+                         const KeyedColumns & columns)
 {
     const size_t before = out.size();
     for (const auto & keyed : columns)
         if (keyed.keys.unique_key)
-            appendColumnUnique(out, names, keyed.column->_name);
+            appendColumnUnique(out, names, generated, keyed.column->_name);
     if (out.size() != before)
         out.push_back('\n');
 }
@@ -238,14 +261,14 @@ void toCorvaneDialectAutoIncDesc(const String & qualified, const KeyedColumns & 
 }
 
 bool toCorvaneDialectIndexNonPK(const TableNames & names, const ASTPtr & columns_list, const KeyedColumns & columns,
-                                String & out)
+                                GeneratedNames & generated, String & out)
 {
     const auto & defines = nodeAs<ASTCreateDefines>(columns_list);
     for (const auto & node : listChildren(defines._indices))
     {
         const auto & index = nodeAs<ASTDeclareIndex>(node);
         const size_t before = out.size();
-        if (!appendIndexHead(out, names, index))
+        if (!appendIndexHead(out, names, generated, index))
         {
             LOG_CRIT << "create table name " << names.table << " is too long, can't conv unique constraint name";
             return true;

@@ -562,6 +562,22 @@ TEST(QuistorProgram, HostileNamesOnStandardInput)
     EXPECT_NE(log.find("] name that is not valid UTF-8, can't conv statement\n"), std::string::npos) << log;
 }
 
+/// Two names the rewrite makes up that would be one in corvane: the
+/// statement comes back not converted, and the log says which name met another.
+TEST(QuistorProgram, NamesThatMeetAreLogged)
+{
+    TempDir dir;
+    const std::string sql = "CREATE TABLE t (c ENUM('x'), a INT) PARTITION BY LIST(a) (PARTITION c VALUES IN (1));";
+    const Outcome outcome = runWithInput(dir, {}, sql);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, sql + ";\n");
+    const std::string log = readFile(todaysLog(dir));
+    EXPECT_NE(log.find("[CRIT]"), std::string::npos) << log;
+    EXPECT_NE(log.find("] partition table name t_c meets another name of the statement, can't conv partition table\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST(QuistorProgram, HostileNamesOnTheSocket)
 {
     TempDir dir;

@@ -16,6 +16,16 @@ inline void setFlavour(SqlHandler & handler, char flavour)
     handler.deal_sock_msg(request, 1);
 }
 
+/// True when the first statement of `sql` parses.
+inline bool parses(std::string_view sql)
+{
+    std::vector<vexo::sql::ParserResType> entries;
+    vexo::sql::MyParserQuery parser(false);
+    const std::string query(sql);
+    vexo::sql::parseMultiQueryForCorvane(parser, query, query.size(), entries);
+    return !entries.empty() && std::get<2>(entries[0]);
+}
+
 /// Rewrites the first statement of `sql` with `handler`; no value when it
 /// does not parse or is not converted.
 inline std::optional<std::string> rewriteWith(SqlHandler & handler, std::string_view sql)

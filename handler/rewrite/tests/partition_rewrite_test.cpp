@@ -174,15 +174,6 @@ constexpr RewriteCase NOT_CONVERTED_CASES[] = {
      ""},
 };
 
-/// True when the first statement of `sql` parses.
-bool parses(const std::string & sql)
-{
-    std::vector<vexo::sql::ParserResType> entries;
-    vexo::sql::MyParserQuery parser(false);
-    vexo::sql::parseMultiQueryForCorvane(parser, sql, sql.size(), entries);
-    return !entries.empty() && std::get<2>(entries[0]);
-}
-
 TEST(PartitionRewrite, StatementsToCorvaneText)
 {
     using Table = std::span<const RewriteCase>;
@@ -288,11 +279,12 @@ std::shared_ptr<vexo::sql::myparser::ASTDeclarePartition> lessThan(const std::st
 TEST(PartitionRewrite, OnePartitionsChildTable)
 {
     const corvane::TableNames parent{"t", "`d`.`t`"};
+    corvane::GeneratedNames generated(parent.table);
     corvane::PartitionBounds bounds;
     std::string out;
-    const auto first = corvane::dealPartitionIndexImpl(parent, lessThan("p3", 30), out, bounds);
+    const auto first = corvane::dealPartitionIndexImpl(parent, lessThan("p3", 30), generated, out, bounds);
     out += ";\n";
-    corvane::dealPartitionIndexImpl(parent, lessThan("p4", 40), out, bounds);
+    corvane::dealPartitionIndexImpl(parent, lessThan("p4", 40), generated, out, bounds);
     EXPECT_EQ(first.names.qualified, "`d`.`t_p3`");
     EXPECT_TRUE(first.subpartitions.empty());
     EXPECT_EQ(out,
@@ -301,7 +293,7 @@ TEST(PartitionRewrite, OnePartitionsChildTable)
 
     auto bare = lessThan("p5", 0);
     bare->_less_than.reset();
-    EXPECT_THROW(corvane::dealPartitionIndexImpl(parent, bare, out, bounds), corvane::NotConvertible);
+    EXPECT_THROW(corvane::dealPartitionIndexImpl(parent, bare, generated, out, bounds), corvane::NotConvertible);
 }
 
 }
