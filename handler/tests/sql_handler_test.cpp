@@ -312,7 +312,8 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
              "conv sql success, rewrite sql: CREATE USER u IDENTIFIED BY '***';;\n",
              "parse sql failed, rewrite sql: SHOW USERS u IDENTIFIED BY '***'\n",
              "recv sql: CREATE USER u IDENTIFIED BY '***\n",
-             "recv sql: ***';\\nCREATE USER v IDENTIFIED BY '***';\\n\n",
+             /// Read from inside the quote and from plain SQL, where it ends in an open quote.
+             "recv sql: ***';\\nCREATE USER v IDENTIFIED BY '***'***\n",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nnot in the log:\n" << log;
 }
