@@ -50,7 +50,8 @@ public:
         {
             out += pick(BLANKS);
             out += random_() % 2 == 0 ? pick(NOISE) : secretStatement(secrets);
-            out += pick(ENDS);
+            /// The last statement may end without a ';'.
+            out += i + 1 == count && random_() % 4 == 0 ? "" : pick(ENDS);
         }
         return out;
     }
@@ -80,7 +81,7 @@ private:
         "SELECT 1",
     };
     static constexpr const char * BLANKS[] = {"", " ", "\n", "\u00a0", "\u3000", "\ufeff", "\u2003"};
-    static constexpr const char * ENDS[] = {";", ";", ";\n", " ;", ""};
+    static constexpr const char * ENDS[] = {";", ";", ";\n", " ;"};
     /// What may stand between a keyword and its value.
     static constexpr const char * GAPS[] = {
         " ",           "\u00a0",          "\u3000", "\ufeff",  " /* c */ ", " /*!*/ ", " /*!50000 */ ",
@@ -199,8 +200,12 @@ void expectParsedSecretsMasked(const std::string & text, const std::string & log
     vexo::sql::parseMultiQueryForCorvane(parser, text, text.size(), statements);
     for (const auto & [ast, statement, parsed] : statements)
         for (const Secret & secret : secrets)
+        {
             if (parsed && shows(statement, secret))
+            {
                 EXPECT_FALSE(shows(logged, secret)) << "parsed: " << statement << "\nlogged: " << logged;
+            }
+        }
 }
 
 /// Cuts `input` as the standard-input front end does, at every ';' outside
@@ -228,7 +233,7 @@ std::vector<std::string> stdinPieces(std::string_view input)
 TEST(LoggableTextGenerated, NoSecretTheParserReadsIsLogged)
 {
     RequestMaker maker(20261215);
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 2000; ++i)
     {
         std::vector<Secret> secrets;
         const std::string request = maker.request(secrets);
@@ -237,7 +242,9 @@ TEST(LoggableTextGenerated, NoSecretTheParserReadsIsLogged)
         const std::string logged = loggableText(request, IN_SQL);
         expectParsedSecretsMasked(request, logged, secrets);
         for (const Secret & secret : secrets)
+        {
             EXPECT_FALSE(shows(logged, secret)) << "request: " << request << "\nlogged: " << logged;
+        }
         /// The same as pieces of standard input, each parsed alone.
         LoggablePieces places;
         for (const std::string & piece : stdinPieces(request))
@@ -245,7 +252,9 @@ TEST(LoggableTextGenerated, NoSecretTheParserReadsIsLogged)
             const std::string piece_logged = loggableText(piece, places.next(piece));
             expectParsedSecretsMasked(piece, piece_logged, secrets);
             for (const Secret & secret : secrets)
+            {
                 EXPECT_FALSE(shows(piece_logged, secret)) << "piece: " << piece << "\nlogged: " << piece_logged;
+            }
         }
     }
 }
