@@ -59,10 +59,10 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
     trimPending_ = trimPending_ || query.size() >= TrimAfterRequestLen;
     try
     {
-        /// A socket request is whole; standard input comes in pieces, each
-        /// of which may begin inside a quote. Its statements are read from
-        /// the same places.
-        const uint8_t start = isSocket_ ? static_cast<uint8_t>(IN_SQL) : log_pieces_.next(query);
+        /// A socket request is whole, as far as the service knows; standard
+        /// input comes in pieces, each of which may begin inside a quote. Its
+        /// statements are read from the same places.
+        const uint8_t start = isSocket_ ? static_cast<uint8_t>(IN_SQL | MAYBE_CUT) : log_pieces_.next(query);
         log_start_ = start;
         LOG_INFO << "recv sql: " << loggable(query, start);
         parse_thread_.run([&] { handleRequest(query); });

@@ -143,7 +143,7 @@ private:
     /// For the log lines: where the pieces of standard input begin, and
     /// where the texts of the request being handled begin (LogTextStart bits).
     LoggablePieces log_pieces_;
-    uint8_t log_start_ = IN_SQL;
+    uint8_t log_start_ = IN_SQL | MAYBE_CUT;
     vexo::sql::LargeStackRunner parse_thread_;
 };
 

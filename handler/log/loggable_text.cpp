@@ -22,14 +22,28 @@ uint8_t places(uint8_t start)
     return res == 0 ? static_cast<uint8_t>(IN_SQL) : res;
 }
 
-/// Reads `text` from each of `places`, collecting the parts to mask in
-/// `spans`; returns where the text after it may begin.
-uint8_t readFrom(std::string_view text, uint8_t places, std::vector<MaskSpan> & spans)
+/// The places a text that ends in them may as well have begun in, when it
+/// may be cut out of a longer one.
+constexpr uint8_t OPEN_AT_A_CUT = IN_APOSTROPHES | IN_DOUBLE_QUOTES | IN_BACKQUOTES | IN_DOLLAR_QUOTES;
+
+/// Reads `text` from each place of `start`, and for a text that may be cut
+/// from the quotes its plain-SQL reading leaves open, collecting the parts
+/// to mask in `spans`; returns where the text after it may begin.
+uint8_t readFrom(std::string_view text, uint8_t start, std::vector<MaskSpan> & spans)
 {
     SecretReader reader(text, spans);
+    uint8_t from = places(start);
     uint8_t after = 0;
-    for (; places != 0; places &= static_cast<uint8_t>(places - 1))
-        after |= reader.read(static_cast<uint8_t>(places & -places));
+    if ((from & IN_SQL) != 0)
+    {
+        const uint8_t sql_after = reader.read(IN_SQL);
+        after |= sql_after;
+        from &= static_cast<uint8_t>(~IN_SQL);
+        if ((start & MAYBE_CUT) != 0)
+            from |= sql_after & OPEN_AT_A_CUT;
+    }
+    for (; from != 0; from &= static_cast<uint8_t>(from - 1))
+        after |= reader.read(static_cast<uint8_t>(from & -from));
     return after;
 }
 
@@ -60,17 +74,16 @@ std::string render(std::string_view text, std::vector<MaskSpan> & spans)
 
 std::string loggableText(std::string_view text, uint8_t start)
 {
-    const uint8_t from = places(start);
     /// Only a statement that names a secret word has secrets.
-    if (from == IN_SQL && !holdsSecretWord(text))
+    if (places(start) == IN_SQL && !holdsSecretWord(text))
         return std::string(text);
     std::vector<MaskSpan> spans;
-    readFrom(text, from, spans);
+    readFrom(text, start, spans);
     return render(text, spans);
 }
 
 uint8_t loggableTextEnd(std::string_view text, uint8_t start)
 {
     std::vector<MaskSpan> spans;
-    return readFrom(text, places(start), spans);
+    return readFrom(text, start, spans);
 }

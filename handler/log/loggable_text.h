@@ -43,6 +43,10 @@ enum LogTextStart : uint8_t
     /// Inside a dollar-quoted text ($tag$ ... $tag$) whose tag is not known:
     /// it may run to the last '$' of the text.
     IN_DOLLAR_QUOTES = 64,
+    /// With IN_SQL: the text may be a piece cut out of a longer one (a
+    /// client may send a statement in pieces), so a quote left open at its
+    /// end may instead have been opened before it.
+    MAYBE_CUT = 128,
 };
 
 /// `text` with its secrets masked, read as beginning where `start` (a set

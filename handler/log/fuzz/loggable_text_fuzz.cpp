@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
 {
     if (size == 0)
         return 0;
-    const auto start = static_cast<uint8_t>(data[0] & 0x7f);
+    const auto start = static_cast<uint8_t>(data[0]);
     const std::string_view text(reinterpret_cast<const char *>(data) + 1, size - 1);
     const std::string logged = loggableText(text, start);
     if (!keepsInOrder(text, logged))

@@ -182,6 +182,18 @@ TEST(LoggableText, KeepsWhatHoldsNoSecret)
 /// Where the quoting cannot be followed, the log masks more, never less.
 TEST(LoggableText, UnfollowableQuotingMasksMore)
 {
+    /// A text that ends inside a quote may be cut out of a longer one: it
+    /// may as well have begun inside the quote. Both readings are masked.
+    expectLogged(
+        {
+            {"CREATE USER u IDENTIFIED BY 'open quote", "***'***"},
+            {"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***';\nCREATE USER u18 IDENTIFIED BY '***'***"},
+            {"s\"; ALTER SERVER s OPTIONS (PASSWORD \"pw\");", "***\"; ALTER SERVER s OPTIONS (PASSWORD \"***\"***"},
+            {"pw$$ , v IDENTIFIED BY $$x", "***"},
+        },
+        IN_SQL | MAYBE_CUT);
+    /// Without a secret word it is copied as it is.
+    expectLogged({{"tail'; SELECT 1", "tail'; SELECT 1"}}, IN_SQL | MAYBE_CUT);
     /// A piece of standard input that may begin inside a quote is read
     /// from there and from plain SQL, as the statement parser reads it.
     expectLogged(
@@ -191,9 +203,6 @@ TEST(LoggableText, UnfollowableQuotingMasksMore)
             {"tail'; SELECT 1", "***'***"},
         },
         IN_SQL | IN_APOSTROPHES);
-    expectLogged(
-        {{"s\"; ALTER SERVER s OPTIONS (PASSWORD \"pw\");", "***\"; ALTER SERVER s OPTIONS (PASSWORD \"***\"***"}},
-        IN_SQL | IN_DOUBLE_QUOTES);
     /// A text known to begin in plain SQL: only the open quote is masked.
     expectLogged(
         {
@@ -292,7 +301,10 @@ TEST(LoggableText, TheQuickLookMissesNoSecret)
         EXPECT_EQ(loggableText(c.input), c.logged) << c.input;
     /// Without a secret word a text from plain SQL is copied, open quotes and all.
     for (const char * text : {"r3t17';\nSELECT 1;", "SELECT \"a\\\"", "SELECT 'open"})
+    {
         EXPECT_EQ(loggableText(text), text);
+        EXPECT_EQ(loggableText(text, IN_SQL | MAYBE_CUT), text);
+    }
 }
 
 /// Bad input: any bytes, long chains, deep comments; linear time.
@@ -392,6 +404,7 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
                                              "''",
                                              std::string(1, '\0')};
     const uint8_t starts[] = {IN_SQL,
+                              IN_SQL | MAYBE_CUT,
                               IN_SQL | IN_APOSTROPHES,
                               IN_APOSTROPHES,
                               IN_DOLLAR_QUOTES,
@@ -400,6 +413,7 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
                               IN_BLOCK_COMMENT,
                               IN_LINE_COMMENT,
                               0x7f,
+                              0xff,
                               0};
     std::mt19937 random(20261215);
     for (int i = 0; i < 20000; ++i)
