@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace
@@ -33,14 +34,10 @@ constexpr std::array<uint8_t, 256> lettersAt(size_t at)
 constexpr std::array<uint8_t, 256> FIRST_LETTERS = lettersAt(0);
 constexpr std::array<uint8_t, 256> SECOND_LETTERS = lettersAt(1);
 
-/// Whether one of the secret words `words` (bits) begins at `p`, letter case aside.
+/// Whether one of the secret words `words` (bits), whose first two letters
+/// begin at `p`, begins there whole, letter case aside.
 bool secretWordAt(const char * p, const char * end, uint8_t words)
 {
-    /// Most words that start with one of these letters go no further than the second.
-    if (p + 1 < end)
-        words &= SECOND_LETTERS[static_cast<unsigned char>(p[1])];
-    else
-        words = 0;
     for (; words != 0; words &= static_cast<uint8_t>(words - 1))
     {
         const std::string_view word = SECRET_WORDS[std::countr_zero(words)];
@@ -55,16 +52,55 @@ bool secretWordAt(const char * p, const char * end, uint8_t words)
     return false;
 }
 
-}
-
-bool holdsSecretWord(std::string_view text)
+/// Whether a secret word begins at one of [from, to), each at least one byte before `end`.
+bool secretWordIn(const char * from, const char * to, const char * end)
 {
-    const char * end = text.data() + text.size();
-    for (const char * p = text.data(); p < end; ++p)
+    for (const char * p = from; p < to; ++p)
     {
-        const uint8_t words = FIRST_LETTERS[static_cast<unsigned char>(*p)];
+        const uint8_t words
+            = FIRST_LETTERS[static_cast<unsigned char>(p[0])] & SECOND_LETTERS[static_cast<unsigned char>(p[1])];
         if (words != 0 && secretWordAt(p, end, words))
             return true;
     }
     return false;
+}
+
+/// Sixteen bytes, compared all at once.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+constexpr size_t LANES = sizeof(Bytes16);
+
+/// The sixteen bytes at `p`, ASCII capitals made small; no other byte
+/// becomes a small letter.
+Bytes16 loadSmall(const char * p)
+{
+    Bytes16 res;
+    std::memcpy(&res, p, LANES);
+    return res | 0x20;
+}
+
+/// Whether any of the sixteen bytes at `p` may begin a secret word: the
+/// first two letters of one (pa, id, ch, co, as SECRET_WORDS begin) begin
+/// there, in either case.
+bool mayBeginWord(const char * p)
+{
+    const Bytes16 first = loadSmall(p);
+    const Bytes16 second = loadSmall(p + 1);
+    const auto hits = ((first == 'p') & (second == 'a')) | ((first == 'i') & (second == 'd'))
+        | ((first == 'c') & ((second == 'h') | (second == 'o')));
+    uint64_t halves[2];
+    std::memcpy(halves, &hits, sizeof(halves));
+    return (halves[0] | halves[1]) != 0;
+}
+
+}
+
+bool holdsSecretWord(std::string_view text)
+{
+    const char * p = text.data();
+    const char * end = p + text.size();
+    /// Sixteen places at a time, where the byte after them is there to read.
+    for (; static_cast<size_t>(end - p) > LANES; p += LANES)
+        if (mayBeginWord(p) && secretWordIn(p, p + LANES, end))
+            return true;
+    return end - p > 1 && secretWordIn(p, end - 1, end);
 }
