@@ -60,10 +60,10 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
     try
     {
         /// A socket request is whole, as far as the service knows; standard
-        /// input comes in pieces, each of which may begin inside a quote.
-        const uint8_t start = isSocket_ ? IN_SQL | MAYBE_CUT : log_pieces_.next(query);
-        /// Its statements are read from the same place, or from plain SQL after a ';'.
-        log_start_ = start == IN_SQL || (start & MAYBE_CUT) != 0 ? start : start | IN_SQL;
+        /// input comes in pieces, each of which may begin inside a quote. Its
+        /// statements are read from the same places.
+        const uint8_t start = isSocket_ ? static_cast<uint8_t>(IN_SQL | MAYBE_CUT) : log_pieces_.next(query);
+        log_start_ = start;
         LOG_INFO << "recv sql: " << loggable(query, start);
         parse_thread_.run([&] { handleRequest(query); });
     }

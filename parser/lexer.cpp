@@ -51,32 +51,6 @@ const char * skipDigitGroup(const char * pos, const char * end, bool hex)
     return pos;
 }
 
-/// End of a nested /* */ scan starting with depth 1 at `pos`, or null when
-/// fewer than two bytes remain before the comment closes; `stop` receives
-/// the scan position where it gave up.
-const char * scanNestedComment(const char * pos, const char * end, const char *& stop)
-{
-    size_t depth = 1;
-    while (end - pos >= 2)
-    {
-        if (pos[0] == '/' && pos[1] == '*')
-        {
-            ++depth;
-            pos += 2;
-        }
-        else if (pos[0] == '*' && pos[1] == '/')
-        {
-            pos += 2;
-            if (--depth == 0)
-                return pos;
-        }
-        else
-            ++pos;
-    }
-    stop = pos;
-    return nullptr;
-}
-
 bool endsDotAccess(TokenType prev)
 {
     return prev == TokenType::BareWord || prev == TokenType::Number || prev == TokenType::QuotedIdentifier
@@ -320,27 +294,8 @@ std::optional<Token> Lexer::lexExecutableComment(const char * token_begin)
 
 Token Lexer::lexQuoted(const char * token_begin, char quote, TokenType error_type)
 {
-    const char * p = token_begin + 1;
-    while (p < _end)
-    {
-        const char * hit = p;
-        while (hit < _end && *hit != quote && *hit != '\\')
-            ++hit;
-        if (hit >= _end)
-            break;
-        if (*hit == '\\')
-        {
-            p = hit + 2;
-            continue;
-        }
-        /// A quote: doubled, it stands for itself and the run goes on.
-        if (hit + 1 < _end && hit[1] == quote)
-        {
-            p = hit + 2;
-            continue;
-        }
-        return make(quote == '\'' ? TokenType::StringLiteral : TokenType::QuotedIdentifier, token_begin, hit + 1);
-    }
+    if (const char * token_end = scanQuoted(token_begin + 1, _end, quote))
+        return make(quote == '\'' ? TokenType::StringLiteral : TokenType::QuotedIdentifier, token_begin, token_end);
     return make(error_type, token_begin, _end);
 }
 
@@ -530,6 +485,49 @@ const char * skipWhitespacesUTF8(const char * pos, const char * end)
         pos += length;
     }
     return pos;
+}
+
+const char * scanNestedComment(const char * pos, const char * end, const char *& stop)
+{
+    size_t depth = 1;
+    while (end - pos >= 2)
+    {
+        if (pos[0] == '/' && pos[1] == '*')
+        {
+            ++depth;
+            pos += 2;
+        }
+        else if (pos[0] == '*' && pos[1] == '/')
+        {
+            pos += 2;
+            if (--depth == 0)
+                return pos;
+        }
+        else
+            ++pos;
+    }
+    stop = pos;
+    return nullptr;
+}
+
+const char * scanQuoted(const char * pos, const char * end, char quote)
+{
+    while (pos < end)
+    {
+        const char * hit = pos;
+        while (hit < end && *hit != quote && *hit != '\\')
+            ++hit;
+        if (hit >= end)
+            break;
+        /// A backslash takes the byte after it; a doubled quote stands for itself.
+        if (*hit == '\\' || (hit + 1 < end && hit[1] == quote))
+        {
+            pos = hit + 2;
+            continue;
+        }
+        return hit + 1;
+    }
+    return nullptr;
 }
 
 const char * getTokenName(TokenType type)

@@ -153,6 +153,17 @@ private:
     std::unique_ptr<HereDocIndex> _own_here_docs;
 };
 
+/// The end of a quoted run whose opening `quote` stands just before `pos`:
+/// the position after its closing quote, or null when the run reaches `end`.
+/// A backslash takes the byte after it; a doubled quote stands for itself.
+const char * scanQuoted(const char * pos, const char * end, char quote);
+
+/// The end of a block comment whose opening "/*" stands just before `pos`,
+/// comments nested in it counted: the position after its closing "*/", or
+/// null when it is not closed before `end`; `stop` then receives where the
+/// scan gave up (fewer than two bytes before `end`).
+const char * scanNestedComment(const char * pos, const char * end, const char *& stop);
+
 /// The first position at or after `pos` that does not start a white-space
 /// character (the six ASCII blanks and the Unicode spaces), never beyond `end`.
 const char * skipWhitespacesUTF8(const char * pos, const char * end);

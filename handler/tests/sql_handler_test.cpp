@@ -328,16 +328,21 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
                 "CREATE TABLE ft (a INT) CONNECTION='mysql://fed:Q1@h/d/t' COMMENT 'c\0d';\n"
                 "CREATE TABLE f2 (a INT) CONNECTION='mysql://fed:Q9@h/d/t' COMMENT 'c';\n"
                 "ALTER TABLE ft CONNECTION='mysql://fed:Q2@h/d/t';\n"
+                "CREATE USER w IDENTIFIED BY /*!*/ 'R1';\n"
                 "CREATE USER u IDENTIFIED BY 'Q3';\n"
                 "SHOW USERS u IDENTIFIED BY 'Q4'"s);
     /// Standard input: a piece cut inside a quote, and the piece after it.
     SqlHandler text_handler(S_Rewrite, false);
     textReply(text_handler, "CREATE USER u IDENTIFIED BY 'Q5\\'Q6;");
     textReply(text_handler, "Q7';\nCREATE USER v IDENTIFIED BY 'Q8';\n");
+    /// A piece cut inside a dollar-quoted value, and the piece after it.
+    SqlHandler dollar_handler(S_Rewrite, false);
+    textReply(dollar_handler, "CREATE USER x IDENTIFIED BY $$R2;");
+    textReply(dollar_handler, "R3$$;\n");
     asynclog::shutdown();
 
     const std::string log = logOf(dir);
-    for (const char * secret : {"Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9"})
+    for (const char * secret : {"Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9", "R1", "R2", "R3"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
     for (const char * line : {
              "recv sql: CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***@h/d/t' COMMENT 'c\\x00d';\\n",
@@ -350,7 +355,11 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
              "conv sql success, rewrite sql: CREATE USER u IDENTIFIED BY '***';;\n",
              "parse sql failed, rewrite sql: SHOW USERS u IDENTIFIED BY '***'\n",
              "recv sql: CREATE USER u IDENTIFIED BY '***\n",
-             "recv sql: ***';\\nCREATE USER v IDENTIFIED BY '***';\\n\n",
+             /// Read from inside the quote and from plain SQL, where it ends in an open quote.
+             "recv sql: ***';\\nCREATE USER v IDENTIFIED BY '***'***\n",
+             "CREATE USER w IDENTIFIED BY /*!*/ '***';\\n",
+             "recv sql: CREATE USER x IDENTIFIED BY ***;\n",
+             "recv sql: ***;\\n\n",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nnot in the log:\n" << log;
 }

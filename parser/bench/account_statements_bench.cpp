@@ -1,14 +1,14 @@
 /// Speed of the account statements on long input: a chain of AND-joined
-/// authentication methods, a chain of ADD factor clauses, a long grantee
-/// list, and the password masking of the request log must all grow linearly
-/// with their length (see the reported complexity).
+/// authentication methods, a chain of ADD factor clauses and a long grantee
+/// list must all grow linearly with their length (see the reported
+/// complexity). The log's masking of the same chain is measured in
+/// handler/log/bench/log_call_bench.cpp.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "parser/mysql/parser_account_query.h"
-#include "parser/mysql/password_mask.h"
 
 namespace
 {
@@ -57,18 +57,8 @@ void BM_Grantees(benchmark::State & state)
     runParse(state, repeated("GRANT SELECT ON db.* TO 'u'@'%'", ", 'v'@'localhost'", state.range(0)));
 }
 
-void BM_MaskPasswords(benchmark::State & state)
-{
-    const std::string text = repeated("CREATE USER u IDENTIFIED BY 'x'", " AND BY 'secret'", state.range(0));
-    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's
-        benchmark::DoNotOptimize(myparser::maskPasswords(text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.SetComplexityN(state.range(0));
-}
-
 }
 
 BENCHMARK(BM_AndChain)->RangeMultiplier(8)->Range(64, 262144)->Complexity();
 BENCHMARK(BM_AddFactorChain)->RangeMultiplier(8)->Range(64, 262144)->Complexity();
 BENCHMARK(BM_Grantees)->RangeMultiplier(8)->Range(64, 262144)->Complexity();
-BENCHMARK(BM_MaskPasswords)->RangeMultiplier(8)->Range(64, 262144)->Complexity();

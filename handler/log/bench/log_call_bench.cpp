@@ -46,4 +46,19 @@ void BM_LoggableText(benchmark::State & state)
 }
 BENCHMARK(BM_LoggableText)->DenseRange(0, 2);
 
+/// The masking of a long account statement, a chain of AND-joined
+/// authentication methods: it grows linearly with the length (see the
+/// reported complexity).
+void BM_LoggableTextChain(benchmark::State & state)
+{
+    std::string text = "CREATE USER u IDENTIFIED BY 'x'";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += " AND BY 'secret'";
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+        benchmark::DoNotOptimize(loggableText(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoggableTextChain)->RangeMultiplier(8)->Range(64, 262144)->Complexity();
+
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "handler/log/loggable_text.h"
-#include "parser/mysql/password_mask.h"
 
 /// The log text of a request or statement: every secret masked, also where
 /// the quoting of the text cannot be followed.
@@ -14,50 +13,48 @@
 namespace
 {
 
-/// Texts that the statement parser's password mask gets right: the log
-/// masks them the same way, whether it reads them closely or, holding
-/// nothing to mask, copies them as they are.
-constexpr const char * texts[] = {
-    "",
-    "CREATE TABLE t (id INT PRIMARY KEY, note VARCHAR(20) DEFAULT 'x')",
-    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement written over three lines
-    "CREATE TABLE `shop`.`orders` (`id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT COMMENT 'order id', "
-    "`status` ENUM('new','paid') NOT NULL DEFAULT 'new', `created_at` DATETIME(3) DEFAULT CURRENT_TIMESTAMP(3), "
-    "PRIMARY KEY (`id`), KEY `idx_status` (`status`)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COMMENT='orders'",
-    "ALTER TABLE t ADD COLUMN `pass_word` INT, MODIFY COLUMN c DECIMAL(14,2), DROP COLUMN `old`",
-    "CREATE USER u IDENTIFIED BY 'hunter2'",
-    "create user u identified by 'hunter2'; SELECT 1",
-    "ALTER USER u IdEnTiFiEd WITH mysql_native_password AS '*abc' AND BY 'pw'",
-    "SET PASSWORD FOR u = 'new' REPLACE 'old'",
-    "SET password = PASSWORD('old')",
-    "CHANGE MASTER TO MASTER_PASSWORD = 'secret'",
-    "ALTER USER u IDENTIFIED WITH authentication_fido CHALLENGE_RESPONSE AS 'x'",
-    "ALTER USER u 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS 'r'",
-    "SELECT 'password' FROM t",
-    "SELECT 1 /* IDENTIFIED BY 'in a comment' */",
-    "SELECT 1 -- trailing comment 'x'",
-    "SELECT 1 # hash comment 'x'",
-    "SELECT 1 // slash comment 'x'",
-    "SELECT a-b, c/d FROM t WHERE x = '-' OR y = '/'",
-    "price, pid, item_id, currency, cipher -- no secret",
-};
-
-TEST(LoggableText, EqualsTheMaskedText)
-{
-    for (const char * text : texts)
-        EXPECT_EQ(loggableText(text), vexo::sql::myparser::maskPasswords(text)) << text;
-}
-
 struct MaskCase
 {
     std::string input;
     std::string logged;
 };
 
-void expectLogged(const std::vector<MaskCase> & cases, uint8_t start = IN_SQL | MAYBE_CUT)
+void expectLogged(const std::vector<MaskCase> & cases, uint8_t start = IN_SQL)
 {
     for (const auto & c : cases)
         EXPECT_EQ(loggableText(c.input, start), c.logged) << "input: " << c.input;
+}
+
+/// Texts the log copies as they are, or with just their secret masked,
+/// whether it reads them closely or, holding no secret word, not at all.
+TEST(LoggableText, KeepsAllButTheSecret)
+{
+    expectLogged({
+        {"", ""},
+        {"   \n", "   \n"},
+        {"CREATE TABLE t (id INT PRIMARY KEY, note VARCHAR(20) DEFAULT 'x')",
+         "CREATE TABLE t (id INT PRIMARY KEY, note VARCHAR(20) DEFAULT 'x')"},
+        {"CREATE TABLE `shop`.`orders` (`id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT COMMENT 'order id', "
+         "`status` ENUM('new','paid') NOT NULL DEFAULT 'new', PRIMARY KEY (`id`)) ENGINE=InnoDB COMMENT='orders'",
+         "CREATE TABLE `shop`.`orders` (`id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT COMMENT 'order id', "
+         "`status` ENUM('new','paid') NOT NULL DEFAULT 'new', PRIMARY KEY (`id`)) ENGINE=InnoDB COMMENT='orders'"},
+        {"ALTER TABLE t ADD COLUMN `pass_word` INT, MODIFY COLUMN c DECIMAL(14,2), DROP COLUMN `old`",
+         "ALTER TABLE t ADD COLUMN `pass_word` INT, MODIFY COLUMN c DECIMAL(14,2), DROP COLUMN `old`"},
+        {"create user u identified by 'hunter2'; SELECT 1", "create user u identified by '***'; SELECT 1"},
+        {"ALTER USER u IdEnTiFiEd WITH mysql_native_password AS '*abc' AND BY 'pw'",
+         "ALTER USER u IdEnTiFiEd WITH mysql_native_password AS '***' AND BY '***'"},
+        {"SET password = PASSWORD('old')", "SET password = PASSWORD('***')"},
+        {"SELECT 'password' FROM t", "SELECT 'password' FROM t"},
+        {"SELECT 1 /* IDENTIFIED BY 'in a comment' */", "SELECT 1 /* IDENTIFIED BY '***' */"},
+        {"SELECT 1 -- trailing comment 'x'", "SELECT 1 -- trailing comment 'x'"},
+        {"SELECT 1 # hash comment 'x'", "SELECT 1 # hash comment 'x'"},
+        {"SELECT 1 // slash comment 'x'", "SELECT 1 // slash comment 'x'"},
+        {"SELECT a-b, c/d FROM t WHERE x = '-' OR y = '/'", "SELECT a-b, c/d FROM t WHERE x = '-' OR y = '/'"},
+        {"price, pid, item_id, currency, cipher -- no secret", "price, pid, item_id, currency, cipher -- no secret"},
+        {"CREATE USER u IDENTIFIED WITH 'caching_sha2_password' BY 'pw' AND WITH p AS '*HASH' COMMENT 'keep'",
+         "CREATE USER u IDENTIFIED WITH 'caching_sha2_password' BY '***' AND WITH p AS '***' COMMENT 'keep'"},
+        {"GRANT SELECT ON db.* TO 'u'@'%' AS admin", "GRANT SELECT ON db.* TO 'u'@'%' AS admin"},
+    });
 }
 
 /// Every form of statement that carries a secret: account statements,
@@ -81,6 +78,11 @@ TEST(LoggableText, MasksEverySecretBearingForm)
          "ALTER USER u 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS '***'"},
         {"SET PASSWORD FOR 'u'@'h' = 'n'", "SET PASSWORD FOR 'u'@'h' = '***'"},
         {"SET PASSWORD = PASSWORD('old style')", "SET PASSWORD = PASSWORD('***')"},
+        {"CREATE USER u IDENTIFIED WITH p INITIAL AUTHENTICATION IDENTIFIED WITH 'q' AS 'h'",
+         "CREATE USER u IDENTIFIED WITH p INITIAL AUTHENTICATION IDENTIFIED WITH 'q' AS '***'"},
+        {"ALTER USER USER() IDENTIFIED BY 'n' REPLACE 'o'", "ALTER USER USER() IDENTIFIED BY '***' REPLACE '***'"},
+        {"ALTER USER u ADD 2 FACTOR IDENTIFIED WITH 'p' BY 'x'",
+         "ALTER USER u ADD 2 FACTOR IDENTIFIED WITH 'p' BY '***'"},
         {"GRANT ALL ON *.* TO 'u'@'h' IDENTIFIED BY 'pw' WITH GRANT OPTION",
          "GRANT ALL ON *.* TO 'u'@'h' IDENTIFIED BY '***' WITH GRANT OPTION"},
         {"CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD='pw'",
@@ -89,8 +91,9 @@ TEST(LoggableText, MasksEverySecretBearingForm)
         {"CREATE USER u IDENTIFIED BY _utf8mb4'pw', v IDENTIFIED BY N'x', w IDENTIFIED BY _binary 'y'",
          "CREATE USER u IDENTIFIED BY _utf8mb4'***', v IDENTIFIED BY N'***', w IDENTIFIED BY _binary '***'"},
         {"CREATE USER u IDENTIFIED BY 'pass' 'word'", "CREATE USER u IDENTIFIED BY '***' '***'"},
-        {"CREATE USER u IDENTIFIED BY X'7077', v IDENTIFIED BY $$pw$$",
-         "CREATE USER u IDENTIFIED BY X'***', v IDENTIFIED BY ***"},
+        {"CREATE USER u IDENTIFIED BY X'7077', v IDENTIFIED BY $$pw$$, w IDENTIFIED BY b'0111'",
+         "CREATE USER u IDENTIFIED BY ***, v IDENTIFIED BY ***, w IDENTIFIED BY ***"},
+        {"CREATE USER u IDENTIFIED BY 'it''s'", "CREATE USER u IDENTIFIED BY '***'"},
         /// Escaped and doubled quotes stay inside the value.
         {"CREATE USER u IDENTIFIED BY 'S3c\\'r3t;tail'", "CREATE USER u IDENTIFIED BY '***'"},
         {"CREATE USER u IDENTIFIED BY 'S3c''r3t;tail'", "CREATE USER u IDENTIFIED BY '***'"},
@@ -119,6 +122,44 @@ TEST(LoggableText, MasksEverySecretBearingForm)
         {"CREATE USER u /*!50000 IDENTIFIED BY 'pw' */", "CREATE USER u /*!50000 IDENTIFIED BY '***' */"},
         {"SELECT 1 -- IDENTIFIED BY 'pw'\nSELECT 'a'", "SELECT 1 -- IDENTIFIED BY '***'\nSELECT 'a'"},
         {"SELECT 1 # CONNECTION='mysql://u:pw@h/d/t'", "SELECT 1 # CONNECTION='mysql://u:***@h/d/t'"},
+        {"CREATE USER u /*!99999 IDENTIFIED BY 'pw' */", "CREATE USER u /*!99999 IDENTIFIED BY '***' */"},
+        {"CREATE USER u IDENTIFIED BY /*!99999 'pw' */", "CREATE USER u IDENTIFIED BY /*!99999 '***' */"},
+        {"CREATE USER u IDENTIFIED BY /*M!100000 'pw' */ 'x'", "CREATE USER u IDENTIFIED BY /*M!100000 '***' */ '***'"},
+        {"CREATE USER u -- IDENTIFIED BY 'pw'\n", "CREATE USER u -- IDENTIFIED BY '***'\n"},
+        {"SELECT /* a 'b' */ 'c'", "SELECT /* a 'b' */ 'c'"},
+        /// A value left open masks the rest of the text.
+        {"CREATE USER u IDENTIFIED BY 'unclosed secret", "CREATE USER u IDENTIFIED BY '***"},
+        {"CREATE USER u IDENTIFIED BY \"unclosed", "CREATE USER u IDENTIFIED BY \"***"},
+    });
+}
+
+/// Texts that the statement parser reads differently from a reader of
+/// quoting of its own: each kind let a secret through to the log before
+/// the lexer of the parser read them.
+TEST(LoggableText, ReadsQuotingAsTheParserDoes)
+{
+    expectLogged({
+        /// An SQL comment, or white space the parser skips, between keyword and value.
+        {"CREATE USER u IDENTIFIED BY /*!*/ 'pw'", "CREATE USER u IDENTIFIED BY /*!*/ '***'"},
+        {"CREATE USER u IDENTIFIED BY\u00a0'pw'", "CREATE USER u IDENTIFIED BY\u00a0'***'"},
+        {"CREATE USER u IDENTIFIED BY\u3000'pw'", "CREATE USER u IDENTIFIED BY\u3000'***'"},
+        /// A dollar-quoted value is masked whole.
+        {"CREATE USER u IDENTIFIED BY $$ab pw$$", "CREATE USER u IDENTIFIED BY ***"},
+        {"CREATE USER u IDENTIFIED BY $t$a'b pw$t$ REPLACE 'x'", "CREATE USER u IDENTIFIED BY *** REPLACE '***'"},
+        /// Quoting read otherwise would shift the quotes of the rest of the request.
+        {"SELECT $$it's$$; CREATE USER u IDENTIFIED BY 'pw'", "SELECT $$it's$$; CREATE USER u IDENTIFIED BY '***'"},
+        {"SELECT 1 --'\nCREATE USER u IDENTIFIED BY 'pw'", "SELECT 1 --'\nCREATE USER u IDENTIFIED BY '***'"},
+        {"SELECT /* /* */ ' */ 1; CREATE USER u IDENTIFIED BY 'pw'",
+         "SELECT /* /* */ ' */ 1; CREATE USER u IDENTIFIED BY '***'"},
+        {"SELECT /*!99999 ' */ 1; CREATE USER u IDENTIFIED BY 'pw'",
+         "SELECT /*!99999 ' */ 1; CREATE USER u IDENTIFIED BY '***'"},
+        /// Hexadecimal values: a connection string that cannot be read apart is masked whole.
+        {"CREATE TABLE ft (a INT) CONNECTION=X'6d7973716c3a2f2f753a707740682f642f74'",
+         "CREATE TABLE ft (a INT) CONNECTION=***"},
+        {"CREATE USER u IDENTIFIED BY 0x7077", "CREATE USER u IDENTIFIED BY ***"},
+        /// Bytes the lexer cannot read keep the announcement, and are masked.
+        {std::string("CREATE USER u IDENTIFIED BY \0'pw'", 33), "CREATE USER u IDENTIFIED BY ***'***'"},
+        {"CREATE USER u IDENTIFIED BY /*!8 'pw'", "CREATE USER u IDENTIFIED BY ***"},
     });
 }
 
@@ -143,17 +184,29 @@ TEST(LoggableText, UnfollowableQuotingMasksMore)
 {
     /// A text that ends inside a quote may be cut out of a longer one: it
     /// may as well have begun inside the quote. Both readings are masked.
-    expectLogged({
-        {"CREATE USER u IDENTIFIED BY 'open quote", "***'***"},
-        {"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***';\nCREATE USER u18 IDENTIFIED BY '***'***"},
-        {"tail'; SELECT 1", "***'***"},
-        {"s\"; ALTER SERVER s OPTIONS (PASSWORD \"pw\");", "***\"; ALTER SERVER s OPTIONS (PASSWORD \"***\"***"},
-    });
+    expectLogged(
+        {
+            {"CREATE USER u IDENTIFIED BY 'open quote", "***'***"},
+            {"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***';\nCREATE USER u18 IDENTIFIED BY '***'***"},
+            {"s\"; ALTER SERVER s OPTIONS (PASSWORD \"pw\");", "***\"; ALTER SERVER s OPTIONS (PASSWORD \"***\"***"},
+            {"pw$$ , v IDENTIFIED BY $$x", "***"},
+        },
+        IN_SQL | MAYBE_CUT);
+    /// Without a secret word it is copied as it is.
+    expectLogged({{"tail'; SELECT 1", "tail'; SELECT 1"}}, IN_SQL | MAYBE_CUT);
+    /// A piece of standard input that may begin inside a quote is read
+    /// from there and from plain SQL, as the statement parser reads it.
+    expectLogged(
+        {
+            {"CREATE USER u IDENTIFIED BY 'open quote", "***'***"},
+            {"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***';\nCREATE USER u18 IDENTIFIED BY '***'***"},
+            {"tail'; SELECT 1", "***'***"},
+        },
+        IN_SQL | IN_APOSTROPHES);
     /// A text known to begin in plain SQL: only the open quote is masked.
     expectLogged(
         {
             {"CREATE USER u17 IDENTIFIED BY 'S3c\\'r3t17;", "CREATE USER u17 IDENTIFIED BY '***"},
-            {"SELECT 'open", "SELECT '***"},
         },
         IN_SQL);
     /// A text known to begin inside a quote or comment: that part is masked
@@ -166,7 +219,9 @@ TEST(LoggableText, UnfollowableQuotingMasksMore)
     expectLogged({{"pw\" , v IDENTIFIED BY 'x'", "***\" , v IDENTIFIED BY '***'"}}, IN_DOUBLE_QUOTES);
     expectLogged({{" it's */ 'pw'; SELECT 'a'", " it's */ '***'; SELECT 'a'"}}, IN_BLOCK_COMMENT);
     expectLogged({{" x\n'pw'", " x\n'***'"}}, IN_LINE_COMMENT);
-    expectLogged({{"x' , 'y", "***' , '***"}}, IN_SQL | IN_APOSTROPHES);
+    expectLogged({{"pw' , 'y", "***' , '***"}}, IN_SQL | IN_APOSTROPHES);
+    /// Inside a dollar-quoted text of unknown tag: to the last '$'.
+    expectLogged({{"b$$ , v IDENTIFIED BY 'x'", "*** , v IDENTIFIED BY '***'"}, {"no end", "***"}}, IN_DOLLAR_QUOTES);
 }
 
 /// Cuts `input` as the standard-input front end does, at every ';' outside
@@ -211,6 +266,11 @@ TEST(LoggableText, PiecesOfStandardInputKeepTheirSecrets)
         {"SELECT 1 /* it's; */; CREATE USER u IDENTIFIED BY 'pw';", {"pw"}},
         {"SELECT 1 -- a;'\n; CREATE USER u IDENTIFIED BY 'hunter2';", {"hunter2"}},
         {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed:S3c\\'r;t@h/d/t';", {"S3c", "r;t"}},
+        /// Each piece is parsed alone, from plain SQL, whatever the stream before it left open.
+        {"SELECT 'a\\';CREATE USER v IDENTIFIED BY 'S3cr3t';", {"S3cr3t"}},
+        {"CREATE USER u IDENTIFIED BY $$S3c;r3t$$; SELECT 1;", {"S3c", "r3t"}},
+        {"CREATE USER u IDENTIFIED BY $t$S3c;r3t$t$; SELECT 1;", {"S3c", "r3t"}},
+        {"SELECT 1 /*!99999 a; */; CREATE USER u IDENTIFIED BY 'pw';", {"pw"}},
     };
     for (const auto & c : cases)
         for (const std::string & logged : loggedPieces(c.input))
@@ -236,18 +296,23 @@ TEST(LoggableText, TheQuickLookMissesNoSecret)
         {"ALTER USER u 2 FACTOR FINISH REGISTRATION SET challenge_response AS 'r'",
          "ALTER USER u 2 FACTOR FINISH REGISTRATION SET challenge_response AS '***'"},
         {"ALTER TABLE ft Connection='mysql://fed:pw@h/d/t'", "ALTER TABLE ft Connection='mysql://fed:***@h/d/t'"},
-        {"r3t17';\nSELECT 1;", "***'***"},
-        {"SELECT \"a\\\"", "***\"***"},
     };
     for (const auto & c : cases)
         EXPECT_EQ(loggableText(c.input), c.logged) << c.input;
+    /// Without a secret word a text from plain SQL is copied, open quotes and all.
+    for (const char * text : {"r3t17';\nSELECT 1;", "SELECT \"a\\\"", "SELECT 'open"})
+    {
+        EXPECT_EQ(loggableText(text), text);
+        EXPECT_EQ(loggableText(text, IN_SQL | MAYBE_CUT), text);
+    }
 }
 
 /// Bad input: any bytes, long chains, deep comments; linear time.
 TEST(LoggableText, BadAndLongInputs)
 {
     const std::string binary("\x01\xff'\x00\"`", 6);
-    EXPECT_EQ(loggableText(binary, IN_SQL), std::string("\x01\xff'***", 6));
+    EXPECT_EQ(loggableText(binary), binary);
+    EXPECT_EQ(loggableText("PASSWORD" + binary), "PASSWORD***'***");
     std::string chain = "CREATE USER u IDENTIFIED BY 'x'";
     for (int i = 0; i < 100000; ++i)
         chain += " AND BY 'x'";
@@ -262,11 +327,13 @@ TEST(LoggableText, BadAndLongInputs)
     for (int i = 0; i < 10000; ++i)
         nested += "*/";
     EXPECT_EQ(loggableText(nested).find("'pw'"), std::string::npos);
-    /// Apostrophes only: doubled, they stay inside one closed text; one
-    /// more leaves it open, and read both ways the text is masked whole.
+    /// Apostrophes only: from plain SQL one closed text, or one left open
+    /// with one more; from inside a quote the other way round. Read both
+    /// ways the text is masked whole; without a secret word it is copied.
     const std::string quotes(100000, '\'');
+    EXPECT_EQ(loggableText(quotes, IN_SQL | IN_APOSTROPHES), "***");
+    EXPECT_EQ(loggableText(quotes + "'", IN_SQL | IN_APOSTROPHES), "***");
     EXPECT_EQ(loggableText(quotes), quotes);
-    EXPECT_EQ(loggableText(quotes + "'"), "***");
 }
 
 TEST(LoggableText, WhereTheNextPieceBegins)
@@ -281,6 +348,17 @@ TEST(LoggableText, WhereTheNextPieceBegins)
     EXPECT_EQ(loggableTextEnd("b';", IN_APOSTROPHES), IN_SQL);
     EXPECT_EQ(loggableTextEnd("b';", IN_SQL | IN_APOSTROPHES), IN_SQL | IN_APOSTROPHES);
     EXPECT_EQ(loggableTextEnd("a */ 'b", IN_BLOCK_COMMENT), IN_APOSTROPHES);
+    /// As the lexer reads them: "--" needs no blank, "/* /* */" nests, X'..
+    /// is a quote, a versioned comment left open may be either.
+    EXPECT_EQ(loggableTextEnd("SELECT 1 --a;", IN_SQL), IN_LINE_COMMENT);
+    EXPECT_EQ(loggableTextEnd("SELECT 1 /* /* */ a;", IN_SQL), IN_BLOCK_COMMENT);
+    EXPECT_EQ(loggableTextEnd("SELECT X'4;", IN_SQL), IN_APOSTROPHES);
+    EXPECT_EQ(loggableTextEnd("SELECT 1 /*!99999 a;", IN_SQL), IN_SQL | IN_BLOCK_COMMENT);
+    /// A dollar-quoted text left open, and where one of unknown tag may end.
+    EXPECT_EQ(loggableTextEnd("SELECT $t$a;", IN_SQL), IN_SQL | IN_DOLLAR_QUOTES);
+    EXPECT_EQ(loggableTextEnd("SELECT $$a$$;", IN_SQL), IN_SQL);
+    EXPECT_EQ(loggableTextEnd("a$ 'b", IN_DOLLAR_QUOTES), IN_APOSTROPHES);
+    EXPECT_EQ(loggableTextEnd("a;", IN_DOLLAR_QUOTES), IN_DOLLAR_QUOTES);
 }
 
 /// Texts made of the pieces that quoting and masking turn on, read from
@@ -288,18 +366,54 @@ TEST(LoggableText, WhereTheNextPieceBegins)
 /// replaced, what is kept is kept in order, and a text ends somewhere.
 TEST(LoggableText, RandomTextsFromEveryPlace)
 {
-    const std::vector<std::string> pieces
-        = {"'",          "\"",         "`", "\\", ";",          "/*", "*/",       "/*!5", "-- ",
-           "#",          "\n",         " ", "u",  "IDENTIFIED", "BY", "PASSWORD", "(",    "=",
-           "CONNECTION", "mysql://a:", "@", "AS", "$$",         "_x", "N",        "''",   std::string(1, '\0')};
+    const std::vector<std::string> pieces = {"'",
+                                             "\"",
+                                             "`",
+                                             "\\",
+                                             ";",
+                                             "/*",
+                                             "*/",
+                                             "/*!5",
+                                             "/*!99999",
+                                             "/*!",
+                                             "/*M!",
+                                             "-- ",
+                                             "--",
+                                             "#",
+                                             "//",
+                                             "\n",
+                                             " ",
+                                             "\u00a0",
+                                             "u",
+                                             "IDENTIFIED",
+                                             "BY",
+                                             "PASSWORD",
+                                             "(",
+                                             "=",
+                                             "CONNECTION",
+                                             "mysql://a:",
+                                             "@",
+                                             "AS",
+                                             "$$",
+                                             "$t$",
+                                             "$",
+                                             "_x",
+                                             "N",
+                                             "X'",
+                                             "0x1",
+                                             "''",
+                                             std::string(1, '\0')};
     const uint8_t starts[] = {IN_SQL,
                               IN_SQL | MAYBE_CUT,
+                              IN_SQL | IN_APOSTROPHES,
                               IN_APOSTROPHES,
+                              IN_DOLLAR_QUOTES,
                               IN_DOUBLE_QUOTES,
                               IN_BACKQUOTES,
                               IN_BLOCK_COMMENT,
                               IN_LINE_COMMENT,
                               0x7f,
+                              0xff,
                               0};
     std::mt19937 random(20261215);
     for (int i = 0; i < 20000; ++i)
@@ -329,7 +443,7 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
             }
             const uint8_t end = loggableTextEnd(text, start);
             EXPECT_NE(end, 0);
-            EXPECT_EQ(end & ~0x3f, 0);
+            EXPECT_EQ(end & ~0x7f, 0);
         }
     }
 }
