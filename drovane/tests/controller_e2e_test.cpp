@@ -209,6 +209,15 @@ protected:
         }
     }
 
+    // The agent's log file of the local day of `when`.
+    static std::string DatedLogFile(std::time_t when)
+    {
+        char date[16];
+        std::tm local{};
+        std::strftime(date, sizeof date, "%Y-%m-%d", localtime_r(&when, &local));
+        return agent_->logDir() + "/sys_drovane." + date + ".log";
+    }
+
     // The agent's log so far.
     static std::string AgentLog()
     {
@@ -422,6 +431,7 @@ TEST_F(ControllerE2E, TableFilterPassesQueriesAndSendsGtidForSkippedWrites)
 
 TEST_F(ControllerE2E, RequestsRefusalsStopsAndTheLogFile)
 {
+    const std::time_t testStart = std::time(nullptr);
     FakeController ctl = Connect();
     ctl.SendRequest(dump::Req_InitCfg, R"({"local_ip":"127.0.0.1","hostname":"e2e"})");
     auto cfg = ctl.Read();
@@ -500,14 +510,13 @@ TEST_F(ControllerE2E, RequestsRefusalsStopsAndTheLogFile)
     again.Close();
     ExpectReplicationGone();
 
-    // The log file: its name, its line format, and no password anywhere.
-    char date[16];
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    std::strftime(date, sizeof date, "%Y-%m-%d", localtime_r(&now, &local));
-    std::string logPath = agent_->logDir() + "/sys_drovane." + date + ".log";
-    ASSERT_TRUE(fs::exists(logPath));
-    std::string log = readFile(logPath);
+    // The log file: its name, its line format, and no password anywhere. The
+    // agent names it by the local date of its lines, and this test may have
+    // crossed midnight: the day's file of its start or of its end holds lines.
+    const std::string startFile = DatedLogFile(testStart);
+    const std::string endFile = DatedLogFile(std::time(nullptr));
+    EXPECT_TRUE(fs::exists(startFile) || fs::exists(endFile)) << startFile << " " << endFile;
+    std::string log = AgentLog();
     const RE2 line(
         R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[(INFO|ERRO|PANI)\] .*  \[caller - [^/ ]+\.cpp:\d+ \S+ -\])");
     std::istringstream lines(log);
