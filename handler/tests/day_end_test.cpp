@@ -18,8 +18,8 @@ public:
     void SetUp() override { quistor_testing::waitOutTheDaysEnd(120s); }
 };
 
-[[maybe_unused]] ::testing::Environment * const no_test_across_midnight =
-    ::testing::AddGlobalTestEnvironment(new NoTestAcrossMidnight);
+[[maybe_unused]] ::testing::Environment * const no_test_across_midnight
+    = ::testing::AddGlobalTestEnvironment(new NoTestAcrossMidnight);
 
 TEST(DayEnd, TimeLeftInTheUtcDay)
 {
