@@ -18,6 +18,7 @@ public:
     void SetUp() override { quistor_testing::waitOutTheDaysEnd(120s); }
 };
 
+// NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, as every test case is
 [[maybe_unused]] ::testing::Environment * const no_test_across_midnight
     = ::testing::AddGlobalTestEnvironment(new NoTestAcrossMidnight);
 
