@@ -54,6 +54,8 @@ TEST(GeneratedNamesRewrite, NamesThatMeetAreNotConverted)
         // a type and a relation of one name do not meet
         {"CREATE TABLE t (c ENUM('x') UNIQUE)", true},
         {"CREATE TABLE t (pkey ENUM('x') PRIMARY KEY)", true},
+        {"CREATE TABLE t (e ENUM('x') UNIQUE, a INT) PARTITION BY HASH(a) PARTITIONS 40", true},
+        {"CREATE TABLE t (p7 ENUM('x') UNIQUE, a INT) PARTITION BY HASH(a) PARTITIONS 40", false},
         // ALTER TABLE: the names of all its items
         {"ALTER TABLE t ADD COLUMN c ENUM('x'), ADD PARTITION (PARTITION c VALUES LESS THAN (10))", false},
         {"ALTER TABLE t ADD COLUMN c ENUM('x'), ADD PARTITION (PARTITION d VALUES LESS THAN (10))", true},
@@ -136,4 +138,51 @@ TEST(GeneratedNamesRewrite, RecordOfNames)
     }
 }
 
+/// Once the record hashes its names, each name still lives only in the
+/// namespaces it was recorded in: a type and a relation of one name do not
+/// meet, two names of one namespace do. The same whether the names came
+/// before the record began hashing, after it, or after the child tables
+/// were announced.
+TEST(GeneratedNamesRewrite, HashedNamesKeepTheirNamespaces)
+{
+    enum class Hashing
+    {
+        AfterTheNames,
+        BeforeTheNames,
+        Announced,
+    };
+    for (const Hashing hashing : {Hashing::AfterTheNames, Hashing::BeforeTheNames, Hashing::Announced})
+    {
+        const auto label = testing::Message() << "hashing " << static_cast<int>(hashing);
+        corvane::GeneratedNames generated("t");
+        const auto addOwnNames = [&] {
+            generated.add("enum type", corvane::TYPE_NAME, "t", "_e");
+            generated.add("index", corvane::RELATION_NAME, "t", "_idx_k");
+        };
+        if (hashing == Hashing::AfterTheNames)
+            addOwnNames();
+        if (hashing == Hashing::Announced)
+            generated.expect(40);
+        for (int i = 0; i < 40; ++i)
+            generated.add("partition table", corvane::TABLE_NAME, "t", "_p" + std::to_string(i));
+        if (hashing != Hashing::AfterTheNames)
+            addOwnNames();
+
+        EXPECT_FALSE(generated.meets("t_e", corvane::RELATION_NAME)) << label;
+        EXPECT_TRUE(generated.meets("t_e", corvane::TYPE_NAME)) << label;
+        EXPECT_TRUE(generated.meets("t_e", corvane::TABLE_NAME)) << label;
+        EXPECT_FALSE(generated.meets("t_idx_k", corvane::TYPE_NAME)) << label;
+        EXPECT_TRUE(generated.meets("t_idx_k", corvane::RELATION_NAME)) << label;
+        EXPECT_THROW(generated.add("enum type", corvane::TYPE_NAME, "t_e"), corvane::NotConvertible) << label;
+        EXPECT_THROW(generated.add("partition table", corvane::TABLE_NAME, "t_idx_k"), corvane::NotConvertible)
+            << label;
+
+        /// The other namespace takes the name; then it meets there too.
+        EXPECT_EQ(generated.add("index", corvane::RELATION_NAME, "t_e"), "t_e") << label;
+        EXPECT_EQ(generated.add("enum type", corvane::TYPE_NAME, "t_idx_k"), "t_idx_k") << label;
+        EXPECT_TRUE(generated.meets("t_e", corvane::RELATION_NAME)) << label;
+        EXPECT_TRUE(generated.meets("t_idx_k", corvane::TYPE_NAME)) << label;
+        EXPECT_THROW(generated.add("index", corvane::RELATION_NAME, "t_e"), corvane::NotConvertible) << label;
+    }
+}
 }
