@@ -27,7 +27,7 @@ std::string socketReply(SqlHandler & handler, std::string_view sql)
 
 /// A multi-row INSERT of at least `size` bytes as a dump writes it: a first
 /// row that holds a text of `text_bytes`, then short rows, whose trees take
-/// about 45 times their text.
+/// about 47 times their text.
 std::string insertLedByALongText(size_t text_bytes, size_t size)
 {
     std::string insert = "INSERT INTO t (a, b, c, d, e, f) VALUES (0, '";
@@ -57,6 +57,8 @@ TEST(TreeAllowance, PastTheFloorATreeBeyondItsAllowancePerByteIsNotParsed)
 {
     constexpr size_t MIB = size_t{1} << 20;
     constexpr size_t TEXT_BYTES = 9 * MIB / 4;
+    /// A mebibyte of rows, whose tree is still below the floor, takes the
+    /// text examined to an allowance above it.
     static_assert((TEXT_BYTES + MIB) * MaxTreeBytesPerStatementByte > MinStatementTreeBytes);
 
     SqlHandler handler(S_Rewrite, true);
