@@ -233,8 +233,9 @@ TEST(LoggableText, UnfollowableQuotingMasksMore)
                  LogTextStart::places(IN_BLOCK_COMMENT));
     expectLogged({{" x\n'pw'", " x\n'***'"}}, LogTextStart::places(IN_LINE_COMMENT));
     expectLogged({{"pw' , 'y", "***'***'***"}}, LogTextStart::places(IN_SQL | IN_APOSTROPHES));
-    /// Inside a dollar-quoted text of unknown tag: to the last '$'.
-    expectLogged({{"b$$ , v IDENTIFIED BY 'x'", "*** , v IDENTIFIED BY '***'"}, {"no end", "***"}},
+    /// Inside a dollar-quoted text of unknown tag: it may have ended at any
+    /// '$', and a quote opened after that one may hold the last '$'.
+    expectLogged({{"b$$ , v IDENTIFIED BY 'x'", "***"}, {"a$ 'x$ pw' , 1", "***"}, {"no end", "***"}},
                  LogTextStart::places(IN_DOLLAR_QUOTES));
 }
 
@@ -380,7 +381,7 @@ TEST(LoggableText, WhereTheNextPieceBegins)
     /// A dollar-quoted text left open, and where one of unknown tag may end.
     EXPECT_EQ(placesAfter("SELECT $t$a;", LogTextStart()), IN_SQL | IN_DOLLAR_QUOTES);
     EXPECT_EQ(placesAfter("SELECT $$a$$;", LogTextStart()), IN_SQL);
-    EXPECT_EQ(placesAfter("a$ 'b", LogTextStart::places(IN_DOLLAR_QUOTES)), IN_DOLLAR_QUOTES | IN_APOSTROPHES);
+    EXPECT_EQ(placesAfter("a$ 'b", LogTextStart::places(IN_DOLLAR_QUOTES)), IN_DOLLAR_QUOTES);
     EXPECT_EQ(placesAfter("a;", LogTextStart::places(IN_DOLLAR_QUOTES)), IN_DOLLAR_QUOTES);
 }
 
