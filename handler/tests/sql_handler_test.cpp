@@ -325,7 +325,7 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
     asynclog::initialize(asynclog::GuaranteedLogger(), dir.path(), "sys_h", 500);
     SqlHandler handler(S_Rewrite, true);
     socketReply(handler,
-                "CREATE TABLE ft (a INT) CONNECTION='mysql://fed:Q1@h/d/t' COMMENT 'c\0d';\n"
+                "CREATE TABLE ft (a INT) COMMENT 'c\0d' CONNECTION='mysql://fed:Q1@h/d/t';\n"
                 "CREATE TABLE f2 (a INT) CONNECTION='mysql://fed:Q9@h/d/t' COMMENT 'c';\n"
                 "ALTER TABLE ft CONNECTION='mysql://fed:Q2@h/d/t';\n"
                 "CREATE USER w IDENTIFIED BY /*!*/ 'R1';\n"
@@ -345,11 +345,11 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
     for (const char * secret : {"Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9", "R1", "R2", "R3"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
     for (const char * line : {
-             "recv sql: CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***@h/d/t' COMMENT 'c\\x00d';\\n",
+             "recv sql: CREATE TABLE ft (a INT) COMMENT 'c\\x00d' CONNECTION='mysql://fed:***@h/d/t';\\n",
              /// corvane takes no NUL byte: the statement comes back whole, escaped in the log.
              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, cut in two
-             "conv sql failed, rewrite sql: CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***@h/d/t' COMMENT "
-             "'c\\x00d';\n",
+             "conv sql failed, rewrite sql: CREATE TABLE ft (a INT) COMMENT 'c\\x00d' "
+             "CONNECTION='mysql://fed:***@h/d/t';\n",
              "conv sql success, rewrite sql: CREATE TABLE `f2`",
              "conv sql failed, rewrite sql: ALTER TABLE ft CONNECTION='mysql://fed:***@h/d/t';\n",
              "conv sql success, rewrite sql: CREATE USER u IDENTIFIED BY '***';;\n",
@@ -358,10 +358,65 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
              /// Read from inside the quote and from plain SQL, where it ends in an open quote.
              "recv sql: ***';\\nCREATE USER v IDENTIFIED BY '***'***\n",
              "CREATE USER w IDENTIFIED BY /*!*/ '***';\\n",
-             "recv sql: CREATE USER x IDENTIFIED BY ***;\n",
-             "recv sql: ***;\\n\n",
+             /// A '$' whose dollar-quoted text may go on masks the rest.
+             "recv sql: CREATE USER x IDENTIFIED BY ***\n",
+             /// The second piece may go on with either reading of "$$R2;".
+             "recv sql: ***\n",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nnot in the log:\n" << log;
+}
+
+}
+
+#include <unistd.h>
+
+#include "handler/server/io_stream_handler.h"
+
+namespace
+{
+
+/// A socket request whose early quote is left open: the statements after
+/// it are read alone as well, so none shows its password on the recv line.
+TEST(SqlHandler, ARequestThatTheParserFailsOnKeepsLaterSecrets)
+{
+    quistor_testing::TempDir dir;
+    asynclog::initialize(asynclog::GuaranteedLogger(), dir.path(), "sys_h", 500);
+    SqlHandler handler(S_Rewrite, true);
+    socketReply(handler,
+                "SELECT 'a;\nCREATE USER u IDENTIFIED BY 'P1';\nCREATE USER v IDENTIFIED BY 'P2';\n"
+                "SELECT 1 -- '\n");
+    asynclog::shutdown();
+    const std::string log = logOf(dir);
+    EXPECT_NE(log.find("recv sql: SELECT 'a;"), std::string::npos) << log;
+    for (const char * secret : {"P1", "P2"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
+}
+
+/// Standard input through the real front end: a statement refused for its
+/// length, cut inside a comment, leaves the next piece to be read from
+/// every place.
+TEST(SqlHandler, APieceAfterARefusedOneKeepsItsSecret)
+{
+    quistor_testing::TempDir dir;
+    asynclog::initialize(asynclog::GuaranteedLogger(), dir.path(), "sys_h", 500);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string input = "CREATE USER u IDENTIFIED BY /* " + std::string(200, 'x') + " ; */ 'P3';\nSELECT 1;\n";
+    ASSERT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(fds[1]);
+    std::FILE * out = std::tmpfile();
+    {
+        IoStreamHandler stream("rewriteSql", fds[0], out, 64);
+        ASSERT_FALSE(stream.Init());
+        EXPECT_TRUE(stream.Run());
+    }
+    close(fds[0]);
+    std::fclose(out);
+    asynclog::shutdown();
+    const std::string log = logOf(dir);
+    EXPECT_NE(log.find("statement refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("recv sql: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("P3"), std::string::npos) << "P3 in the log:\n" << log;
 }
 
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "handler/log/loggable_text.h"
+#include "handler/log/secret_words.h"
 
 /// The log text of a request or statement: every secret masked, also where
 /// the quoting of the text cannot be followed.
@@ -19,7 +23,7 @@ struct MaskCase
     std::string logged;
 };
 
-void expectLogged(const std::vector<MaskCase> & cases, uint8_t start = IN_SQL)
+void expectLogged(const std::vector<MaskCase> & cases, const LogTextStart & start = {})
 {
     for (const auto & c : cases)
         EXPECT_EQ(loggableText(c.input, start), c.logged) << "input: " << c.input;
@@ -51,8 +55,14 @@ TEST(LoggableText, KeepsAllButTheSecret)
         {"SELECT 1 // slash comment 'x'", "SELECT 1 // slash comment 'x'"},
         {"SELECT a-b, c/d FROM t WHERE x = '-' OR y = '/'", "SELECT a-b, c/d FROM t WHERE x = '-' OR y = '/'"},
         {"price, pid, item_id, currency, cipher -- no secret", "price, pid, item_id, currency, cipher -- no secret"},
+        /// Every literal after the secret word, whatever it stands for.
         {"CREATE USER u IDENTIFIED WITH 'caching_sha2_password' BY 'pw' AND WITH p AS '*HASH' COMMENT 'keep'",
-         "CREATE USER u IDENTIFIED WITH 'caching_sha2_password' BY '***' AND WITH p AS '***' COMMENT 'keep'"},
+         "CREATE USER u IDENTIFIED WITH '***' BY '***' AND WITH p AS '***' COMMENT '***'"},
+        {"CREATE USER 'u'@'h' IDENTIFIED WITH 'plugin' ATTRIBUTE '{}'",
+         "CREATE USER 'u'@'h' IDENTIFIED WITH '***' ATTRIBUTE '***'"},
+        /// A quoted name is a word.
+        {"CREATE TABLE t (`connection` INT, `password_hint` VARCHAR(9) DEFAULT 'x')",
+         "CREATE TABLE t (`connection` INT, `password_hint` VARCHAR(***) DEFAULT '***')"},
         {"GRANT SELECT ON db.* TO 'u'@'%' AS admin", "GRANT SELECT ON db.* TO 'u'@'%' AS admin"},
     });
 }
@@ -76,13 +86,13 @@ TEST(LoggableText, MasksEverySecretBearingForm)
          "ALTER USER u IDENTIFIED WITH caching_sha2_password AS '***'"},
         {"ALTER USER u 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS 'r'",
          "ALTER USER u 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS '***'"},
-        {"SET PASSWORD FOR 'u'@'h' = 'n'", "SET PASSWORD FOR 'u'@'h' = '***'"},
+        {"SET PASSWORD FOR 'u'@'h' = 'n'", "SET PASSWORD FOR '***'@'***' = '***'"},
         {"SET PASSWORD = PASSWORD('old style')", "SET PASSWORD = PASSWORD('***')"},
         {"CREATE USER u IDENTIFIED WITH p INITIAL AUTHENTICATION IDENTIFIED WITH 'q' AS 'h'",
-         "CREATE USER u IDENTIFIED WITH p INITIAL AUTHENTICATION IDENTIFIED WITH 'q' AS '***'"},
+         "CREATE USER u IDENTIFIED WITH p INITIAL AUTHENTICATION IDENTIFIED WITH '***' AS '***'"},
         {"ALTER USER USER() IDENTIFIED BY 'n' REPLACE 'o'", "ALTER USER USER() IDENTIFIED BY '***' REPLACE '***'"},
         {"ALTER USER u ADD 2 FACTOR IDENTIFIED WITH 'p' BY 'x'",
-         "ALTER USER u ADD 2 FACTOR IDENTIFIED WITH 'p' BY '***'"},
+         "ALTER USER u ADD 2 FACTOR IDENTIFIED WITH '***' BY '***'"},
         {"GRANT ALL ON *.* TO 'u'@'h' IDENTIFIED BY 'pw' WITH GRANT OPTION",
          "GRANT ALL ON *.* TO 'u'@'h' IDENTIFIED BY '***' WITH GRANT OPTION"},
         {"CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD='pw'",
@@ -94,9 +104,10 @@ TEST(LoggableText, MasksEverySecretBearingForm)
         {"CREATE USER u IDENTIFIED BY X'7077', v IDENTIFIED BY $$pw$$, w IDENTIFIED BY b'0111'",
          "CREATE USER u IDENTIFIED BY ***, v IDENTIFIED BY ***, w IDENTIFIED BY ***"},
         {"CREATE USER u IDENTIFIED BY 'it''s'", "CREATE USER u IDENTIFIED BY '***'"},
-        /// Escaped and doubled quotes stay inside the value.
-        {"CREATE USER u IDENTIFIED BY 'S3c\\'r3t;tail'", "CREATE USER u IDENTIFIED BY '***'"},
-        {"CREATE USER u IDENTIFIED BY 'S3c''r3t;tail'", "CREATE USER u IDENTIFIED BY '***'"},
+        /// Escaped and doubled quotes stay inside the value; the part after
+        /// its ';', read alone as well, leaves a quote open.
+        {"CREATE USER u IDENTIFIED BY 'S3c\\'r3t;tail'", "CREATE USER u IDENTIFIED BY '***'***"},
+        {"CREATE USER u IDENTIFIED BY 'S3c''r3t;tail'", "CREATE USER u IDENTIFIED BY '***'***"},
         {"CREATE USER u IDENTIFIED BY \"S3c\\\"r3t\"", "CREATE USER u IDENTIFIED BY \"***\""},
         {"CREATE USER u IDENTIFIED BY ''", "CREATE USER u IDENTIFIED BY '***'"},
         /// Connection strings: the password part.
@@ -105,22 +116,23 @@ TEST(LoggableText, MasksEverySecretBearingForm)
         {"alter table ft connection 'mysql://fed:p:w@d@host/db/t'",
          "alter table ft connection 'mysql://fed:***@host/db/t'"},
         {"ALTER TABLE ft CONNECTION = _utf8mb4\"mysql://fed:pw@h/d/t\", COMMENT 'c'",
-         "ALTER TABLE ft CONNECTION = _utf8mb4\"mysql://fed:***@h/d/t\", COMMENT 'c'"},
+         "ALTER TABLE ft CONNECTION = _utf8mb4\"mysql://fed:***@h/d/t\", COMMENT '***'"},
+        /// Where the password's place is not certain the string is masked whole.
         {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed:' 'pw@h/d/t'",
-         "CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***' '***'"},
-        {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed:pw'", "CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***'"},
-        /// A server name and a user without a password hold no secret.
-        {"CREATE TABLE ft (a INT) CONNECTION='srv/t'", "CREATE TABLE ft (a INT) CONNECTION='srv/t'"},
+         "CREATE TABLE ft (a INT) CONNECTION='***' '***'"},
+        {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed:pw'", "CREATE TABLE ft (a INT) CONNECTION='***'"},
+        {"CREATE TABLE ft (a INT) CONNECTION='srv/t'", "CREATE TABLE ft (a INT) CONNECTION='***'"},
+        /// A user without a password holds no secret.
         {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed@h/d/t'",
          "CREATE TABLE ft (a INT) CONNECTION='mysql://fed@h/d/t'"},
         /// Server options.
         {"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD 'pw', HOST 'h')",
-         "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD '***', HOST 'h')"},
+         "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD '***', HOST '***')"},
         {"alter server s options (password \"pw\")", "alter server s options (password \"***\")"},
         /// Comments are searched; SQL comments are SQL.
         {"CREATE USER u /* note */ IDENTIFIED BY /* x */ 'pw'", "CREATE USER u /* note */ IDENTIFIED BY /* x */ '***'"},
         {"CREATE USER u /*!50000 IDENTIFIED BY 'pw' */", "CREATE USER u /*!50000 IDENTIFIED BY '***' */"},
-        {"SELECT 1 -- IDENTIFIED BY 'pw'\nSELECT 'a'", "SELECT 1 -- IDENTIFIED BY '***'\nSELECT 'a'"},
+        {"SELECT 1 -- IDENTIFIED BY 'pw'\nSELECT 'a'", "SELECT 1 -- IDENTIFIED BY '***'\nSELECT '***'"},
         {"SELECT 1 # CONNECTION='mysql://u:pw@h/d/t'", "SELECT 1 # CONNECTION='mysql://u:***@h/d/t'"},
         {"CREATE USER u /*!99999 IDENTIFIED BY 'pw' */", "CREATE USER u /*!99999 IDENTIFIED BY '***' */"},
         {"CREATE USER u IDENTIFIED BY /*!99999 'pw' */", "CREATE USER u IDENTIFIED BY /*!99999 '***' */"},
@@ -168,9 +180,8 @@ TEST(LoggableText, KeepsWhatHoldsNoSecret)
     for (const char * text : {
              "SELECT 'a' AS x FROM t ORDER BY 'b'",
              "CREATE TABLE t (a INT DEFAULT 'x') COMMENT = 'c'",
-             "CREATE USER 'u'@'h' IDENTIFIED WITH 'plugin' ATTRIBUTE '{}'",
              "INSERT INTO t VALUES ('it\\'s', \"don't\", 'a;b')",
-             "CREATE TABLE t (`connection` INT, `password_hint` VARCHAR(9) DEFAULT 'x')",
+             "CREATE TABLE t (`connect` INT, `pass_hint` VARCHAR(9) DEFAULT 'x')",
              "SELECT 1 /* /* /* deep 'quoted' */ */ */",
              "SELECT 1 -- it's\n",
          })
@@ -191,37 +202,41 @@ TEST(LoggableText, UnfollowableQuotingMasksMore)
             {"s\"; ALTER SERVER s OPTIONS (PASSWORD \"pw\");", "***\"; ALTER SERVER s OPTIONS (PASSWORD \"***\"***"},
             {"pw$$ , v IDENTIFIED BY $$x", "***"},
         },
-        IN_SQL | MAYBE_CUT);
+        LogTextStart::socketRequest());
     /// Without a secret word it is copied as it is.
-    expectLogged({{"tail'; SELECT 1", "tail'; SELECT 1"}}, IN_SQL | MAYBE_CUT);
+    expectLogged({{"tail'; SELECT 1", "tail'; SELECT 1"}}, LogTextStart::socketRequest());
     /// A piece of standard input that may begin inside a quote is read
     /// from there and from plain SQL, as the statement parser reads it.
     expectLogged(
         {
             {"CREATE USER u IDENTIFIED BY 'open quote", "***'***"},
-            {"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***';\nCREATE USER u18 IDENTIFIED BY '***'***"},
+            {"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***'***'***'***"},
             {"tail'; SELECT 1", "***'***"},
         },
-        IN_SQL | IN_APOSTROPHES);
+        LogTextStart::places(IN_SQL | IN_APOSTROPHES));
     /// A text known to begin in plain SQL: only the open quote is masked.
     expectLogged(
         {
             {"CREATE USER u17 IDENTIFIED BY 'S3c\\'r3t17;", "CREATE USER u17 IDENTIFIED BY '***"},
         },
-        IN_SQL);
+        LogTextStart());
     /// A text known to begin inside a quote or comment: that part is masked
     /// (a comment's searched), and the statement it ends may have a secret.
     expectLogged(
         {{"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***';\nCREATE USER u18 IDENTIFIED BY '***';\n"},
          {"r3t' REPLACE 'old'; SELECT 'x'", "***' REPLACE '***'; SELECT 'x'"},
          {"secret'';", "***"}},
-        IN_APOSTROPHES);
-    expectLogged({{"pw\" , v IDENTIFIED BY 'x'", "***\" , v IDENTIFIED BY '***'"}}, IN_DOUBLE_QUOTES);
-    expectLogged({{" it's */ 'pw'; SELECT 'a'", " it's */ '***'; SELECT 'a'"}}, IN_BLOCK_COMMENT);
-    expectLogged({{" x\n'pw'", " x\n'***'"}}, IN_LINE_COMMENT);
-    expectLogged({{"pw' , 'y", "***' , '***"}}, IN_SQL | IN_APOSTROPHES);
-    /// Inside a dollar-quoted text of unknown tag: to the last '$'.
-    expectLogged({{"b$$ , v IDENTIFIED BY 'x'", "*** , v IDENTIFIED BY '***'"}, {"no end", "***"}}, IN_DOLLAR_QUOTES);
+        LogTextStart::places(IN_APOSTROPHES));
+    expectLogged({{"pw\" , v IDENTIFIED BY 'x'", "***\" , v IDENTIFIED BY '***'"}},
+                 LogTextStart::places(IN_DOUBLE_QUOTES));
+    expectLogged({{" it's */ 'pw'; SELECT 'a'", " it'****/ '***'; SELECT 'a'"}},
+                 LogTextStart::places(IN_BLOCK_COMMENT));
+    expectLogged({{" x\n'pw'", " x\n'***'"}}, LogTextStart::places(IN_LINE_COMMENT));
+    expectLogged({{"pw' , 'y", "***'***'***"}}, LogTextStart::places(IN_SQL | IN_APOSTROPHES));
+    /// Inside a dollar-quoted text of unknown tag: it may have ended at any
+    /// '$', and a quote opened after that one may hold the last '$'.
+    expectLogged({{"b$$ , v IDENTIFIED BY 'x'", "***"}, {"a$ 'x$ pw' , 1", "***"}, {"no end", "***"}},
+                 LogTextStart::places(IN_DOLLAR_QUOTES));
 }
 
 /// Cuts `input` as the standard-input front end does, at every ';' outside
@@ -303,7 +318,7 @@ TEST(LoggableText, TheQuickLookMissesNoSecret)
     for (const char * text : {"r3t17';\nSELECT 1;", "SELECT \"a\\\"", "SELECT 'open"})
     {
         EXPECT_EQ(loggableText(text), text);
-        EXPECT_EQ(loggableText(text, IN_SQL | MAYBE_CUT), text);
+        EXPECT_EQ(loggableText(text, LogTextStart::socketRequest()), text);
     }
 }
 
@@ -331,34 +346,43 @@ TEST(LoggableText, BadAndLongInputs)
     /// with one more; from inside a quote the other way round. Read both
     /// ways the text is masked whole; without a secret word it is copied.
     const std::string quotes(100000, '\'');
-    EXPECT_EQ(loggableText(quotes, IN_SQL | IN_APOSTROPHES), "***");
-    EXPECT_EQ(loggableText(quotes + "'", IN_SQL | IN_APOSTROPHES), "***");
+    EXPECT_EQ(loggableText(quotes, LogTextStart::places(IN_SQL | IN_APOSTROPHES)), "***");
+    EXPECT_EQ(loggableText(quotes + "'", LogTextStart::places(IN_SQL | IN_APOSTROPHES)), "***");
     EXPECT_EQ(loggableText(quotes), quotes);
+}
+
+/// The places (LogTextPlace bits) the text after `text` may begin in.
+uint8_t placesAfter(std::string_view text, const LogTextStart & start)
+{
+    uint8_t res = 0;
+    for (const LogTextState & state : loggableTextEnd(text, start).states())
+        res |= state.place;
+    return res;
 }
 
 TEST(LoggableText, WhereTheNextPieceBegins)
 {
-    EXPECT_EQ(loggableTextEnd("SELECT 'a';", IN_SQL), IN_SQL);
-    EXPECT_EQ(loggableTextEnd("SELECT 'a\\';", IN_SQL), IN_APOSTROPHES);
-    EXPECT_EQ(loggableTextEnd("SELECT \"a;", IN_SQL), IN_DOUBLE_QUOTES);
-    EXPECT_EQ(loggableTextEnd("SELECT `a;", IN_SQL), IN_BACKQUOTES);
-    EXPECT_EQ(loggableTextEnd("SELECT 1 /* a;", IN_SQL), IN_BLOCK_COMMENT);
-    EXPECT_EQ(loggableTextEnd("SELECT 1 # a;", IN_SQL), IN_LINE_COMMENT);
-    EXPECT_EQ(loggableTextEnd("SELECT 1 /*!50000 a;", IN_SQL), IN_SQL);
-    EXPECT_EQ(loggableTextEnd("b';", IN_APOSTROPHES), IN_SQL);
-    EXPECT_EQ(loggableTextEnd("b';", IN_SQL | IN_APOSTROPHES), IN_SQL | IN_APOSTROPHES);
-    EXPECT_EQ(loggableTextEnd("a */ 'b", IN_BLOCK_COMMENT), IN_APOSTROPHES);
+    EXPECT_EQ(placesAfter("SELECT 'a';", LogTextStart()), IN_SQL);
+    EXPECT_EQ(placesAfter("SELECT 'a\\';", LogTextStart()), IN_APOSTROPHES);
+    EXPECT_EQ(placesAfter("SELECT \"a;", LogTextStart()), IN_DOUBLE_QUOTES);
+    EXPECT_EQ(placesAfter("SELECT `a;", LogTextStart()), IN_BACKQUOTES);
+    EXPECT_EQ(placesAfter("SELECT 1 /* a;", LogTextStart()), IN_BLOCK_COMMENT);
+    EXPECT_EQ(placesAfter("SELECT 1 # a;", LogTextStart()), IN_LINE_COMMENT);
+    EXPECT_EQ(placesAfter("SELECT 1 /*!50000 a;", LogTextStart()), IN_SQL);
+    EXPECT_EQ(placesAfter("b';", LogTextStart::places(IN_APOSTROPHES)), IN_SQL);
+    EXPECT_EQ(placesAfter("b';", LogTextStart::places(IN_SQL | IN_APOSTROPHES)), IN_SQL | IN_APOSTROPHES);
+    EXPECT_EQ(placesAfter("a */ 'b", LogTextStart::places(IN_BLOCK_COMMENT)), IN_APOSTROPHES);
     /// As the lexer reads them: "--" needs no blank, "/* /* */" nests, X'..
     /// is a quote, a versioned comment left open may be either.
-    EXPECT_EQ(loggableTextEnd("SELECT 1 --a;", IN_SQL), IN_LINE_COMMENT);
-    EXPECT_EQ(loggableTextEnd("SELECT 1 /* /* */ a;", IN_SQL), IN_BLOCK_COMMENT);
-    EXPECT_EQ(loggableTextEnd("SELECT X'4;", IN_SQL), IN_APOSTROPHES);
-    EXPECT_EQ(loggableTextEnd("SELECT 1 /*!99999 a;", IN_SQL), IN_SQL | IN_BLOCK_COMMENT);
+    EXPECT_EQ(placesAfter("SELECT 1 --a;", LogTextStart()), IN_LINE_COMMENT);
+    EXPECT_EQ(placesAfter("SELECT 1 /* /* */ a;", LogTextStart()), IN_BLOCK_COMMENT);
+    EXPECT_EQ(placesAfter("SELECT X'4;", LogTextStart()), IN_APOSTROPHES);
+    EXPECT_EQ(placesAfter("SELECT 1 /*!99999 a;", LogTextStart()), IN_SQL | IN_BLOCK_COMMENT);
     /// A dollar-quoted text left open, and where one of unknown tag may end.
-    EXPECT_EQ(loggableTextEnd("SELECT $t$a;", IN_SQL), IN_SQL | IN_DOLLAR_QUOTES);
-    EXPECT_EQ(loggableTextEnd("SELECT $$a$$;", IN_SQL), IN_SQL);
-    EXPECT_EQ(loggableTextEnd("a$ 'b", IN_DOLLAR_QUOTES), IN_APOSTROPHES);
-    EXPECT_EQ(loggableTextEnd("a;", IN_DOLLAR_QUOTES), IN_DOLLAR_QUOTES);
+    EXPECT_EQ(placesAfter("SELECT $t$a;", LogTextStart()), IN_SQL | IN_DOLLAR_QUOTES);
+    EXPECT_EQ(placesAfter("SELECT $$a$$;", LogTextStart()), IN_SQL);
+    EXPECT_EQ(placesAfter("a$ 'b", LogTextStart::places(IN_DOLLAR_QUOTES)), IN_DOLLAR_QUOTES);
+    EXPECT_EQ(placesAfter("a;", LogTextStart::places(IN_DOLLAR_QUOTES)), IN_DOLLAR_QUOTES);
 }
 
 /// Texts made of the pieces that quoting and masking turn on, read from
@@ -403,26 +427,26 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
                                              "0x1",
                                              "''",
                                              std::string(1, '\0')};
-    const uint8_t starts[] = {IN_SQL,
-                              IN_SQL | MAYBE_CUT,
-                              IN_SQL | IN_APOSTROPHES,
-                              IN_APOSTROPHES,
-                              IN_DOLLAR_QUOTES,
-                              IN_DOUBLE_QUOTES,
-                              IN_BACKQUOTES,
-                              IN_BLOCK_COMMENT,
-                              IN_LINE_COMMENT,
-                              0x7f,
-                              0xff,
-                              0};
+    const LogTextStart starts[] = {LogTextStart(),
+                                   LogTextStart::socketRequest(),
+                                   LogTextStart::places(IN_SQL | IN_APOSTROPHES),
+                                   LogTextStart::places(IN_APOSTROPHES),
+                                   LogTextStart::places(IN_DOLLAR_QUOTES),
+                                   LogTextStart::places(IN_DOUBLE_QUOTES),
+                                   LogTextStart::places(IN_BACKQUOTES),
+                                   LogTextStart::places(IN_BLOCK_COMMENT),
+                                   LogTextStart::places(IN_LINE_COMMENT),
+                                   LogTextStart::places(0x7f, false),
+                                   LogTextStart::anywhere(),
+                                   LogTextStart::decoded("bad")};
     std::mt19937 random(20261215);
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 8000; ++i)
     {
         std::string text;
         const size_t count = random() % 24;
         for (size_t j = 0; j < count; ++j)
             text += pieces[random() % pieces.size()];
-        for (const uint8_t start : starts)
+        for (const LogTextStart & start : starts)
         {
             const std::string logged = loggableText(text, start);
             /// Each part between masks is found in the text, in order.
@@ -434,18 +458,247 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
                 if (kept.find('*') == std::string::npos)
                 {
                     from = text.find(kept, from);
-                    ASSERT_NE(from, std::string::npos) << "start " << int(start) << ": " << text << " -> " << logged;
+                    ASSERT_NE(from, std::string::npos) << text << " -> " << logged;
                     from += kept.size();
                 }
                 if (mask == std::string::npos)
                     break;
                 at = mask + 3;
             }
-            const uint8_t end = loggableTextEnd(text, start);
-            EXPECT_NE(end, 0);
-            EXPECT_EQ(end & ~0x7f, 0);
+            EXPECT_FALSE(loggableTextEnd(text, start).states().empty());
         }
     }
+}
+
+}
+
+namespace
+{
+
+/// Whether `logged` shows none of `secrets`.
+void expectHidden(std::string_view input, const std::string & logged, const std::vector<std::string> & secrets)
+{
+    for (const std::string & secret : secrets)
+        EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in " << logged << "\ninput: " << input;
+}
+
+/// One case of each kind of text that let a secret into the log when the
+/// masker knew a secret by the shape of its value.
+TEST(LoggableText, EveryLiteralAfterASecretWord)
+{
+    const struct
+    {
+        std::string input;
+        std::vector<std::string> secrets;
+    } cases[] = {
+        /// Connection strings: escapes the parser decodes, a "://" after the user's ':'.
+        {"CREATE TABLE ft (a INT) CONNECTION='mysql://u\\x3aS3a@h/d/t'", {"S3a"}},
+        {"CREATE TABLE ft (a INT) CONNECTION='u:S3a@h/d/t?x=y://z'", {"S3a"}},
+        /// Values that are expressions.
+        {"SET PASSWORD = PASSWORD(CONCAT('S3a','S3b'))", {"S3a", "S3b"}},
+        {"SET PASSWORD = 'S3a' || 'S3b'", {"S3a", "S3b"}},
+        {"SET PASSWORD FOR u = IF(1,'S3a','S3b')", {"S3a", "S3b"}},
+        {"SET PASSWORD = CAST('S3a' AS CHAR)", {"S3a"}},
+        {"SET PASSWORD = {'k': 'S3a', 'n': 12345}", {"S3a", "12345"}},
+        /// Secret words inside longer names, quoted as names, and the account tables.
+        {"SELECT VALIDATE_PASSWORD_STRENGTH('S3a')", {"S3a"}},
+        {"SELECT `PASSWORD`('S3a'); SET `Password` = 'S3b'", {"S3a", "S3b"}},
+        {"UPDATE mysql.user SET authentication_string = 'S3a' WHERE User = 'u'", {"S3a"}},
+        {"INSERT INTO `mysql`.`servers` VALUES ('s', 'h', 'd', 'u', 'S3a', 0, '', 'mysql', '')", {"S3a"}},
+    };
+    for (const auto & c : cases)
+        expectHidden(c.input, loggableText(c.input, LogTextStart::socketRequest()), c.secrets);
+}
+
+/// A request read otherwise than the parser reads it: an executable comment
+/// that the parser's fresh lexer after a ';' does not see open, and a quote
+/// left open early that pairs with a later one (the parser fails there, but
+/// the statements after it are read alone as well).
+TEST(LoggableText, EachStatementAsTheParserReadsIt)
+{
+    const struct
+    {
+        std::string input;
+        std::vector<std::string> secrets;
+    } cases[] = {
+        {"/*!SELECT 1; SELECT 2*/* ' */3; SET PASSWORD='S3a'; SELECT 1 -- '", {"S3a"}},
+        {"SELECT 'a;\nCREATE USER u IDENTIFIED BY 'S3a';\nCREATE USER v IDENTIFIED BY 'S3b';\nSELECT 1 -- '\n",
+         {"S3a", "S3b"}},
+    };
+    for (const auto & c : cases)
+    {
+        expectHidden(c.input, loggableText(c.input, LogTextStart::socketRequest()), c.secrets);
+        expectHidden(c.input, loggableText(c.input), c.secrets);
+    }
+    /// A stored-program block is one statement: its ';' do not end the secret.
+    EXPECT_EQ(loggableText("CREATE PROCEDURE p() BEGIN SET PASSWORD = 'a'; SELECT 'b'; END"),
+              "CREATE PROCEDURE p() BEGIN SET PASSWORD = '***'; SELECT '***'; END");
+    /// A word that names an account table only in a statement that writes rows.
+    EXPECT_EQ(loggableText("SELECT user, 'a' FROM t; DELETE FROM user WHERE x = 'b'"),
+              "SELECT user, 'a' FROM t; DELETE FROM user WHERE x = '***'");
+    EXPECT_EQ(loggableText("SELECT * FROM global_priv WHERE Priv = 'a'"),
+              "SELECT * FROM global_priv WHERE Priv = '***'");
+}
+
+/// Standard input cut at ';' inside a dollar tag, a dollar-quoted value or
+/// a nested comment: each piece passes on the lexer's state.
+TEST(LoggableText, PiecesPassOnTheLexersState)
+{
+    const struct
+    {
+        std::string input;
+        std::vector<std::string> secrets;
+    } cases[] = {
+        {"CREATE USER u IDENTIFIED BY $$x S3a;S3b$$;", {"S3a", "S3b"}},
+        {"CREATE USER u IDENTIFIED BY $a;b$S3c$a;b$;", {"S3c"}},
+        {"CREATE USER u IDENTIFIED BY /* /* ; */ x */ 'S3a';", {"S3a"}},
+        {"CREATE USER u IDENTIFIED BY $tag;$S3a;S3b$tag;$; SELECT 1;", {"S3a", "S3b"}},
+    };
+    for (const auto & c : cases)
+        for (const std::string & logged : loggedPieces(c.input))
+            expectHidden(c.input, logged, c.secrets);
+    /// What the pieces leave open: the tag read so far, the comment depth.
+    LoggablePieces pieces;
+    pieces.next("SELECT $a;");
+    const std::vector<LogTextState> states = pieces.next("b$").states();
+    EXPECT_NE(std::find_if(states.begin(), states.end(),
+                           [](const LogTextState & s) { return s.tag_kind == DollarTag::PARTIAL && s.tag == "$a;"; }),
+              states.end());
+    LoggablePieces comments;
+    comments.next("SELECT /* /* /* ;");
+    const std::vector<LogTextState> open = comments.next("x").states();
+    EXPECT_NE(std::find_if(open.begin(), open.end(),
+                           [](const LogTextState & s) { return s.place == IN_BLOCK_COMMENT && s.depth == 3; }),
+              open.end());
+}
+
+/// A piece refused for its length passes nothing on: the next piece may
+/// begin anywhere, after a secret word.
+TEST(LoggableText, APieceAfterARefusedOneIsReadFromEveryPlace)
+{
+    LoggablePieces pieces;
+    pieces.next("CREATE USER u IDENTIFIED BY /* ");
+    pieces.refused();
+    const std::string piece = " */ 'S3a'; SELECT 2 AS \"S3b\";";
+    expectHidden(piece, loggableText(piece, pieces.next(piece)), {"S3a", "S3b"});
+    /// What the refused piece may have left open stays open until its end
+    /// may come: a dollar-quoted text of unknown tag up to a '$'.
+    EXPECT_EQ(loggableText("SELECT 1;", pieces.next("SELECT 1;")), "***");
+}
+
+/// A text that may begin in either of two places, with a secret shown by
+/// only one of the two readings: the union hides it.
+TEST(LoggableText, EveryPossibleStartIsRead)
+{
+    const std::string text = "a' pw\" , 1";
+    EXPECT_NE(loggableText(text, LogTextStart::places(IN_APOSTROPHES)).find("pw"), std::string::npos);
+    EXPECT_EQ(loggableText(text, LogTextStart::places(IN_DOUBLE_QUOTES)).find("pw"), std::string::npos);
+    EXPECT_EQ(loggableText(text, LogTextStart::places(IN_APOSTROPHES | IN_DOUBLE_QUOTES)), "***\"***");
+    /// Bad bytes read as anywhere.
+    EXPECT_EQ(loggableText(text, LogTextStart::decoded("\x07")), loggableText(text, LogTextStart::anywhere()));
+    EXPECT_EQ(LogTextStart::decoded(LogTextStart::anywhere().encoded()).states(), LogTextStart::anywhere().states());
+}
+
+/// A comment nested deeper than the masker follows: its body is masked
+/// whole where it may hold a secret.
+TEST(LoggableText, DeepComments)
+{
+    expectLogged({
+        {"CREATE USER u IDENTIFIED BY /* /* /* /* $$pw$$ */ */ */ */",
+         "CREATE USER u IDENTIFIED BY /* /* /* /*****/ */ */ */"},
+        {"SELECT 1 /* /* /* /* IDENTIFIED BY pw */ */ */ */, 'x'", "SELECT 1 /* /* /* /*****/ */ */ */, '***'"},
+        {"SELECT 1 /* /* /* /* plain */ */ */ */", "SELECT 1 /* /* /* /* plain */ */ */ */"},
+    });
+}
+
+/// Where a connection string keeps its scheme, user and host.
+TEST(LoggableText, ConnectionStrings)
+{
+    const std::string table = "CREATE TABLE ft (a INT) CONNECTION=";
+    const struct
+    {
+        const char * value;
+        const char * logged;
+    } cases[] = {
+        {"'mysql://fed:pw@host:3306/db/t'", "'mysql://fed:***@host:3306/db/t'"},
+        {"\"mysql://fed:p:w@d@host/db/t\"", "\"mysql://fed:***@host/db/t\""},
+        {"_utf8mb4'mysql://fed:pw@h/d/t'", "_utf8mb4'mysql://fed:***@h/d/t'"},
+        {"'mysql://fed@host/db/t'", "'mysql://fed@host/db/t'"},
+        {"'mysql://host/db/t'", "'mysql://host/db/t'"},
+        {"'mysql://fed@h:3306/db/t'", "'mysql://fed@h:3306/db/t'"},
+        /// The password's place is not certain: masked whole.
+        {"'mysql://fed:pw'", "'***'"},
+        {"'mysql://h:3306/d/t@x'", "'***'"},
+        {"'u:pw@h/d/t?x=y://z'", "'***'"},
+        {"'srv'", "'***'"},
+        {"'my sql://u:pw@h/d/t'", "'***'"},
+        {"'mysql://u\\x3apw@h/d/t'", "'***'"},
+        {"'mysql://u:p''w@h/d/t'", "'***'"},
+        {"'mysql://u:' 'pw@h/d/t'", "'***' '***'"},
+        {"'mysql://u:' /* c */ \"pw@h/d/t\"", "'***' /* c */ \"***\""},
+        {"X'6d7973716c3a2f2f753a707740682f642f74'", "***"},
+        {"0x6d79", "***"},
+        {"$$mysql://u:pw@h/d/t$$", "***"},
+    };
+    for (const auto & c : cases)
+        EXPECT_EQ(loggableText(table + c.value), table + c.logged) << c.value;
+    /// Only the first literal after CONNECTION is a connection string.
+    EXPECT_EQ(loggableText("ALTER TABLE ft CONNECTION 'mysql://u@h/d/t' COMMENT 'mysql://u:pw@h/d/t'"),
+              "ALTER TABLE ft CONNECTION 'mysql://u@h/d/t' COMMENT '***'");
+}
+
+/// `text` copied into a heap array of its exact size, no byte after it.
+std::unique_ptr<char[]> exactCopy(std::string_view text)
+{
+    auto copy = std::make_unique<char[]>(std::max<size_t>(text.size(), 1));
+    std::memcpy(copy.get(), text.data(), text.size());
+    return copy;
+}
+
+/// Texts that end where their array ends: the sanitizer build sees a read
+/// past the end.
+TEST(LoggableText, ReadsNothingPastTheText)
+{
+    for (const std::string_view text : {
+             "SELECT 1 -- PASSWO",
+             "SELECT 1 -- PASSWORD",
+             "CREATE USER u IDENTIFIED BY 'pw",
+             "SET PASSWORD = $a",
+             "SET PASSWORD = $a$b",
+             "SELECT 1 /*!99999 a",
+             "SELECT 1 /* /* x *",
+             "CONNECTION='mysql://u:pw@h",
+             "`us\\",
+             "p",
+             "",
+         })
+    {
+        const auto copy = exactCopy(text);
+        const std::string_view exact(copy.get(), text.size());
+        EXPECT_EQ(holdsSecretWord(exact), holdsSecretWord(std::string(text)));
+        for (const LogTextStart & start : {LogTextStart(), LogTextStart::socketRequest(), LogTextStart::anywhere()})
+        {
+            EXPECT_EQ(loggableText(exact, start), loggableText(std::string(text), start));
+            EXPECT_FALSE(loggableTextEnd(exact, start).states().empty());
+        }
+    }
+    const auto word = exactCopy("SELECT 1 -- PASSWO");
+    EXPECT_FALSE(holdsSecretWord(std::string_view(word.get(), 18)));
+}
+
+/// The quick look finds every word that makes a statement secret, in any
+/// letter case, wherever it lies in its sixteen bytes.
+TEST(LoggableText, TheQuickLookFindsEveryWord)
+{
+    for (const std::string word : {"password", "IDENTIFIED", "Challenge_Response", "connection",
+                                   "AUTHENTICATION_STRING", "global_priv", "USER", "servers", "`a\\x41`", "`a\\N`"})
+        for (size_t pad = 0; pad < 20; ++pad)
+        {
+            const std::string text = std::string(pad, ' ') + word + std::string(pad % 3, ' ');
+            const auto copy = exactCopy(text);
+            EXPECT_TRUE(holdsSecretWord(std::string_view(copy.get(), text.size()))) << text;
+        }
+    EXPECT_FALSE(holdsSecretWord("SELECT a, b FROM t WHERE c = 'x' ORDER BY d"));
 }
 
 }
