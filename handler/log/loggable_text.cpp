@@ -110,12 +110,14 @@ void readFrom(std::string_view text, const LogTextStart & start, SecretReader & 
 {
     const auto semicolons = static_cast<size_t>(std::count(text.begin(), text.end(), ';'));
     bool pieces = false;
+    bool secret_start = false;
     for (const LogTextState & state : start.states())
     {
         const SecretReader::Reading reading = reader.read(state, false);
         if (reading.semicolon_in_exec_comment)
             reader.read(state, true);
         pieces = pieces || reading.semicolons != semicolons;
+        secret_start = secret_start || state.secret;
     }
     if (start.maybeCut())
     {
@@ -131,7 +133,7 @@ void readFrom(std::string_view text, const LogTextStart & start, SecretReader & 
         }
     }
     if (pieces)
-        reader.readPieces();
+        reader.readPieces(secret_start);
 }
 
 /// `text` with every span (merged where they overlap or touch) printed as "***".

@@ -16,8 +16,9 @@
 /// @password), or names an account table: mysql.user, mysql.servers and
 /// global_priv anywhere, and user or servers in a statement that writes
 /// rows (INSERT, REPLACE, UPDATE, DELETE, LOAD). From the first secret word
-/// to the end of its statement every literal is masked, inside any
-/// expression: of a text in quotes ('...', "...") the part between the
+/// to the end of the text every literal is masked, inside any expression
+/// (a statement the parser fails on runs to the end of its request, and
+/// the statements after a secret one may be such): of a text in quotes ('...', "...") the part between the
 /// quotes, of any other (X'..', B'..', 0x.., numbers, dollar-quoted texts,
 /// '$' words, bytes the lexer cannot read) the whole token:
 ///

@@ -144,19 +144,22 @@ SecretReader::Reading SecretReader::read(const LogTextState & from, bool fresh_a
     return sql(resume, end_, statement, pass);
 }
 
-void SecretReader::readPieces()
+void SecretReader::readPieces(bool secret_start)
 {
     const char * semicolon = static_cast<const char *>(std::memchr(begin_, ';', static_cast<size_t>(end_ - begin_)));
+    bool secret = secret_start || (semicolon && holdsSecretWord(view(begin_, semicolon)));
     while (semicolon)
     {
         const char * begin = semicolon + 1;
         semicolon = static_cast<const char *>(std::memchr(begin, ';', static_cast<size_t>(end_ - begin)));
         const char * end = semicolon ? semicolon + 1 : end_;
         Statement statement;
+        statement.earlier_secret = secret;
         Pass pass;
         pass.collect_ends = !semicolon;
         if (begin < end)
             sql(begin, end, statement, pass);
+        secret = secret || holdsSecretWord(view(begin, end));
     }
 }
 
@@ -373,7 +376,11 @@ void SecretReader::take(const Token & token, Statement & statement, int depth)
             /// A statement ends at its ';', a block at the end of the text;
             /// a comment is no statement.
             if (depth == 0 && !statement.block)
+            {
+                const bool earlier_secret = masking(statement);
                 statement = Statement{};
+                statement.earlier_secret = earlier_secret;
+            }
             return;
         default:
             break;
@@ -399,7 +406,7 @@ void SecretReader::comment(std::string_view body, Statement & statement, int dep
     if (depth >= MAX_COMMENT_DEPTH)
     {
         const bool secret_word = holdsSecretWord(body);
-        if (statement.secret || secret_word || body.find_first_of("'\"`$") != std::string_view::npos)
+        if (masking(statement) || secret_word || body.find_first_of("'\"`$") != std::string_view::npos)
             mask(body.data(), body.data() + body.size());
         statement.secret = statement.secret || secret_word;
         return;
@@ -433,13 +440,13 @@ void SecretReader::literal(const Token & token, Statement & statement, int depth
         case TokenType::ErrorSingleQuoteIsNotClosed:
         case TokenType::ErrorDoubleQuoteIsNotClosed:
         case TokenType::ErrorBackQuoteIsNotClosed:
-            if (depth == 0 || statement.secret)
+            if (depth == 0 || masking(statement))
                 mask(std::find_if(token._begin, token._end, isQuote) + 1, token._end);
             return;
         default:
             break;
     }
-    if (!statement.secret)
+    if (!masking(statement))
         return;
     if (isPlainQuoted(token))
         mask(token._begin + 1, token._end - 1);
@@ -526,7 +533,7 @@ void SecretReader::maskConnection(const char * begin, const char * end, char quo
 void SecretReader::dollarCandidate(const Token & token, const char * end, const Statement & statement,
                                    bool exec_comment, bool collect_ends)
 {
-    if (statement.secret)
+    if (masking(statement))
         mask(token._begin, end);
     if (!collect_ends)
         return;

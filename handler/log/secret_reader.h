@@ -40,8 +40,9 @@ public:
     /// comment, as the parser does after each statement.
     Reading read(const LogTextState & from, bool fresh_after_semicolon);
     /// Reads each part of the text after a ';' byte, up to the next one,
-    /// alone from plain SQL.
-    void readPieces();
+    /// alone from plain SQL; each as secret once a secret word stands
+    /// anywhere before it, or `secret_start` says the text begins so.
+    void readPieces(bool secret_start);
 
     /// The states the text after this one may begin in, as the readings so far end.
     const std::vector<LogTextState> & ends() const { return ends_; }
@@ -55,7 +56,10 @@ private:
     struct Statement
     {
         bool secret = false; /// a secret word was read
-        bool block = false;  /// BEGIN was read: ';' does not end it
+        /// A statement before it in this text read a secret word: the
+        /// parser takes the rest of a text as one statement once one fails.
+        bool earlier_secret = false;
+        bool block = false; /// BEGIN was read: ';' does not end it
         bool first_word_read = false;
         bool writes = false;             /// its first word is INSERT, REPLACE, UPDATE, DELETE or LOAD
         uint8_t qualified = 0;           /// 1 after the word mysql, 2 after "mysql."
@@ -83,6 +87,8 @@ private:
     void comment(std::string_view body, Statement & statement, int depth);
     void literal(const Token & token, Statement & statement, int depth);
     static void word(const Token & token, Statement & statement);
+    /// Whether the literals read now are masked.
+    static bool masking(const Statement & statement) { return statement.secret || statement.earlier_secret; }
     static void punctuation(const Token & token, Statement & statement);
     void resolvePending(Statement & statement, bool joined);
     void maskConnection(const char * begin, const char * end, char quote);

@@ -12,6 +12,7 @@
 #include "parser/iast.h"
 #include "parser/my_parser_query.h"
 #include "parser/parse_query.h"
+#include "handler/tests/handler_replies.h"
 #include "handler/tests/reply_bytes.h"
 
 using namespace vexo::sql;
@@ -21,29 +22,6 @@ namespace
 
 constexpr std::string_view UNDESCRIBED = R"({"need_event":0,"event_type":0,"parse_result":1})";
 constexpr std::string_view FAILURE = R"({"parse_result":0})";
-
-std::string reply(SqlHandler & handler)
-{
-    return std::string(handler.result().data(), handler.result().readable());
-}
-
-/// Sends one socket request: the flavour byte and the text.
-std::string socketReply(SqlHandler & handler, std::string_view sql, char flavour = 'm')
-{
-    corvane::Buffer request;
-    request.Write(&flavour, 1);
-    request.Write(sql.data(), sql.size());
-    handler.deal_sock_msg(request, sql.size() + 1);
-    return reply(handler);
-}
-
-std::string textReply(SqlHandler & handler, std::string_view sql)
-{
-    corvane::Buffer request;
-    request.Write(sql.data(), sql.size());
-    EXPECT_FALSE(handler.deal_msg(request, sql.size()));
-    return reply(handler);
-}
 
 /// A node of a given kind and nothing else.
 struct KindNode : IAST

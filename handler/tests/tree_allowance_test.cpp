@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "handler/sql_handler.h"
+#include "handler/tests/handler_replies.h"
 #include "handler/tests/reply_bytes.h"
 
 /// The allowance of a statement's syntax tree where it grows with the text:
@@ -13,17 +14,6 @@
 
 namespace
 {
-
-/// The reply of a rewrite handler to one socket request.
-std::string socketReply(SqlHandler & handler, std::string_view sql)
-{
-    corvane::Buffer request;
-    const char flavour = 'm';
-    request.Write(&flavour, 1);
-    request.Write(sql.data(), sql.size());
-    handler.deal_sock_msg(request, sql.size() + 1);
-    return {handler.result().data(), handler.result().readable()};
-}
 
 /// A multi-row INSERT of at least `size` bytes as a dump writes it: a first
 /// row that holds a text of `text_bytes`, then short rows, whose trees take

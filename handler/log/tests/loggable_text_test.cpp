@@ -44,7 +44,7 @@ TEST(LoggableText, KeepsAllButTheSecret)
          "`status` ENUM('new','paid') NOT NULL DEFAULT 'new', PRIMARY KEY (`id`)) ENGINE=InnoDB COMMENT='orders'"},
         {"ALTER TABLE t ADD COLUMN `pass_word` INT, MODIFY COLUMN c DECIMAL(14,2), DROP COLUMN `old`",
          "ALTER TABLE t ADD COLUMN `pass_word` INT, MODIFY COLUMN c DECIMAL(14,2), DROP COLUMN `old`"},
-        {"create user u identified by 'hunter2'; SELECT 1", "create user u identified by '***'; SELECT 1"},
+        {"create user u identified by 'hunter2'; SELECT 1", "create user u identified by '***'; SELECT ***"},
         {"ALTER USER u IdEnTiFiEd WITH mysql_native_password AS '*abc' AND BY 'pw'",
          "ALTER USER u IdEnTiFiEd WITH mysql_native_password AS '***' AND BY '***'"},
         {"SET password = PASSWORD('old')", "SET password = PASSWORD('***')"},
@@ -186,8 +186,19 @@ TEST(LoggableText, KeepsWhatHoldsNoSecret)
              "SELECT 1 -- it's\n",
          })
         EXPECT_EQ(loggableText(text), text);
-    /// The state ends with its statement.
-    EXPECT_EQ(loggableText("SET PASSWORD = 'a'; SELECT 1 AS 'b'"), "SET PASSWORD = '***'; SELECT 1 AS 'b'");
+    /// A statement that fails to parse runs to the end of its request, so
+    /// the literals after a secret statement are masked as well; each
+    /// statement logged by itself keeps its own.
+    EXPECT_EQ(loggableText("SET PASSWORD = 'a'; SELECT 1 AS 'b'"), "SET PASSWORD = '***'; SELECT *** AS '***'");
+    EXPECT_EQ(loggableText("SELECT 1 AS 'b'"), "SELECT 1 AS 'b'");
+    for (const char * text : {
+             "SET PASSWORD = _binary ;'pw';",
+             "CREATE USER u IDENTIFIED BY /*!50000 ; 'pw' */;",
+         })
+    {
+        EXPECT_EQ(loggableText(text).find("pw"), std::string::npos) << text;
+        EXPECT_EQ(loggableText(text, LogTextStart::socketRequest()).find("pw"), std::string::npos) << text;
+    }
 }
 
 /// Where the quoting cannot be followed, the log masks more, never less.
@@ -224,12 +235,12 @@ TEST(LoggableText, UnfollowableQuotingMasksMore)
     /// (a comment's searched), and the statement it ends may have a secret.
     expectLogged(
         {{"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***';\nCREATE USER u18 IDENTIFIED BY '***';\n"},
-         {"r3t' REPLACE 'old'; SELECT 'x'", "***' REPLACE '***'; SELECT 'x'"},
+         {"r3t' REPLACE 'old'; SELECT 'x'", "***' REPLACE '***'; SELECT '***'"},
          {"secret'';", "***"}},
         LogTextStart::places(IN_APOSTROPHES));
     expectLogged({{"pw\" , v IDENTIFIED BY 'x'", "***\" , v IDENTIFIED BY '***'"}},
                  LogTextStart::places(IN_DOUBLE_QUOTES));
-    expectLogged({{" it's */ 'pw'; SELECT 'a'", " it'****/ '***'; SELECT 'a'"}},
+    expectLogged({{" it's */ 'pw'; SELECT 'a'", " it'****/ '***'; SELECT '***'"}},
                  LogTextStart::places(IN_BLOCK_COMMENT));
     expectLogged({{" x\n'pw'", " x\n'***'"}}, LogTextStart::places(IN_LINE_COMMENT));
     expectLogged({{"pw' , 'y", "***'***'***"}}, LogTextStart::places(IN_SQL | IN_APOSTROPHES));
