@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -194,6 +196,15 @@ private:
     std::ostringstream details_;
 };
 
+/// The log text of `text` read from `start`, the text copied into a heap
+/// buffer of its exact size, so that a read past its end is caught.
+std::string logged(std::string_view text, const LogTextStart & start)
+{
+    const auto copy = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), copy.get());
+    return loggableText(std::string_view(copy.get(), text.size()), start);
+}
+
 /// Where a whole socket request begins.
 LogTextStart socketStart()
 {
@@ -226,8 +237,8 @@ void forEachRequest(const auto & check)
 TEST(LoggableTextGenerated, WholeRequestsShowNoSecret)
 {
     forEachRequest([](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
-        leaks.check(request, hidden, "socket request", request.text, loggableText(request.text, socketStart()));
-        leaks.check(request, hidden, "plain SQL", request.text, loggableText(request.text));
+        leaks.check(request, hidden, "socket request", request.text, logged(request.text, socketStart()));
+        leaks.check(request, hidden, "plain SQL", request.text, logged(request.text, {}));
     });
 }
 
@@ -238,7 +249,7 @@ TEST(LoggableTextGenerated, StandardInputPiecesShowNoSecret)
     forEachRequest([](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
         LoggablePieces places;
         for (const std::string & piece : stdinPieces(request.text))
-            leaks.check(request, hidden, "standard input", piece, loggableText(piece, places.next(piece)));
+            leaks.check(request, hidden, "standard input", piece, logged(piece, places.next(piece)));
     });
 }
 
@@ -256,7 +267,7 @@ TEST(LoggableTextGenerated, PiecesAfterARefusedOneShowNoSecret)
             refusePiece(places);
             for (size_t i = refused + 1; i < pieces.size(); ++i)
                 leaks.check(request, hidden, "standard input, piece " + std::to_string(refused) + " refused", pieces[i],
-                            loggableText(pieces[i], places.next(pieces[i])));
+                            logged(pieces[i], places.next(pieces[i])));
         }
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <string_view>
@@ -127,6 +128,17 @@ private:
     };
 
     const char * pick(const auto & table) { return table[random_() % std::size(table)]; }
+
+    /// The parts joined in order. The parts of a braced list are made
+    /// from left to right, so the random numbers are drawn in the same
+    /// order whatever the compiler: the requests depend on the seed alone.
+    static std::string cat(std::initializer_list<std::string> parts)
+    {
+        std::string out;
+        for (const std::string & part : parts)
+            out += part;
+        return out;
+    }
     bool chance(uint32_t one_in) { return random_() % one_in == 0; }
 
     /// A new marker of the current kind: a word, or digits for a number.
@@ -177,17 +189,17 @@ private:
     {
         kind_ = "hidden after ';'";
         sure_ = false;
-        const std::string secret = "SET PASSWORD = '" + marker() + "'";
+        const std::string secret = cat({"SET PASSWORD = '", marker(), "'"});
         switch (random_() % 4)
         {
             case 0:
-                return "SELECT 1 /* ;" + secret + ";*/";
+                return cat({"SELECT 1 /* ;", secret, ";*/"});
             case 1:
-                return "SELECT 1 -- ;" + secret + "\n";
+                return cat({"SELECT 1 -- ;", secret, "\n"});
             case 2:
-                return "SELECT 1 # ;" + secret + "\n";
+                return cat({"SELECT 1 # ;", secret, "\n"});
             default:
-                return "SELECT \"a;" + secret + "\"";
+                return cat({"SELECT \"a;", secret, "\""});
         }
     }
 
@@ -199,46 +211,57 @@ private:
         switch (random_() % 11)
         {
             case 0:
-                return "\"" + m + "\"";
+                return cat({"\"", m, "\""});
             case 1:
-                return "_utf8mb4'" + m + "'";
+                return cat({"_utf8mb4'", m, "'"});
             case 2:
-                return "N'" + m + "'";
+                return cat({"N'", m, "'"});
             case 3:
-                return "_binary '" + m + "'";
+                return cat({"_binary '", m, "'"});
             case 4:
-                return "X'" + hex(m) + "'";
+                return cat({"X'", hex(m), "'"});
             case 5:
                 return "0x" + hex(m);
             case 6:
-                return "$$" + m + "$$";
+                return cat({"$$", m, "$$"});
             case 7:
-                return "$q$" + m + "$q$";
+                return cat({"$q$", m, "$q$"});
             case 8:
-                return "'pa' '" + m + "'";
+                return cat({"'pa' '", m, "'"});
             case 9:
-                return "'a\\'" + m + "'";
+                return cat({"'a\\'", m, "'"});
             default:
-                return "'" + m + "'";
+                return cat({"'", m, "'"});
         }
     }
 
-    /// A literal, or with `cuts` sometimes one that standard input cuts in
-    /// two: a ';' inside a dollar quote or its tag.
+    /// The value of a secret: a literal or an expression, or with `cuts`
+    /// sometimes a literal that standard input cuts in two, a ';' inside a
+    /// dollar quote or its tag. Its markers are of the kind of the value,
+    /// where that is not a single literal.
     std::string value(bool cuts)
     {
-        if (!cuts || !chance(5))
-            return chance(3) ? expression(0) : literal();
+        const std::string outer = kind_;
+        std::string out;
+        if (cuts && chance(5))
+            out = cutLiteral();
+        else
+            out = chance(3) ? expression(0) : literal();
+        kind_ = outer;
+        return out;
+    }
+
+    std::string cutLiteral()
+    {
         kind_ = "dollar quote holding ';'";
-        const std::string first = marker();
         switch (random_() % 3)
         {
             case 0:
-                return "$$" + first + " A;" + marker() + "$$";
+                return cat({"$$", marker(), " A;", marker(), "$$"});
             case 1:
-                return "$a;b$" + first + "$a;b$";
+                return cat({"$a;b$", marker(), "$a;b$"});
             default:
-                return "$q$" + first + ";" + marker() + "$q$";
+                return cat({"$q$", marker(), ";", marker(), "$q$"});
         }
     }
 
@@ -250,29 +273,29 @@ private:
         switch (random_() % 12)
         {
             case 0:
-                return "PASSWORD(CONCAT(" + operand() + "," + operand() + "))";
+                return cat({"PASSWORD(CONCAT(", operand(), ",", operand(), "))"});
             case 1:
-                return operand() + " || " + operand();
+                return cat({operand(), " || ", operand()});
             case 2:
-                return "IF(" + marker(true) + "," + operand() + "," + operand() + ")";
+                return cat({"IF(", marker(true), ",", operand(), ",", operand(), ")"});
             case 3:
-                return "CAST(" + operand() + " AS CHAR)";
+                return cat({"CAST(", operand(), " AS CHAR)"});
             case 4:
-                return "{" + operand() + ": " + operand() + "}";
+                return cat({"{", operand(), ": ", operand(), "}"});
             case 5:
-                return "CONCAT(LOWER(" + operand() + "), SUBSTR(" + operand() + ", " + marker(true) + "))";
+                return cat({"CONCAT(LOWER(", operand(), "), SUBSTR(", operand(), ", ", marker(true), "))"});
             case 6:
-                return "[" + operand() + ", " + operand() + "]";
+                return cat({"[", operand(), ", ", operand(), "]"});
             case 7:
-                return "(" + operand() + ", " + operand() + ")";
+                return cat({"(", operand(), ", ", operand(), ")"});
             case 8:
-                return "CONVERT(" + operand() + " USING utf8mb4)";
+                return cat({"CONVERT(", operand(), " USING utf8mb4)"});
             case 9:
-                return operand() + " COLLATE utf8mb4_bin";
+                return cat({operand(), " COLLATE utf8mb4_bin"});
             case 10:
-                return "-" + marker(true) + " + " + marker(true);
+                return cat({"-", marker(true), " + ", marker(true)});
             default:
-                return "{" + operand() + ": {" + operand() + ": [" + operand() + "]}}";
+                return cat({"{", operand(), ": {", operand(), ": [", operand(), "]}}"});
         }
     }
 
@@ -287,47 +310,41 @@ private:
         }
         std::string out = pick(GAPS);
         if (chance(8))
-            out += std::string(1, '\0') + pick(GAPS);
+            out += cat({std::string(1, '\0'), pick(GAPS)});
         return out;
-    }
-
-    /// A connection string whose password holds a new marker.
-    std::string connection()
-    {
-        kind_ = "connection string";
-        std::string url;
-        switch (random_() % 6)
-        {
-            case 0:
-                url = "mysql://fed:" + marker() + "@h:3306/d/t";
-                break;
-            case 1:
-                kind_ = "connection string with escapes";
-                url = escaped("mysql://") + "fed" + escaped(":") + marker() + escaped("@") + "h" + escaped("/d/t");
-                break;
-            case 2:
-                kind_ = "connection string with a later ://";
-                url = (chance(2) ? "" : "mysql://") + std::string("fed:") + marker() + "@h/d/t" + pick(LATE_SCHEMES);
-                break;
-            case 3:
-                kind_ = "connection string with '@' after '/'";
-                url = (chance(2) ? "fed:" : "mysql://fed:") + marker() + pick(SLASH_AT);
-                break;
-            case 4:
-                kind_ = "connection string in two strings";
-                return concatenated();
-            default:
-                url = "fed:" + marker() + "@h/d/t";
-                break;
-        }
-        return quoted(url);
     }
 
     static constexpr const char * LATE_SCHEMES[] = {"?x=y://z", "://", "?u=a://b:c@d", "#://"};
     static constexpr const char * SLASH_AT[] = {"/x@h/d/t", "/@h/d/t", "/d/t@x", "/d@h/t"};
 
+    /// A connection string whose password holds a new marker.
+    std::string connection()
+    {
+        kind_ = "connection string";
+        switch (random_() % 6)
+        {
+            case 0:
+                return quoted(cat({"mysql://fed:", marker(), "@h:3306/d/t"}));
+            case 1:
+                kind_ = "connection string with escapes";
+                return quoted(
+                    cat({escaped("mysql://"), "fed", escaped(":"), marker(), escaped("@"), "h", escaped("/d/t")}));
+            case 2:
+                kind_ = "connection string with a later ://";
+                return quoted(cat({chance(2) ? "" : "mysql://", "fed:", marker(), "@h/d/t", pick(LATE_SCHEMES)}));
+            case 3:
+                kind_ = "connection string with '@' after '/'";
+                return quoted(cat({chance(2) ? "fed:" : "mysql://fed:", marker(), pick(SLASH_AT)}));
+            case 4:
+                kind_ = "connection string in two strings";
+                return concatenated();
+            default:
+                return quoted(cat({"fed:", marker(), "@h/d/t"}));
+        }
+    }
+
     /// `text` with its ':', '@' and '/' written at random as escapes the
-    /// parser decodes (or keeps, as "\:").
+    /// parser decodes ("\x3a", "\/") or keeps ("\:").
     std::string escaped(std::string_view text)
     {
         std::string out;
@@ -339,7 +356,7 @@ private:
             else if (how == 1)
                 out += "\\x" + hex(std::string_view(&c, 1));
             else
-                out += std::string("\\") + c;
+                out += cat({"\\", std::string(1, c)});
         }
         return out;
     }
@@ -352,13 +369,13 @@ private:
         switch (random_() % 4)
         {
             case 0:
-                return "'mysql://fed:' '" + m + "@h/d/t'";
+                return cat({"'mysql://fed:' '", m, "@h/d/t'"});
             case 1:
-                return "'mysql://fed:" + m + "' '@h/d/t'";
+                return cat({"'mysql://fed:", m, "' '@h/d/t'"});
             case 2:
-                return "'mysql://fed' ':" + m + "@h/d/t'";
+                return cat({"'mysql://fed' ':", m, "@h/d/t'"});
             default:
-                return "\"mysql://\" 'fed:" + m + "@h/d/t'";
+                return cat({"\"mysql://\" 'fed:", m, "@h/d/t'"});
         }
     }
 
@@ -368,13 +385,13 @@ private:
         switch (random_() % 5)
         {
             case 0:
-                return "\"" + url + "\"";
+                return cat({"\"", url, "\""});
             case 1:
-                return "X'" + hex(url) + "'";
+                return cat({"X'", hex(url), "'"});
             case 2:
-                return "_utf8mb4'" + url + "'";
+                return cat({"_utf8mb4'", url, "'"});
             default:
-                return "'" + url + "'";
+                return cat({"'", url, "'"});
         }
     }
 
@@ -385,7 +402,7 @@ private:
     {
         const bool cuts = chance(3);
         const size_t first = made_.secrets.size();
-        std::string out = cuts || chance(2) ? accountStatement(cuts) : otherSecretStatement();
+        const std::string out = cuts || chance(2) ? accountStatement(cuts) : otherSecretStatement();
         if (quote_left_open_ && out.find(';') != std::string::npos)
             for (size_t i = first; i < made_.secrets.size(); ++i)
                 made_.secrets[i].sure = false;
@@ -399,34 +416,28 @@ private:
         switch (random_() % 11)
         {
             case 0:
-                return "CREATE USER 'u'@'%' IDENTIFIED BY" + gap(cuts) + value(cuts);
+                return cat({"CREATE USER 'u'@'%' IDENTIFIED BY", gap(cuts), value(cuts)});
             case 1:
-            {
-                std::string out = "ALTER USER u IDENTIFIED BY" + gap(cuts) + value(cuts);
-                return out + " REPLACE" + gap(cuts) + value(cuts);
-            }
+                return cat({"ALTER USER u IDENTIFIED BY", gap(cuts), value(cuts), " REPLACE", gap(cuts), value(cuts)});
             case 2:
-                return "ALTER USER u IDENTIFIED WITH mysql_native_password AS" + gap(cuts) + value(cuts);
+                return cat({"ALTER USER u IDENTIFIED WITH mysql_native_password AS", gap(cuts), value(cuts)});
             case 3:
-                return "CREATE USER u IDENTIFIED VIA ed25519 USING PASSWORD(" + gap(cuts) + value(cuts) + ")";
+                return cat({"CREATE USER u IDENTIFIED VIA ed25519 USING PASSWORD(", gap(cuts), value(cuts), ")"});
             case 4:
-                return "SET PASSWORD =" + gap(cuts) + value(cuts);
+                return cat({"SET PASSWORD =", gap(cuts), value(cuts)});
             case 5:
-                return "SET PASSWORD FOR u =" + gap(cuts) + value(cuts);
+                return cat({"SET PASSWORD FOR u =", gap(cuts), value(cuts)});
             case 6:
-                return "CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD =" + gap(cuts) + value(cuts);
+                return cat({"CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD =", gap(cuts), value(cuts)});
             case 7:
-                return "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD" + gap(cuts)
-                    + value(cuts) + ")";
+                return cat({"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD", gap(cuts),
+                            value(cuts), ")"});
             case 8:
-                return "create user u identified by" + gap(cuts) + value(cuts);
+                return cat({"create user u identified by", gap(cuts), value(cuts)});
             case 9:
-                return "GRANT ALL ON *.* TO u IDENTIFIED BY" + gap(cuts) + value(cuts);
+                return cat({"GRANT ALL ON *.* TO u IDENTIFIED BY", gap(cuts), value(cuts)});
             default:
-            {
-                std::string out = "CREATE TABLE ft (a INT) ENGINE=FEDERATED CONNECTION=" + gap(cuts);
-                return out + connection();
-            }
+                return cat({"CREATE TABLE ft (a INT) ENGINE=FEDERATED CONNECTION=", gap(cuts), connection()});
         }
     }
 
@@ -438,45 +449,36 @@ private:
         switch (random_() % 13)
         {
             case 0:
-                return "SELECT VALIDATE_PASSWORD_STRENGTH(" + value(false) + ")";
+                return cat({"SELECT VALIDATE_PASSWORD_STRENGTH(", value(false), ")"});
             case 1:
-                return "SELECT `PASSWORD`(" + value(false) + ")";
+                return cat({"SELECT `PASSWORD`(", value(false), ")"});
             case 2:
-                return "SET `PASSWORD` =" + gap(false) + value(false);
+                return cat({"SET `PASSWORD` =", gap(false), value(false)});
             case 3:
-                return "SET `password` FOR u = " + value(false);
+                return cat({"SET `password` FOR u = ", value(false)});
             case 4:
-            {
-                std::string out = "UPDATE mysql.user SET authentication_string =" + gap(false) + value(false);
-                return out + " WHERE User = " + literal();
-            }
+                return cat({"UPDATE mysql.user SET authentication_string =", gap(false), value(false),
+                            " WHERE User = ", literal()});
             case 5:
-            {
-                std::string out = "UPDATE `mysql`.`user` SET plugin = " + literal();
-                return out + ", `authentication_string` = " + value(false);
-            }
+                return cat(
+                    {"UPDATE `mysql`.`user` SET plugin = ", literal(), ", `authentication_string` = ", value(false)});
             case 6:
-            {
-                std::string out = "INSERT INTO mysql.servers (Server_name, Host, Username, Password) VALUES ("
-                    + literal() + ", " + literal();
-                return out + ", " + literal() + ", " + value(false) + ")";
-            }
+                return cat({"INSERT INTO mysql.servers (Server_name, Host, Username, Password) VALUES (", literal(),
+                            ", ", literal(), ", ", literal(), ", ", value(false), ")"});
             case 7:
-            {
-                std::string out = "INSERT INTO mysql.global_priv VALUES (" + literal() + ", " + literal();
-                return out + ", '{\"authentication_string\":\"" + marker() + "\"}')";
-            }
+                return cat({"INSERT INTO mysql.global_priv VALUES (", literal(), ", ", literal(),
+                            ", '{\"authentication_string\":\"", marker(), "\"}')"});
             case 8:
-                return "REPLACE INTO `mysql`.`global_priv` (Host, User, Priv) VALUES (" + literal() + ", " + literal()
-                    + ", " + literal() + ")";
+                return cat({"REPLACE INTO `mysql`.`global_priv` (Host, User, Priv) VALUES (", literal(), ", ",
+                            literal(), ", ", literal(), ")"});
             case 9:
-                return "SELECT PASSWORD(" + value(false) + "), OLD_PASSWORD(" + value(false) + ")";
+                return cat({"SELECT PASSWORD(", value(false), "), OLD_PASSWORD(", value(false), ")"});
             case 10:
-                return "SET @x = PASSWORD(" + value(false) + ")";
+                return cat({"SET @x = PASSWORD(", value(false), ")"});
             case 11:
-                return "ALTER TABLE ft CONNECTION" + gap(false) + connection();
+                return cat({"ALTER TABLE ft CONNECTION", gap(false), connection()});
             default:
-                return "ALTER TABLE ft CONNECTION =" + gap(false) + connection() + " COMMENT " + literal();
+                return cat({"ALTER TABLE ft CONNECTION =", gap(false), connection(), " COMMENT ", literal()});
         }
     }
 
