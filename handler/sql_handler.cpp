@@ -21,11 +21,12 @@ namespace
 constexpr uint32_t UNCONVERTED_FLAG = 0x80000000u;
 constexpr uint32_t ITEM_LENGTH_MASK = 0x7fffffffu;
 
-/// Request or statement text for a log line, read as beginning at `start`
-/// (LogTextStart bits): the writer thread masks its secrets.
-asynclog::transformed_text_t loggable(std::string_view text, uint8_t start)
+/// Request or statement text for a log line, read as beginning in the
+/// states of `start`: the writer thread masks its secrets. The record
+/// copies the start's bytes.
+asynclog::transformed_text_t loggable(std::string_view text, const LogTextStart & start)
 {
-    return {text, loggableText, start};
+    return {text, loggableLogText, start.encoded()};
 }
 
 /// The first statement of `text` would take more memory than the service allows it.
@@ -52,6 +53,16 @@ bool SqlHandler::deal_sock_msg(corvane::Buffer & request, size_t len)
     return deal_msg(request, len > 0 ? len - 1 : 0);
 }
 
+void SqlHandler::pieceRefused()
+{
+    log_pieces_.refused();
+}
+
+void SqlHandler::pieceDropped(std::string_view piece)
+{
+    log_pieces_.next(piece);
+}
+
 bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
 {
     result_.Reset();
@@ -62,9 +73,8 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
         /// A socket request is whole, as far as the service knows; standard
         /// input comes in pieces, each of which may begin inside a quote. Its
         /// statements are read from the same places.
-        const uint8_t start = isSocket_ ? static_cast<uint8_t>(IN_SQL | MAYBE_CUT) : log_pieces_.next(query);
-        log_start_ = start;
-        LOG_INFO << "recv sql: " << loggable(query, start);
+        log_start_ = isSocket_ ? LogTextStart::socketRequest() : log_pieces_.next(query);
+        LOG_INFO << "recv sql: " << loggable(query, log_start_);
         parse_thread_.run([&] { handleRequest(query); });
     }
     catch (const std::bad_alloc &)
@@ -182,8 +192,9 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
     }
     else if (rewritten.readable() > 0)
     {
+        const LogTextStart plain;
         LOG_INFO << "conv sql success, rewrite sql: "
-                 << loggable(std::string_view(rewritten.data(), rewritten.readable()), IN_SQL);
+                 << loggable(std::string_view(rewritten.data(), rewritten.readable()), plain);
         appendItem(rewritten.data(), rewritten.readable(), "", false);
     }
     else

@@ -45,6 +45,12 @@ public:
     /// A socket request of `len` bytes: the flavour byte, then the SQL text.
     /// Consumes the flavour byte and appends a NUL byte to `request`.
     bool deal_sock_msg(corvane::Buffer & request, size_t len);
+    /// Standard input: the piece after this call follows one that was
+    /// refused unread (too long), so the log reads it as beginning anywhere.
+    void pieceRefused();
+    /// Standard input: a piece dropped unhandled (a lone ';'), which the
+    /// log still counts for where the next piece begins.
+    void pieceDropped(std::string_view piece);
 
     /// Appends the corvane text of one statement to `res`; true when the
     /// statement is not converted. Nothing appended with false: pass it through.
@@ -141,9 +147,9 @@ private:
     /// Takes the rewrite of each statement, reused from one to the next.
     corvane::Buffer scratch_;
     /// For the log lines: where the pieces of standard input begin, and
-    /// where the texts of the request being handled begin (LogTextStart bits).
+    /// where the texts of the request being handled begin.
     LoggablePieces log_pieces_;
-    uint8_t log_start_ = IN_SQL | MAYBE_CUT;
+    LogTextStart log_start_ = LogTextStart::socketRequest();
     vexo::sql::LargeStackRunner parse_thread_;
 };
 

@@ -490,6 +490,11 @@ const char * skipWhitespacesUTF8(const char * pos, const char * end)
 const char * scanNestedComment(const char * pos, const char * end, const char *& stop)
 {
     size_t depth = 1;
+    return scanNestedComment(pos, end, depth, stop);
+}
+
+const char * scanNestedComment(const char * pos, const char * end, size_t & depth, const char *& stop)
+{
     while (end - pos >= 2)
     {
         if (pos[0] == '/' && pos[1] == '*')

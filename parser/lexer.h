@@ -128,6 +128,12 @@ public:
     /// The next token; after the end of the text, EndOfStream tokens for ever.
     Token nextToken();
 
+    /// Lexes the text as beginning inside an executable comment ("/*!"
+    /// read before it). Call before the first token.
+    void startInsideExecutableComment() { _mysql_exec_comment_state = true; }
+    /// Whether an executable comment is open at the current position.
+    bool insideExecutableComment() const { return _mysql_exec_comment_state; }
+
 private:
     Token nextTokenImpl();
     Token lexNumber(const char * token_begin);
@@ -163,6 +169,12 @@ const char * scanQuoted(const char * pos, const char * end, char quote);
 /// null when it is not closed before `end`; `stop` then receives where the
 /// scan gave up (fewer than two bytes before `end`).
 const char * scanNestedComment(const char * pos, const char * end, const char *& stop);
+
+/// scanNestedComment from inside `depth` (at least 1) levels of block
+/// comments: the position after the "*/" that closes the outermost, or null
+/// when the text ends first; `depth` then receives the levels still open,
+/// and `stop` where the scan gave up.
+const char * scanNestedComment(const char * pos, const char * end, size_t & depth, const char *& stop);
 
 /// The first position at or after `pos` that does not start a white-space
 /// character (the six ASCII blanks and the Unicode spaces), never beyond `end`.

@@ -30,13 +30,14 @@ enum ArgTag : uint8_t
     TAG_DOUBLE = 5,
     TAG_LITERAL = 6,
     TAG_COPIED = 7,
-    /// A transform function, its context byte, a 64-bit length and that many bytes.
+    /// A transform function, the 64-bit length of its context and that
+    /// many bytes, a 64-bit length and that many bytes of text.
     TAG_TRANSFORMED = 8,
     /// A 64-bit length and that many bytes, NUL bytes among them.
     TAG_SIZED = 9,
 };
 
-using Transform = std::string (*)(std::string_view, uint8_t);
+using Transform = std::string (*)(std::string_view, std::string_view);
 
 /// Time, thread id, file, function, line and level.
 constexpr size_t HEADER_SIZE = 8 + 8 + 8 + 8 + 4 + 1;
@@ -173,13 +174,15 @@ size_t writeArgument(std::string & out, const char * at)
         case TAG_TRANSFORMED:
         {
             const auto transform = readAt<Transform>(at);
-            const auto context = readAt<uint8_t>(at + sizeof(Transform));
-            const char * text_at = at + sizeof(Transform) + sizeof(uint8_t);
+            const auto context_length = readAt<uint64_t>(at + sizeof(Transform));
+            const char * context_at = at + sizeof(Transform) + sizeof(uint64_t);
+            const char * text_at = context_at + context_length;
             const auto length = readAt<uint64_t>(text_at);
             std::string text;
             try
             {
-                text = transform(std::string_view(text_at + sizeof(uint64_t), length), context);
+                text = transform(std::string_view(text_at + sizeof(uint64_t), length),
+                                 std::string_view(context_at, context_length));
             }
             catch (const std::exception &)
             {
@@ -188,7 +191,7 @@ size_t writeArgument(std::string & out, const char * at)
                 text.clear();
             }
             writeEscaped(out, text.data(), text.size());
-            return 1 + sizeof(Transform) + sizeof(uint8_t) + sizeof(uint64_t) + length;
+            return 1 + sizeof(Transform) + sizeof(uint64_t) + context_length + sizeof(uint64_t) + length;
         }
         case TAG_SIZED:
         {
@@ -382,10 +385,14 @@ LogLine & LogLine::operator<<(const transformed_text_t & arg)
     if (arg.text.empty())
         return *this;
     const uint64_t length = arg.text.size();
-    resizeIfNeeded(1 + sizeof(arg.transform) + sizeof(arg.context) + sizeof(length) + length);
+    const uint64_t context_length = arg.context.size();
+    resizeIfNeeded(1 + sizeof(arg.transform) + sizeof(context_length) + context_length + sizeof(length) + length);
     put(static_cast<uint8_t>(TAG_TRANSFORMED));
     put(arg.transform);
-    put(arg.context);
+    put(context_length);
+    if (context_length > 0)
+        std::memcpy(buffer() + m_bytes_used, arg.context.data(), context_length);
+    m_bytes_used += context_length;
     put(length);
     std::memcpy(buffer() + m_bytes_used, arg.text.data(), length);
     m_bytes_used += length;

@@ -30,14 +30,14 @@ struct string_literal_t
 };
 
 /// A run-time text that the writer thread passes through `transform`
-/// (with `context`) before it prints the result, so that work such as
-/// masking stays off the logging thread. The text is copied whole;
-/// `transform` must be a plain function.
+/// (with `context`, bytes that tell it how) before it prints the result, so
+/// that work such as masking stays off the logging thread. The text and the
+/// context are copied whole; `transform` must be a plain function.
 struct transformed_text_t
 {
     std::string_view text;
-    std::string (*transform)(std::string_view, uint8_t);
-    uint8_t context = 0;
+    std::string (*transform)(std::string_view, std::string_view);
+    std::string_view context;
 };
 
 /// Reused by the writer from line to line: the text of the line being

@@ -9,38 +9,54 @@
 namespace
 {
 
-/// The secret words, in lower case.
-constexpr std::string_view SECRET_WORDS[] = {"password", "identified", "challenge_response", "connection"};
+/// The words the quick look searches for, in lower case: the secret words,
+/// the account tables, and the escapes that may spell a letter in a quoted
+/// name. Each is at least two bytes long.
+constexpr std::string_view QUICK_WORDS[] = {"password",
+                                            "identified",
+                                            "challenge_response",
+                                            "connection",
+                                            "authentication_string",
+                                            "global_priv",
+                                            "user",
+                                            "servers",
+                                            "\\x",
+                                            "\\n"};
+
+/// The five secret words, in upper case.
+constexpr std::string_view SECRET_WORDS[]
+    = {"PASSWORD", "IDENTIFIED", "CHALLENGE_RESPONSE", "CONNECTION", "AUTHENTICATION_STRING"};
 
 char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-/// For each byte, the secret words (bits by index into SECRET_WORDS) whose
-/// letter at `at` it is, in either case.
-constexpr std::array<uint8_t, 256> lettersAt(size_t at)
+/// For each byte, the quick words (bits by index into QUICK_WORDS) whose
+/// byte at `at` it is, letters in either case.
+constexpr std::array<uint16_t, 256> lettersAt(size_t at)
 {
-    std::array<uint8_t, 256> res{};
-    for (size_t i = 0; i < std::size(SECRET_WORDS); ++i)
+    std::array<uint16_t, 256> res{};
+    for (size_t i = 0; i < std::size(QUICK_WORDS); ++i)
     {
-        const auto letter = static_cast<unsigned char>(SECRET_WORDS[i][at]);
-        res[letter] |= static_cast<uint8_t>(1u << i);
-        res[letter - 'a' + 'A'] |= static_cast<uint8_t>(1u << i);
+        const auto letter = static_cast<unsigned char>(QUICK_WORDS[i][at]);
+        res[letter] |= static_cast<uint16_t>(1u << i);
+        if (letter >= 'a' && letter <= 'z')
+            res[letter - 'a' + 'A'] |= static_cast<uint16_t>(1u << i);
     }
     return res;
 }
 
-constexpr std::array<uint8_t, 256> FIRST_LETTERS = lettersAt(0);
-constexpr std::array<uint8_t, 256> SECOND_LETTERS = lettersAt(1);
+constexpr std::array<uint16_t, 256> FIRST_LETTERS = lettersAt(0);
+constexpr std::array<uint16_t, 256> SECOND_LETTERS = lettersAt(1);
 
-/// Whether one of the secret words `words` (bits), whose first two letters
+/// Whether one of the quick words `words` (bits), whose first two bytes
 /// begin at `p`, begins there whole, letter case aside.
-bool secretWordAt(const char * p, const char * end, uint8_t words)
+bool quickWordAt(const char * p, const char * end, uint16_t words)
 {
-    for (; words != 0; words &= static_cast<uint8_t>(words - 1))
+    for (; words != 0; words &= static_cast<uint16_t>(words - 1))
     {
-        const std::string_view word = SECRET_WORDS[std::countr_zero(words)];
+        const std::string_view word = QUICK_WORDS[std::countr_zero(words)];
         if (static_cast<size_t>(end - p) < word.size())
             continue;
         size_t i = 2;
@@ -52,14 +68,14 @@ bool secretWordAt(const char * p, const char * end, uint8_t words)
     return false;
 }
 
-/// Whether a secret word begins at one of [from, to), each at least one byte before `end`.
-bool secretWordIn(const char * from, const char * to, const char * end)
+/// Whether a quick word begins at one of [from, to), each at least one byte before `end`.
+bool quickWordIn(const char * from, const char * to, const char * end)
 {
     for (const char * p = from; p < to; ++p)
     {
-        const uint8_t words
+        const uint16_t words
             = FIRST_LETTERS[static_cast<unsigned char>(p[0])] & SECOND_LETTERS[static_cast<unsigned char>(p[1])];
-        if (words != 0 && secretWordAt(p, end, words))
+        if (words != 0 && quickWordAt(p, end, words))
             return true;
     }
     return false;
@@ -70,7 +86,7 @@ using Bytes16 = unsigned char __attribute__((vector_size(16)));
 constexpr size_t LANES = sizeof(Bytes16);
 
 /// The sixteen bytes at `p`, ASCII capitals made small; no other byte
-/// becomes a small letter.
+/// becomes a small letter, and '\\' stays itself.
 Bytes16 loadSmall(const char * p)
 {
     Bytes16 res;
@@ -78,18 +94,52 @@ Bytes16 loadSmall(const char * p)
     return res | 0x20;
 }
 
-/// Whether any of the sixteen bytes at `p` may begin a secret word: the
-/// first two letters of one (pa, id, ch, co, as SECRET_WORDS begin) begin
-/// there, in either case.
+/// Whether any of the sixteen bytes at `p` may begin a quick word: its
+/// first three bytes (two for an escape) begin there, letters in either
+/// case. Reads the eighteen bytes at `p`.
 bool mayBeginWord(const char * p)
 {
-    const Bytes16 first = loadSmall(p);
-    const Bytes16 second = loadSmall(p + 1);
-    const auto hits = ((first == 'p') & (second == 'a')) | ((first == 'i') & (second == 'd'))
-        | ((first == 'c') & ((second == 'h') | (second == 'o')));
+    const Bytes16 a = loadSmall(p);
+    const Bytes16 b = loadSmall(p + 1);
+    const Bytes16 c = loadSmall(p + 2);
+    /// '\\' | 0x20 is '|': a byte '|' passes too, which costs only a closer look.
+    const auto hits = ((a == 'p') & (b == 'a') & (c == 's')) | ((a == 'i') & (b == 'd') & (c == 'e'))
+        | ((a == 'c') & (((b == 'h') & (c == 'a')) | ((b == 'o') & (c == 'n'))))
+        | ((a == 'a') & (b == 'u') & (c == 't')) | ((a == 'g') & (b == 'l') & (c == 'o'))
+        | ((a == 'u') & (b == 's') & (c == 'e')) | ((a == 's') & (b == 'e') & (c == 'r'))
+        | ((a == '|') & ((b == 'x') | (b == 'n')));
     uint64_t halves[2];
     std::memcpy(halves, &hits, sizeof(halves));
     return (halves[0] | halves[1]) != 0;
+}
+
+/// Whether `text` holds `word` (upper case), ASCII letter case aside.
+bool holdsWord(std::string_view text, std::string_view word)
+{
+    for (size_t i = 0; i + word.size() <= text.size(); ++i)
+    {
+        if (lower(text[i]) != lower(word[0]))
+            continue;
+        size_t j = 1;
+        while (j < word.size() && lower(text[i + j]) == lower(word[j]))
+            ++j;
+        if (j == word.size())
+            return true;
+    }
+    return false;
+}
+
+/// Whether a quoted name holds an escape that the parser may decode to a
+/// letter, or to nothing: "\x41", "\N".
+bool holdsLetterEscape(std::string_view name)
+{
+    for (size_t i = name.find('\\'); i != std::string_view::npos && i + 1 < name.size(); i = name.find('\\', i + 2))
+    {
+        const char next = lower(name[i + 1]);
+        if (next == 'x' || next == 'n')
+            return true;
+    }
+    return false;
 }
 
 }
@@ -98,9 +148,31 @@ bool holdsSecretWord(std::string_view text)
 {
     const char * p = text.data();
     const char * end = p + text.size();
-    /// Sixteen places at a time, where the byte after them is there to read.
-    for (; static_cast<size_t>(end - p) > LANES; p += LANES)
-        if (mayBeginWord(p) && secretWordIn(p, p + LANES, end))
+    /// Sixteen places at a time, where the two bytes after them are there to read.
+    for (; static_cast<size_t>(end - p) >= LANES + 2; p += LANES)
+        if (mayBeginWord(p) && quickWordIn(p, p + LANES, end))
             return true;
-    return end - p > 1 && secretWordIn(p, end - 1, end);
+    return end - p > 1 && quickWordIn(p, end - 1, end);
+}
+
+bool isSecretName(std::string_view name, bool quoted)
+{
+    if (!holdsSecretWord(name))
+        return false;
+    for (const std::string_view word : SECRET_WORDS)
+        if (holdsWord(name, word))
+            return true;
+    return quoted && holdsLetterEscape(name);
+}
+
+bool isAccountTable(std::string_view name, bool qualified, bool writes)
+{
+    if (nameIs(name, "GLOBAL_PRIV"))
+        return true;
+    return (qualified || writes) && (nameIs(name, "USER") || nameIs(name, "SERVERS"));
+}
+
+bool nameIs(std::string_view name, std::string_view word)
+{
+    return name.size() == word.size() && holdsWord(name, word);
 }

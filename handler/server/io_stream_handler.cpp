@@ -100,11 +100,16 @@ void IoStreamHandler::takeChunk(const char * chunk, size_t length)
             appendPending(run, static_cast<size_t>(at + 1 - run));
             run = at + 1;
             const bool whole = !refusing_ && data_.readable() > 1;
-            refusing_ = false;
             if (whole)
                 dealPending();
             else
+            {
+                /// A lone ';' still moves the log's reading of the pieces on.
+                if (!refusing_)
+                    sql_hdl_->pieceDropped(std::string_view(data_.data(), data_.readable()));
                 clearPending();
+            }
+            refusing_ = false;
         }
     }
     appendPending(run, static_cast<size_t>(end - run));
@@ -120,6 +125,8 @@ void IoStreamHandler::appendPending(const char * bytes, size_t length)
                  << " bytes without ';', statement refused";
         data_.Reset();
         refusing_ = true;
+        /// What the refused text left open is not known: the log reads the next piece from anywhere.
+        sql_hdl_->pieceRefused();
         return;
     }
     data_.Write(bytes, length);

@@ -325,7 +325,7 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
     asynclog::initialize(asynclog::GuaranteedLogger(), dir.path(), "sys_h", 500);
     SqlHandler handler(S_Rewrite, true);
     socketReply(handler,
-                "CREATE TABLE ft (a INT) CONNECTION='mysql://fed:Q1@h/d/t' COMMENT 'c\0d';\n"
+                "CREATE TABLE ft (a INT) COMMENT 'c\0d' CONNECTION='mysql://fed:Q1@h/d/t';\n"
                 "CREATE TABLE f2 (a INT) CONNECTION='mysql://fed:Q9@h/d/t' COMMENT 'c';\n"
                 "ALTER TABLE ft CONNECTION='mysql://fed:Q2@h/d/t';\n"
                 "CREATE USER w IDENTIFIED BY /*!*/ 'R1';\n"
@@ -345,11 +345,11 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
     for (const char * secret : {"Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9", "R1", "R2", "R3"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
     for (const char * line : {
-             "recv sql: CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***@h/d/t' COMMENT 'c\\x00d';\\n",
+             "recv sql: CREATE TABLE ft (a INT) COMMENT 'c\\x00d' CONNECTION='mysql://fed:***@h/d/t';\\n",
              /// corvane takes no NUL byte: the statement comes back whole, escaped in the log.
              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, cut in two
-             "conv sql failed, rewrite sql: CREATE TABLE ft (a INT) CONNECTION='mysql://fed:***@h/d/t' COMMENT "
-             "'c\\x00d';\n",
+             "conv sql failed, rewrite sql: CREATE TABLE ft (a INT) COMMENT 'c\\x00d' "
+             "CONNECTION='mysql://fed:***@h/d/t';\n",
              "conv sql success, rewrite sql: CREATE TABLE `f2`",
              "conv sql failed, rewrite sql: ALTER TABLE ft CONNECTION='mysql://fed:***@h/d/t';\n",
              "conv sql success, rewrite sql: CREATE USER u IDENTIFIED BY '***';;\n",
@@ -358,8 +358,10 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
              /// Read from inside the quote and from plain SQL, where it ends in an open quote.
              "recv sql: ***';\\nCREATE USER v IDENTIFIED BY '***'***\n",
              "CREATE USER w IDENTIFIED BY /*!*/ '***';\\n",
-             "recv sql: CREATE USER x IDENTIFIED BY ***;\n",
-             "recv sql: ***;\\n\n",
+             /// A '$' whose dollar-quoted text may go on masks the rest.
+             "recv sql: CREATE USER x IDENTIFIED BY ***\n",
+             /// The second piece may go on with either reading of "$$R2;".
+             "recv sql: ***\n",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nnot in the log:\n" << log;
 }

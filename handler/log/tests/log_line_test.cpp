@@ -149,25 +149,29 @@ TEST(LogLine, NulBytesAreEscapedNotTheEnd)
     EXPECT_EQ(withoutHeader(printed(heap)), "[INFO][f:g:1] " + std::string(600, 'a') + "\\x00tail\n");
 }
 
-/// The text in capitals, and the context byte as a digit behind it.
-std::string shouted(std::string_view text, uint8_t context)
+/// The text in capitals, and the context behind it.
+std::string shouted(std::string_view text, std::string_view context)
 {
     std::string res(text);
-    res += static_cast<char>('0' + context);
+    res += context;
     for (char & c : res)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return res;
 }
 
-/// The text is copied whole when logged and transformed, with its context
-/// byte, when the line is written; what the transform gives is printed whole.
+/// The text and its context are copied whole when logged, and the text
+/// transformed with its context when the line is written; what the
+/// transform gives is printed whole.
 TEST(LogLine, TransformedTextsAreTransformedByTheWriter)
 {
     std::string text("ab\ncd\0ef", 8);
+    std::string context("7\0x", 3);
     LogLine line(LogLevel::INFO, "f", "g", 1);
-    line << transformed_text_t{text, shouted, 7} << "|" << transformed_text_t{std::string_view(), shouted};
+    line << transformed_text_t{text, shouted, context} << "|" << transformed_text_t{std::string_view(), shouted, {}}
+         << "|" << transformed_text_t{"q", shouted, {}};
     text = "changed";
-    EXPECT_EQ(withoutHeader(printed(line)), "[INFO][f:g:1] AB\\nCD\\x00EF7|\n");
+    context = "zzz";
+    EXPECT_EQ(withoutHeader(printed(line)), "[INFO][f:g:1] AB\\nCD\\x00EF7\\x00X||Q\n");
 }
 
 TEST(LogLine, RunTimeTextsAreCopied)
