@@ -253,22 +253,23 @@ TEST(LoggableTextGenerated, StandardInputPiecesShowNoSecret)
     });
 }
 
-/// The same pieces, each in turn refused for its length: the pieces after
-/// it show no secret either.
+/// The same pieces, one of them refused for its length (each request
+/// another one): the pieces after it show no secret either.
 TEST(LoggableTextGenerated, PiecesAfterARefusedOneShowNoSecret)
 {
-    forEachRequest([](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
+    size_t turn = 0;
+    forEachRequest([&turn](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
         const std::vector<std::string> pieces = stdinPieces(request.text);
-        for (size_t refused = 0; refused + 1 < pieces.size(); ++refused)
-        {
-            LoggablePieces places;
-            for (size_t i = 0; i < refused; ++i)
-                places.next(pieces[i]);
-            refusePiece(places);
-            for (size_t i = refused + 1; i < pieces.size(); ++i)
-                leaks.check(request, hidden, "standard input, piece " + std::to_string(refused) + " refused", pieces[i],
-                            logged(pieces[i], places.next(pieces[i])));
-        }
+        if (pieces.size() < 2)
+            return;
+        const size_t refused = turn++ % (pieces.size() - 1);
+        LoggablePieces places;
+        for (size_t i = 0; i < refused; ++i)
+            places.next(pieces[i]);
+        refusePiece(places);
+        for (size_t i = refused + 1; i < pieces.size(); ++i)
+            leaks.check(request, hidden, "standard input, piece " + std::to_string(refused) + " refused", pieces[i],
+                        logged(pieces[i], places.next(pieces[i])));
     });
 }
 

@@ -112,7 +112,8 @@ private:
     /// Statements that leave a quote, dollar quote or comment open: the
     /// rest of the request pairs with it.
     static constexpr const char * LEFT_OPEN[] = {
-        "SELECT 'a", "SELECT \"a", "SELECT `a", "SELECT 'a\\'", "SELECT $$a", "SELECT $t$a", "SELECT /* a",
+        "SELECT 'a",   "SELECT \"a",  "SELECT `a",  "SELECT 'a\\'", "SELECT $$a",
+        "SELECT $t$a", "SELECT /* a", "SELECT X'4", "SELECT N'a",   "SELECT \"a\\\"",
     };
     static constexpr const char * BLANKS[] = {"", " ", "\n", "\u00a0", "\u3000", "\ufeff", "\u2003"};
     static constexpr const char * ENDS[] = {";", ";", ";\n", " ;"};
@@ -128,6 +129,24 @@ private:
     };
 
     const char * pick(const auto & table) { return table[random_() % std::size(table)]; }
+
+    static std::string upper(std::string text)
+    {
+        for (char & c : text)
+            c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        return text;
+    }
+
+    /// `words` as written, or sometimes with each ASCII letter in either case.
+    std::string anyCase(std::string_view words)
+    {
+        std::string out(words);
+        if (chance(4))
+            for (char & c : out)
+                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+                    c = static_cast<char>(chance(2) ? c | 0x20 : c & ~0x20);
+        return out;
+    }
 
     /// The parts joined in order. The parts of a braced list are made
     /// from left to right, so the random numbers are drawn in the same
@@ -235,6 +254,22 @@ private:
         }
     }
 
+    /// A literal, or sometimes a number.
+    std::string literalOrNumber()
+    {
+        if (!chance(8))
+            return literal();
+        switch (random_() % 3)
+        {
+            case 0:
+                return marker(true);
+            case 1:
+                return cat({"-", marker(true), "e3"});
+            default:
+                return cat({marker(true), ".5"});
+        }
+    }
+
     /// The value of a secret: a literal or an expression, or with `cuts`
     /// sometimes a literal that standard input cuts in two, a ';' inside a
     /// dollar quote or its tag. Its markers are of the kind of the value,
@@ -242,11 +277,12 @@ private:
     std::string value(bool cuts)
     {
         const std::string outer = kind_;
+        cuts_ = cuts;
         std::string out;
         if (cuts && chance(5))
             out = cutLiteral();
         else
-            out = chance(3) ? expression(0) : literal();
+            out = chance(3) ? expression(0) : literalOrNumber();
         kind_ = outer;
         return out;
     }
@@ -269,25 +305,29 @@ private:
     std::string expression(int depth)
     {
         kind_ = "expression";
-        auto operand = [&] { return depth < 2 && chance(3) ? expression(depth + 1) : literal(); };
+        auto operand = [&] { return depth < 2 && chance(3) ? expression(depth + 1) : literalOrNumber(); };
+        /// Between two operands: sometimes a comment, holding a ';' where
+        /// the statement may be cut.
+        auto comma = [&] { return chance(4) ? cat({",", gap(cuts_)}) : std::string(", "); };
         switch (random_() % 12)
         {
             case 0:
-                return cat({"PASSWORD(CONCAT(", operand(), ",", operand(), "))"});
+                return cat({"PASSWORD(CONCAT(", operand(), comma(), operand(), "))"});
             case 1:
                 return cat({operand(), " || ", operand()});
             case 2:
-                return cat({"IF(", marker(true), ",", operand(), ",", operand(), ")"});
+                return cat({"IF(", marker(true), comma(), operand(), comma(), operand(), ")"});
             case 3:
                 return cat({"CAST(", operand(), " AS CHAR)"});
             case 4:
                 return cat({"{", operand(), ": ", operand(), "}"});
             case 5:
-                return cat({"CONCAT(LOWER(", operand(), "), SUBSTR(", operand(), ", ", marker(true), "))"});
+                return cat(
+                    {"CONCAT(LOWER(", operand(), ")", comma(), "SUBSTR(", operand(), comma(), marker(true), "))"});
             case 6:
-                return cat({"[", operand(), ", ", operand(), "]"});
+                return cat({"[", operand(), comma(), operand(), "]"});
             case 7:
-                return cat({"(", operand(), ", ", operand(), ")"});
+                return cat({"(", operand(), comma(), operand(), ")"});
             case 8:
                 return cat({"CONVERT(", operand(), " USING utf8mb4)"});
             case 9:
@@ -315,12 +355,18 @@ private:
     }
 
     static constexpr const char * LATE_SCHEMES[] = {"?x=y://z", "://", "?u=a://b:c@d", "#://"};
-    static constexpr const char * SLASH_AT[] = {"/x@h/d/t", "/@h/d/t", "/d/t@x", "/d@h/t"};
+    static constexpr const char * SLASH_AT[] = {"/x@h/d/t", "/@h/d/t", "/d/t@x", "/d@h/t", "@h@x/d/t"};
 
-    /// A connection string whose password holds a new marker.
-    std::string connection()
+    /// A connection string whose password holds a new marker; with `cuts`
+    /// sometimes one whose password holds a ';'.
+    std::string connection(bool cuts)
     {
         kind_ = "connection string";
+        if (cuts && chance(4))
+        {
+            kind_ = "connection string holding ';'";
+            return quoted(cat({"mysql://fed:", marker(), ";", marker(), "@h/d/t"}));
+        }
         switch (random_() % 6)
         {
             case 0:
@@ -344,17 +390,22 @@ private:
     }
 
     /// `text` with its ':', '@' and '/' written at random as escapes the
-    /// parser decodes ("\x3a", "\/") or keeps ("\:").
+    /// parser decodes ("\x3a", "\X3A", "\/") or keeps ("\:"), or after an
+    /// escaped backslash.
     std::string escaped(std::string_view text)
     {
         std::string out;
         for (const char c : text)
         {
-            const uint32_t how = random_() % 3;
+            const uint32_t how = random_() % 5;
             if (how == 0 || (c != ':' && c != '@' && c != '/'))
                 out += c;
             else if (how == 1)
                 out += "\\x" + hex(std::string_view(&c, 1));
+            else if (how == 2)
+                out += cat({"\\x", upper(hex(std::string_view(&c, 1)))});
+            else if (how == 3)
+                out += cat({"\\\\", std::string(1, c)});
             else
                 out += cat({"\\", std::string(1, c)});
         }
@@ -402,7 +453,11 @@ private:
     {
         const bool cuts = chance(3);
         const size_t first = made_.secrets.size();
-        const std::string out = cuts || chance(2) ? accountStatement(cuts) : otherSecretStatement();
+        std::string out;
+        if (chance(8))
+            out = blockStatement(cuts);
+        else
+            out = cuts || chance(2) ? accountStatement(cuts) : otherSecretStatement();
         if (quote_left_open_ && out.find(';') != std::string::npos)
             for (size_t i = first; i < made_.secrets.size(); ++i)
                 made_.secrets[i].sure = false;
@@ -416,28 +471,31 @@ private:
         switch (random_() % 11)
         {
             case 0:
-                return cat({"CREATE USER 'u'@'%' IDENTIFIED BY", gap(cuts), value(cuts)});
+                return cat({anyCase("CREATE USER 'u'@'%' IDENTIFIED BY"), gap(cuts), value(cuts)});
             case 1:
-                return cat({"ALTER USER u IDENTIFIED BY", gap(cuts), value(cuts), " REPLACE", gap(cuts), value(cuts)});
+                return cat({anyCase("ALTER USER u IDENTIFIED BY"), gap(cuts), value(cuts), " REPLACE", gap(cuts),
+                            value(cuts)});
             case 2:
-                return cat({"ALTER USER u IDENTIFIED WITH mysql_native_password AS", gap(cuts), value(cuts)});
+                return cat({anyCase("ALTER USER u IDENTIFIED WITH mysql_native_password AS"), gap(cuts), value(cuts)});
             case 3:
-                return cat({"CREATE USER u IDENTIFIED VIA ed25519 USING PASSWORD(", gap(cuts), value(cuts), ")"});
+                return cat(
+                    {anyCase("CREATE USER u IDENTIFIED VIA ed25519 USING PASSWORD("), gap(cuts), value(cuts), ")"});
             case 4:
-                return cat({"SET PASSWORD =", gap(cuts), value(cuts)});
+                return cat({anyCase("SET PASSWORD ="), gap(cuts), value(cuts)});
             case 5:
-                return cat({"SET PASSWORD FOR u =", gap(cuts), value(cuts)});
+                return cat({anyCase("SET PASSWORD FOR u ="), gap(cuts), value(cuts)});
             case 6:
-                return cat({"CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD =", gap(cuts), value(cuts)});
+                return cat({anyCase("CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD ="), gap(cuts), value(cuts)});
             case 7:
-                return cat({"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD", gap(cuts),
-                            value(cuts), ")"});
+                return cat({anyCase("CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD"),
+                            gap(cuts), value(cuts), ")"});
             case 8:
-                return cat({"create user u identified by", gap(cuts), value(cuts)});
+                return cat({anyCase("create user u identified by"), gap(cuts), value(cuts)});
             case 9:
-                return cat({"GRANT ALL ON *.* TO u IDENTIFIED BY", gap(cuts), value(cuts)});
+                return cat({anyCase("GRANT ALL ON *.* TO u IDENTIFIED BY"), gap(cuts), value(cuts)});
             default:
-                return cat({"CREATE TABLE ft (a INT) ENGINE=FEDERATED CONNECTION=", gap(cuts), connection()});
+                return cat(
+                    {anyCase("CREATE TABLE ft (a INT) ENGINE=FEDERATED CONNECTION="), gap(cuts), connection(cuts)});
         }
     }
 
@@ -446,7 +504,7 @@ private:
     std::string otherSecretStatement()
     {
         kind_ = "secret word written otherwise";
-        switch (random_() % 13)
+        switch (random_() % 14)
         {
             case 0:
                 return cat({"SELECT VALIDATE_PASSWORD_STRENGTH(", value(false), ")"});
@@ -476,9 +534,63 @@ private:
             case 10:
                 return cat({"SET @x = PASSWORD(", value(false), ")"});
             case 11:
-                return cat({"ALTER TABLE ft CONNECTION", gap(false), connection()});
+                return cat({"ALTER TABLE ft CONNECTION", gap(false), connection(false)});
+            case 12:
+                return cat({"ALTER TABLE ft CONNECTION =", gap(false), connection(false), " COMMENT ", literal()});
             default:
-                return cat({"ALTER TABLE ft CONNECTION =", gap(false), connection(), " COMMENT ", literal()});
+                return accountTableStatement();
+        }
+    }
+
+    /// Other reads and writes of MySQL's account tables, and variables
+    /// named for passwords.
+    std::string accountTableStatement()
+    {
+        kind_ = "account table or password variable";
+        switch (random_() % 9)
+        {
+            case 0:
+                return cat({"DELETE FROM mysql.user WHERE authentication_string = ", value(false)});
+            case 1:
+                return cat({"UPDATE mysql /* c */ . user SET Password = ", value(false)});
+            case 2:
+                return cat({"INSERT INTO user (User, Password) VALUES (", literal(), ", ", value(false), ")"});
+            case 3:
+                return cat({"UPDATE servers SET Password = ", value(false), " WHERE Server_name = ", literal()});
+            case 4:
+                return cat({"SELECT User FROM mysql.user WHERE authentication_string = ", value(false)});
+            case 5:
+                return cat({"SET @password = ", value(false)});
+            case 6:
+                return cat({"SELECT @user_password := ", value(false)});
+            case 7:
+                return cat({"ALTER USER u 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS ", value(false)});
+            default:
+                return cat({"LOAD DATA INFILE 'f' INTO TABLE mysql.user FIELDS TERMINATED BY ", literal()});
+        }
+    }
+
+    /// A statement whose secret stands where ';' does not end the text the
+    /// parser reads as the statement, or ends it where a single lexer does
+    /// not: a stored program's body, an executable comment.
+    std::string blockStatement(bool cuts)
+    {
+        kind_ = "stored program body";
+        switch (random_() % 5)
+        {
+            case 0:
+                return cat({"CREATE PROCEDURE p() BEGIN SELECT 1; SET PASSWORD =", gap(cuts), value(cuts), "; END"});
+            case 1:
+                return cat({"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN CREATE USER u IDENTIFIED BY", gap(cuts),
+                            value(cuts), "; SELECT ", literal(), "; END"});
+            case 2:
+                return cat({"BEGIN NOT ATOMIC SET PASSWORD FOR u =", gap(cuts), value(cuts), "; END"});
+            case 3:
+                kind_ = "inside an executable comment after ';'";
+                return cat({"/*!SELECT 1; SET PASSWORD =", gap(false), value(false), "*/"});
+            default:
+                kind_ = "inside an executable comment after ';'";
+                return cat({"/*!50000 SELECT 1; CREATE USER u IDENTIFIED BY ", value(false), " */"});
         }
     }
 
@@ -486,6 +598,8 @@ private:
     MadeRequest made_;
     std::string kind_;
     bool sure_ = true;
+    /// The value being written may hold a ';'.
+    bool cuts_ = false;
     /// The statement has a comment holding ';' in front of a value.
     bool cut_gap_ = false;
     /// The request holds, before the statement, one that changes how the
