@@ -80,6 +80,14 @@ std::vector<std::string_view> semicolonPieces(std::string_view text)
     return pieces;
 }
 
+/// Where a request comes from: a socket sends it whole, standard input is
+/// cut into pieces (stdinPieces), each of which the parser reads alone.
+enum class Front : uint8_t
+{
+    SOCKET,
+    STANDARD_INPUT,
+};
+
 /// The parser as the service runs it: one parser, one large-stack runner.
 class ParserReading
 {
@@ -102,17 +110,18 @@ public:
         }
     }
 
-    /// The secrets the parser reads in the statements of `request` whole,
-    /// of each of its pieces cut at every ';', and of each of the pieces
-    /// standard input cuts it into.
-    std::set<size_t> parsedSecrets(const MadeRequest & request)
+    /// The secrets the parser reads in the statements of `request` whole
+    /// and of each of its pieces cut at every ';'; from standard input also
+    /// of each of the pieces it cuts the request into.
+    std::set<size_t> parsedSecrets(const MadeRequest & request, Front front)
     {
         std::set<size_t> found;
         addParsedSecrets(request.text, request.secrets, found);
         for (const std::string_view piece : semicolonPieces(request.text))
             addParsedSecrets(std::string(piece), request.secrets, found);
-        for (const std::string & piece : stdinPieces(request.text))
-            addParsedSecrets(piece, request.secrets, found);
+        if (front == Front::STANDARD_INPUT)
+            for (const std::string & piece : stdinPieces(request.text))
+                addParsedSecrets(piece, request.secrets, found);
         return found;
     }
 
@@ -121,18 +130,18 @@ private:
     vexo::sql::MyParserQuery parser_{false};
 };
 
-/// The secrets of one request that no log text of it may show.
+/// The secrets of one request that no log text of it from `front` may show.
 class Hidden
 {
 public:
-    Hidden(const MadeRequest & request, ParserReading & parser) : request_(request)
+    Hidden(const MadeRequest & request, Front front, ParserReading & parser) : request_(request)
     {
         /// A sure secret is hidden whatever the parser reads; the parser
         /// is asked only about the others.
         for (const Secret & secret : request.secrets)
             if (!secret.sure)
             {
-                parsed_ = parser.parsedSecrets(request);
+                parsed_ = parser.parsedSecrets(request, front);
                 break;
             }
     }
@@ -217,8 +226,9 @@ void refusePiece(LoggablePieces & pieces)
     pieces.refused();
 }
 
-/// Runs `check` on each of REQUESTS requests made from the same seed.
-void forEachRequest(const auto & check)
+/// Runs `check` on each of REQUESTS requests made from the same seed, as
+/// they come from `front`.
+void forEachRequest(Front front, const auto & check)
 {
     SecretRequestMaker maker(SEED);
     ParserReading parser;
@@ -226,7 +236,7 @@ void forEachRequest(const auto & check)
     for (int i = 0; i < REQUESTS; ++i)
     {
         const MadeRequest request = maker.request();
-        const Hidden hidden(request, parser);
+        const Hidden hidden(request, front, parser);
         check(request, hidden, leaks);
         leaks.endRequest();
     }
@@ -236,7 +246,7 @@ void forEachRequest(const auto & check)
 /// A whole request, read as a socket request and as plain SQL.
 TEST(LoggableTextGenerated, WholeRequestsShowNoSecret)
 {
-    forEachRequest([](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
+    forEachRequest(Front::SOCKET, [](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
         leaks.check(request, hidden, "socket request", request.text, logged(request.text, socketStart()));
         leaks.check(request, hidden, "plain SQL", request.text, logged(request.text, {}));
     });
@@ -246,7 +256,7 @@ TEST(LoggableTextGenerated, WholeRequestsShowNoSecret)
 /// pieces before it leave the reading.
 TEST(LoggableTextGenerated, StandardInputPiecesShowNoSecret)
 {
-    forEachRequest([](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
+    forEachRequest(Front::STANDARD_INPUT, [](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
         LoggablePieces places;
         for (const std::string & piece : stdinPieces(request.text))
             leaks.check(request, hidden, "standard input", piece, logged(piece, places.next(piece)));
@@ -258,7 +268,7 @@ TEST(LoggableTextGenerated, StandardInputPiecesShowNoSecret)
 TEST(LoggableTextGenerated, PiecesAfterARefusedOneShowNoSecret)
 {
     size_t turn = 0;
-    forEachRequest([&turn](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
+    forEachRequest(Front::STANDARD_INPUT, [&turn](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
         const std::vector<std::string> pieces = stdinPieces(request.text);
         if (pieces.size() < 2)
             return;
