@@ -278,7 +278,7 @@ LogTextStart LoggablePieces::next(std::string_view piece)
     std::vector<LogTextState> states = next_.states();
     if (std::find(states.begin(), states.end(), LogTextState{}) == states.end())
         states.insert(states.begin(), LogTextState{});
-    const LogTextStart start = LogTextStart::of(states);
+    LogTextStart start = LogTextStart::of(states);
     next_ = loggableTextEnd(piece, start);
     return start;
 }

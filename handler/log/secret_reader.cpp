@@ -215,8 +215,11 @@ const char * SecretReader::leading(const LogTextState & from, Statement & statem
 }
 
 /// The beginning of a text inside a dollar-quoted text: masked up to its
-/// end, as far as the tag tells it. A tag not known ends at any '$': the
-/// text is masked up to its last one.
+/// end, as far as the tag tells it. A text whose tag is not known may have
+/// ended at any '$', and whatever followed that '$' (another quote or
+/// dollar-quoted text opened there, which its last '$' may belong to) is
+/// not known either: the whole text is masked, and the one after it begins
+/// as unknown.
 const char * SecretReader::dollarLeading(const LogTextState & from, Statement & statement)
 {
     const size_t size = static_cast<size_t>(end_ - begin_);
@@ -240,16 +243,15 @@ const char * SecretReader::dollarLeading(const LogTextState & from, Statement & 
             return closeOfTag(open, open.tag, dollar + 1);
         }
     }
-    const void * last = memrchr(begin_, '$', size);
-    const char * resume = last ? static_cast<const char *>(last) + 1 : nullptr;
-    mask(begin_, resume ? resume : end_);
+    mask(begin_, end_);
     LogTextState open = from;
     open.tag_kind = DollarTag::UNKNOWN;
     open.tag.clear();
     open.carry.clear();
+    open.secret = true;
     addEnd(open);
     statement.secret = true;
-    return resume;
+    return nullptr;
 }
 
 /// Inside a dollar-quoted text of the known `tag` from `from_pos` on (the

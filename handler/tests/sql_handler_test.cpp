@@ -367,3 +367,56 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
 }
 
 }
+
+#include <unistd.h>
+
+#include "handler/server/io_stream_handler.h"
+
+namespace
+{
+
+/// A socket request whose early quote is left open: the statements after
+/// it are read alone as well, so none shows its password on the recv line.
+TEST(SqlHandler, ARequestThatTheParserFailsOnKeepsLaterSecrets)
+{
+    quistor_testing::TempDir dir;
+    asynclog::initialize(asynclog::GuaranteedLogger(), dir.path(), "sys_h", 500);
+    SqlHandler handler(S_Rewrite, true);
+    socketReply(handler,
+                "SELECT 'a;\nCREATE USER u IDENTIFIED BY 'P1';\nCREATE USER v IDENTIFIED BY 'P2';\n"
+                "SELECT 1 -- '\n");
+    asynclog::shutdown();
+    const std::string log = logOf(dir);
+    EXPECT_NE(log.find("recv sql: SELECT 'a;"), std::string::npos) << log;
+    for (const char * secret : {"P1", "P2"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
+}
+
+/// Standard input through the real front end: a statement refused for its
+/// length, cut inside a comment, leaves the next piece to be read from
+/// every place.
+TEST(SqlHandler, APieceAfterARefusedOneKeepsItsSecret)
+{
+    quistor_testing::TempDir dir;
+    asynclog::initialize(asynclog::GuaranteedLogger(), dir.path(), "sys_h", 500);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string input = "CREATE USER u IDENTIFIED BY /* " + std::string(200, 'x') + " ; */ 'P3';\nSELECT 1;\n";
+    ASSERT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(fds[1]);
+    std::FILE * out = std::tmpfile();
+    {
+        IoStreamHandler stream("rewriteSql", fds[0], out, 64);
+        ASSERT_FALSE(stream.Init());
+        EXPECT_TRUE(stream.Run());
+    }
+    close(fds[0]);
+    std::fclose(out);
+    asynclog::shutdown();
+    const std::string log = logOf(dir);
+    EXPECT_NE(log.find("statement refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("recv sql: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("P3"), std::string::npos) << "P3 in the log:\n" << log;
+}
+
+}

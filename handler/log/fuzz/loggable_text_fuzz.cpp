@@ -1,18 +1,23 @@
-/// Feeds arbitrary bytes to the log's secret masking: the first byte picks
-/// where the text begins (a set of LogTextStart bits), the rest is the
-/// text. Checks that every part kept is found in the text, in order, and
-/// that the text ends in at least one place; the sanitizers check every
-/// read. Build and run like the other fuzz targets (see "Fuzzing" in
-/// README.md):
+/// Feeds arbitrary bytes to the log's secret masking. The first byte picks
+/// where the text begins (plain SQL, a socket request, anywhere, simple
+/// places, or the states a second text leaves), the rest is the text,
+/// also cut at every ';' into standard-input pieces (a piece refused now
+/// and then). Every text is read from a heap array of its exact size.
+/// Checks that every part kept is found in the text, in order, and that
+/// every text ends in at least one state; the sanitizers check every read.
+/// Build and run like the other fuzz targets (see "Fuzzing" in README.md):
 ///     build/fuzz/handler/fuzz_loggable_text_fuzz CORPUS -max_len=4096
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "handler/log/loggable_text.h"
+#include "handler/log/secret_words.h"
 
 namespace
 {
@@ -42,19 +47,64 @@ bool keepsInOrder(std::string_view text, std::string_view logged)
     }
 }
 
+/// Masks `text` from `start` out of a heap array of its exact size; aborts
+/// on a broken result. Returns where the text after it begins.
+LogTextStart check(std::string_view text, const LogTextStart & start)
+{
+    const auto copy = std::make_unique<char[]>(std::max<size_t>(text.size(), 1));
+    std::memcpy(copy.get(), text.data(), text.size());
+    const std::string_view exact(copy.get(), text.size());
+    holdsSecretWord(exact);
+    if (!keepsInOrder(exact, loggableText(exact, start)))
+        std::abort();
+    LogTextStart end = loggableTextEnd(exact, start);
+    if (end.states().empty())
+        std::abort();
+    return end;
+}
+
+LogTextStart startOf(uint8_t pick, std::string_view text)
+{
+    switch (pick % 5)
+    {
+        case 0:
+            return LogTextStart();
+        case 1:
+            return LogTextStart::socketRequest();
+        case 2:
+            return LogTextStart::anywhere();
+        case 3:
+            return LogTextStart::places(static_cast<uint8_t>(pick >> 1), (pick & 0x80) != 0);
+        default:
+            /// The states the first half of the text leaves.
+            return loggableTextEnd(text.substr(0, text.size() / 2), LogTextStart::places(pick >> 3));
+    }
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size)
 {
     if (size == 0)
         return 0;
-    const auto start = static_cast<uint8_t>(data[0]);
+    const uint8_t pick = data[0];
     const std::string_view text(reinterpret_cast<const char *>(data) + 1, size - 1);
-    const std::string logged = loggableText(text, start);
-    if (!keepsInOrder(text, logged))
-        std::abort();
-    const uint8_t end = loggableTextEnd(text, start);
-    if (end == 0 || (end & 0x80) != 0)
-        std::abort();
+    check(text, startOf(pick, text));
+    /// Standard input: the text cut after each ';', a piece refused where
+    /// the pick's bits say.
+    LoggablePieces pieces;
+    size_t begin = 0;
+    unsigned index = 0;
+    while (begin < text.size())
+    {
+        const size_t semicolon = text.find(';', begin);
+        const size_t end = semicolon == std::string_view::npos ? text.size() : semicolon + 1;
+        const std::string_view piece = text.substr(begin, end - begin);
+        if (((pick >> (index++ % 8)) & 1) != 0 && index % 5 == 0)
+            pieces.refused();
+        else
+            check(piece, pieces.next(piece));
+        begin = end;
+    }
     return 0;
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "handler/log/loggable_text.h"
+#include "handler/log/secret_words.h"
 
 /// The log text of a request or statement: every secret masked, also where
 /// the quoting of the text cannot be followed.
@@ -229,8 +233,9 @@ TEST(LoggableText, UnfollowableQuotingMasksMore)
                  LogTextStart::places(IN_BLOCK_COMMENT));
     expectLogged({{" x\n'pw'", " x\n'***'"}}, LogTextStart::places(IN_LINE_COMMENT));
     expectLogged({{"pw' , 'y", "***'***'***"}}, LogTextStart::places(IN_SQL | IN_APOSTROPHES));
-    /// Inside a dollar-quoted text of unknown tag: to the last '$'.
-    expectLogged({{"b$$ , v IDENTIFIED BY 'x'", "*** , v IDENTIFIED BY '***'"}, {"no end", "***"}},
+    /// Inside a dollar-quoted text of unknown tag: it may have ended at any
+    /// '$', and a quote opened after that one may hold the last '$'.
+    expectLogged({{"b$$ , v IDENTIFIED BY 'x'", "***"}, {"a$ 'x$ pw' , 1", "***"}, {"no end", "***"}},
                  LogTextStart::places(IN_DOLLAR_QUOTES));
 }
 
@@ -376,7 +381,7 @@ TEST(LoggableText, WhereTheNextPieceBegins)
     /// A dollar-quoted text left open, and where one of unknown tag may end.
     EXPECT_EQ(placesAfter("SELECT $t$a;", LogTextStart()), IN_SQL | IN_DOLLAR_QUOTES);
     EXPECT_EQ(placesAfter("SELECT $$a$$;", LogTextStart()), IN_SQL);
-    EXPECT_EQ(placesAfter("a$ 'b", LogTextStart::places(IN_DOLLAR_QUOTES)), IN_DOLLAR_QUOTES | IN_APOSTROPHES);
+    EXPECT_EQ(placesAfter("a$ 'b", LogTextStart::places(IN_DOLLAR_QUOTES)), IN_DOLLAR_QUOTES);
     EXPECT_EQ(placesAfter("a;", LogTextStart::places(IN_DOLLAR_QUOTES)), IN_DOLLAR_QUOTES);
 }
 
@@ -463,6 +468,237 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
             EXPECT_FALSE(loggableTextEnd(text, start).states().empty());
         }
     }
+}
+
+}
+
+namespace
+{
+
+/// Whether `logged` shows none of `secrets`.
+void expectHidden(std::string_view input, const std::string & logged, const std::vector<std::string> & secrets)
+{
+    for (const std::string & secret : secrets)
+        EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in " << logged << "\ninput: " << input;
+}
+
+/// One case of each kind of text that let a secret into the log when the
+/// masker knew a secret by the shape of its value.
+TEST(LoggableText, EveryLiteralAfterASecretWord)
+{
+    const struct
+    {
+        std::string input;
+        std::vector<std::string> secrets;
+    } cases[] = {
+        /// Connection strings: escapes the parser decodes, a "://" after the user's ':'.
+        {"CREATE TABLE ft (a INT) CONNECTION='mysql://u\\x3aS3a@h/d/t'", {"S3a"}},
+        {"CREATE TABLE ft (a INT) CONNECTION='u:S3a@h/d/t?x=y://z'", {"S3a"}},
+        /// Values that are expressions.
+        {"SET PASSWORD = PASSWORD(CONCAT('S3a','S3b'))", {"S3a", "S3b"}},
+        {"SET PASSWORD = 'S3a' || 'S3b'", {"S3a", "S3b"}},
+        {"SET PASSWORD FOR u = IF(1,'S3a','S3b')", {"S3a", "S3b"}},
+        {"SET PASSWORD = CAST('S3a' AS CHAR)", {"S3a"}},
+        {"SET PASSWORD = {'k': 'S3a', 'n': 12345}", {"S3a", "12345"}},
+        /// Secret words inside longer names, quoted as names, and the account tables.
+        {"SELECT VALIDATE_PASSWORD_STRENGTH('S3a')", {"S3a"}},
+        {"SELECT `PASSWORD`('S3a'); SET `Password` = 'S3b'", {"S3a", "S3b"}},
+        {"UPDATE mysql.user SET authentication_string = 'S3a' WHERE User = 'u'", {"S3a"}},
+        {"INSERT INTO `mysql`.`servers` VALUES ('s', 'h', 'd', 'u', 'S3a', 0, '', 'mysql', '')", {"S3a"}},
+    };
+    for (const auto & c : cases)
+        expectHidden(c.input, loggableText(c.input, LogTextStart::socketRequest()), c.secrets);
+}
+
+/// A request read otherwise than the parser reads it: an executable comment
+/// that the parser's fresh lexer after a ';' does not see open, and a quote
+/// left open early that pairs with a later one (the parser fails there, but
+/// the statements after it are read alone as well).
+TEST(LoggableText, EachStatementAsTheParserReadsIt)
+{
+    const struct
+    {
+        std::string input;
+        std::vector<std::string> secrets;
+    } cases[] = {
+        {"/*!SELECT 1; SELECT 2*/* ' */3; SET PASSWORD='S3a'; SELECT 1 -- '", {"S3a"}},
+        {"SELECT 'a;\nCREATE USER u IDENTIFIED BY 'S3a';\nCREATE USER v IDENTIFIED BY 'S3b';\nSELECT 1 -- '\n",
+         {"S3a", "S3b"}},
+    };
+    for (const auto & c : cases)
+    {
+        expectHidden(c.input, loggableText(c.input, LogTextStart::socketRequest()), c.secrets);
+        expectHidden(c.input, loggableText(c.input), c.secrets);
+    }
+    /// A stored-program block is one statement: its ';' do not end the secret.
+    EXPECT_EQ(loggableText("CREATE PROCEDURE p() BEGIN SET PASSWORD = 'a'; SELECT 'b'; END"),
+              "CREATE PROCEDURE p() BEGIN SET PASSWORD = '***'; SELECT '***'; END");
+    /// A word that names an account table only in a statement that writes rows.
+    EXPECT_EQ(loggableText("SELECT user, 'a' FROM t; DELETE FROM user WHERE x = 'b'"),
+              "SELECT user, 'a' FROM t; DELETE FROM user WHERE x = '***'");
+    EXPECT_EQ(loggableText("SELECT * FROM global_priv WHERE Priv = 'a'"),
+              "SELECT * FROM global_priv WHERE Priv = '***'");
+}
+
+/// Standard input cut at ';' inside a dollar tag, a dollar-quoted value or
+/// a nested comment: each piece passes on the lexer's state.
+TEST(LoggableText, PiecesPassOnTheLexersState)
+{
+    const struct
+    {
+        std::string input;
+        std::vector<std::string> secrets;
+    } cases[] = {
+        {"CREATE USER u IDENTIFIED BY $$x S3a;S3b$$;", {"S3a", "S3b"}},
+        {"CREATE USER u IDENTIFIED BY $a;b$S3c$a;b$;", {"S3c"}},
+        {"CREATE USER u IDENTIFIED BY /* /* ; */ x */ 'S3a';", {"S3a"}},
+        {"CREATE USER u IDENTIFIED BY $tag;$S3a;S3b$tag;$; SELECT 1;", {"S3a", "S3b"}},
+    };
+    for (const auto & c : cases)
+        for (const std::string & logged : loggedPieces(c.input))
+            expectHidden(c.input, logged, c.secrets);
+    /// What the pieces leave open: the tag read so far, the comment depth.
+    LoggablePieces pieces;
+    pieces.next("SELECT $a;");
+    const std::vector<LogTextState> states = pieces.next("b$").states();
+    EXPECT_NE(std::find_if(states.begin(), states.end(),
+                           [](const LogTextState & s) { return s.tag_kind == DollarTag::PARTIAL && s.tag == "$a;"; }),
+              states.end());
+    LoggablePieces comments;
+    comments.next("SELECT /* /* /* ;");
+    const std::vector<LogTextState> open = comments.next("x").states();
+    EXPECT_NE(std::find_if(open.begin(), open.end(),
+                           [](const LogTextState & s) { return s.place == IN_BLOCK_COMMENT && s.depth == 3; }),
+              open.end());
+}
+
+/// A piece refused for its length passes nothing on: the next piece may
+/// begin anywhere, after a secret word.
+TEST(LoggableText, APieceAfterARefusedOneIsReadFromEveryPlace)
+{
+    LoggablePieces pieces;
+    pieces.next("CREATE USER u IDENTIFIED BY /* ");
+    pieces.refused();
+    const std::string piece = " */ 'S3a'; SELECT 2 AS \"S3b\";";
+    expectHidden(piece, loggableText(piece, pieces.next(piece)), {"S3a", "S3b"});
+    /// What the refused piece may have left open stays open until its end
+    /// may come: a dollar-quoted text of unknown tag up to a '$'.
+    EXPECT_EQ(loggableText("SELECT 1;", pieces.next("SELECT 1;")), "***");
+}
+
+/// A text that may begin in either of two places, with a secret shown by
+/// only one of the two readings: the union hides it.
+TEST(LoggableText, EveryPossibleStartIsRead)
+{
+    const std::string text = "a' pw\" , 1";
+    EXPECT_NE(loggableText(text, LogTextStart::places(IN_APOSTROPHES)).find("pw"), std::string::npos);
+    EXPECT_EQ(loggableText(text, LogTextStart::places(IN_DOUBLE_QUOTES)).find("pw"), std::string::npos);
+    EXPECT_EQ(loggableText(text, LogTextStart::places(IN_APOSTROPHES | IN_DOUBLE_QUOTES)), "***\"***");
+    /// Bad bytes read as anywhere.
+    EXPECT_EQ(loggableText(text, LogTextStart::decoded("\x07")), loggableText(text, LogTextStart::anywhere()));
+    EXPECT_EQ(LogTextStart::decoded(LogTextStart::anywhere().encoded()).states(), LogTextStart::anywhere().states());
+}
+
+/// A comment nested deeper than the masker follows: its body is masked
+/// whole where it may hold a secret.
+TEST(LoggableText, DeepComments)
+{
+    expectLogged({
+        {"CREATE USER u IDENTIFIED BY /* /* /* /* $$pw$$ */ */ */ */",
+         "CREATE USER u IDENTIFIED BY /* /* /* /*****/ */ */ */"},
+        {"SELECT 1 /* /* /* /* IDENTIFIED BY pw */ */ */ */, 'x'", "SELECT 1 /* /* /* /*****/ */ */ */, '***'"},
+        {"SELECT 1 /* /* /* /* plain */ */ */ */", "SELECT 1 /* /* /* /* plain */ */ */ */"},
+    });
+}
+
+/// Where a connection string keeps its scheme, user and host.
+TEST(LoggableText, ConnectionStrings)
+{
+    const std::string table = "CREATE TABLE ft (a INT) CONNECTION=";
+    const struct
+    {
+        const char * value;
+        const char * logged;
+    } cases[] = {
+        {"'mysql://fed:pw@host:3306/db/t'", "'mysql://fed:***@host:3306/db/t'"},
+        {"\"mysql://fed:p:w@d@host/db/t\"", "\"mysql://fed:***@host/db/t\""},
+        {"_utf8mb4'mysql://fed:pw@h/d/t'", "_utf8mb4'mysql://fed:***@h/d/t'"},
+        {"'mysql://fed@host/db/t'", "'mysql://fed@host/db/t'"},
+        {"'mysql://host/db/t'", "'mysql://host/db/t'"},
+        {"'mysql://fed@h:3306/db/t'", "'mysql://fed@h:3306/db/t'"},
+        /// The password's place is not certain: masked whole.
+        {"'mysql://fed:pw'", "'***'"},
+        {"'mysql://h:3306/d/t@x'", "'***'"},
+        {"'u:pw@h/d/t?x=y://z'", "'***'"},
+        {"'srv'", "'***'"},
+        {"'my sql://u:pw@h/d/t'", "'***'"},
+        {"'mysql://u\\x3apw@h/d/t'", "'***'"},
+        {"'mysql://u:p''w@h/d/t'", "'***'"},
+        {"'mysql://u:' 'pw@h/d/t'", "'***' '***'"},
+        {"'mysql://u:' /* c */ \"pw@h/d/t\"", "'***' /* c */ \"***\""},
+        {"X'6d7973716c3a2f2f753a707740682f642f74'", "***"},
+        {"0x6d79", "***"},
+        {"$$mysql://u:pw@h/d/t$$", "***"},
+    };
+    for (const auto & c : cases)
+        EXPECT_EQ(loggableText(table + c.value), table + c.logged) << c.value;
+    /// Only the first literal after CONNECTION is a connection string.
+    EXPECT_EQ(loggableText("ALTER TABLE ft CONNECTION 'mysql://u@h/d/t' COMMENT 'mysql://u:pw@h/d/t'"),
+              "ALTER TABLE ft CONNECTION 'mysql://u@h/d/t' COMMENT '***'");
+}
+
+/// `text` copied into a heap array of its exact size, no byte after it.
+std::unique_ptr<char[]> exactCopy(std::string_view text)
+{
+    auto copy = std::make_unique<char[]>(std::max<size_t>(text.size(), 1));
+    std::memcpy(copy.get(), text.data(), text.size());
+    return copy;
+}
+
+/// Texts that end where their array ends: the sanitizer build sees a read
+/// past the end.
+TEST(LoggableText, ReadsNothingPastTheText)
+{
+    for (const std::string_view text : {
+             "SELECT 1 -- PASSWO",
+             "SELECT 1 -- PASSWORD",
+             "CREATE USER u IDENTIFIED BY 'pw",
+             "SET PASSWORD = $a",
+             "SET PASSWORD = $a$b",
+             "SELECT 1 /*!99999 a",
+             "SELECT 1 /* /* x *",
+             "CONNECTION='mysql://u:pw@h",
+             "`us\\",
+             "p",
+             "",
+         })
+    {
+        const auto copy = exactCopy(text);
+        const std::string_view exact(copy.get(), text.size());
+        EXPECT_EQ(holdsSecretWord(exact), holdsSecretWord(std::string(text)));
+        for (const LogTextStart & start : {LogTextStart(), LogTextStart::socketRequest(), LogTextStart::anywhere()})
+        {
+            EXPECT_EQ(loggableText(exact, start), loggableText(std::string(text), start));
+            EXPECT_FALSE(loggableTextEnd(exact, start).states().empty());
+        }
+    }
+    const auto word = exactCopy("SELECT 1 -- PASSWO");
+    EXPECT_FALSE(holdsSecretWord(std::string_view(word.get(), 18)));
+}
+
+/// The quick look finds every word that makes a statement secret, in any
+/// letter case, wherever it lies in its sixteen bytes.
+TEST(LoggableText, TheQuickLookFindsEveryWord)
+{
+    for (const std::string word : {"password", "IDENTIFIED", "Challenge_Response", "connection",
+                                   "AUTHENTICATION_STRING", "global_priv", "USER", "servers", "`a\\x41`", "`a\\N`"})
+        for (size_t pad = 0; pad < 20; ++pad)
+        {
+            const std::string text = std::string(pad, ' ') + word + std::string(pad % 3, ' ');
+            const auto copy = exactCopy(text);
+            EXPECT_TRUE(holdsSecretWord(std::string_view(copy.get(), text.size()))) << text;
+        }
+    EXPECT_FALSE(holdsSecretWord("SELECT a, b FROM t WHERE c = 'x' ORDER BY d"));
 }
 
 }
