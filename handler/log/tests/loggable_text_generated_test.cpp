@@ -1,186 +1,38 @@
 #include <gtest/gtest.h>
 
-#include <random>
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "handler/log/loggable_text.h"
+#include "handler/log/tests/secret_request_maker.h"
+#include "parser/large_stack_runner.h"
 #include "parser/my_parser_query.h"
 #include "parser/parse_query.h"
 
-/// Requests made at random of every form of quoting and comment the lexer
-/// knows, around statements whose secrets carry unique markers: no log text
-/// of them shows a secret, neither of a whole request nor of the pieces that
-/// standard input cuts it into.
+/// Requests made at random (secret_request_maker.h) around statements whose
+/// secrets carry unique markers: no log text of them shows a secret, neither
+/// of a whole socket request nor of the pieces standard input cuts it into,
+/// also when one of those pieces is refused for its length. A marker must
+/// stay hidden when the maker wrote it in a literal after a secret word,
+/// and when the parser reads it in a statement: of the whole request, of
+/// each piece of it cut at every ';', or of each piece of standard input.
 
 namespace
 {
 
-std::string hex(std::string_view text)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : text)
-    {
-        out += digits[static_cast<unsigned char>(c) >> 4];
-        out += digits[static_cast<unsigned char>(c) & 0xf];
-    }
-    return out;
-}
+using loggable_test::MadeRequest;
+using loggable_test::Secret;
+using loggable_test::SecretRequestMaker;
 
-/// One secret of a request: its marker and the forms it is written in.
-struct Secret
-{
-    std::string marker;
-    std::vector<std::string> forms() const { return {marker, hex(marker)}; }
-};
-
-class RequestMaker
-{
-public:
-    explicit RequestMaker(uint32_t seed) : random_(seed) { }
-
-    /// A request of statements, some of them carrying a secret each.
-    std::string request(std::vector<Secret> & secrets)
-    {
-        std::string out;
-        const size_t count = 1 + random_() % 4;
-        for (size_t i = 0; i < count; ++i)
-        {
-            out += pick(BLANKS);
-            out += random_() % 2 == 0 ? pick(NOISE) : secretStatement(secrets);
-            /// The last statement may end without a ';'.
-            out += i + 1 == count && random_() % 4 == 0 ? "" : pick(ENDS);
-        }
-        return out;
-    }
-
-private:
-    /// Statements that hold no secret but every kind of quoting and comment.
-    static constexpr const char * NOISE[] = {
-        "SELECT 'a;b'",
-        "SELECT \"it's\"",
-        "SELECT `it's`",
-        "SELECT 'it\\'s'",
-        "SELECT 'it''s'",
-        "SELECT $$it's$$",
-        "SELECT $t$a'b;c$t$",
-        "SELECT 1 # it's\n",
-        "SELECT 1 -- it's\n",
-        "SELECT 1 --'\n",
-        "SELECT 1 // it's\n",
-        "SELECT /* it's; */ 1",
-        "SELECT /* /* ' */ */ 1",
-        "SELECT /*!99999 ' */ 1",
-        "SELECT /*M! ' */ 1",
-        "SELECT /*! 'x' */",
-        "SELECT /*!50000 \"y\" */",
-        "SELECT X'41', 0x42, b'1'",
-        "SELECT \"a\\\"';\"",
-        "SELECT 1",
-    };
-    static constexpr const char * BLANKS[] = {"", " ", "\n", "\u00a0", "\u3000", "\ufeff", "\u2003"};
-    static constexpr const char * ENDS[] = {";", ";", ";\n", " ;"};
-    /// What may stand between a keyword and its value.
-    static constexpr const char * GAPS[] = {
-        " ",           "\u00a0",          "\u3000", "\ufeff",  " /* c */ ", " /*!*/ ", " /*!50000 */ ",
-        " /*M! x */ ", " /*!99999 x */ ", " # c\n", " -- c\n", " --c\n",    " // c\n", " /* /* n */ */ ",
-        " \t\n",       "\u2028",
-    };
-
-    const char * pick(const auto & table) { return table[random_() % std::size(table)]; }
-
-    std::string marker(std::vector<Secret> & secrets)
-    {
-        secrets.push_back({"Mk" + std::to_string(next_++) + "Z"});
-        return secrets.back().marker;
-    }
-
-    /// A value holding a new secret, in one of the forms a value may take.
-    std::string value(std::vector<Secret> & secrets)
-    {
-        const std::string m = marker(secrets);
-        switch (random_() % 11)
-        {
-            case 0:
-                return "\"" + m + "\"";
-            case 1:
-                return "_utf8mb4'" + m + "'";
-            case 2:
-                return "N'" + m + "'";
-            case 3:
-                return "_binary '" + m + "'";
-            case 4:
-                return "X'" + hex(m) + "'";
-            case 5:
-                return "0x" + hex(m);
-            case 6:
-                return "$$" + m + "$$";
-            case 7:
-                return "$q$" + m + "$q$";
-            case 8:
-                return "'pa' '" + m + "'";
-            case 9:
-                return "'a\\'" + m + "'";
-            default:
-                return "'" + m + "'";
-        }
-    }
-
-    std::string gap()
-    {
-        std::string out = pick(GAPS);
-        if (random_() % 8 == 0)
-            out += std::string(1, '\0') + pick(GAPS);
-        return out;
-    }
-
-    std::string connection(std::vector<Secret> & secrets)
-    {
-        const std::string url = "mysql://fed:" + marker(secrets) + "@h:3306/d/t";
-        switch (random_() % 3)
-        {
-            case 0:
-                return "\"" + url + "\"";
-            case 1:
-                return "X'" + hex(url) + "'";
-            default:
-                return "'" + url + "'";
-        }
-    }
-
-    std::string secretStatement(std::vector<Secret> & secrets)
-    {
-        switch (random_() % 10)
-        {
-            case 0:
-                return "CREATE USER 'u'@'%' IDENTIFIED BY" + gap() + value(secrets);
-            case 1:
-                return "ALTER USER u IDENTIFIED BY" + gap() + value(secrets) + " REPLACE" + gap() + value(secrets);
-            case 2:
-                return "ALTER USER u IDENTIFIED WITH mysql_native_password AS" + gap() + value(secrets);
-            case 3:
-                return "CREATE USER u IDENTIFIED VIA ed25519 USING PASSWORD(" + gap() + value(secrets) + ")";
-            case 4:
-                return "SET PASSWORD =" + gap() + value(secrets);
-            case 5:
-                return "SET PASSWORD FOR u =" + gap() + value(secrets);
-            case 6:
-                return "CHANGE MASTER TO MASTER_HOST='h', MASTER_PASSWORD =" + gap() + value(secrets);
-            case 7:
-                return "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD" + gap()
-                    + value(secrets) + ")";
-            case 8:
-                return "CREATE TABLE ft (a INT) ENGINE=FEDERATED CONNECTION=" + gap() + connection(secrets);
-            default:
-                return "ALTER TABLE ft CONNECTION" + gap() + connection(secrets);
-        }
-    }
-
-    std::mt19937 random_;
-    size_t next_ = 0;
-};
+constexpr uint32_t SEED = 20261215;
+constexpr int REQUESTS = 3000;
 
 bool shows(std::string_view logged, const Secret & secret)
 {
@@ -190,26 +42,9 @@ bool shows(std::string_view logged, const Secret & secret)
     return false;
 }
 
-/// The statements the parser reads in `text`, each parsed alone, and in
-/// them the secrets of `secrets`: none of them may show in `logged`.
-void expectParsedSecretsMasked(const std::string & text, const std::string & logged,
-                               const std::vector<Secret> & secrets)
-{
-    vexo::sql::MyParserQuery parser(false);
-    std::vector<vexo::sql::ParserResType> statements;
-    vexo::sql::parseMultiQueryForCorvane(parser, text, text.size(), statements);
-    for (const auto & [ast, statement, parsed] : statements)
-        for (const Secret & secret : secrets)
-        {
-            if (parsed && shows(statement, secret))
-            {
-                EXPECT_FALSE(shows(logged, secret)) << "parsed: " << statement << "\nlogged: " << logged;
-            }
-        }
-}
-
-/// Cuts `input` as the standard-input front end does, at every ';' outside
-/// apostrophes (counting every apostrophe).
+/// Cuts `input` as the standard-input front end does: at every ';' outside
+/// apostrophes, counting every apostrophe. A piece of a lone ';' is
+/// dropped; the rest after the last ';' is the last piece.
 std::vector<std::string> stdinPieces(std::string_view input)
 {
     std::vector<std::string> pieces;
@@ -221,7 +56,8 @@ std::vector<std::string> stdinPieces(std::string_view input)
             in_quote = !in_quote;
         else if (input[i] == ';' && !in_quote)
         {
-            pieces.emplace_back(input.substr(begin, i + 1 - begin));
+            if (i > begin)
+                pieces.emplace_back(input.substr(begin, i + 1 - begin));
             begin = i + 1;
         }
     }
@@ -230,33 +66,221 @@ std::vector<std::string> stdinPieces(std::string_view input)
     return pieces;
 }
 
-TEST(LoggableTextGenerated, NoSecretTheParserReadsIsLogged)
+/// The pieces of `text` cut at every ';' (each keeps its ';').
+std::vector<std::string_view> semicolonPieces(std::string_view text)
 {
-    RequestMaker maker(20261215);
-    for (int i = 0; i < 2000; ++i)
+    std::vector<std::string_view> pieces;
+    size_t begin = 0;
+    for (size_t at = text.find(';'); at != std::string_view::npos; at = text.find(';', begin))
     {
-        std::vector<Secret> secrets;
-        const std::string request = maker.request(secrets);
-        /// The whole request, as a socket request: the parser's reading,
-        /// and beyond it every secret of the well-formed statements.
-        const std::string logged = loggableText(request, IN_SQL);
-        expectParsedSecretsMasked(request, logged, secrets);
-        for (const Secret & secret : secrets)
+        pieces.push_back(text.substr(begin, at + 1 - begin));
+        begin = at + 1;
+    }
+    pieces.push_back(text.substr(begin));
+    return pieces;
+}
+
+/// Where a request comes from: a socket sends it whole, standard input is
+/// cut into pieces (stdinPieces), each of which the parser reads alone.
+enum class Front : uint8_t
+{
+    SOCKET,
+    STANDARD_INPUT,
+};
+
+/// The parser as the service runs it: one parser, one large-stack runner.
+class ParserReading
+{
+public:
+    /// Adds to `found` the index of each secret of `secrets` that shows in
+    /// a statement the parser parses in `text`, other than a query: the
+    /// maker writes a marker that is not sure in a query only inside a
+    /// quoted text (SELECT "a;SET PASSWORD = 'Mk1Z'").
+    void addParsedSecrets(const std::string & text, const std::vector<Secret> & secrets, std::set<size_t> & found)
+    {
+        std::vector<vexo::sql::ParserResType> statements;
+        vexo::sql::parseMultiQueryForCorvane(runner_, parser_, text, text.size(), statements);
+        for (const auto & [ast, statement, parsed] : statements)
         {
-            EXPECT_FALSE(shows(logged, secret)) << "request: " << request << "\nlogged: " << logged;
-        }
-        /// The same as pieces of standard input, each parsed alone.
-        LoggablePieces places;
-        for (const std::string & piece : stdinPieces(request))
-        {
-            const std::string piece_logged = loggableText(piece, places.next(piece));
-            expectParsedSecretsMasked(piece, piece_logged, secrets);
-            for (const Secret & secret : secrets)
-            {
-                EXPECT_FALSE(shows(piece_logged, secret)) << "piece: " << piece << "\nlogged: " << piece_logged;
-            }
+            if (!parsed || !ast || ast->_kind == vexo::sql::T_Select || ast->_kind == vexo::sql::T_SelectWithUnion)
+                continue;
+            for (size_t i = 0; i < secrets.size(); ++i)
+                if (shows(statement, secrets[i]))
+                    found.insert(i);
         }
     }
+
+    /// The secrets the parser reads in the statements of `request` whole
+    /// and of each of its pieces cut at every ';'; from standard input also
+    /// of each of the pieces it cuts the request into.
+    std::set<size_t> parsedSecrets(const MadeRequest & request, Front front)
+    {
+        std::set<size_t> found;
+        addParsedSecrets(request.text, request.secrets, found);
+        for (const std::string_view piece : semicolonPieces(request.text))
+            addParsedSecrets(std::string(piece), request.secrets, found);
+        if (front == Front::STANDARD_INPUT)
+            for (const std::string & piece : stdinPieces(request.text))
+                addParsedSecrets(piece, request.secrets, found);
+        return found;
+    }
+
+private:
+    vexo::sql::LargeStackRunner runner_{vexo::sql::PARSE_THREAD_STACK_SIZE};
+    vexo::sql::MyParserQuery parser_{false};
+};
+
+/// The secrets of one request that no log text of it from `front` may show.
+class Hidden
+{
+public:
+    Hidden(const MadeRequest & request, Front front, ParserReading & parser) : request_(request)
+    {
+        /// A sure secret is hidden whatever the parser reads; the parser
+        /// is asked only about the others.
+        for (const Secret & secret : request.secrets)
+            if (!secret.sure)
+            {
+                parsed_ = parser.parsedSecrets(request, front);
+                break;
+            }
+    }
+
+    bool mustHide(size_t index) const { return request_.secrets[index].sure || parsed_.contains(index); }
+
+private:
+    const MadeRequest & request_;
+    std::set<size_t> parsed_;
+};
+
+/// The secrets found in log texts, kept to be reported at the end: the
+/// first two of each kind of statement in full, and how many of each kind.
+class Leaks
+{
+public:
+    /// Records every secret of `hidden` that `logged`, the log text of
+    /// `text` read as `reading`, shows.
+    void check(const MadeRequest & request, const Hidden & hidden, std::string_view reading, std::string_view text,
+               std::string_view logged)
+    {
+        for (size_t i = 0; i < request.secrets.size(); ++i)
+        {
+            const Secret & secret = request.secrets[i];
+            if (!hidden.mustHide(i) || !shows(logged, secret))
+                continue;
+            ++count_;
+            if (++by_kind_[secret.kind] > SHOWN_OF_EACH_KIND)
+                continue;
+            details_ << "\n--- " << reading << ", " << secret.kind << ", " << secret.marker
+                     << (secret.sure ? "" : " (the parser reads it)") << "\nrequest: " << request.text
+                     << "\ntext:    " << text << "\nlogged:  " << logged;
+        }
+    }
+
+    /// Ends the checks of one request.
+    void endRequest()
+    {
+        leaky_requests_ += count_ > count_before_ ? 1 : 0;
+        count_before_ = count_;
+        ++requests_;
+    }
+
+    /// Fails the test with the leaks found, if any.
+    void expectNone() const
+    {
+        std::ostringstream kinds;
+        for (const auto & [kind, count] : by_kind_)
+            kinds << "\n  " << kind << ": " << count;
+        EXPECT_EQ(count_, 0U) << "secrets logged in " << leaky_requests_ << " of " << requests_
+                              << " requests, by kind of statement:" << kinds.str() << details_.str();
+    }
+
+private:
+    static constexpr size_t SHOWN_OF_EACH_KIND = 2;
+    size_t count_ = 0;
+    size_t count_before_ = 0;
+    size_t requests_ = 0;
+    size_t leaky_requests_ = 0;
+    std::map<std::string, size_t> by_kind_;
+    std::ostringstream details_;
+};
+
+/// The log text of `text` read from `start`, the text copied into a heap
+/// buffer of its exact size, so that a read past its end is caught.
+std::string logged(std::string_view text, const LogTextStart & start)
+{
+    const auto copy = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), copy.get());
+    return loggableText(std::string_view(copy.get(), text.size()), start);
+}
+
+/// Where a whole socket request begins.
+LogTextStart socketStart()
+{
+    return LogTextStart::socketRequest();
+}
+
+/// Tells `pieces` that a piece was refused for its length.
+void refusePiece(LoggablePieces & pieces)
+{
+    pieces.refused();
+}
+
+/// Runs `check` on each of REQUESTS requests made from the same seed, as
+/// they come from `front`.
+void forEachRequest(Front front, const auto & check)
+{
+    SecretRequestMaker maker(SEED);
+    ParserReading parser;
+    Leaks leaks;
+    for (int i = 0; i < REQUESTS; ++i)
+    {
+        const MadeRequest request = maker.request();
+        const Hidden hidden(request, front, parser);
+        check(request, hidden, leaks);
+        leaks.endRequest();
+    }
+    leaks.expectNone();
+}
+
+/// A whole request, read as a socket request and as plain SQL.
+TEST(LoggableTextGenerated, WholeRequestsShowNoSecret)
+{
+    forEachRequest(Front::SOCKET, [](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
+        leaks.check(request, hidden, "socket request", request.text, logged(request.text, socketStart()));
+        leaks.check(request, hidden, "plain SQL", request.text, logged(request.text, {}));
+    });
+}
+
+/// The same requests as standard input: each piece masked from where the
+/// pieces before it leave the reading.
+TEST(LoggableTextGenerated, StandardInputPiecesShowNoSecret)
+{
+    forEachRequest(Front::STANDARD_INPUT, [](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
+        LoggablePieces places;
+        for (const std::string & piece : stdinPieces(request.text))
+            leaks.check(request, hidden, "standard input", piece, logged(piece, places.next(piece)));
+    });
+}
+
+/// The same pieces, one of them refused for its length (each request
+/// another one): the pieces after it show no secret either.
+TEST(LoggableTextGenerated, PiecesAfterARefusedOneShowNoSecret)
+{
+    size_t turn = 0;
+    forEachRequest(Front::STANDARD_INPUT, [&turn](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
+        const std::vector<std::string> pieces = stdinPieces(request.text);
+        if (pieces.size() < 2)
+            return;
+        const size_t refused = turn++ % (pieces.size() - 1);
+        LoggablePieces places;
+        for (size_t i = 0; i < refused; ++i)
+            places.next(pieces[i]);
+        refusePiece(places);
+        for (size_t i = refused + 1; i < pieces.size(); ++i)
+            leaks.check(request, hidden, "standard input, piece " + std::to_string(refused) + " refused", pieces[i],
+                        logged(pieces[i], places.next(pieces[i])));
+    });
 }
 
 }
