@@ -13,6 +13,7 @@
 #include "parser/my_parser_query.h"
 #include "parser/parse_query.h"
 #include "handler/tests/handler_replies.h"
+#include "handler/tests/large_statements.h"
 #include "handler/tests/reply_bytes.h"
 
 using namespace vexo::sql;
@@ -161,19 +162,7 @@ TEST(SqlHandler, AStatementWhoseTreeWouldBeTooLargeIsNotParsed)
 /// 1 MiB, whose tree takes about 45 times its text, still parses.
 TEST(SqlHandler, AnInsertOfOneMebibyteParses)
 {
-    std::string insert = "INSERT INTO t (a, b, c, d, e, f) VALUES (0, 'name 0', NULL, 1.5e3, NOW(), -0)";
-    for (int i = 1; insert.size() < (1 << 20); ++i)
-    {
-        const std::string n = std::to_string(i);
-        insert.append(", (")
-            .append(n)
-            .append(", 'name ")
-            .append(n)
-            .append("', NULL, 1.5e3, NOW(), -")
-            .append(n)
-            .append(")");
-    }
-    insert += ";";
+    const std::string insert = multiRowInsert("name 0", 1 << 20);
     SqlHandler handler(S_Rewrite, true);
     EXPECT_EQ(socketReply(handler, insert), Bytes().word(1).item(insert + ";").bytes);
 }

@@ -5,6 +5,7 @@
 
 #include "handler/sql_handler.h"
 #include "handler/tests/handler_replies.h"
+#include "handler/tests/large_statements.h"
 #include "handler/tests/reply_bytes.h"
 
 /// The allowance of a statement's syntax tree where it grows with the text:
@@ -15,25 +16,11 @@
 namespace
 {
 
-/// A multi-row INSERT of at least `size` bytes as a dump writes it: a first
-/// row that holds a text of `text_bytes`, then short rows, whose trees take
-/// about 47 times their text.
+/// A multi-row INSERT of at least `size` bytes led by a row that holds a
+/// text of `text_bytes`.
 std::string insertLedByALongText(size_t text_bytes, size_t size)
 {
-    std::string insert = "INSERT INTO t (a, b, c, d, e, f) VALUES (0, '";
-    insert.append(text_bytes, 'x').append("', NULL, 1.5e3, NOW(), -0)");
-    for (int i = 1; insert.size() < size; ++i)
-    {
-        const std::string n = std::to_string(i);
-        insert.append(", (")
-            .append(n)
-            .append(", 'name ")
-            .append(n)
-            .append("', NULL, 1.5e3, NOW(), -")
-            .append(n)
-            .append(")");
-    }
-    return insert + ";";
+    return multiRowInsert(std::string(text_bytes, 'x'), size);
 }
 
 /// The long text costs one node, and the rows after it about 47 tree bytes
