@@ -15,7 +15,7 @@ namespace
 
 constexpr std::string_view kMasked = "***";
 
-bool isHigh(char c)
+constexpr bool isHigh(char c)
 {
     return static_cast<unsigned char>(c) >= 0x80;
 }
@@ -42,7 +42,7 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-char asciiUpper(char c)
+constexpr char asciiUpper(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -64,7 +64,6 @@ struct Needle
 constexpr std::array<Needle, 5> kSecretWords = {Needle("PASSWORD"), Needle("IDENTIFIED"), Needle("CHALLENGE_RESPONSE"),
                                                 Needle("AUTHENTICATION_STRING"), Needle("CONNECTION")};
 constexpr std::array<std::string_view, 3> kAccountTables = {"USER", "GLOBAL_PRIV", "SERVERS"};
-constexpr std::array<Needle, 3> kAccountTableNeedles = {Needle("USER"), Needle("GLOBAL_PRIV"), Needle("SERVERS")};
 constexpr Needle kPassword("PASSWORD");
 
 // Whether `text` holds the needle's word in any ASCII letter case. A run of
@@ -99,8 +98,82 @@ bool holds(std::string_view text, const Needle & needle)
     return false;
 }
 
+// Every word looked for: the secret words, then the account tables' names.
+constexpr std::array<std::string_view, 8> kLookedFor
+    = {"PASSWORD",   "IDENTIFIED", "CHALLENGE_RESPONSE", "AUTHENTICATION_STRING",
+       "CONNECTION", "USER",       "GLOBAL_PRIV",        "SERVERS"};
+constexpr std::uint8_t kSecretWordSet = 0x1F;
+constexpr std::uint8_t kEveryWordSet = 0xFF;
+
+// A byte's place in the alphabet (either case); 26 for any other ASCII byte,
+// 27 for a byte above 0x7F.
+constexpr size_t kOther = 26, kHighByte = 27;
+
+struct LetterIndex
+{
+    std::array<std::uint8_t, 256> of{};
+
+    constexpr LetterIndex()
+    {
+        for (size_t c = 0; c < 256; ++c)
+        {
+            const char u = asciiUpper(static_cast<char>(c));
+            of[c] = c >= 0x80 ? kHighByte : (u >= 'A' && u <= 'Z' ? static_cast<std::uint8_t>(u - 'A') : kOther);
+        }
+    }
+    constexpr size_t operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
+};
+constexpr LetterIndex kLetterIndex;
+
+// For each pair of letters, which of the words looked for open with it.
+struct Openings
+{
+    std::array<std::array<std::uint8_t, 28>, 28> words{};
+
+    constexpr Openings()
+    {
+        constexpr LetterIndex index;
+        for (size_t k = 0; k < kLookedFor.size(); ++k)
+            words[index(kLookedFor[k][0])][index(kLookedFor[k][1])] |= std::uint8_t(1) << k;
+    }
+};
+constexpr Openings kOpenings;
+
+bool equalsUpperAt(std::string_view text, size_t at, std::string_view word)
+{
+    if (text.size() - at < word.size())
+        return false;
+    for (size_t j = 0; j < word.size(); ++j)
+        if (asciiUpper(text[at + j]) != word[j])
+            return false;
+    return true;
+}
+
+// Whether `text` holds one of the words of `set` (bits of kLookedFor),
+// letter case aside; a byte above 0x7F may be part of one (see holds).
+bool holdsAnyOf(std::string_view text, std::uint8_t set)
+{
+    if (text.empty())
+        return false;
+    size_t letter = kLetterIndex(text[0]);
+    for (size_t i = 0; letter != kHighByte; ++i)
+    {
+        if (i + 1 == text.size())
+            return false;
+        const size_t next = kLetterIndex(text[i + 1]);
+        std::uint8_t open = kOpenings.words[letter][next] & set;
+        for (size_t k = 0; open != 0; ++k, open >>= 1)
+            if ((open & 1) != 0 && equalsUpperAt(text, i, kLookedFor[k]))
+                return true;
+        letter = next;
+    }
+    return true; // a byte above 0x7F
+}
+
 bool holdsSecretWord(std::string_view name)
 {
+    if (!holdsAnyOf(name, kSecretWordSet))
+        return false;
     for (const Needle & word : kSecretWords)
         if (holds(name, word))
             return true;
@@ -111,15 +184,7 @@ bool holdsSecretWord(std::string_view name)
 // table's name, or a byte above 0x7F that may stand for a letter of one.
 bool worthReading(std::string_view text)
 {
-    for (char c : text)
-        if (isHigh(c))
-            return true;
-    if (holdsSecretWord(text))
-        return true;
-    for (const Needle & table : kAccountTableNeedles)
-        if (holds(text, table))
-            return true;
-    return false;
+    return holdsAnyOf(text, kEveryWordSet);
 }
 
 bool isAccountTableName(std::string_view name)
@@ -311,6 +376,7 @@ private:
     static constexpr std::uint8_t kEmpty = 2; // an empty mask before the byte
 
     std::vector<Dialect> dialects() const;
+    bool highByteBefore(char c) const;
     void maskAfterLastEquals();
     std::string render() const;
 
@@ -648,6 +714,15 @@ bool Reading::nothingJoins(size_t after) const
 // The dialects to read in: the statement's sql_mode, or every one when it is
 // unknown; and where a byte above 0x7F comes before a backslash or a back
 // quote, also each multi-byte set in which that pair is one character.
+// Whether a byte above 0x7F comes right before some `c` in the text.
+bool Masker::highByteBefore(char c) const
+{
+    for (size_t at = text_.find(c, 1); at != std::string_view::npos; at = text_.find(c, at + 1))
+        if (isHigh(text_[at - 1]))
+            return true;
+    return false;
+}
+
 std::vector<Dialect> Masker::dialects() const
 {
     std::vector<Dialect> modes;
@@ -662,9 +737,7 @@ std::vector<Dialect> Masker::dialects() const
             for (bool ansi : {false, true})
                 modes.push_back({escapes, ansi});
     }
-    bool pairs = false;
-    for (size_t i = 0; i + 1 < text_.size() && !pairs; ++i)
-        pairs = isHigh(text_[i]) && (text_[i + 1] == '\\' || text_[i + 1] == '`');
+    const bool pairs = highByteBefore('\\') || highByteBefore('`');
     std::vector<Dialect> out;
     for (const Dialect & mode : modes)
     {
@@ -716,20 +789,35 @@ std::string Masker::render() const
 {
     if (marks_.empty())
         return std::string(text_);
+    const size_t n = text_.size();
     std::string out;
-    out.reserve(text_.size());
-    for (size_t i = 0; i <= text_.size(); ++i)
+    out.reserve(n);
+    for (size_t i = 0;;)
     {
-        const bool inRun = i > 0 && (marks_[i - 1] & kByte) != 0;
-        if ((marks_[i] & kByte) != 0 || (marks_[i] & kEmpty) != 0)
+        // The bytes up to the next mark as they are, then *** for the mark.
+        size_t mark = i;
+        while (mark < n && marks_[mark] == 0)
+            ++mark;
+        out.append(text_.substr(i, mark - i));
+        if (mark == n)
         {
-            if (!inRun)
+            if (marks_[n] != 0)
                 out += kMasked;
+            return out;
         }
-        if (i < text_.size() && (marks_[i] & kByte) == 0)
+        out += kMasked;
+        i = mark;
+        while (i < n && (marks_[i] & kByte) != 0)
+            ++i;
+        if (i == n)
+            return out; // an empty mask at the end joins the run
+        if (i > mark || marks_[i] == kEmpty)
+        {
+            // After a run an empty mask joins it; alone it has been shown.
             out += text_[i];
+            ++i;
+        }
     }
-    return out;
 }
 
 std::string Masker::run()
