@@ -7,6 +7,7 @@
 
 #include "dump/ascii_text.h"
 #include "dump/query_status.h"
+#include "dump/secret_words.h"
 
 namespace dump
 {
@@ -14,11 +15,6 @@ namespace
 {
 
 constexpr std::string_view kMasked = "***";
-
-constexpr bool isHigh(char c)
-{
-    return static_cast<unsigned char>(c) >= 0x80;
-}
 
 bool isAsciiLetter(char c)
 {
@@ -40,159 +36,6 @@ bool isAsciiWordChar(char c)
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-constexpr char asciiUpper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// A word to look for in any ASCII letter case, with the places of each
-// capital letter in it.
-struct Needle
-{
-    std::string_view word;
-    std::array<std::uint64_t, 128> places{}; // bit j: the word's letter j is this byte
-
-    explicit constexpr Needle(std::string_view w) : word(w)
-    {
-        for (size_t j = 0; j < w.size(); ++j)
-            places[static_cast<unsigned char>(w[j])] |= std::uint64_t(1) << j;
-    }
-};
-
-constexpr std::array<Needle, 5> kSecretWords = {Needle("PASSWORD"), Needle("IDENTIFIED"), Needle("CHALLENGE_RESPONSE"),
-                                                Needle("AUTHENTICATION_STRING"), Needle("CONNECTION")};
-constexpr std::array<std::string_view, 3> kAccountTables = {"USER", "GLOBAL_PRIV", "SERVERS"};
-constexpr Needle kPassword("PASSWORD");
-
-// Whether `text` holds the needle's word in any ASCII letter case. A run of
-// bytes above 0x7F may stand for one to as many letters as it has bytes: a
-// collation may take a letter with an accent for the plain one.
-bool holds(std::string_view text, const Needle & needle)
-{
-    const size_t n = needle.word.size();
-    const std::uint64_t done = std::uint64_t(1) << n;
-    std::uint64_t reach = 1; // bit j: the word's first j letters end here
-    for (size_t i = 0; i < text.size();)
-    {
-        std::uint64_t next = 0;
-        if (isHigh(text[i]))
-        {
-            size_t run = i;
-            while (run < text.size() && isHigh(text[run]))
-                ++run;
-            for (size_t k = 1; k <= run - i && k <= n; ++k)
-                next |= reach << k;
-            i = run;
-        }
-        else
-        {
-            next = (reach & needle.places[static_cast<unsigned char>(asciiUpper(text[i]))]) << 1;
-            ++i;
-        }
-        if ((next & done) != 0)
-            return true;
-        reach = (next & (done - 1)) | 1;
-    }
-    return false;
-}
-
-// Every word looked for: the secret words, then the account tables' names.
-constexpr std::array<std::string_view, 8> kLookedFor
-    = {"PASSWORD",   "IDENTIFIED", "CHALLENGE_RESPONSE", "AUTHENTICATION_STRING",
-       "CONNECTION", "USER",       "GLOBAL_PRIV",        "SERVERS"};
-constexpr std::uint8_t kSecretWordSet = 0x1F;
-constexpr std::uint8_t kEveryWordSet = 0xFF;
-
-// A byte's place in the alphabet (either case); 26 for any other ASCII byte,
-// 27 for a byte above 0x7F.
-constexpr size_t kOther = 26, kHighByte = 27;
-
-struct LetterIndex
-{
-    std::array<std::uint8_t, 256> of{};
-
-    constexpr LetterIndex()
-    {
-        for (size_t c = 0; c < 256; ++c)
-        {
-            const char u = asciiUpper(static_cast<char>(c));
-            of[c] = c >= 0x80 ? kHighByte : (u >= 'A' && u <= 'Z' ? static_cast<std::uint8_t>(u - 'A') : kOther);
-        }
-    }
-    constexpr size_t operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
-};
-constexpr LetterIndex kLetterIndex;
-
-// For each pair of letters, which of the words looked for open with it.
-struct Openings
-{
-    std::array<std::array<std::uint8_t, 28>, 28> words{};
-
-    constexpr Openings()
-    {
-        constexpr LetterIndex index;
-        for (size_t k = 0; k < kLookedFor.size(); ++k)
-            words[index(kLookedFor[k][0])][index(kLookedFor[k][1])] |= std::uint8_t(1) << k;
-    }
-};
-constexpr Openings kOpenings;
-
-bool equalsUpperAt(std::string_view text, size_t at, std::string_view word)
-{
-    if (text.size() - at < word.size())
-        return false;
-    for (size_t j = 0; j < word.size(); ++j)
-        if (asciiUpper(text[at + j]) != word[j])
-            return false;
-    return true;
-}
-
-// Whether `text` holds one of the words of `set` (bits of kLookedFor),
-// letter case aside; a byte above 0x7F may be part of one (see holds).
-bool holdsAnyOf(std::string_view text, std::uint8_t set)
-{
-    if (text.empty())
-        return false;
-    size_t letter = kLetterIndex(text[0]);
-    for (size_t i = 0; letter != kHighByte; ++i)
-    {
-        if (i + 1 == text.size())
-            return false;
-        const size_t next = kLetterIndex(text[i + 1]);
-        std::uint8_t open = kOpenings.words[letter][next] & set;
-        for (size_t k = 0; open != 0; ++k, open >>= 1)
-            if ((open & 1) != 0 && equalsUpperAt(text, i, kLookedFor[k]))
-                return true;
-        letter = next;
-    }
-    return true; // a byte above 0x7F
-}
-
-bool holdsSecretWord(std::string_view name)
-{
-    if (!holdsAnyOf(name, kSecretWordSet))
-        return false;
-    for (const Needle & word : kSecretWords)
-        if (holds(name, word))
-            return true;
-    return false;
-}
-
-// Whether anything in `text` could be masked: a secret word or an account
-// table's name, or a byte above 0x7F that may stand for a letter of one.
-bool worthReading(std::string_view text)
-{
-    return holdsAnyOf(text, kEveryWordSet);
-}
-
-bool isAccountTableName(std::string_view name)
-{
-    for (std::string_view table : kAccountTables)
-        if (EqualsIgnoreCase(name, table))
-            return true;
-    return false;
 }
 
 // Character sets a client may use whose second byte of a character can be a
@@ -314,6 +157,7 @@ private:
     void name(std::string_view name);
     bool accountTable(std::string_view name) const;
     void literal(size_t begin, size_t end, bool keepable);
+    void maskLiteral(size_t begin, size_t end, bool connectionString);
     bool keepsUserAndHost(size_t begin, size_t end);
     bool nothingJoins(size_t after) const;
 
@@ -435,7 +279,7 @@ bool Reading::step()
         backQuotedName();
     else if (isDigit(c))
         number();
-    else if (isAsciiWordChar(c) || isHigh(c))
+    else if (isAsciiWordChar(c) || IsHighByte(c))
         word();
     else
         punctuation(c);
@@ -552,17 +396,23 @@ Quoted Reading::scanQuoted(char quote, bool escapes) const
 }
 
 // A text in apostrophes or double quotes. Double quotes hold a name under
-// ANSI_QUOTES and a string otherwise; either way they are taken as a possible
-// secret word and as a literal.
+// ANSI_QUOTES and a string otherwise; either way they are read as a name
+// (a secret word, mysql, an account table) and masked as a literal.
 void Reading::quotedText(char quote)
 {
     const bool isName = quote == '"' && st_.dialect.ansiQuotes;
     const Quoted q = scanQuoted(quote, !isName && st_.dialect.backslashEscapes);
     const size_t begin = at_ + 1, end = q.closed ? q.end - 1 : q.end;
-    if (quote == '"' && holdsSecretWord(text_.substr(begin, end - begin)))
-        st_.secret = true;
-    literal(begin, end, q.plain && q.closed && !isName && nothingJoins(q.end));
+    const bool keepable = q.plain && q.closed && !isName && nothingJoins(q.end);
     at_ = q.end;
+    if (quote == '\'')
+    {
+        literal(begin, end, keepable);
+        return;
+    }
+    const bool connectionString = st_.connection != 0;
+    name(text_.substr(begin, end - begin));
+    maskLiteral(begin, end, keepable && connectionString);
 }
 
 void Reading::backQuotedName()
@@ -576,7 +426,7 @@ void Reading::backQuotedName()
 void Reading::word()
 {
     const size_t begin = at_;
-    while (at_ < text_.size() && (isAsciiWordChar(text_[at_]) || isHigh(text_[at_])))
+    while (at_ < text_.size() && (isAsciiWordChar(text_[at_]) || IsHighByte(text_[at_])))
         at_ = charEnd(at_);
     name(text_.substr(begin, at_ - begin));
 }
@@ -586,7 +436,7 @@ void Reading::word()
 void Reading::number()
 {
     const size_t begin = at_;
-    while (at_ < text_.size() && (isAsciiWordChar(text_[at_]) || isHigh(text_[at_]) || text_[at_] == '.'))
+    while (at_ < text_.size() && (isAsciiWordChar(text_[at_]) || IsHighByte(text_[at_]) || text_[at_] == '.'))
         at_ = charEnd(at_);
     literal(begin, at_, false);
 }
@@ -603,7 +453,7 @@ void Reading::punctuation(char c)
 // A bare word or a quoted name.
 void Reading::name(std::string_view name)
 {
-    if (holdsSecretWord(name) || accountTable(name))
+    if (HoldsSecretWord(name) || accountTable(name))
         st_.secret = true;
     switch (st_.opening)
     {
@@ -618,7 +468,7 @@ void Reading::name(std::string_view name)
             break;
         }
         case Opening::Set:
-            if (holds(name, kPassword))
+            if (HoldsPassword(name))
                 masker_.setPasswordStatement();
             st_.opening = Opening::Writing;
             break;
@@ -634,7 +484,7 @@ void Reading::name(std::string_view name)
 // default database is or may be mysql.
 bool Reading::accountTable(std::string_view name) const
 {
-    if (!isAccountTableName(name))
+    if (!IsAccountTableName(name))
         return false;
     if (st_.qualifier == 2)
         return true;
@@ -662,9 +512,16 @@ void Reading::literal(size_t begin, size_t end, bool keepable)
     st_.connection = 0;
     st_.qualifier = 0;
     st_.afterDot = false;
+    maskLiteral(begin, end, keepable && connectionString);
+}
+
+// Masks the literal over [begin, end) after a secret word; a connection
+// string whose password's place is certain keeps all but its password.
+void Reading::maskLiteral(size_t begin, size_t end, bool connectionString)
+{
     if (!st_.secret)
         return;
-    if (connectionString && keepable && keepsUserAndHost(begin, end))
+    if (connectionString && keepsUserAndHost(begin, end))
         return;
     masker_.mark(begin, end);
 }
@@ -718,7 +575,7 @@ bool Reading::nothingJoins(size_t after) const
 bool Masker::highByteBefore(char c) const
 {
     for (size_t at = text_.find(c, 1); at != std::string_view::npos; at = text_.find(c, at + 1))
-        if (isHigh(text_[at - 1]))
+        if (IsHighByte(text_[at - 1]))
             return true;
     return false;
 }
@@ -822,7 +679,7 @@ std::string Masker::render() const
 
 std::string Masker::run()
 {
-    if (!worthReading(text_))
+    if (!MayHoldSecretWord(text_))
         return std::string(text_);
     for (const Dialect & dialect : dialects())
         schedule(0, ReadState{.dialect = dialect});
@@ -863,7 +720,7 @@ std::string MaskAnnotateStatement(std::string_view statement)
 
 bool IsAccountTable(std::string_view db, std::string_view table)
 {
-    return EqualsIgnoreCase(db, "mysql") && isAccountTableName(table);
+    return EqualsIgnoreCase(db, "mysql") && IsAccountTableName(table);
 }
 
 } // namespace dump

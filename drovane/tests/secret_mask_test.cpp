@@ -223,6 +223,7 @@ TEST(SecretMaskTest, CommentsOfEveryKind)
         "CREATE USER u IDENTIFIED BY /*!*/'pw'",
         "CREATE USER u /*/ 'x */ IDENTIFIED BY 'pw' -- '",
         "CREATE USER u IDENTIFIED BY 'pw' /*",
+        "CREATE USER u --\xA0it's\n IDENTIFIED BY 'pw'", // a blank of some character set, or not
     };
     for (const std::string & text : texts)
     {
@@ -266,6 +267,9 @@ TEST(SecretMaskTest, AccountTablesWithoutTheirDatabase)
               "DELETE FROM global_priv WHERE User = '***'");
     EXPECT_EQ(MaskAnnotateStatement("INSERT INTO t SELECT 'x' FROM shop.user"),
               "INSERT INTO t SELECT 'x' FROM shop.user");
+    // Names in double quotes under ANSI_QUOTES.
+    EXPECT_EQ(MaskQueryStatement("UPDATE \"mysql\".\"user\" SET x = 'pw'", "shop", kAnsi),
+              "UPDATE \"mysql\".\"***\" SET x = '***'");
     EXPECT_TRUE(IsAccountTable("mysql", "global_priv"));
     EXPECT_TRUE(IsAccountTable("MYSQL", "User"));
     EXPECT_FALSE(IsAccountTable("shop", "user"));
