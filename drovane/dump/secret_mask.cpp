@@ -127,6 +127,13 @@ struct Quoted
 
 class Masker;
 
+enum class LineComment : std::uint8_t
+{
+    No,
+    Yes,
+    Maybe // both are read
+};
+
 // One reading of the statement from a place and state on. It ends at the
 // text's end or where the reading forks (a comment), having handed the
 // alternatives to the masker.
@@ -146,7 +153,7 @@ private:
     size_t charEnd(size_t at) const;
     size_t lineEnd(size_t from) const;
     size_t commentEnd(size_t from, bool nested) const;
-    bool lineComment();
+    LineComment lineComment() const;
     void blockComment();
     Quoted scanQuoted(char quote, bool escapes) const;
     void quotedText(char quote);
@@ -178,11 +185,12 @@ public:
     { }
 
     std::string run();
-    // Queues the reading from `at` in `state` unless it was read already.
+    // Queues the reading from `at` in `state`; a queued reading costs as much
+    // as reading a few tokens.
     void schedule(size_t at, const ReadState & state)
     {
-        if (seen_.insert({at, state}).second)
-            todo_.emplace_back(at, state);
+        if (spend(kScheduleCost))
+            todo_.emplace(at, state);
     }
     // Masks [begin, end); an empty range shows *** at `begin`.
     void mark(size_t begin, size_t end);
@@ -216,6 +224,7 @@ public:
     const MaskSettings & settings() const { return settings_; }
 
 private:
+    static constexpr size_t kScheduleCost = 16;
     static constexpr std::uint8_t kByte = 1;  // the byte is masked
     static constexpr std::uint8_t kEmpty = 2; // an empty mask before the byte
 
@@ -229,8 +238,11 @@ private:
     size_t budget_;
     bool overBudget_ = false;
     bool setPassword_ = false;
-    std::vector<std::pair<size_t, ReadState>> todo_;
-    std::set<std::pair<size_t, ReadState>> seen_;
+    // The readings to run, the nearest place first. A reading runs forward
+    // only, so the places taken out never go down; one queued twice is kept
+    // once.
+    using Pending = std::pair<size_t, ReadState>;
+    std::set<Pending> todo_;
     std::vector<std::uint8_t> marks_; // one per byte and one for the end
     struct Found
     {
@@ -263,10 +275,19 @@ bool Reading::step()
         masker_.schedule(at_ + 2, st_); // readings meet again here
         return false;
     }
-    if (c == '#' || (c == '-' && next == '-' && lineComment()))
+    const LineComment line = c == '#' ? LineComment::Yes : c == '-' && next == '-' ? lineComment() : LineComment::No;
+    if (line == LineComment::Yes)
     {
         at_ = lineEnd(at_);
         return true;
+    }
+    if (line == LineComment::Maybe)
+    {
+        masker_.schedule(lineEnd(at_), st_);
+        punctuation('-');
+        punctuation('-');
+        masker_.schedule(at_, st_);
+        return false;
     }
     if (c == '/' && next == '*')
     {
@@ -306,18 +327,15 @@ size_t Reading::lineEnd(size_t from) const
 
 // At "--": whether it opens a line comment, as it does when a blank or a
 // control character (or the end) follows. A byte above 0x7F may be a blank in
-// the client's character set: then the comment is read here and the text as
-// SQL by this reading.
-bool Reading::lineComment()
+// the client's character set: maybe.
+LineComment Reading::lineComment() const
 {
     if (at_ + 2 >= text_.size())
-        return true;
+        return LineComment::Yes;
     const auto after = static_cast<unsigned char>(text_[at_ + 2]);
     if (after <= 0x20 || after == 0x7F)
-        return true;
-    if (after >= 0x80)
-        masker_.schedule(lineEnd(at_), st_);
-    return false;
+        return LineComment::Yes;
+    return after >= 0x80 ? LineComment::Maybe : LineComment::No;
 }
 
 // One past the "*/" that ends a comment whose body starts at `from`; with
@@ -685,9 +703,9 @@ std::string Masker::run()
         schedule(0, ReadState{.dialect = dialect});
     while (!todo_.empty() && !overBudget_)
     {
-        auto [at, state] = todo_.back();
-        todo_.pop_back();
-        Reading(*this, text_, at, state).run();
+        const Pending next = *todo_.begin();
+        todo_.erase(todo_.begin());
+        Reading(*this, text_, next.first, next.second).run();
     }
     if (overBudget_)
         return std::string(kMasked); // too many readings to follow: nothing is shown

@@ -289,6 +289,20 @@ TEST(SecretMaskTest, ManyCommentsStayReadable)
     EXPECT_TRUE(masked.starts_with("CREATE USER u IDENTIFIED BY /* it'***'")) << masked.substr(0, 80);
 }
 
+// Texts built to make the readings diverge at every comment: the work stays
+// in proportion to the text, and where it would not, all of it is masked.
+TEST(SecretMaskTest, HostileCommentsStayBounded)
+{
+    for (const std::string unit : {"/*'*/", "/* /*! '", "--\xA0'\n", "/*!'*/'/*\"*/\"`/*`*/", "\xBF\\'/*"})
+    {
+        std::string text = "CREATE USER u IDENTIFIED BY 'pw' ";
+        while (text.size() < (256u << 10))
+            text += unit;
+        const std::string masked = maskOnHeap(text, inMode(std::nullopt));
+        EXPECT_EQ(masked.find("pw"), std::string::npos) << unit;
+    }
+}
+
 std::string statusBlock(std::initializer_list<unsigned> bytes)
 {
     std::string out;
