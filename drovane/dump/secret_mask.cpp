@@ -587,7 +587,8 @@ bool Reading::nothingJoins(size_t after) const
 // ---- all readings -------------------------------------------------------------
 
 // The dialects to read in: the statement's sql_mode, or every one when it is
-// unknown; and where a byte above 0x7F comes before a backslash or a back
+// unknown or the statement may set it for itself (the event records the mode
+// it ran in, not the one it was read in); and where a byte above 0x7F comes before a backslash or a back
 // quote, also each multi-byte set in which that pair is one character.
 // Whether a byte above 0x7F comes right before some `c` in the text.
 bool Masker::highByteBefore(char c) const
@@ -601,7 +602,7 @@ bool Masker::highByteBefore(char c) const
 std::vector<Dialect> Masker::dialects() const
 {
     std::vector<Dialect> modes;
-    if (settings_.sqlMode)
+    if (settings_.sqlMode && !MayNameSqlMode(text_))
     {
         const std::uint64_t mode = *settings_.sqlMode;
         modes.push_back({(mode & kSqlModeNoBackslashEscapes) == 0, (mode & kSqlModeAnsiQuotes) != 0});

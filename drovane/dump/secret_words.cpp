@@ -28,6 +28,7 @@ constexpr std::array<Needle, 5> kSecretWords = {Needle("PASSWORD"), Needle("IDEN
                                                 Needle("AUTHENTICATION_STRING"), Needle("CONNECTION")};
 constexpr std::array<std::string_view, 3> kAccountTables = {"USER", "GLOBAL_PRIV", "SERVERS"};
 constexpr Needle kPassword("PASSWORD");
+constexpr Needle kSqlMode("SQL_MODE");
 
 // Whether `text` holds the needle's word in any ASCII letter case. A run of
 // bytes above 0x7F may stand for one to as many letters as it has bytes: a
@@ -148,6 +149,11 @@ bool HoldsSecretWord(std::string_view name)
 bool HoldsPassword(std::string_view name)
 {
     return holds(name, kPassword);
+}
+
+bool MayNameSqlMode(std::string_view text)
+{
+    return holds(text, kSqlMode);
 }
 
 bool MayHoldSecretWord(std::string_view text)

@@ -20,6 +20,9 @@ inline constexpr bool IsHighByte(char c)
 bool HoldsSecretWord(std::string_view name);
 // Whether a word or quoted name holds PASSWORD.
 bool HoldsPassword(std::string_view name);
+// Whether `text` may name the variable sql_mode (SET STATEMENT sql_mode=...
+// FOR ...: the server reads the statement in one mode and writes the other).
+bool MayNameSqlMode(std::string_view text);
 // Whether `text` may hold a secret word or an account table's name anywhere:
 // false only when nothing in it can be masked.
 bool MayHoldSecretWord(std::string_view text);

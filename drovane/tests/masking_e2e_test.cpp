@@ -84,6 +84,8 @@ std::vector<Hostile> hostileStatements()
         {kAnsi, "CREATE PROCEDURE zz.p7() CREATE USER \"a2\\\"@'%' IDENTIFIED BY 'pwmk44'"},
         {kAnsi, "SET PASSWORD FOR \"a1\\\"@'%' = PASSWORD('pwmk45')"},
         {kAnsi, "ALTER USER \"a1\\\"@'%' IDENTIFIED BY 'pwmk46'"},
+        {kDefault, "SET STATEMENT sql_mode='NO_BACKSLASH_ESCAPES' FOR CREATE USER s2 IDENTIFIED BY 'x\\'pwmk50'"},
+        {kNoBackslash, "SET STATEMENT sql_mode='' FOR CREATE USER s3 IDENTIFIED BY 'a\\', s4 IDENTIFIED BY 'pwmk51'"},
     };
 }
 

@@ -198,6 +198,17 @@ TEST(SecretMaskTest, SqlModeDecidesQuotes)
     EXPECT_EQ(maskOnHeap(escaped, inMode(kNoBackslash)), "CREATE USER u IDENTIFIED BY '***', v IDENTIFIED BY '***'");
     EXPECT_EQ(maskOnHeap(escaped, inMode(std::nullopt)), "CREATE USER u IDENTIFIED BY '***'***'***");
 
+    // SET STATEMENT sql_mode: the server reads the text in the session's mode
+    // and writes the statement's mode into the event.
+    EXPECT_EQ(maskOnHeap("SET STATEMENT sql_mode='NO_BACKSLASH_ESCAPES' FOR CREATE USER u IDENTIFIED BY 'x\\'pw'",
+                         inMode(kNoBackslash))
+                  .find("pw"),
+              std::string::npos);
+    EXPECT_EQ(maskOnHeap("SET STATEMENT SQL_MODE='' FOR CREATE USER u IDENTIFIED BY 'a\\', v IDENTIFIED BY 'pw'",
+                         inMode(kDefaultMode))
+                  .find("pw"),
+              std::string::npos);
+
     const std::string ansi = "CREATE USER \"u\\\"@'%' IDENTIFIED BY 'pw'";
     EXPECT_EQ(maskOnHeap(ansi, inMode(kAnsi)), "CREATE USER \"u\\\"@'%' IDENTIFIED BY '***'");
     EXPECT_EQ(maskOnHeap(ansi, inMode(std::nullopt)).find("pw"), std::string::npos);
