@@ -279,7 +279,7 @@ bool Reading::step()
     if (line == LineComment::Yes)
     {
         at_ = lineEnd(at_);
-        return true;
+        return masker_.spend(at_ - start);
     }
     if (line == LineComment::Maybe)
     {
@@ -573,7 +573,8 @@ bool Reading::keepsUserAndHost(size_t begin, size_t end)
 }
 
 // Whether no other quoted text is joined to the one ending at `after`: the
-// next token is the end, ",", ")", ";" or a word.
+// next token is the end, ",", ")", ";" or a word that no quote follows (an
+// introducer such as _utf8mb4'...' is taken as joined).
 bool Reading::nothingJoins(size_t after) const
 {
     while (after < text_.size() && isBlank(text_[after]))
@@ -581,7 +582,13 @@ bool Reading::nothingJoins(size_t after) const
     if (after >= text_.size())
         return true;
     const char c = text_[after];
-    return c == ',' || c == ')' || c == ';' || isAsciiLetter(c) || c == '_';
+    if (c == ',' || c == ')' || c == ';')
+        return true;
+    if (!isAsciiLetter(c) && c != '_')
+        return false;
+    while (after < text_.size() && isAsciiWordChar(text_[after]))
+        ++after;
+    return after >= text_.size() || (text_[after] != '\'' && text_[after] != '"' && text_[after] != '`');
 }
 
 // ---- all readings -------------------------------------------------------------

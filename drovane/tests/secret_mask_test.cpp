@@ -175,6 +175,7 @@ TEST(SecretMaskTest, ConnectionStrings)
             {t + "='mysql://u:pw' '@h/d/t'", t + "='***' '***'"},
             {t + "='mysql://u:pw' /* joined */ '@h/d/t'", t + "='***' /* joined */ '***'"},
             {t + "=_utf8mb4'mysql://u:pw@h/db/t'", t + "=_utf8mb4'***'"},
+            {t + "='mysql://u:pw@h/db/t'_utf8mb4'x'", t + "='***'_utf8mb4'***'"},
             {t + "=X'6D7973716C'", t + "=X'***'"},
             {t + "=CONCAT('mysql://u:', 'pw@h/d/t')", t + "=CONCAT('***', '***')"},
             {t + "='mysql://u:pw@h/db/t' ENGINE=InnoDB", t + "='mysql://u:***@h/db/t' ENGINE=InnoDB"},
