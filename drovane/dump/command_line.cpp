@@ -5,6 +5,8 @@
 
 #include <boost/program_options.hpp>
 
+#include "dump/ascii_text.h"
+
 namespace dump
 {
 namespace
@@ -66,6 +68,43 @@ std::vector<std::string> splitEmptyValues(const std::vector<std::string> & args)
     return out;
 }
 
+// An option the parser did not take, as a message may show it: without the
+// value after '=', and cut after the longest flag name (or the letter p) that
+// it starts with, as a value may be glued to it ("-pSECRET").
+std::string shownOption(std::string_view option)
+{
+    option = option.substr(0, option.find('='));
+    const size_t dashes = std::min(option.find_first_not_of('-'), option.size());
+    const std::string_view name = option.substr(dashes);
+    std::vector<std::string> prefixes = {"p"};
+    const po::options_description flags = describeFlags();
+    for (const auto & flag : flags.options())
+        prefixes.push_back(flag->long_name());
+    size_t longest = 0;
+    for (const std::string & prefix : prefixes)
+    {
+        if (EqualsIgnoreCase(name, prefix))
+            return std::string(option);
+        if (prefix.size() > longest && name.size() > prefix.size()
+            && EqualsIgnoreCase(name.substr(0, prefix.size()), prefix))
+            longest = prefix.size();
+    }
+    if (longest == 0)
+        return std::string(option);
+    return std::string(option.substr(0, dashes + longest)) + "...";
+}
+
+// The parser's refusal as a message that never holds a value given on the
+// command line for an option it could not take.
+std::string refusal(const po::error & e)
+{
+    if (const auto * unknown = dynamic_cast<const po::unknown_option *>(&e))
+        return "unrecognised option '" + shownOption(unknown->get_option_name()) + "'";
+    if (const auto * ambiguous = dynamic_cast<const po::ambiguous_option *>(&e))
+        return "option '" + shownOption(ambiguous->get_option_name()) + "' is ambiguous";
+    return e.what();
+}
+
 } // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string> & args)
@@ -89,7 +128,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string> & args)
     catch (const po::error & e)
     {
         result.outcome = ParsedCommandLine::Outcome::Bad;
-        result.error = e.what();
+        result.error = refusal(e);
         return result;
     }
     if (vm.count("help"))

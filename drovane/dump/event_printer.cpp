@@ -7,7 +7,9 @@
 #include <mariadb_rpl.h>
 
 #include "dump/binlog_messages.h"
+#include "dump/query_status.h"
 #include "dump/row_decoder.h"
+#include "dump/secret_mask.h"
 #include "dump/value_text.h"
 
 namespace dump
@@ -44,7 +46,8 @@ void renderQuery(const st_mariadb_rpl_event & ev, std::string & out)
     }
     fmt::format_to(std::back_inserter(out),
                    "Slave proxy ID: {}\nExecution time: {}\nError code: {}\nSchema: {}\nQuery: {}\n", q.thread_id,
-                   q.seconds, q.errornr, view(q.database), MaskSecrets(statement));
+                   q.seconds, q.errornr, view(q.database),
+                   MaskQueryStatement(statement, view(q.database), SqlModeFromStatus(view(q.status))));
 }
 
 void renderRotate(const st_mariadb_rpl_event & ev, std::string & out)
@@ -55,11 +58,6 @@ void renderRotate(const st_mariadb_rpl_event & ev, std::string & out)
         fmt::format_to(std::back_inserter(out), "Rotate: cannot decode: {}\n", read.message());
     else
         fmt::format_to(std::back_inserter(out), "Position: {}\nNext log name: {}\n", target.position, target.file);
-}
-
-bool isWordChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 void renderGtid(const st_mariadb_rpl_event & ev, std::string & out)
@@ -99,6 +97,20 @@ void renderTableMap(const st_mariadb_rpl_table_map_event & tm, std::string & out
     fmt::format_to(std::back_inserter(out), "Column types: {}\n", names);
 }
 
+// A row of an account table, whose values hold password hashes: every value
+// shown as ***, the column names kept.
+void appendMaskedImage(size_t values, const std::vector<std::string> & names, std::string & out)
+{
+    for (size_t j = 0; j < values; ++j)
+    {
+        if (j > 0)
+            out += ", ";
+        if (j < names.size() && !names[j].empty())
+            out.append(names[j]).append(1, '=');
+        out += "***";
+    }
+}
+
 // The row images as text lines, decoded with `columns`. `images` keeps the
 // decoded images' storage from one event to the next.
 void renderImages(const TableColumns & columns, const st_mariadb_rpl_event & tableMap,
@@ -119,13 +131,18 @@ void renderImages(const TableColumns & columns, const st_mariadb_rpl_event & tab
         typeCodes.push_back(column.type);
     std::vector<std::string> names = ColumnNamesFromEvent(tableMap);
     bool isUpdate = data.isUpdate;
+    const auto & tm = tableMap.event.table_map;
+    const bool accountTable = IsAccountTable(view(tm.database), view(tm.table));
     fmt::format_to(std::back_inserter(out), "Row count: {}\n", isUpdate ? count / 2 : count);
     for (size_t i = 0; i < count; ++i)
     {
         const char * label = !isUpdate ? "Row" : (i % 2 == 0 ? "Before" : "After");
         size_t number = isUpdate ? i / 2 + 1 : i + 1;
         fmt::format_to(std::back_inserter(out), "{} {}: ", label, number);
-        AppendRowImageText(images[i], typeCodes, names, false, out);
+        if (accountTable)
+            appendMaskedImage(images[i].size(), names, out);
+        else
+            AppendRowImageText(images[i], typeCodes, names, false, out);
         out += '\n';
     }
 }
@@ -435,7 +452,8 @@ std::string EventPrinter::renderBody(const st_mariadb_rpl_event & ev)
             fmt::format_to(std::back_inserter(out), "Binlog file: {}\n", view(ev.event.checkpoint.filename));
             break;
         case ANNOTATE_ROWS_EVENT:
-            fmt::format_to(std::back_inserter(out), "Query: {}\n", MaskSecrets(view(ev.event.annotate_rows.statement)));
+            fmt::format_to(std::back_inserter(out), "Query: {}\n",
+                           MaskAnnotateStatement(view(ev.event.annotate_rows.statement)));
             break;
         case TABLE_MAP_EVENT:
             renderTableMap(ev.event.table_map, out);
@@ -469,143 +487,6 @@ void EventPrinter::renderRows(const st_mariadb_rpl_event & ev, std::string & out
     if (!known->second.note.empty())
         fmt::format_to(std::back_inserter(out), "Note: {}\n", known->second.note);
     renderImages(known->second.decoded, *tableMap->second, ev, images_, out);
-}
-
-namespace
-{
-
-// The end of the quoted text that opens at `start` (one past its closing
-// quote, or the end of the statement), honouring doubled quotes and, except
-// in back quotes, backslash escapes.
-size_t quotedEnd(std::string_view text, size_t start)
-{
-    const char quote = text[start];
-    size_t at = start + 1;
-    while (at < text.size())
-    {
-        if (text[at] == '\\' && quote != '`' && at + 1 < text.size())
-            at += 2;
-        else if (text[at] == quote && at + 1 < text.size() && text[at + 1] == quote)
-            at += 2;
-        else if (text[at] == quote)
-            return at + 1;
-        else
-            ++at;
-    }
-    return text.size();
-}
-
-// The word at `start` in capitals, and its end.
-std::string upperWord(std::string_view text, size_t start, size_t & end)
-{
-    end = start;
-    while (end < text.size() && isWordChar(text[end]))
-        ++end;
-    std::string word(text.substr(start, end - start));
-    for (char & c : word)
-        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    return word;
-}
-
-char nextNonBlank(std::string_view text, size_t at)
-{
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
-        ++at;
-    return at < text.size() ? text[at] : '\0';
-}
-
-// Which quoted text of an account statement is a secret: the one after
-// IDENTIFIED ... BY|AS|USING, the argument of PASSWORD(...) and
-// OLD_PASSWORD(...), and in SET PASSWORD the one after "=". Account names
-// come before all of these and are never taken.
-class SecretTracker
-{
-public:
-    explicit SecretTracker(bool setPassword) : setPassword_(setPassword) { }
-
-    void word(const std::string & w, char next)
-    {
-        if (w == "IDENTIFIED")
-            identified_ = true;
-        else if (identified_ && (w == "BY" || w == "AS" || w == "USING"))
-            secretNext_ = true;
-        else if (w == "PASSWORD" || w == "OLD_PASSWORD")
-            secretNext_ = secretNext_ || next == '(';
-        else
-            secretNext_ = false;
-    }
-    void punctuation(char c)
-    {
-        if (c == '=' && setPassword_)
-            secretNext_ = true;
-        else if (c == ',' || c == ';')
-            secretNext_ = identified_ = false; // the next account's clause
-        else if (c == ')')
-            secretNext_ = false;
-    }
-    // Whether this quoted text is a secret; quoted names never are.
-    bool quoted(char quote)
-    {
-        bool secret = secretNext_ && quote != '`';
-        secretNext_ = false;
-        return secret;
-    }
-
-private:
-    bool setPassword_;
-    bool identified_ = false;
-    bool secretNext_ = false;
-};
-
-// Whether the statement opens with the words SET PASSWORD.
-bool isSetPassword(std::string_view statement)
-{
-    size_t at = 0, end = 0;
-    while (at < statement.size() && !isWordChar(statement[at]))
-        ++at;
-    if (upperWord(statement, at, end) != "SET")
-        return false;
-    while (end < statement.size() && !isWordChar(statement[end]))
-        ++end;
-    size_t after = 0;
-    // NOLINTNEXTLINE(readability-suspicious-call-argument): the second word starts where the first ended
-    return upperWord(statement, end, after) == "PASSWORD";
-}
-
-} // namespace
-
-std::string MaskSecrets(std::string_view statement)
-{
-    std::string out;
-    out.reserve(statement.size());
-    SecretTracker secrets(isSetPassword(statement));
-    for (size_t i = 0; i < statement.size();)
-    {
-        const char c = statement[i];
-        if (c == '\'' || c == '"' || c == '`')
-        {
-            size_t end = quotedEnd(statement, i);
-            if (secrets.quoted(c))
-                out.append(1, c).append("***").append(1, c);
-            else
-                out.append(statement.substr(i, end - i));
-            i = end;
-        }
-        else if (isWordChar(c))
-        {
-            size_t end = 0;
-            secrets.word(upperWord(statement, i, end), nextNonBlank(statement, end));
-            out.append(statement.substr(i, end - i));
-            i = end;
-        }
-        else
-        {
-            secrets.punctuation(c);
-            out += c;
-            ++i;
-        }
-    }
-    return out;
 }
 
 } // namespace dump

@@ -28,12 +28,6 @@ std::string_view EventTypeName(unsigned type);
 // Name of a binlog column type code ("LONG", "VARCHAR", ...).
 std::string_view ColumnTypeName(unsigned type);
 
-// The statement text for display with the passwords and hashes of account
-// statements replaced by '***': the quoted text after IDENTIFIED ... BY, AS or
-// USING, inside PASSWORD(...) and OLD_PASSWORD(...), and after "=" in SET
-// PASSWORD. Account names are never masked.
-std::string MaskSecrets(std::string_view statement);
-
 class EventPrinter
 {
 public:

@@ -72,11 +72,25 @@ def row_seeds():
     yield "nulls", bytes([len(codes) - 1, len(meta2), 8]) + bytes(codes) + meta2 + b"\x00\x00\x00" + bitmap + bitmap + nulls
 
 
+def mask_seeds():
+    # First byte: bit 0 sql_mode known, bit 1 NO_BACKSLASH_ESCAPES, bit 2
+    # ANSI_QUOTES, bits 3-4 the account-table rule; then the statement.
+    yield "comment", b"\x01CREATE USER u IDENTIFIED BY /* note */ 'pw'"
+    yield "no_backslash", b"\x03CREATE USER u IDENTIFIED BY 'a\\', v IDENTIFIED BY 'pw'"
+    yield "ansi", b"\x05CREATE USER \"u\\\"@'%' IDENTIFIED BY 'pw'"
+    yield "connection", b"\x00CREATE TABLE t (a INT) CONNECTION='mysql://u:pw@h/db/t'"
+    yield "set_password", b"\x01SET PASSWORD FOR 'u'x'@'%'='*6CAB'"
+    yield "annotate", b"\x10INSERT INTO global_priv VALUES (/*!50000 'x' */ -- c\n, 0x1F, b'01')"
+    yield "versioned_gbk", b"\x00CREATE USER u /*!99999 a /* b */ c 'x */ IDENTIFIED BY '\xbf\\', 'pw'"
+    yield "status_block", b"\x00\x00\x00\x00\x00\x00\x01\x04\x00\x10\x00\x00\x00\x00\x00"
+
+
 def main():
     out = sys.argv[1]
     for target, seeds in (("controller_frames_fuzz", controller_seeds()),
                           ("request_json_fuzz", json_seeds()),
-                          ("row_decoder_fuzz", row_seeds())):
+                          ("row_decoder_fuzz", row_seeds()),
+                          ("secret_mask_fuzz", mask_seeds())):
         os.makedirs(os.path.join(out, target), exist_ok=True)
         for name, data in seeds:
             with open(os.path.join(out, target, name), "wb") as f:

@@ -116,6 +116,38 @@ TEST(CommandLineTest, ErrorsNeverCarryThePassword)
     EXPECT_EQ(parsed.error.find("s3cret"), std::string::npos) << parsed.error;
 }
 
+// Every shape of option the parser refuses is reported without a value given
+// with it: cut at '=', and after a flag's name (or the letter p, as the
+// client takes "-pSECRET") that a value may be glued to.
+TEST(CommandLineTest, RefusedOptionsNeverEchoTheirValue)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"---password=V4lue"}, "unrecognised option '---password'"},
+        {{"--passwd=V4lue"}, "unrecognised option '--p...'"},
+        {{"--Password=V4lue"}, "unrecognised option '--Password'"},
+        {{"-passwordV4lue"}, "unrecognised option '-password...'"},
+        {{"-pV4lue"}, "unrecognised option '-p...'"},
+        {{"-hostV4lue"}, "unrecognised option '-host...'"},
+        {{"-h=V4lue"}, "unrecognised option '-h'"},
+        {{"---=V4lue"}, "unrecognised option '---'"},
+        {{"-=V4lue"}, "option '-' is ambiguous"},
+        {{"--=V4lue"}, ""},
+        {{"--help=V4lue"}, ""},
+        {{"-password", "V4lue", "-password=V4lue"}, ""},
+        {{"-host", "h", "V4lue"}, ""},
+    };
+    for (const auto & [args, error] : cases)
+    {
+        ParsedCommandLine parsed = ParseCommandLine(args);
+        ASSERT_EQ(parsed.outcome, Outcome::Bad) << args[0];
+        EXPECT_EQ(parsed.error.find("V4lue"), std::string::npos) << parsed.error;
+        if (!error.empty())
+        {
+            EXPECT_EQ(parsed.error, error);
+        }
+    }
+}
+
 TEST(CommandLineTest, HelpAndUsage)
 {
     EXPECT_EQ(ParseCommandLine({"-h"}).outcome, Outcome::Help);
