@@ -47,7 +47,8 @@ class StartDecoder
 public:
     explicit StartDecoder(std::string_view bytes) : bytes_(bytes) { }
 
-    bool states(std::vector<LogTextState> & out, bool & maybe_cut)
+    /// The states into `out`, or only checked when `out` is null.
+    bool states(std::vector<LogTextState> * out, bool & maybe_cut)
     {
         uint8_t flags = 0;
         uint8_t count = 0;
@@ -59,7 +60,8 @@ public:
             LogTextState state;
             if (!one(state))
                 return false;
-            out.push_back(std::move(state));
+            if (out)
+                out->push_back(std::move(state));
         }
         return bytes_.empty();
     }
@@ -224,9 +226,8 @@ LogTextStart LogTextStart::of(const std::vector<LogTextState> & states, bool may
 
 LogTextStart LogTextStart::decoded(std::string_view bytes)
 {
-    std::vector<LogTextState> states;
     bool maybe_cut = false;
-    if (!StartDecoder(bytes).states(states, maybe_cut))
+    if (!StartDecoder(bytes).states(nullptr, maybe_cut))
         return anywhere();
     return LogTextStart(std::string(bytes));
 }
@@ -235,7 +236,7 @@ std::vector<LogTextState> LogTextStart::states() const
 {
     std::vector<LogTextState> states;
     bool maybe_cut = false;
-    StartDecoder(bytes_).states(states, maybe_cut);
+    StartDecoder(bytes_).states(&states, maybe_cut);
     return states;
 }
 

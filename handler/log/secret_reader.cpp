@@ -509,8 +509,9 @@ void SecretReader::maskConnection(const char * begin, const char * end, char quo
     size_t scheme = 0;
     while (scheme < value.size() && isLetter(value[scheme]))
         ++scheme;
-    const bool certain = value.find_first_of(std::string{'\\', quote}) == std::string_view::npos && scheme > 0
-        && value.substr(scheme).starts_with("://");
+    const char escapes[] = {'\\', quote};
+    const bool certain = value.find_first_of(std::string_view(escapes, sizeof(escapes))) == std::string_view::npos
+        && scheme > 0 && value.substr(scheme).starts_with("://");
     if (!certain)
     {
         mask(begin, end);
