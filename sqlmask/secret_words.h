@@ -1,0 +1,39 @@
+#pragma once
+// The words that make the literals after them secret, for both programs.
+//
+// A secret word is a word, bare or quoted as a name, that holds one of
+// kSecretWords in any ASCII letter case, or the name of one of the account
+// tables of the database mysql (kAccountTables). A quoted literal whose text,
+// as a reading decodes it, holds a secret word or a credential URL
+// ("scheme://user:password@") counts as one too.
+
+#include <array>
+#include <string_view>
+
+namespace sqlmask
+{
+
+inline constexpr std::array<std::string_view, 8> kSecretWords
+    = {"PASSWORD", "IDENTIFIED", "CHALLENGE_RESPONSE", "AUTHENTICATION_STRING", "CONNECTION", "SST_AUTH",
+       "PREPARE",  "EXECUTE"};
+
+inline constexpr std::array<std::string_view, 4> kAccountTables
+    = {"USER", "GLOBAL_PRIV", "SERVERS", "SLAVE_MASTER_INFO"};
+
+inline constexpr bool IsHighByte(char c)
+{
+    return static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether a word, a quoted name or a decoded text holds a secret word, ASCII
+// letter case aside. A run of bytes above 0x7F may stand for letters of it:
+// the server compares names under collations that take a letter with an
+// accent for the plain one.
+bool HoldsSecretWord(std::string_view text);
+// Whether `text` holds "scheme://user:password@" (a user and a password
+// before an '@').
+bool HoldsCredentialUrl(std::string_view text);
+// Whether a name, letter case aside, is one of kAccountTables.
+bool IsAccountTableName(std::string_view name);
+
+} // namespace sqlmask
