@@ -117,7 +117,7 @@ void Reading::headToken(std::string_view word, char punctuation, bool bare)
     {
         s.program = true;
         if (st_.secret)
-            readings_.programHoldsSecret(s.start);
+            readings_.programHoldsSecret(anchors_.statementStart);
     }
 }
 
@@ -148,7 +148,7 @@ void Reading::secretRead()
 {
     st_.secret = true;
     if (st_.statement.program)
-        readings_.programHoldsSecret(st_.statement.start);
+        readings_.programHoldsSecret(anchors_.statementStart);
 }
 
 // A literal other than a quoted text, over [begin, end).
@@ -180,7 +180,7 @@ void Reading::textRead(size_t begin, size_t end, bool closed)
         return maskLiteral(begin, end);
     group.texts = static_cast<std::uint8_t>(std::min(group.texts + 1, 2));
     group.plain = group.plain && closed && group.texts == 1;
-    group.end = end;
+    anchors_.groupEnd = end;
     if (!group.connection || !st_.secret)
         maskLiteral(begin, end);
 }
@@ -197,13 +197,13 @@ void Reading::closeGroup()
     st_.group = Group();
     if (group.connection && st_.secret)
     {
-        if (!(group.plain && keepsUserAndHost(group.begin, group.end)))
-            readings_.mask(group.begin, group.end);
+        if (!(group.plain && keepsUserAndHost(anchors_.groupBegin, anchors_.groupEnd)))
+            readings_.mask(anchors_.groupBegin, anchors_.groupEnd);
         return;
     }
     if (group.words.found())
     {
-        readings_.mask(group.begin, group.end);
+        readings_.mask(anchors_.groupBegin, anchors_.groupEnd);
         if (!st_.secret)
             secretRead();
     }
