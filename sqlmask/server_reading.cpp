@@ -213,8 +213,8 @@ void Readings::ended(const ReadState & state)
 }
 
 // The server writes SET PASSWORD with the account name as it is, so its
-// quotes need not pair: everything after the last '=' is masked, a quoted
-// value keeping its quotes.
+// quotes need not pair: everything after the last '=' is masked (but for a
+// ';' that ends it), a quoted value keeping its quotes.
 void Readings::maskAfterLastEquals()
 {
     const size_t equals = text_.rfind('=');
@@ -223,7 +223,7 @@ void Readings::maskAfterLastEquals()
     size_t begin = equals + 1, end = text_.size();
     while (begin < end && isBlank(text_[begin]))
         ++begin;
-    while (end > begin && isBlank(text_[end - 1]))
+    while (end > begin && (isBlank(text_[end - 1]) || text_[end - 1] == ';'))
         --end;
     const char first = begin < end ? text_[begin] : '\0';
     if (end - begin >= 2 && (first == '\'' || first == '"') && text_[end - 1] == first)
