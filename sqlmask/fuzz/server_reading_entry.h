@@ -60,6 +60,9 @@ inline void CheckPlainReading(std::string_view text, const std::vector<sqlmask::
                    && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_' || text[at] == '$'))
                 ++at;
             secret = secret || sqlmask::HoldsSecretWord(text.substr(begin, at - begin));
+            const char letter = static_cast<char>(text[begin] | 0x20);
+            if (at == begin + 1 && (letter == 'x' || letter == 'b') && at < text.size() && text[at] == '\'')
+                at = std::min(text.find('\'', at + 1), text.size() - 1) + 1; // a hexadecimal or bit value
         }
         else if (c == '\'')
         {
