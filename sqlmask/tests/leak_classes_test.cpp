@@ -19,12 +19,12 @@ using testing::MaskedOnHeap;
 struct LeakCase
 {
     const char * name;
-    std::string text;
+    const char * text;
     const char * kept; // a part that stays visible
     UnqualifiedAccountTables accountTables = UnqualifiedAccountTables::Never;
 };
 
-const LeakCase kLeakCases[] = {
+constexpr LeakCase kLeakCases[] = {
     // Quoting the server reads otherwise than a parser may.
     {"backslash before a closing backquote",
      "CREATE USER `a\\`@`%` IDENTIFIED BY 'pw1', `b`@`%` IDENTIFIED BY 's3cr3t'", "CREATE USER `a\\`@`%`"},
