@@ -142,7 +142,8 @@ std::vector<Hostile> hostileStatements(const std::string & loadFile)
         {kDefault, "CALL zz.dp1()"},
         {kDefault, "CALL zz.dp3()"},
         // An account table under another name: the rows events name
-        // mysql.global_priv, the annotate-rows event only the view.
+        // mysql.global_priv. (The program does not ask for annotate-rows
+        // events, which would name only the view.)
         {kDefault, "CREATE VIEW zz.vgp AS SELECT * FROM mysql.global_priv"},
         {kDefault, "INSERT INTO zz.vgp VALUES ('%','vu1','{\"authentication_string\":\"*pwmk61\"}')"},
         {kDefault, "UPDATE zz.vgp SET Priv = JSON_SET(Priv, '$.authentication_string', '*pwmk62') WHERE User = 'vu1'"},
@@ -162,8 +163,8 @@ std::vector<Hostile> hostileStatements(const std::string & loadFile)
          "(PARTITION p1 VALUES IN (1) COMMENT='user \"app\", password \"pwmk68\"')"},
         {kLenient,
          "CREATE TABLE zz.f4 (a INT) ENGINE=CONNECT TABLE_TYPE=MYSQL OPTION_LIST='host=h,user=app,password=pwmk69'"},
-        // An account table named without its database, in the annotate-rows
-        // event of a LOAD DATA run in the database mysql.
+        // An account table named without its database, by a LOAD DATA run
+        // in the database mysql: its rows events.
         {kDefault, "USE mysql"},
         {kDefault, "LOAD DATA INFILE '" + loadFile + "' INTO TABLE servers (Server_name) SET Host = 'pwmk70'"},
         {kDefault, "USE zz"},
