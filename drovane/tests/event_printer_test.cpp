@@ -115,5 +115,56 @@ TEST(EventPrinterRowsTest, AccountTableRowsShowNoValue)
     }
 }
 
+// A statement event of `type`, its text in `raw`, in the default database
+// `schema` (query events only).
+EventPtr statementEvent(mariadb_rpl_event type, std::string & raw, const std::string & schema)
+{
+    EventPtr ev(static_cast<st_mariadb_rpl_event *>(std::calloc(1, sizeof(st_mariadb_rpl_event))));
+    ev->event_type = type;
+    ev->raw_data = reinterpret_cast<unsigned char *>(raw.data());
+    ev->raw_data_size = raw.size();
+    if (type == ANNOTATE_ROWS_EVENT)
+    {
+        ev->event.annotate_rows.statement = {raw.data(), raw.size()};
+    }
+    else
+    {
+        ev->event.query.statement = {raw.data(), raw.size()};
+        ev->event.query.database = {const_cast<char *>(schema.data()), schema.size()};
+    }
+    return ev;
+}
+
+// Account tables named without their database: secret in a query event whose
+// default database is mysql, not in another; in an annotate-rows event, which
+// carries no database, secret when the statement writes to them.
+TEST(EventPrinterRowsTest, UnqualifiedAccountTablesByTheEventsDatabase)
+{
+    struct Case
+    {
+        mariadb_rpl_event type;
+        std::string schema;
+        std::string statement;
+        bool masked;
+    };
+    const std::vector<Case> cases = {
+        {QUERY_EVENT, "mysql", "UPDATE user SET note = 'hunter2'", true},
+        {QUERY_EVENT, "mysql", "INSERT INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')", true},
+        {QUERY_EVENT, "shop", "UPDATE user SET note = 'hunter2'", false},
+        {ANNOTATE_ROWS_EVENT, "", "LOAD DATA INFILE 'f' INTO TABLE user (Host) SET User = 'hunter2'", true},
+        {ANNOTATE_ROWS_EVENT, "", "INSERT INTO global_priv VALUES ('%', 'a', 'hunter2')", true},
+        {ANNOTATE_ROWS_EVENT, "", "INSERT INTO shop.items SELECT 'hunter2' FROM dual", false},
+    };
+    EventPrinter printer;
+    for (const Case & c : cases)
+    {
+        SCOPED_TRACE(c.statement);
+        std::string raw = c.statement;
+        const std::string text = printer.Render(statementEvent(c.type, raw, c.schema));
+        EXPECT_EQ(text.find("hunter2") == std::string::npos, c.masked) << text;
+        EXPECT_NE(text.find("Query: " + c.statement.substr(0, 15)), std::string::npos) << text;
+    }
+}
+
 } // namespace
 } // namespace dump
