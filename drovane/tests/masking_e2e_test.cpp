@@ -265,7 +265,9 @@ TEST(MaskingE2eTest, NoSecretOfAHostileStatementIsPrinted)
         EXPECT_EQ(out.find(secret), std::string::npos) << secret << " printed";
         EXPECT_EQ(run.err().find(secret), std::string::npos) << secret;
     }
-    // What is no secret stays readable. Every sql_mode is read, whatever the
+    // What is no secret stays readable: the account name before the first
+    // secret word, in any character set or quoting; a table's definition up to
+    // the text that holds its credentials. Every sql_mode is read, whatever the
     // event records: a backslash leaves a connection string's password in
     // doubt under one of them, so it is masked whole; read as a string, the
     // double-quoted name runs to the end.
@@ -273,7 +275,11 @@ TEST(MaskingE2eTest, NoSecretOfAHostileStatementIsPrinted)
          {"Query: CREATE USER m1@'%' IDENTIFIED BY /* note */ '***'", "CONNECTION='mysql://u:***@h/db/t'",
           "=== MariadbQueryCompressedEvent ===", "Query: CREATE TABLE zz.t9 (a INT) COMMENT 'long enough to compress'",
           "Table: global_priv", "Query: CREATE DATABASE zz_end", "Query: CREATE TABLE zz.t7 (a INT) CONNECTION='***'",
-          "Query: CREATE USER \"***"})
+          "Query: CREATE USER \"***", "Query: CREATE USER csgbk IDENTIFIED BY '***'",
+          "Query: CREATE USER czcp932 IDENTIFIED BY '***'", "Query: CREATE USER [br1']@'%'",
+          "Query: CREATE TABLE zz.f1 (a INT) ENGINE=FEDERATED COMMENT='***'\n",
+          "Query: CREATE TABLE zz.f3 (a INT) ENGINE=SPIDER PARTITION BY LIST (a) (PARTITION p1 VALUES IN (1) "
+          "COMMENT='***')\n"})
         EXPECT_NE(out.find(shown), std::string::npos) << shown << "\n" << out;
 }
 
