@@ -1,5 +1,6 @@
-// Standalone rendering helpers: the names of event and column types, and the
-// rows of the account tables, whose values are never printed.
+// Standalone rendering: the names of event and column types, the rows of the
+// account tables, whose values are never printed, and which statements are
+// masked.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -138,7 +139,7 @@ EventPtr statementEvent(mariadb_rpl_event type, std::string & raw, const std::st
 // Account tables named without their database: secret in a query event whose
 // default database is mysql, not in another; in an annotate-rows event, which
 // carries no database, secret when the statement writes to them.
-TEST(EventPrinterRowsTest, UnqualifiedAccountTablesByTheEventsDatabase)
+TEST(EventPrinterStatementsTest, UnqualifiedAccountTablesByTheEventsDatabase)
 {
     struct Case
     {
@@ -163,6 +164,27 @@ TEST(EventPrinterRowsTest, UnqualifiedAccountTablesByTheEventsDatabase)
         const std::string text = printer.Render(statementEvent(c.type, raw, c.schema));
         EXPECT_EQ(text.find("hunter2") == std::string::npos, c.masked) << text;
         EXPECT_NE(text.find("Query: " + c.statement.substr(0, 15)), std::string::npos) << text;
+    }
+}
+
+// A statement without a secret word prints as it came, whatever its quoting,
+// comments and characters: text in other scripts is no secret word.
+TEST(EventPrinterStatementsTest, WithoutSecretWordsPrintAsTheyCame)
+{
+    const std::vector<std::string> statements = {
+        "INSERT INTO t VALUES (1, 'it''s \\\\ \"q\" -- x', /*! 2 */ 3) # c",
+        "CREATE TABLE \"t\" (a INT DEFAULT 5, [b] INT) COMMENT 'a\\' \"", // every quoting mode
+        "INSERT INTO t VALUES (1, '日本語', 'Москва'), (2, 'Müller', 'ÉÉÉÉ')",
+        "UPDATE t SET city = 'Санкт-Петербург', n = 7 WHERE id = 1",
+        "CREATE TABLE t (a VARCHAR(9) DEFAULT '未設定') COMMENT 'Города и люди'",
+        "CREATE TABLE t_gbk (a INT) COMMENT '\xd6\xd0\xce\xc4\x95\\\xb1\xed', DEFAULT CHARSET=gbk",
+    };
+    EventPrinter printer;
+    for (const std::string & statement : statements)
+    {
+        std::string raw = statement;
+        const std::string text = printer.Render(statementEvent(QUERY_EVENT, raw, "shop"));
+        EXPECT_NE(text.find("Query: " + statement + "\n"), std::string::npos) << text;
     }
 }
 
