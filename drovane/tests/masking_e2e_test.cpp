@@ -267,7 +267,8 @@ TEST(MaskingE2eTest, NoSecretOfAHostileStatementIsPrinted)
     }
     // What is no secret stays readable: the account name before the first
     // secret word, in any character set or quoting; a table's definition up to
-    // the text that holds its credentials. Every sql_mode is read, whatever the
+    // the text that holds its credentials; the events of each phase
+    // (compressed, without checksums). Every sql_mode is read, whatever the
     // event records: a backslash leaves a connection string's password in
     // doubt under one of them, so it is masked whole; read as a string, the
     // double-quoted name runs to the end.
@@ -276,8 +277,8 @@ TEST(MaskingE2eTest, NoSecretOfAHostileStatementIsPrinted)
           "=== MariadbQueryCompressedEvent ===", "Query: CREATE TABLE zz.t9 (a INT) COMMENT 'long enough to compress'",
           "Table: global_priv", "Query: CREATE DATABASE zz_end", "Query: CREATE TABLE zz.t7 (a INT) CONNECTION='***'",
           "Query: CREATE USER \"***", "Query: CREATE USER csgbk IDENTIFIED BY '***'",
-          "Query: CREATE USER czcp932 IDENTIFIED BY '***'", "Query: CREATE USER [br1']@'%'",
-          "Query: CREATE TABLE zz.f1 (a INT) ENGINE=FEDERATED COMMENT='***'\n",
+          "Query: CREATE USER czcp932 IDENTIFIED BY '***'", "Query: CREATE USER cnsjis IDENTIFIED BY '***'",
+          "Query: CREATE USER [br1']@'%'", "Query: CREATE TABLE zz.f1 (a INT) ENGINE=FEDERATED COMMENT='***'\n",
           "Query: CREATE TABLE zz.f3 (a INT) ENGINE=SPIDER PARTITION BY LIST (a) (PARTITION p1 VALUES IN (1) "
           "COMMENT='***')\n"})
         EXPECT_NE(out.find(shown), std::string::npos) << shown << "\n" << out;
