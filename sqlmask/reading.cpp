@@ -288,7 +288,6 @@ void Reading::commentBody()
             st_.place = !closes                     ? Place::NestedComment
                 : st_.place == Place::NestedComment ? Place::VersionComment
                                                     : Place::Sql;
-            st_.commentWords = WordMatcher();
             return;
         }
     }
@@ -314,25 +313,15 @@ void Reading::lineCommentBody()
     commentText(at_, end);
     at_ = end;
     if (end < stop)
-    {
         st_.place = Place::Sql;
-        st_.commentWords = WordMatcher();
-    }
 }
 
 // A secret word in a comment counts: a comment may be read as code where the
 // text is cut or read otherwise.
 void Reading::commentText(size_t begin, size_t end)
 {
-    if (st_.secret)
-        return;
-    for (size_t i = begin; i < end; ++i)
-        st_.commentWords.feed(text_[i]);
-    if (st_.commentWords.foundWord())
-    {
-        st_.commentWords = WordMatcher();
+    if (!st_.secret && readings_.holdsSecretWord(begin, end))
         secretRead();
-    }
 }
 
 // Where the reading's step inside a long text, name or comment stops: the
@@ -368,30 +357,38 @@ void Reading::openString(char quote)
 namespace
 {
 
-// Feeds a byte the server reads as '\\' then `c` to the text's words.
-void feedEscaped(WordMatcher & words, char c)
+// The byte the server decodes '\\' and `c` to in a quoted text; NUL for
+// "\\%" and "\\_", which stay two bytes.
+char escaped(char c)
 {
     switch (c)
     {
         case '0':
-            return words.feed('\0');
+            return '\0';
         case 'b':
-            return words.feed('\b');
+            return '\b';
         case 'n':
-            return words.feed('\n');
+            return '\n';
         case 'r':
-            return words.feed('\r');
+            return '\r';
         case 't':
-            return words.feed('\t');
+            return '\t';
         case 'Z':
-            return words.feed('\x1A');
+            return '\x1A';
         case '%':
         case '_':
-            words.feed('\\');
-            return words.feed(c);
+            return '\0';
         default:
-            return words.feed(c);
+            return c;
     }
+}
+
+// Feeds the bytes the server decodes '\\' and `c` to.
+void feedEscaped(WordMatcher & words, char c)
+{
+    if (escaped(c) == '\0' && c != '0')
+        words.feed('\\');
+    words.feed(escaped(c) == '\0' && c != '0' ? c : escaped(c));
 }
 
 } // namespace

@@ -100,7 +100,6 @@ struct ReadState
     bool afterLead = false;  // in a quoted text or name: the last byte may lead a two-byte character
     Statement statement;
     Group group;
-    WordMatcher commentWords; // in a comment, before a secret word: its bytes so far
     auto operator<=>(const ReadState &) const = default;
 };
 

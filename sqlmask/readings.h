@@ -41,13 +41,16 @@ public:
     void programHoldsSecret(size_t start);
     // The statement is the server's SET PASSWORD.
     void setPasswordStatement() { setPassword_ = true; }
+    // Whether a secret word lies in [begin, end), which follows a byte that
+    // no word holds (a comment's body or a part of it, a word, a name).
+    bool holdsSecretWord(size_t begin, size_t end);
     // A reading ended at the text's end in `state`.
     void ended(const ReadState & state);
     UnqualifiedAccountTables accountTables() const { return accountTables_; }
 
     // The work one reading may do per byte of the text, and in any case.
     static constexpr size_t kBudgetPerByte = 64;
-    static constexpr size_t kBudgetFloor = 1 << 20;
+    static constexpr size_t kBudgetFloor = 1 << 22;
 
 private:
     void start(const ServerStates & states);
@@ -67,6 +70,9 @@ private:
     // The spans masked, and those masked if their stored program holds a
     // secret word; each list is merged whenever it doubles.
     std::vector<MaskSpan> masks_, programMasks_;
+    // Where each secret word in the text ends, found when first asked for.
+    std::vector<size_t> wordEnds_;
+    bool wordEndsFound_ = false;
     size_t masksMerged_ = 0, programMasksMerged_ = 0;
 };
 

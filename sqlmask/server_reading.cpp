@@ -207,14 +207,30 @@ void Readings::programHoldsSecret(size_t start)
     programSecretFrom_ = std::min(programSecretFrom_, start);
 }
 
+bool Readings::holdsSecretWord(size_t begin, size_t end)
+{
+    if (!wordEndsFound_)
+    {
+        WordMatcher words;
+        for (size_t i = 0; i < text_.size(); ++i)
+            if (words.feed(text_[i]))
+                wordEnds_.push_back(i + 1);
+        wordEndsFound_ = true;
+    }
+    // A word that ends in the part began in it: the byte before the part
+    // ends every word.
+    const auto first = std::upper_bound(wordEnds_.begin(), wordEnds_.end(), begin);
+    return first != wordEnds_.end() && *first <= end;
+}
+
 void Readings::ended(const ReadState & state)
 {
     ends_.add(ServerPlaceOf(state), state.executable, state.secret);
 }
 
 // The server writes SET PASSWORD with the account name as it is, so its
-// quotes need not pair: everything after the last '=' is masked, a quoted
-// value keeping its quotes.
+// quotes need not pair: everything after the last '=' is masked (but for a
+// ';' that ends it), a quoted value keeping its quotes.
 void Readings::maskAfterLastEquals()
 {
     const size_t equals = text_.rfind('=');
@@ -223,7 +239,7 @@ void Readings::maskAfterLastEquals()
     size_t begin = equals + 1, end = text_.size();
     while (begin < end && isBlank(text_[begin]))
         ++begin;
-    while (end > begin && isBlank(text_[end - 1]))
+    while (end > begin && (isBlank(text_[end - 1]) || text_[end - 1] == ';'))
         --end;
     const char first = begin < end ? text_[begin] : '\0';
     if (end - begin >= 2 && (first == '\'' || first == '"') && text_[end - 1] == first)
