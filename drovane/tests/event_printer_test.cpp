@@ -168,7 +168,8 @@ TEST(EventPrinterStatementsTest, UnqualifiedAccountTablesByTheEventsDatabase)
 }
 
 // A statement without a secret word prints as it came, whatever its quoting,
-// comments and characters: text in other scripts is no secret word.
+// comments and characters: text in other scripts is no secret word, nor is a
+// word that merely holds PREPARE or EXECUTE.
 TEST(EventPrinterStatementsTest, WithoutSecretWordsPrintAsTheyCame)
 {
     const std::vector<std::string> statements = {
@@ -178,6 +179,10 @@ TEST(EventPrinterStatementsTest, WithoutSecretWordsPrintAsTheyCame)
         "UPDATE t SET city = 'Санкт-Петербург', n = 7 WHERE id = 1",
         "CREATE TABLE t (a VARCHAR(9) DEFAULT '未設定') COMMENT 'Города и люди'",
         "CREATE TABLE t_gbk (a INT) COMMENT '\xd6\xd0\xce\xc4\x95\\\xb1\xed', DEFAULT CHARSET=gbk",
+        "CREATE TABLE 東京都 (a INT DEFAULT 5)",
+        // PREPARE and EXECUTE are secret only as whole words.
+        "INSERT INTO orders (id, prepared_by, total) VALUES (1, 'bob', 9.5)",
+        "INSERT INTO log VALUES (1, 'job executed fine', 'x')",
     };
     EventPrinter printer;
     for (const std::string & statement : statements)
