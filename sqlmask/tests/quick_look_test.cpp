@@ -86,12 +86,14 @@ TEST(QuickLook, NeverMissesWhatAReadingMasks)
 // and the reading never read past the end.
 TEST(QuickLook, EveryCutOnAnExactBuffer)
 {
-    const std::string text = "SELECT 1 -- PASSWO 0x7 x' \\P '\xC3 a' /*!5 `[ \"";
+    const std::string text = "SELECT 1 -- PASSWO 0x7 x' \\P '\xC3 a' /*!5 `[ \" PASSWORD '\x95\\";
     for (size_t n = 0; n <= text.size(); ++n)
     {
         const HeapText heap(text.substr(0, n));
         (void)MayHoldSecret(heap.view());
-        (void)ReadAsServer(heap.view(), {.start = ServerStates::anywhere()});
+        for (const ServerStates start : {ServerStates::plain(), ServerStates::anywhere()})
+            for (const MaskSpan & span : ReadAsServer(heap.view(), {.start = start}).spans)
+                EXPECT_TRUE(span.begin <= span.end && span.end <= n) << n << ": " << span.begin << ", " << span.end;
     }
     EXPECT_FALSE(mayHoldOnHeap("SELECT 1 -- PASSWO"));
     EXPECT_TRUE(mayHoldOnHeap("SELECT 1 -- PASSWORD"));
