@@ -1,5 +1,6 @@
 #include "sqlmask/secret_words.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -83,6 +84,18 @@ constexpr std::array<std::uint8_t, 128> kWordsBeginningWith = [] {
 // letter of one.
 bool holdsWordAsIs(std::string_view text, bool & high)
 {
+    static constexpr size_t kShortest = [] {
+        size_t out = kSecretWords[0].size();
+        for (std::string_view word : kSecretWords)
+            out = std::min(out, word.size());
+        return out;
+    }();
+    if (text.size() < kShortest) // too short to hold one as it is
+    {
+        for (char c : text)
+            high = high || IsHighByte(c);
+        return false;
+    }
     for (size_t i = 0; i < text.size(); ++i)
     {
         if (IsHighByte(text[i]))
@@ -182,8 +195,18 @@ bool IsAccountTableName(std::string_view name)
 
 bool HoldsLookedForWordAt(std::string_view text, size_t at)
 {
-    for (std::string_view word : kLookedFor)
-        if (equalsUpperAt(text, at, word))
+    // The words looked for that begin with each ASCII byte (a bit each).
+    static constexpr std::array<std::uint16_t, 128> kBeginningWith = [] {
+        std::array<std::uint16_t, 128> out{};
+        for (size_t k = 0; k < kLookedFor.size(); ++k)
+            out[static_cast<unsigned char>(kLookedFor[k][0])] |= static_cast<std::uint16_t>(1u << k);
+        return out;
+    }();
+    if (at >= text.size() || IsHighByte(text[at]))
+        return false;
+    for (unsigned words = kBeginningWith[static_cast<unsigned char>(AsciiUpper(text[at]))]; words != 0;
+         words &= words - 1)
+        if (equalsUpperAt(text, at, kLookedFor[static_cast<size_t>(std::countr_zero(words))]))
             return true;
     return false;
 }

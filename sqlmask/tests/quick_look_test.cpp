@@ -118,11 +118,12 @@ TEST(RenderMasked, MergesOverlappingAndTouchingSpans)
 TEST(Budget, OnlyTextsBuiltForItMeetIt)
 {
     std::string ordinary = "CREATE USER u IDENTIFIED BY 'pw' COMMENT '{\"note\": \"x\"}'";
-    for (int i = 0; ordinary.size() < 2048; ++i)
+    for (int i = 0; i < 50; ++i) // 100 comments, about 2 KB
         ordinary += " /* it's \"the\" [" + std::to_string(i) + "]th `note` */ -- don't\n";
     const std::string masked = MaskedOnHeap(ordinary);
     EXPECT_TRUE(masked.starts_with("CREATE USER u IDENTIFIED BY '***' COMMENT '***' /* it's \"the\" [0]th `note` */"))
         << masked.substr(0, 100);
+    EXPECT_TRUE(masked.ends_with("/* it's \"the\" [49]th `note` */ -- don't\n")) << masked.substr(masked.size() - 60);
 
     std::string hostile = "SELECT 1 ";
     while (hostile.size() < 32768)
