@@ -125,7 +125,11 @@ TEST(CommandLineTest, ErrorsNeverCarryThePassword)
     EXPECT_EQ(parsed.error.find("s3cret"), std::string::npos) << parsed.error;
 }
 
-const std::string kValue = "S3cr3tV4lue";
+// A value given on a command line that must never be shown.
+std::string secretValue()
+{
+    return "S3cr3tV4lue";
+}
 
 // Every command line the parser refuses, run through the program itself: the
 // refusal names the option (cut at '=', and after a flag name that a value
@@ -133,25 +137,26 @@ const std::string kValue = "S3cr3tV4lue";
 // what the program writes.
 TEST(CommandLineTest, RefusalsNameTheOptionNeverTheValue)
 {
+    const std::string value = secretValue();
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"-serverid", kValue}, "option '--serverid' is given a value that is not valid"},
-        {{"--port=" + kValue}, "option '--port' is given a value that is not valid"},
-        {{"-pos", "1e5" + kValue}, "option '--pos' is given a value that is not valid"},
-        {{"-host", kValue, "-password"}, "option '--password' needs a value"},
-        {{"--help=" + kValue}, "option '--help' takes no value"},
-        {{"-password", kValue, "-password", kValue}, "option '--password' is given more than once"},
-        {{"-host=" + kValue, "--host=" + kValue}, "option '--host' is given more than once"},
-        {{"-p" + kValue}, "option '-p...' is not recognised"},
-        {{"--passwd=" + kValue}, "option '--p...' is not recognised"},
-        {{"-password" + kValue}, "option '-password...' is not recognised"},
-        {{"-h" + kValue}, "option '-h...' is not recognised"},
-        {{"-host" + kValue}, "option '-host...' is not recognised"},
-        {{"---password=" + kValue}, "option '---password' is not recognised"},
-        {{"--Password=" + kValue}, "option '--Password' is not recognised"},
-        {{"-=" + kValue}, "option '-' is ambiguous"},
-        {{"-host", "h", kValue}, "an argument is given that belongs to no option"},
-        {{"--", kValue}, "an argument is given that belongs to no option"},
-        {{"--=" + kValue}, "an argument is given that belongs to no option"},
+        {{"-serverid", value}, "option '--serverid' is given a value that is not valid"},
+        {{"--port=" + value}, "option '--port' is given a value that is not valid"},
+        {{"-pos", "1e5" + value}, "option '--pos' is given a value that is not valid"},
+        {{"-host", value, "-password"}, "option '--password' needs a value"},
+        {{"--help=" + value}, "option '--help' takes no value"},
+        {{"-password", value, "-password", value}, "option '--password' is given more than once"},
+        {{"-host=" + value, "--host=" + value}, "option '--host' is given more than once"},
+        {{"-p" + value}, "option '-p...' is not recognised"},
+        {{"--passwd=" + value}, "option '--p...' is not recognised"},
+        {{"-password" + value}, "option '-password...' is not recognised"},
+        {{"-h" + value}, "option '-h...' is not recognised"},
+        {{"-host" + value}, "option '-host...' is not recognised"},
+        {{"---password=" + value}, "option '---password' is not recognised"},
+        {{"--Password=" + value}, "option '--Password' is not recognised"},
+        {{"-=" + value}, "option '-' is ambiguous"},
+        {{"-host", "h", value}, "an argument is given that belongs to no option"},
+        {{"--", value}, "an argument is given that belongs to no option"},
+        {{"--=" + value}, "an argument is given that belongs to no option"},
     };
     for (const auto & [args, error] : cases)
     {
@@ -161,7 +166,7 @@ TEST(CommandLineTest, RefusalsNameTheOptionNeverTheValue)
         EXPECT_EQ(parsed.error, error);
         testing_support::DrovaneProcess run(args);
         EXPECT_EQ(run.waitExit(std::chrono::seconds(30)), 2);
-        EXPECT_EQ((run.out() + run.err()).find(kValue), std::string::npos) << run.err();
+        EXPECT_EQ((run.out() + run.err()).find(value), std::string::npos) << run.err();
         EXPECT_TRUE(run.err().starts_with(error + "\n")) << run.err();
     }
 }
@@ -179,57 +184,58 @@ Error about(Error e, const std::string & option, const std::string & token, int 
 // the value for several kinds).
 TEST(CommandLineTest, EveryParserErrorIsRefusedByItsKind)
 {
+    const std::string value = secretValue();
     namespace po = boost::program_options;
     using Syntax = po::invalid_command_line_syntax;
     using Validation = po::validation_error;
     const int longStyle = po::command_line_style::allow_long;
     const int disguised = po::command_line_style::allow_long_disguise;
     const int shortStyle = po::command_line_style::allow_dash_for_short;
-    const std::string token = "--serverid=" + kValue;
+    const std::string token = "--serverid=" + value;
     const std::vector<std::pair<std::function<void()>, std::string>> cases = {
-        {[&] { throw about(po::invalid_option_value(kValue), "serverid", token, longStyle); },
+        {[&] { throw about(po::invalid_option_value(value), "serverid", token, longStyle); },
          "option '--serverid' is given a value that is not valid"},
-        {[&] { throw po::invalid_option_value(kValue); }, "an option is given a value that is not valid"},
-        {[&] { throw about(po::invalid_bool_value(kValue), "help", token, longStyle); },
+        {[&] { throw po::invalid_option_value(value); }, "an option is given a value that is not valid"},
+        {[&] { throw about(po::invalid_bool_value(value), "help", token, longStyle); },
          "option '--help' needs true or false"},
         {[&] { throw Validation(Validation::multiple_values_not_allowed, "port", token, longStyle); },
          "option '--port' takes one value"},
-        {[&] { throw Validation(Validation::at_least_one_value_required, "", kValue); }, "an option needs a value"},
+        {[&] { throw Validation(Validation::at_least_one_value_required, "", value); }, "an option needs a value"},
         {[&] { throw Validation(Validation::invalid_option, "gtid", token, longStyle); },
          "option '--gtid' is not valid"},
         {[&] { throw Syntax(Syntax::missing_parameter, "password", "-password", disguised); },
          "option '-password' needs a value"},
-        {[&] { throw Syntax(Syntax::extra_parameter, "help", "--help=" + kValue, longStyle); },
+        {[&] { throw Syntax(Syntax::extra_parameter, "help", "--help=" + value, longStyle); },
          "option '--help' takes no value"},
-        {[&] { throw Syntax(Syntax::empty_adjacent_parameter, "", "-p=" + kValue); },
+        {[&] { throw Syntax(Syntax::empty_adjacent_parameter, "", "-p=" + value); },
          "option '-p' is given an empty value"},
-        {[&] { throw Syntax(Syntax::long_not_allowed, "", "--" + kValue); },
+        {[&] { throw Syntax(Syntax::long_not_allowed, "", "--" + value); },
          "an option is written in a form that is not accepted"},
-        {[&] { throw Syntax(Syntax::long_adjacent_not_allowed, "port", "--port=" + kValue, longStyle); },
+        {[&] { throw Syntax(Syntax::long_adjacent_not_allowed, "port", "--port=" + value, longStyle); },
          "option '--port' is written in a form that is not accepted"},
-        {[&] { throw Syntax(Syntax::short_adjacent_not_allowed, "h", "-h" + kValue, shortStyle); },
+        {[&] { throw Syntax(Syntax::short_adjacent_not_allowed, "h", "-h" + value, shortStyle); },
          "option '-h' is written in a form that is not accepted"},
-        {[&] { throw Syntax(Syntax::unrecognized_line, "", kValue); },
+        {[&] { throw Syntax(Syntax::unrecognized_line, "", value); },
          "an option is written in a form that is not accepted"},
-        {[&] { throw po::invalid_config_file_syntax(kValue, Syntax::unrecognized_line); },
+        {[&] { throw po::invalid_config_file_syntax(value, Syntax::unrecognized_line); },
          "an option is written in a form that is not accepted"},
-        {[&] { throw po::unknown_option("-p" + kValue); }, "option '-p...' is not recognised"},
-        {[&] { throw po::unknown_option("--bogus=" + kValue); }, "option '--bogus' is not recognised"},
+        {[&] { throw po::unknown_option("-p" + value); }, "option '-p...' is not recognised"},
+        {[&] { throw po::unknown_option("--bogus=" + value); }, "option '--bogus' is not recognised"},
         {[&] {
-             throw about(po::ambiguous_option({"port", "pos"}), "", "-po=" + kValue, disguised);
+             throw about(po::ambiguous_option({"port", "pos"}), "", "-po=" + value, disguised);
          },
          "option '-p...' is ambiguous"},
-        {[&] { throw about(po::multiple_occurrences(), "password", "-password=" + kValue, disguised); },
+        {[&] { throw about(po::multiple_occurrences(), "password", "-password=" + value, disguised); },
          "option '-password' is given more than once"},
         {[&] { throw about(po::multiple_values(), "port", token, longStyle); }, "option '--port' takes one value"},
         {[&] { throw po::required_option("socket_file"); }, "option 'socket_file' is required"},
-        {[&] { throw po::error_with_option_name("'%original_token%'", "", kValue); }, "an option is refused"},
+        {[&] { throw po::error_with_option_name("'%original_token%'", "", value); }, "an option is refused"},
         {[&] { throw po::too_many_positional_options_error(); }, "an argument is given that belongs to no option"},
-        {[&] { throw po::invalid_command_line_style(kValue); }, "the command line is refused"},
-        {[&] { throw po::reading_file(kValue.c_str()); }, "the command line is refused"},
-        {[&] { throw po::error(kValue); }, "the command line is refused"},
+        {[&] { throw po::invalid_command_line_style(value); }, "the command line is refused"},
+        {[&] { throw po::reading_file(value.c_str()); }, "the command line is refused"},
+        {[&] { throw po::error(value); }, "the command line is refused"},
         {[&] { throw boost::bad_lexical_cast(); }, "the command line is refused: a value cannot be read"},
-        {[&] { throw std::runtime_error(kValue); }, "the command line is refused: a value cannot be read"},
+        {[&] { throw std::runtime_error(value); }, "the command line is refused: a value cannot be read"},
     };
     for (const auto & [raise, error] : cases)
     {

@@ -101,7 +101,7 @@ TEST(EventPrinterRowsTest, AccountTableRowsShowNoValue)
     for (const auto & [name, masked] : tables)
     {
         const auto & [db, table] = name;
-        SCOPED_TRACE(db + "." + table);
+        SCOPED_TRACE(std::string(db).append(".").append(table));
         printer.Render(events.tableMap(++id, db, table));
         const std::string text = printer.Render(events.writeRow(id, "h1", "hunter2"));
         if (masked)
