@@ -68,44 +68,126 @@ std::vector<std::string> splitEmptyValues(const std::vector<std::string> & args)
     return out;
 }
 
-// An option the parser did not take, as a message may show it: without the
-// value after '=', and cut after the longest flag name (or the letter p) that
-// it starts with, as a value may be glued to it ("-pSECRET").
-std::string shownOption(std::string_view option)
+// The names a refused option may start with: every long and short flag
+// name, and the letter p (the client takes "-pSECRET").
+std::vector<std::string> flagNames()
+{
+    std::vector<std::string> names = {"p"};
+    const po::options_description flags = describeFlags();
+    for (const auto & flag : flags.options())
+    {
+        names.push_back(flag->long_name());
+        const std::string shortName = flag->canonical_display_name(po::command_line_style::allow_dash_for_short);
+        if (shortName.size() == 2 && shortName[0] == '-')
+            names.push_back(shortName.substr(1));
+    }
+    return names;
+}
+
+// The length of the longest of flagNames() that `name` starts with, letter
+// case aside; 0 when it starts with none.
+size_t knownPrefix(std::string_view name)
+{
+    size_t longest = 0;
+    for (const std::string & flag : flagNames())
+        if (flag.size() > longest && name.size() >= flag.size() && EqualsIgnoreCase(name.substr(0, flag.size()), flag))
+            longest = flag.size();
+    return longest;
+}
+
+// An option as a refusal may show it: without the value after '=', and cut
+// after the longest flag name it starts with, as a value may be glued to it
+// ("-pSECRET"). An option that starts with no flag name is shown only when it
+// was `typed` as one (an unknown option); otherwise the parser may have put a
+// value in its place, and it is not shown at all.
+std::string shownOption(std::string_view option, bool typed)
 {
     option = option.substr(0, option.find('='));
     const size_t dashes = std::min(option.find_first_not_of('-'), option.size());
     const std::string_view name = option.substr(dashes);
-    std::vector<std::string> prefixes = {"p"};
-    const po::options_description flags = describeFlags();
-    for (const auto & flag : flags.options())
-        prefixes.push_back(flag->long_name());
-    size_t longest = 0;
-    for (const std::string & prefix : prefixes)
-    {
-        if (EqualsIgnoreCase(name, prefix))
-            return std::string(option);
-        if (prefix.size() > longest && name.size() > prefix.size()
-            && EqualsIgnoreCase(name.substr(0, prefix.size()), prefix))
-            longest = prefix.size();
-    }
-    if (longest == 0)
+    const size_t known = knownPrefix(name);
+    if (known == name.size())
         return std::string(option);
-    return std::string(option.substr(0, dashes + longest)) + "...";
+    if (known > 0)
+        return std::string(option.substr(0, dashes + known)) + "...";
+    return typed ? std::string(option) : std::string();
 }
 
-// The parser's refusal as a message that never holds a value given on the
-// command line for an option it could not take.
-std::string refusal(const po::error & e)
+// "option '<name>'" for an error about one option, "an option" when its name
+// cannot be shown.
+std::string subject(const po::error_with_option_name & e)
 {
-    if (const auto * unknown = dynamic_cast<const po::unknown_option *>(&e))
-        return "unrecognised option '" + shownOption(unknown->get_option_name()) + "'";
-    if (const auto * ambiguous = dynamic_cast<const po::ambiguous_option *>(&e))
-        return "option '" + shownOption(ambiguous->get_option_name()) + "' is ambiguous";
-    return e.what();
+    const bool typed = dynamic_cast<const po::error_with_no_option_name *>(&e) != nullptr;
+    const std::string name = shownOption(e.get_option_name(), typed);
+    return name.empty() ? std::string("an option") : "option '" + name + "'";
+}
+
+// What is wrong in the way an option is written.
+std::string syntaxFault(po::invalid_syntax::kind_t kind)
+{
+    switch (kind)
+    {
+        case po::invalid_syntax::missing_parameter:
+            return "needs a value";
+        case po::invalid_syntax::extra_parameter:
+            return "takes no value";
+        case po::invalid_syntax::empty_adjacent_parameter:
+            return "is given an empty value";
+        default:
+            return "is written in a form that is not accepted";
+    }
+}
+
+// What is wrong with the value given to an option.
+std::string valueFault(po::validation_error::kind_t kind)
+{
+    switch (kind)
+    {
+        case po::validation_error::multiple_values_not_allowed:
+            return "takes one value";
+        case po::validation_error::at_least_one_value_required:
+            return "needs a value";
+        case po::validation_error::invalid_bool_value:
+            return "needs true or false";
+        case po::validation_error::invalid_option_value:
+            return "is given a value that is not valid";
+        default:
+            return "is not valid";
+    }
+}
+
+// What is wrong about an option, by the kind of error the parser reports.
+std::string optionFault(const po::error_with_option_name & e)
+{
+    if (dynamic_cast<const po::unknown_option *>(&e) != nullptr)
+        return "is not recognised";
+    if (dynamic_cast<const po::ambiguous_option *>(&e) != nullptr)
+        return "is ambiguous";
+    if (const auto * syntax = dynamic_cast<const po::invalid_syntax *>(&e))
+        return syntaxFault(syntax->kind());
+    if (const auto * validation = dynamic_cast<const po::validation_error *>(&e))
+        return valueFault(validation->kind());
+    if (dynamic_cast<const po::multiple_occurrences *>(&e) != nullptr)
+        return "is given more than once";
+    if (dynamic_cast<const po::multiple_values *>(&e) != nullptr)
+        return "takes one value";
+    if (dynamic_cast<const po::required_option *>(&e) != nullptr)
+        return "is required";
+    return "is refused";
 }
 
 } // namespace
+
+std::string CommandLineRefusal(const std::exception & e)
+{
+    if (const auto * named = dynamic_cast<const po::error_with_option_name *>(&e))
+        return subject(*named) + " " + optionFault(*named);
+    if (dynamic_cast<const po::too_many_positional_options_error *>(&e) != nullptr)
+        return "an argument is given that belongs to no option";
+    if (dynamic_cast<const po::error *>(&e) != nullptr)
+        return "the command line is refused";
+    return "the command line is refused: a value cannot be read";
+}
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string> & args)
 {
@@ -125,10 +207,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string> & args)
                   vm);
         po::notify(vm);
     }
-    catch (const po::error & e)
+    catch (const std::exception & e)
     {
+        // boost::bad_lexical_cast and the like, that the parser may let
+        // through, as well as its own errors.
         result.outcome = ParsedCommandLine::Outcome::Bad;
-        result.error = refusal(e);
+        result.error = CommandLineRefusal(e);
         return result;
     }
     if (vm.count("help"))

@@ -4,6 +4,7 @@
 // text, and the program then exits with status 2.
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,12 @@ struct ParsedCommandLine
 
 // Parses the arguments after the program name.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string> & args);
+
+// The message refusing a command line for an error the option parser threw
+// (boost::program_options::error, or any other): built from the kind of
+// error and the option's name alone, never from what(), which may quote a
+// value given on the command line.
+std::string CommandLineRefusal(const std::exception & e);
 
 // The usage text: one line per flag with its help text and default.
 std::string CommandLineUsage(std::string_view program);

@@ -1,6 +1,15 @@
-// The agent's command line: defaults, both dash forms, refusals.
+// The agent's command line: defaults, both dash forms, refusals that never
+// show a value.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+
+#include <boost/lexical_cast.hpp>
+#include <boost/program_options.hpp>
+
+#include "drovane_process.h"
 #include "dump/command_line.h"
 
 namespace dump
@@ -116,34 +125,128 @@ TEST(CommandLineTest, ErrorsNeverCarryThePassword)
     EXPECT_EQ(parsed.error.find("s3cret"), std::string::npos) << parsed.error;
 }
 
-// Every shape of option the parser refuses is reported without a value given
-// with it: cut at '=', and after a flag's name (or the letter p, as the
-// client takes "-pSECRET") that a value may be glued to.
-TEST(CommandLineTest, RefusedOptionsNeverEchoTheirValue)
+// A value given on a command line that must never be shown.
+std::string secretValue()
 {
+    return "S3cr3tV4lue";
+}
+
+// Every command line the parser refuses, run through the program itself: the
+// refusal names the option (cut at '=', and after a flag name that a value
+// may be glued to, as in "-pSECRET"), and the value given appears nowhere in
+// what the program writes.
+TEST(CommandLineTest, RefusalsNameTheOptionNeverTheValue)
+{
+    const std::string value = secretValue();
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"---password=V4lue"}, "unrecognised option '---password'"},
-        {{"--passwd=V4lue"}, "unrecognised option '--p...'"},
-        {{"--Password=V4lue"}, "unrecognised option '--Password'"},
-        {{"-passwordV4lue"}, "unrecognised option '-password...'"},
-        {{"-pV4lue"}, "unrecognised option '-p...'"},
-        {{"-hostV4lue"}, "unrecognised option '-host...'"},
-        {{"-h=V4lue"}, "unrecognised option '-h'"},
-        {{"---=V4lue"}, "unrecognised option '---'"},
-        {{"-=V4lue"}, "option '-' is ambiguous"},
-        {{"--=V4lue"}, ""},
-        {{"--help=V4lue"}, ""},
-        {{"-password", "V4lue", "-password=V4lue"}, ""},
-        {{"-host", "h", "V4lue"}, ""},
+        {{"-serverid", value}, "option '--serverid' is given a value that is not valid"},
+        {{"--port=" + value}, "option '--port' is given a value that is not valid"},
+        {{"-pos", "1e5" + value}, "option '--pos' is given a value that is not valid"},
+        {{"-host", value, "-password"}, "option '--password' needs a value"},
+        {{"--help=" + value}, "option '--help' takes no value"},
+        {{"-password", value, "-password", value}, "option '--password' is given more than once"},
+        {{"-host=" + value, "--host=" + value}, "option '--host' is given more than once"},
+        {{"-p" + value}, "option '-p...' is not recognised"},
+        {{"--passwd=" + value}, "option '--p...' is not recognised"},
+        {{"-password" + value}, "option '-password...' is not recognised"},
+        {{"-h" + value}, "option '-h...' is not recognised"},
+        {{"-host" + value}, "option '-host...' is not recognised"},
+        {{"---password=" + value}, "option '---password' is not recognised"},
+        {{"--Password=" + value}, "option '--Password' is not recognised"},
+        {{"-=" + value}, "option '-' is ambiguous"},
+        {{"-host", "h", value}, "an argument is given that belongs to no option"},
+        {{"--", value}, "an argument is given that belongs to no option"},
+        {{"--=" + value}, "an argument is given that belongs to no option"},
     };
     for (const auto & [args, error] : cases)
     {
-        ParsedCommandLine parsed = ParseCommandLine(args);
-        ASSERT_EQ(parsed.outcome, Outcome::Bad) << args[0];
-        EXPECT_EQ(parsed.error.find("V4lue"), std::string::npos) << parsed.error;
-        if (!error.empty())
+        SCOPED_TRACE(args[0]);
+        const ParsedCommandLine parsed = ParseCommandLine(args);
+        ASSERT_EQ(parsed.outcome, Outcome::Bad);
+        EXPECT_EQ(parsed.error, error);
+        testing_support::DrovaneProcess run(args);
+        EXPECT_EQ(run.waitExit(std::chrono::seconds(30)), 2);
+        EXPECT_EQ((run.out() + run.err()).find(value), std::string::npos) << run.err();
+        EXPECT_TRUE(run.err().starts_with(error + "\n")) << run.err();
+    }
+}
+
+// Attaches to an error the option it is about, as the parser does.
+template <typename Error>
+Error about(Error e, const std::string & option, const std::string & token, int style)
+{
+    e.add_context(option, token, style);
+    return e;
+}
+
+// Every kind of error the parser throws, each holding a value: the refusal is
+// built from the kind and the option's name, never from what() (which quotes
+// the value for several kinds).
+TEST(CommandLineTest, EveryParserErrorIsRefusedByItsKind)
+{
+    const std::string value = secretValue();
+    namespace po = boost::program_options;
+    using Syntax = po::invalid_command_line_syntax;
+    using Validation = po::validation_error;
+    const int longStyle = po::command_line_style::allow_long;
+    const int disguised = po::command_line_style::allow_long_disguise;
+    const int shortStyle = po::command_line_style::allow_dash_for_short;
+    const std::string token = "--serverid=" + value;
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[&] { throw about(po::invalid_option_value(value), "serverid", token, longStyle); },
+         "option '--serverid' is given a value that is not valid"},
+        {[&] { throw po::invalid_option_value(value); }, "an option is given a value that is not valid"},
+        {[&] { throw about(po::invalid_bool_value(value), "help", token, longStyle); },
+         "option '--help' needs true or false"},
+        {[&] { throw Validation(Validation::multiple_values_not_allowed, "port", token, longStyle); },
+         "option '--port' takes one value"},
+        {[&] { throw Validation(Validation::at_least_one_value_required, "", value); }, "an option needs a value"},
+        {[&] { throw Validation(Validation::invalid_option, "gtid", token, longStyle); },
+         "option '--gtid' is not valid"},
+        {[&] { throw Syntax(Syntax::missing_parameter, "password", "-password", disguised); },
+         "option '-password' needs a value"},
+        {[&] { throw Syntax(Syntax::extra_parameter, "help", "--help=" + value, longStyle); },
+         "option '--help' takes no value"},
+        {[&] { throw Syntax(Syntax::empty_adjacent_parameter, "", "-p=" + value); },
+         "option '-p' is given an empty value"},
+        {[&] { throw Syntax(Syntax::long_not_allowed, "", "--" + value); },
+         "an option is written in a form that is not accepted"},
+        {[&] { throw Syntax(Syntax::long_adjacent_not_allowed, "port", "--port=" + value, longStyle); },
+         "option '--port' is written in a form that is not accepted"},
+        {[&] { throw Syntax(Syntax::short_adjacent_not_allowed, "h", "-h" + value, shortStyle); },
+         "option '-h' is written in a form that is not accepted"},
+        {[&] { throw Syntax(Syntax::unrecognized_line, "", value); },
+         "an option is written in a form that is not accepted"},
+        {[&] { throw po::invalid_config_file_syntax(value, Syntax::unrecognized_line); },
+         "an option is written in a form that is not accepted"},
+        {[&] { throw po::unknown_option("-p" + value); }, "option '-p...' is not recognised"},
+        {[&] { throw po::unknown_option("--bogus=" + value); }, "option '--bogus' is not recognised"},
+        {[&] {
+             throw about(po::ambiguous_option({"port", "pos"}), "", "-po=" + value, disguised);
+         },
+         "option '-p...' is ambiguous"},
+        {[&] { throw about(po::multiple_occurrences(), "password", "-password=" + value, disguised); },
+         "option '-password' is given more than once"},
+        {[&] { throw about(po::multiple_values(), "port", token, longStyle); }, "option '--port' takes one value"},
+        {[&] { throw po::required_option("socket_file"); }, "option 'socket_file' is required"},
+        {[&] { throw po::error_with_option_name("'%original_token%'", "", value); }, "an option is refused"},
+        {[&] { throw po::too_many_positional_options_error(); }, "an argument is given that belongs to no option"},
+        {[&] { throw po::invalid_command_line_style(value); }, "the command line is refused"},
+        {[&] { throw po::reading_file(value.c_str()); }, "the command line is refused"},
+        {[&] { throw po::error(value); }, "the command line is refused"},
+        {[&] { throw boost::bad_lexical_cast(); }, "the command line is refused: a value cannot be read"},
+        {[&] { throw std::runtime_error(value); }, "the command line is refused: a value cannot be read"},
+    };
+    for (const auto & [raise, error] : cases)
+    {
+        try
         {
-            EXPECT_EQ(parsed.error, error);
+            raise();
+            ADD_FAILURE() << "nothing thrown";
+        }
+        catch (const std::exception & e)
+        {
+            EXPECT_EQ(CommandLineRefusal(e), error) << e.what();
         }
     }
 }

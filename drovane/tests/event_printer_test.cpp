@@ -1,5 +1,15 @@
-// Standalone rendering helpers: the names of event and column types.
+// Standalone rendering: the names of event and column types, the rows of the
+// account tables, whose values are never printed, and which statements are
+// masked.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include <mysql.h>
+#include <mariadb_rpl.h>
 
 #include "dump/event_printer.h"
 
@@ -16,6 +26,171 @@ TEST(EventPrinterNamesTest, KnownAndUnknownCodes)
     EXPECT_EQ(EventTypeName(200), "UnknownEvent");
     EXPECT_EQ(ColumnTypeName(15), "VARCHAR");
     EXPECT_EQ(ColumnTypeName(100), "UNKNOWN");
+}
+
+constexpr char kTypeVarchar = 15;
+
+// Events of a table of two VARCHAR(32) columns, Host and Password, over
+// buffers the factory keeps alive: it must outlive the printer, which keeps
+// table maps.
+class RowEvents
+{
+public:
+    // The table map of db.table, with its column names.
+    EventPtr tableMap(std::uint64_t id, const std::string & db, const std::string & table)
+    {
+        const std::string names = std::string("\x04") + "Host" + "\x08" + "Password";
+        std::string & raw
+            = keep(std::string(2, kTypeVarchar) + std::string("\x20\x00\x20\x00", 4) + names + db + table);
+        EventPtr ev = blank(TABLE_MAP_EVENT, raw);
+        auto & tm = ev->event.table_map;
+        tm.table_id = id;
+        tm.column_count = 2;
+        tm.column_types = {raw.data(), 2};
+        tm.metadata = {raw.data() + 2, 4};
+        tm.column_names = {reinterpret_cast<const unsigned char *>(raw.data()) + 6, names.size()};
+        tm.database = {raw.data() + 6 + names.size(), db.size()};
+        tm.table = {raw.data() + 6 + names.size() + db.size(), table.size()};
+        return ev;
+    }
+    // A write-rows event of one row (host, password) that ends its statement.
+    EventPtr writeRow(std::uint64_t id, const std::string & host, const std::string & password)
+    {
+        std::string & bitmap = keep("\x03");
+        std::string & data = keep(std::string(1, '\0') + char(host.size()) + host + char(password.size()) + password);
+        EventPtr ev = blank(WRITE_ROWS_EVENT, bitmap);
+        auto & r = ev->event.rows;
+        r.type = WRITE_ROWS;
+        r.table_id = id;
+        r.flags = STMT_END_F;
+        r.column_count = 2;
+        r.column_bitmap = reinterpret_cast<unsigned char *>(bitmap.data());
+        r.row_data = data.data();
+        r.row_data_size = data.size();
+        return ev;
+    }
+
+private:
+    std::string & keep(std::string s) { return buffers_.emplace_back(std::move(s)); }
+    static EventPtr blank(mariadb_rpl_event type, std::string & raw)
+    {
+        EventPtr ev(static_cast<st_mariadb_rpl_event *>(std::calloc(1, sizeof(st_mariadb_rpl_event))));
+        ev->event_type = type;
+        ev->raw_data = reinterpret_cast<unsigned char *>(raw.data());
+        ev->raw_data_size = raw.size();
+        return ev;
+    }
+    std::deque<std::string> buffers_;
+};
+
+// The rows of the account tables of the database mysql (any letter case)
+// print every value as ***, their column names kept; a table of the same name
+// in another database, or another table of mysql, prints its values.
+TEST(EventPrinterRowsTest, AccountTableRowsShowNoValue)
+{
+    const std::vector<std::pair<std::pair<std::string, std::string>, bool>> tables = {
+        {{"mysql", "user"}, true},        {{"mysql", "global_priv"}, true},
+        {{"mysql", "servers"}, true},     {{"mysql", "slave_master_info"}, true},
+        {{"MySQL", "Global_Priv"}, true}, {{"mysql", "db"}, false},
+        {{"mysql", "users"}, false},      {{"shop", "user"}, false},
+        {{"shop", "servers"}, false},
+    };
+    RowEvents events;
+    EventPrinter printer;
+    std::uint64_t id = 70;
+    for (const auto & [name, masked] : tables)
+    {
+        const auto & [db, table] = name;
+        SCOPED_TRACE(std::string(db).append(".").append(table));
+        printer.Render(events.tableMap(++id, db, table));
+        const std::string text = printer.Render(events.writeRow(id, "h1", "hunter2"));
+        if (masked)
+        {
+            EXPECT_NE(text.find("Row 1: Host=***, Password=***\n"), std::string::npos) << text;
+            EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+        }
+        else
+        {
+            EXPECT_NE(text.find("hunter2"), std::string::npos) << text;
+        }
+    }
+}
+
+// A statement event of `type`, its text in `raw`, in the default database
+// `schema` (query events only).
+EventPtr statementEvent(mariadb_rpl_event type, std::string & raw, const std::string & schema)
+{
+    EventPtr ev(static_cast<st_mariadb_rpl_event *>(std::calloc(1, sizeof(st_mariadb_rpl_event))));
+    ev->event_type = type;
+    ev->raw_data = reinterpret_cast<unsigned char *>(raw.data());
+    ev->raw_data_size = raw.size();
+    if (type == ANNOTATE_ROWS_EVENT)
+    {
+        ev->event.annotate_rows.statement = {raw.data(), raw.size()};
+    }
+    else
+    {
+        ev->event.query.statement = {raw.data(), raw.size()};
+        ev->event.query.database = {const_cast<char *>(schema.data()), schema.size()};
+    }
+    return ev;
+}
+
+// Account tables named without their database: secret in a query event whose
+// default database is mysql, not in another; in an annotate-rows event, which
+// carries no database, secret when the statement writes to them.
+TEST(EventPrinterStatementsTest, UnqualifiedAccountTablesByTheEventsDatabase)
+{
+    struct Case
+    {
+        mariadb_rpl_event type;
+        std::string schema;
+        std::string statement;
+        bool masked;
+    };
+    const std::vector<Case> cases = {
+        {QUERY_EVENT, "mysql", "UPDATE user SET note = 'hunter2'", true},
+        {QUERY_EVENT, "mysql", "INSERT INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')", true},
+        {QUERY_EVENT, "shop", "UPDATE user SET note = 'hunter2'", false},
+        {ANNOTATE_ROWS_EVENT, "", "LOAD DATA INFILE 'f' INTO TABLE user (Host) SET User = 'hunter2'", true},
+        {ANNOTATE_ROWS_EVENT, "", "INSERT INTO global_priv VALUES ('%', 'a', 'hunter2')", true},
+        {ANNOTATE_ROWS_EVENT, "", "INSERT INTO shop.items SELECT 'hunter2' FROM dual", false},
+    };
+    EventPrinter printer;
+    for (const Case & c : cases)
+    {
+        SCOPED_TRACE(c.statement);
+        std::string raw = c.statement;
+        const std::string text = printer.Render(statementEvent(c.type, raw, c.schema));
+        EXPECT_EQ(text.find("hunter2") == std::string::npos, c.masked) << text;
+        EXPECT_NE(text.find("Query: " + c.statement.substr(0, 15)), std::string::npos) << text;
+    }
+}
+
+// A statement without a secret word prints as it came, whatever its quoting,
+// comments and characters: text in other scripts is no secret word, nor is a
+// word that merely holds PREPARE or EXECUTE.
+TEST(EventPrinterStatementsTest, WithoutSecretWordsPrintAsTheyCame)
+{
+    const std::vector<std::string> statements = {
+        "INSERT INTO t VALUES (1, 'it''s \\\\ \"q\" -- x', /*! 2 */ 3) # c",
+        "CREATE TABLE \"t\" (a INT DEFAULT 5, [b] INT) COMMENT 'a\\' \"", // every quoting mode
+        "INSERT INTO t VALUES (1, '日本語', 'Москва'), (2, 'Müller', 'ÉÉÉÉ')",
+        "UPDATE t SET city = 'Санкт-Петербург', n = 7 WHERE id = 1",
+        "CREATE TABLE t (a VARCHAR(9) DEFAULT '未設定') COMMENT 'Города и люди'",
+        "CREATE TABLE t_gbk (a INT) COMMENT '\xd6\xd0\xce\xc4\x95\\\xb1\xed', DEFAULT CHARSET=gbk",
+        "CREATE TABLE 東京都 (a INT DEFAULT 5)",
+        // PREPARE and EXECUTE are secret only as whole words.
+        "INSERT INTO orders (id, prepared_by, total) VALUES (1, 'bob', 9.5)",
+        "INSERT INTO log VALUES (1, 'job executed fine', 'x')",
+    };
+    EventPrinter printer;
+    for (const std::string & statement : statements)
+    {
+        std::string raw = statement;
+        const std::string text = printer.Render(statementEvent(QUERY_EVENT, raw, "shop"));
+        EXPECT_NE(text.find("Query: " + statement + "\n"), std::string::npos) << text;
+    }
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Secrets in the printed events of standalone mode against a real server:
 // hostile account, SET PASSWORD, server and connection-string statements
-// under several sql_modes, in procedure and event bodies, in compressed query
-// events, and direct writes to the account tables. Each secret holds a marker
-// that must not appear in what the program prints.
+// under several sql_modes and client character sets, in procedure and event
+// bodies, in dynamic SQL, in compressed query events and in a binlog without
+// checksums, and writes to the account tables, directly or through a view.
+// Each secret holds a marker that must not appear in what the program prints.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -22,14 +24,46 @@ using testing_support::MariaDbSandbox;
 struct Hostile
 {
     const char * sqlMode;
-    std::string statement; // holds its marker mkNN
+    std::string statement;          // holds its marker mkNN, if it has one
+    const char * names = "utf8mb4"; // the client's character set
 };
 
 const char * const kDefault = "DEFAULT";
 const char * const kNoBackslash = "NO_BACKSLASH_ESCAPES";
 const char * const kAnsi = "ANSI_QUOTES";
+const char * const kMssql = "MSSQL";
+// Engines and table options the server lacks are accepted (the engine
+// substituted), so their text still reaches the binlog.
+const char * const kLenient = "IGNORE_BAD_TABLE_OPTIONS";
 
-std::vector<Hostile> hostileStatements()
+// An account statement in a client character set whose two-byte characters
+// may end in '\\', with a backslash before a lead byte: the server takes the
+// byte after a backslash on its own, so 'p\<lead>\'x<lead>\' ends at its last
+// quote and the second account's password lies outside any quoted text.
+Hostile charsetStatement(const char * names, char lead, const std::string & user, int marker)
+{
+    const std::string text = std::string("'p\\") + lead + "\\'x" + lead + "\\'";
+    return {kDefault,
+            "CREATE USER " + user + " IDENTIFIED BY " + text + " , " + user + "b IDENTIFIED BY 'pwmk"
+                + std::to_string(marker) + "'",
+            names};
+}
+
+// One such statement for each of these character sets, markers from `first`
+// on.
+std::vector<Hostile> charsetStatements(const std::string & prefix, int first)
+{
+    const std::vector<std::pair<const char *, char>> sets
+        = {{"gbk", '\x95'}, {"big5", '\xb3'}, {"sjis", '\x95'}, {"cp932", '\x95'}};
+    std::vector<Hostile> out;
+    out.reserve(sets.size());
+    for (const auto & [names, lead] : sets)
+        out.push_back(charsetStatement(names, lead, prefix + names, first++));
+    return out;
+}
+
+// `loadFile`: a file of server names, one a line, that the server can read.
+std::vector<Hostile> hostileStatements(const std::string & loadFile)
 {
     return {
         {kDefault, "CREATE USER m1@'%' IDENTIFIED BY /* note */ 'pwmk01'"},
@@ -86,23 +120,83 @@ std::vector<Hostile> hostileStatements()
         {kAnsi, "ALTER USER \"a1\\\"@'%' IDENTIFIED BY 'pwmk46'"},
         {kDefault, "SET STATEMENT sql_mode='NO_BACKSLASH_ESCAPES' FOR CREATE USER s2 IDENTIFIED BY 'x\\'pwmk50'"},
         {kNoBackslash, "SET STATEMENT sql_mode='' FOR CREATE USER s3 IDENTIFIED BY 'a\\', s4 IDENTIFIED BY 'pwmk51'"},
+        // Prepared under one mode, run under another: the event carries the
+        // mode of EXECUTE.
+        {kNoBackslash, "PREPARE s1 FROM 'CREATE USER ''pe1\\'' IDENTIFIED BY ''pwmk52'''"},
+        {kDefault, "EXECUTE s1"},
+        {kMssql, "CREATE USER [br1']@'%' IDENTIFIED BY 'pwmk53'"},
+        // Dynamic SQL: the secret word lies inside a quoted text.
+        {kDefault, "CREATE PROCEDURE zz.dp1() EXECUTE IMMEDIATE 'CREATE USER d1 IDENTIFIED BY ''pwmk54'''"},
+        {kDefault,
+         "CREATE PROCEDURE zz.dp2() BEGIN PREPARE s FROM 'ALTER USER d1 IDENTIFIED BY ''pwmk55'''; EXECUTE s; END"},
+        {kDefault,
+         "CREATE EVENT zz.de1 ON SCHEDULE EVERY 1 DAY DO "
+         "EXECUTE IMMEDIATE CONCAT('ALTER USER d1 IDENT','IFIED BY ''pwmk56''')"},
+        {kDefault,
+         "CREATE PROCEDURE zz.dp3() BEGIN DECLARE pw TEXT DEFAULT 'pwmk57'; "
+         "EXECUTE IMMEDIATE CONCAT('ALTER USER d1 IDENTIFIED BY ', QUOTE(pw)); END"},
+        {kDefault,
+         "CREATE EVENT zz.de2 ON SCHEDULE EVERY 1 DAY DO BEGIN "
+         "PREPARE s FROM 'CREATE USER d3 IDENTIFIED BY ''pwmk58'''; EXECUTE s; END"},
+        {kDefault, "EXECUTE IMMEDIATE 'CREATE USER d2 IDENTIFIED BY ''pwmk59'''"},
+        {kDefault, "EXECUTE IMMEDIATE CONCAT('ALTER USER d2 IDENT', 'IFIED BY ''pwmk60''')"},
+        {kDefault, "CALL zz.dp1()"},
+        {kDefault, "CALL zz.dp3()"},
+        // An account table under another name: the rows events name
+        // mysql.global_priv. (The program does not ask for annotate-rows
+        // events, which would name only the view.)
+        {kDefault, "CREATE VIEW zz.vgp AS SELECT * FROM mysql.global_priv"},
+        {kDefault, "INSERT INTO zz.vgp VALUES ('%','vu1','{\"authentication_string\":\"*pwmk61\"}')"},
+        {kDefault, "UPDATE zz.vgp SET Priv = JSON_SET(Priv, '$.authentication_string', '*pwmk62') WHERE User = 'vu1'"},
+        {kDefault, "PREPARE s3 FROM 'INSERT INTO zz.vgp VALUES (?, ?, ?)'"},
+        {kDefault, "EXECUTE s3 USING '%', 'vu2', '{\"access\":0,\"authentication_string\":\"*pwmk63\"}'"},
+        // Other server credentials: SET GLOBAL is not written to the binlog,
+        // a procedure body is.
+        {kDefault, "SET GLOBAL wsrep_sst_auth = 'sst:pwmk64'"},
+        {kDefault, "CREATE PROCEDURE zz.dp4() SET GLOBAL wsrep_sst_auth = 'sst:pwmk65'"},
+        // Engine connection strings.
+        {kLenient, "CREATE TABLE zz.f1 (a INT) ENGINE=FEDERATED COMMENT='mysql://fed:pwmk66@h/app/t'"},
+        {kLenient,
+         "CREATE TABLE zz.f2 (a INT) ENGINE=SPIDER COMMENT='wrapper \"mysql\", host \"h\", user \"app\", "
+         "password \"pwmk67\"'"},
+        {kLenient,
+         "CREATE TABLE zz.f3 (a INT) ENGINE=SPIDER PARTITION BY LIST (a) "
+         "(PARTITION p1 VALUES IN (1) COMMENT='user \"app\", password \"pwmk68\"')"},
+        {kLenient,
+         "CREATE TABLE zz.f4 (a INT) ENGINE=CONNECT TABLE_TYPE=MYSQL OPTION_LIST='host=h,user=app,password=pwmk69'"},
+        // An account table named without its database, by a LOAD DATA run
+        // in the database mysql: its rows events.
+        {kDefault, "USE mysql"},
+        {kDefault, "LOAD DATA INFILE '" + loadFile + "' INTO TABLE servers (Server_name) SET Host = 'pwmk70'"},
+        {kDefault, "USE zz"},
     };
 }
 
 // Statements written as compressed query events.
 std::vector<Hostile> compressedStatements()
 {
-    return {
+    std::vector<Hostile> out = charsetStatements("cz", 71);
+    std::vector<Hostile> more = {
         {kDefault, "CREATE USER c1 IDENTIFIED BY /* a note long enough to compress */ 'pwmk47'"},
         {kDefault, "CREATE TABLE zz.t9 (a INT) COMMENT 'long enough to compress' CONNECTION='mysql://u:pwmk48@h/d/t'"},
         {kDefault, "SET PASSWORD FOR c1 = PASSWORD('pwmk49')"},
     };
+    out.insert(out.end(), more.begin(), more.end());
+    return out;
+}
+
+// Statements written to a binlog without checksums.
+std::vector<Hostile> uncheckedStatements()
+{
+    std::vector<Hostile> out = charsetStatements("cn", 75);
+    out.push_back({kDefault, "EXECUTE IMMEDIATE 'CREATE USER n5 IDENTIFIED BY ''pwmk79'''"});
+    return out;
 }
 
 std::string marker(const std::string & statement)
 {
     size_t at = statement.find("mk");
-    return statement.substr(at, 4);
+    return at == std::string::npos ? std::string() : statement.substr(at, 4);
 }
 
 // Runs each statement under its sql_mode; returns how many the server took.
@@ -113,7 +207,8 @@ size_t runAll(MariaDbSandbox & db, const std::vector<Hostile> & statements, std:
     size_t accepted = 0;
     for (const Hostile & h : statements)
     {
-        forbidden.push_back(marker(h.statement));
+        if (!marker(h.statement).empty())
+            forbidden.push_back(marker(h.statement));
         if (h.statement.starts_with("SET PASSWORD"))
         {
             const std::string value = h.statement.substr(h.statement.rfind("= ") + 2);
@@ -122,7 +217,7 @@ size_t runAll(MariaDbSandbox & db, const std::vector<Hostile> & statements, std:
         }
         try
         {
-            db.execute(std::string("SET SESSION sql_mode = ")
+            db.execute(std::string("SET NAMES ") + h.names + ", SESSION sql_mode = "
                        + (h.sqlMode == kDefault ? "DEFAULT" : "'" + std::string(h.sqlMode) + "'"));
             db.execute(h.statement);
             ++accepted;
@@ -132,7 +227,7 @@ size_t runAll(MariaDbSandbox & db, const std::vector<Hostile> & statements, std:
             std::cerr << "refused: " << h.statement << ": " << e.what() << "\n";
         }
     }
-    db.execute("SET SESSION sql_mode = DEFAULT");
+    db.execute("SET NAMES utf8mb4, SESSION sql_mode = DEFAULT");
     return accepted;
 }
 
@@ -141,15 +236,22 @@ TEST(MaskingE2eTest, NoSecretOfAHostileStatementIsPrinted)
     MariaDbSandbox db;
     db.execute("CREATE DATABASE zz");
     const std::string start = db.gtidBinlogPos();
+    const std::string loadFile = db.directory() + "/servers.txt";
+    std::ofstream(loadFile) << "ld1\nld2\n";
     std::vector<std::string> forbidden;
-    const std::vector<Hostile> plain = hostileStatements();
+    std::vector<Hostile> plain = hostileStatements(loadFile);
+    const std::vector<Hostile> charsets = charsetStatements("cs", 80);
+    plain.insert(plain.end(), charsets.begin(), charsets.end());
     size_t accepted = runAll(db, plain, forbidden);
     db.execute("SET GLOBAL log_bin_compress = ON, GLOBAL log_bin_compress_min_len = 10");
     const std::vector<Hostile> compressed = compressedStatements();
     accepted += runAll(db, compressed, forbidden);
-    db.execute("SET GLOBAL log_bin_compress = OFF");
+    db.execute("SET GLOBAL log_bin_compress = OFF, GLOBAL binlog_checksum = NONE");
+    const std::vector<Hostile> unchecked = uncheckedStatements();
+    accepted += runAll(db, unchecked, forbidden);
+    db.execute("SET GLOBAL binlog_checksum = CRC32");
     db.execute("CREATE DATABASE zz_end");
-    const size_t total = plain.size() + compressed.size();
+    const size_t total = plain.size() + compressed.size() + unchecked.size();
     EXPECT_GE(accepted * 10, total * 9) << accepted << " of " << total << " accepted";
 
     testing_support::DrovaneProcess run({"-host", db.host(), "-port", std::to_string(db.port()), "-user", db.user(),
@@ -164,7 +266,10 @@ TEST(MaskingE2eTest, NoSecretOfAHostileStatementIsPrinted)
         EXPECT_EQ(out.find(secret), std::string::npos) << secret << " printed";
         EXPECT_EQ(run.err().find(secret), std::string::npos) << secret;
     }
-    // What is no secret stays readable. Every sql_mode is read, whatever the
+    // What is no secret stays readable: the account name before the first
+    // secret word, in any character set or quoting; a table's definition up to
+    // the text that holds its credentials; the events of each phase
+    // (compressed, without checksums). Every sql_mode is read, whatever the
     // event records: a backslash leaves a connection string's password in
     // doubt under one of them, so it is masked whole; read as a string, the
     // double-quoted name runs to the end.
@@ -172,7 +277,10 @@ TEST(MaskingE2eTest, NoSecretOfAHostileStatementIsPrinted)
          {"Query: CREATE USER m1@'%' IDENTIFIED BY /* note */ '***'", "CONNECTION='mysql://u:***@h/db/t'",
           "=== MariadbQueryCompressedEvent ===", "Query: CREATE TABLE zz.t9 (a INT) COMMENT 'long enough to compress'",
           "Table: global_priv", "Query: CREATE DATABASE zz_end", "Query: CREATE TABLE zz.t7 (a INT) CONNECTION='***'",
-          "Query: CREATE USER \"***"})
+          "Query: CREATE USER \"***", "Query: CREATE USER csgbk IDENTIFIED BY '***'",
+          "Query: CREATE USER czcp932 IDENTIFIED BY '***'", "Query: CREATE USER cnsjis IDENTIFIED BY '***'",
+          "Query: CREATE USER [br1']@'%'", "Query: CREATE TABLE zz.f1 (a INT) ENGINE=FEDERATED COMMENT='***'\n",
+          "(PARTITION p1 VALUES IN (1) COMMENT='***')\n"})
         EXPECT_NE(out.find(shown), std::string::npos) << shown << "\n" << out;
 }
 
