@@ -800,4 +800,19 @@ TEST(LoggableText, AWordInACommentCutFromItsValue)
               (std::vector<std::string>{"SELECT 1 /* ;", " PASSWORD '***' ;", " */ , 'hunter2';"}));
 }
 
+/// Texts whose secret only the parser's reading finds (the server reads
+/// them otherwise): the union keeps each of its rules.
+TEST(LoggableText, TheParsersOwnReadingCounts)
+{
+    expectLogged({
+        /// The parser decodes "\x57" to a letter; the server does not.
+        {"SELECT 'PASS\\x57ORD', 'S3a'", "SELECT '***', '***'"},
+        {"SELECT `a\\x41` , 'S3a'", "SELECT `a\\x41` , '***'"},
+        /// A secret word in a comment, which the parser's masking reads as SQL.
+        {"SELECT 1 /* PASSWORD */, 'S3a'", "SELECT 1 /* PASSWORD */, '***'"},
+        /// A dollar-quoted text, which the server does not have, shields a quote.
+        {"SELECT $$ 'x $$, PASSWORD, 'S3a'", "SELECT $$ 'x $$, PASSWORD, '***'"},
+    });
+}
+
 }
