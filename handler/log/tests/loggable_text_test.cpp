@@ -429,12 +429,9 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
                                              "0x1",
                                              "''",
                                              std::string(1, '\0')};
-    const LogTextStart starts[] = {LogTextStart(),
-                                   LogTextStart::socketRequest(),
-                                   insideApostrophes(),
-                                   LogTextStart::piece(sqlmask::ServerStates::anywhere()),
-                                   LogTextStart::anywhere(),
-                                   LogTextStart::decoded("bad")};
+    const LogTextStart starts[] = {LogTextStart(),           LogTextStart::socketRequest(),
+                                   insideApostrophes(),      LogTextStart::piece(sqlmask::ServerStates::anywhere()),
+                                   LogTextStart::anywhere(), LogTextStart::decoded("bad")};
     std::mt19937 random(20261215);
     for (int i = 0; i < 8000; ++i)
     {
@@ -608,7 +605,8 @@ TEST(LoggableText, TheStartDecoderReadsOnlyItsBytes)
         }
         const auto longer = exactCopy(std::string(bytes) + "x");
         EXPECT_EQ(LogTextStart::decoded(std::string_view(longer.get(), bytes.size() + 1)), LogTextStart::anywhere());
-        EXPECT_EQ(loggableLogText(text, std::string_view(whole.get(), 3)), loggableText(text, LogTextStart::anywhere()));
+        EXPECT_EQ(loggableLogText(text, std::string_view(whole.get(), 3)),
+                  loggableText(text, LogTextStart::anywhere()));
     }
     /// A flag or a state that means nothing, or no state at all.
     std::string bad(LogTextStart().encoded());
