@@ -439,6 +439,8 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
         const size_t count = random() % 24;
         for (size_t j = 0; j < count; ++j)
             text += pieces[random() % pieces.size()];
+        /// The quick look misses no secret that a reading finds.
+        ASSERT_TRUE(mayHoldSecret(text) || !readsASecret(text)) << text;
         for (const LogTextStart & start : starts)
         {
             const std::string logged = loggableText(text, start);
