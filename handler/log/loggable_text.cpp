@@ -148,7 +148,7 @@ bool LogTextStart::plainOnly() const
 
 bool mayHoldSecret(std::string_view text)
 {
-    return holdsSecretWord(text) || sqlmask::MayHoldSecret(text);
+    return mayHoldSecretForAnyReading(text);
 }
 
 std::string loggableText(std::string_view text, const LogTextStart & start)

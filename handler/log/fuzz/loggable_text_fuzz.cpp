@@ -68,7 +68,7 @@ LogTextStart check(std::string_view text, const LogTextStart & start)
     const std::string_view exact(copy.get(), text.size());
     if (!keepsInOrder(exact, loggableText(exact, start)))
         std::abort();
-    if (!mayHoldSecret(exact) && readsASecret(exact))
+    if (!mayHoldSecret(exact) && (readsASecret(exact) || sqlmask::MayHoldSecret(exact)))
         std::abort();
     if (LogTextStart::decoded(start.encoded()) != start)
         std::abort();
