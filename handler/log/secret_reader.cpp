@@ -343,8 +343,9 @@ void SecretReader::comment(std::string_view body, Statement & statement, int dep
 
 /// A literal: masked when the statement is secret, but for a connection
 /// string, which waits for the token after it. A literal whose text holds
-/// a secret word is one. A quote left open masks the rest of the text at
-/// the top even without a secret.
+/// a secret word is one. A quote left open in a secret statement masks the
+/// rest of the text; where a text may go on from a quote that an earlier
+/// one left open, the server's reading, begun there, masks it.
 void SecretReader::literal(const Token & token, Statement & statement, int depth)
 {
     statement.qualified = 0;
@@ -365,7 +366,7 @@ void SecretReader::literal(const Token & token, Statement & statement, int depth
         case TokenType::ErrorSingleQuoteIsNotClosed:
         case TokenType::ErrorDoubleQuoteIsNotClosed:
         case TokenType::ErrorBackQuoteIsNotClosed:
-            if (depth == 0 || masking(statement))
+            if (masking(statement))
                 mask(std::find_if(token._begin, token._end, isQuote) + 1, token._end);
             return;
         default:
