@@ -828,6 +828,16 @@ TEST(LoggableText, TheParsersOwnReadingCounts)
         /// A secret word in a comment, which the parser's masking reads as SQL.
         {"SELECT 1 /* PASSWORD */, 'S3a'", "SELECT 1 /* PASSWORD */, '***'"},
         {"SELECT 1 /* mysql.user */, 'S3a'", "SELECT 1 /* mysql.user */, '***'"},
+        /// A stored program after a blank that the parser skips and the
+        /// server takes for a letter of a name: every literal of it, from
+        /// its start, once it holds a secret word.
+        {"\u2003CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW SET NEW.h = 'S3a', NEW.p = PASSWORD(NEW.x)",
+         "\u2003CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW SET NEW.h = '***', NEW.p = PASSWORD(NEW.x)"},
+        {"\u3000CREATE DEFINER = 'u'@'%' PROCEDURE p() BEGIN DECLARE pw TEXT DEFAULT 'S3a'; SET @s = CONCAT('SET "
+         "PASSWORD = ', QUOTE(pw)); END",
+         "\u3000CREATE DEFINER = '***'@'***' PROCEDURE p() BEGIN DECLARE pw TEXT DEFAULT '***'; SET @s = CONCAT('***', "
+         "QUOTE(pw)); END"},
+        {"\u2003CREATE PROCEDURE p() BEGIN SELECT 'a'; END", "\u2003CREATE PROCEDURE p() BEGIN SELECT 'a'; END"},
         /// A dollar-quoted text, which the server does not have, shields a quote.
         {"SELECT $$ 'x $$, PASSWORD, 'S3a'", "SELECT $$ '***'***'***"},
     });
