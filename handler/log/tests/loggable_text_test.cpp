@@ -383,7 +383,7 @@ TEST(LoggableText, WhereTheNextPieceBegins)
     EXPECT_TRUE(serverAfter({"SELECT $x;"}).isPlain());
     EXPECT_TRUE(serverAfter({"SELECT $t$a;", "b;"}).isPlain());
     /// Plain SQL is always one start, as the parser reads each piece alone.
-    EXPECT_TRUE(inside(serverAfter({"SELECT 'a\\';"}), ServerPlace::Sql));
+    EXPECT_TRUE(serverAfter({"SELECT 1 /* a;"}).has(ServerPlace::Sql, false, false));
     const LogTextStart start = LoggablePieces().next("SELECT 1;");
     EXPECT_TRUE(start.plainOnly());
     EXPECT_FALSE(start.parserSecret());
@@ -830,6 +830,7 @@ TEST(LoggableText, TheParsersOwnReadingCounts)
         /// A secret word in a comment, which the parser's masking reads as SQL.
         {"SELECT 1 /* PASSWORD */, 'S3a'", "SELECT 1 /* PASSWORD */, '***'"},
         {"SELECT 1 /* mysql.user */, 'S3a'", "SELECT 1 /* mysql.user */, '***'"},
+        {"DELETE FROM t /* user */ WHERE a = 'S3a'", "DELETE FROM t /* user */ WHERE a = '***'"},
         /// A stored program after a blank that the parser skips and the
         /// server takes for a letter of a name: every literal of it, from
         /// its start, once it holds a secret word.
