@@ -584,6 +584,9 @@ TEST(LoggableText, EveryPlaceACutRequestMayBeginInIsRead)
     /// Open at its end: apostrophes and a dollar-quoted text, which may have
     /// begun anywhere before.
     expectHidden("", loggableText("SELECT $a, 'hunter2' x 'q PASSWORD", socket), {"hunter2"});
+    /// Open at its end only where a backslash escapes nothing: the server's
+    /// reading, from inside that quote.
+    expectHidden("", loggableText("S3a, PASSWORD 'x\\''", socket), {"S3a"});
     /// Open at its end: double quotes, and apostrophes in the reading from there.
     const std::string quotes = loggableText("pw1' 'pw2' \"PASSWORD", socket);
     expectHidden("", quotes, {"pw1", "pw2"});
