@@ -2,8 +2,11 @@
 // SQL masks, without reading its tokens.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include <emmintrin.h>
 #include <string_view>
 
 #include "sqlmask/ascii.h"
@@ -43,6 +46,21 @@ bool mayJoinAfter(std::string_view text, size_t at)
         || rest.starts_with("--");
 }
 
+// Whether the two bytes at `at` may begin the digits of a hexadecimal
+// (`hex`) or bit value long enough to spell a word.
+bool mayBeValueDigits(std::string_view text, size_t at, bool hex)
+{
+    if (text.size() < at + 2)
+        return false;
+    for (size_t i = at; i < at + 2; ++i)
+    {
+        const char c = static_cast<char>(text[i] | 0x20);
+        if (!(c == '0' || c == '1' || (hex && ((c >= '2' && c <= '9') || (c >= 'a' && c <= 'f')))))
+            return false;
+    }
+    return true;
+}
+
 // Whether the byte at `at` begins something that may hide a secret word from
 // a plain search, or may be one:
 // - a secret word or an account table's name;
@@ -61,9 +79,9 @@ bool suspectAt(std::string_view text, size_t at)
     if (c == '\\')
         return isAsciiLetter(next) || next == '_' || IsHighByte(next);
     if ((lower == 'x' || lower == 'b') && next == '\'')
-        return true;
+        return mayBeValueDigits(text, at + 2, lower == 'x');
     if (c == '0' && (nextLower == 'x' || nextLower == 'b'))
-        return true;
+        return mayBeValueDigits(text, at + 2, nextLower == 'x');
     if (c == ':' && text.substr(at).starts_with("://"))
         return true;
     return isQuote(c) && (isQuote(next) ? next != c : mayJoinAfter(text, at));
@@ -80,9 +98,9 @@ Bytes16 load(const char * p)
     return out;
 }
 
-// Whether any of the sixteen bytes at `p` may be suspect (see suspectAt);
-// reads the eighteen bytes at `p`.
-bool mayBeSuspect(const char * p)
+// Which of the sixteen bytes at `p` may be suspect (see suspectAt), a bit
+// each; reads the eighteen bytes at `p`.
+unsigned maySuspect(const char * p)
 {
     const Bytes16 raw = load(p), rawNext = load(p + 1);
     const Bytes16 a = raw | 0x20, b = rawNext | 0x20, c = load(p + 2) | 0x20;
@@ -99,10 +117,7 @@ bool mayBeSuspect(const char * p)
         | (rawNext == '\f') | (rawNext == '\v');
     const auto others = (raw >= 0x80) | (raw == '\\') | (((a == 'x') | (a == 'b')) & (rawNext == '\''))
         | ((raw == '0') & ((b == 'x') | (b == 'b'))) | ((raw == ':') & (rawNext == '/')) | (quote & afterQuote);
-    const auto hits = words | others;
-    std::uint64_t halves[2];
-    std::memcpy(halves, &hits, sizeof(halves));
-    return (halves[0] | halves[1]) != 0;
+    return static_cast<unsigned>(_mm_movemask_epi8(std::bit_cast<__m128i>(words | others)));
 }
 
 } // namespace
@@ -110,19 +125,15 @@ bool mayBeSuspect(const char * p)
 bool MayHoldSecret(std::string_view text)
 {
     size_t at = 0;
-    while (at < text.size())
-    {
-        // Sixteen bytes at a time while eighteen can be read; a block that
-        // may hold a suspect byte is looked at byte by byte.
-        if (at + kLanes + 2 <= text.size() && !mayBeSuspect(text.data() + at))
-        {
-            at += kLanes;
-            continue;
-        }
-        for (const size_t end = std::min(text.size(), at + kLanes); at < end; ++at)
-            if (suspectAt(text, at))
+    // Sixteen bytes at a time while eighteen can be read: only the bytes
+    // that may be suspect are looked at closely.
+    for (; at + kLanes + 2 <= text.size(); at += kLanes)
+        for (unsigned lanes = maySuspect(text.data() + at); lanes != 0; lanes &= lanes - 1)
+            if (suspectAt(text, at + static_cast<size_t>(std::countr_zero(lanes))))
                 return true;
-    }
+    for (; at < text.size(); ++at)
+        if (suspectAt(text, at))
+            return true;
     return false;
 }
 

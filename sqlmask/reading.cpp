@@ -135,6 +135,8 @@ bool Reading::step()
             ++at_;
     if (at_ >= text_.size())
     {
+        if (st_.place == Place::String) // left open
+            textRead(anchors_.textBegin, text_.size(), false);
         closeGroup();
         readings_.ended(st_);
         return false;
@@ -283,16 +285,17 @@ void Reading::commentBody()
         const bool closes = text_[i] == '*' && text_[i + 1] == '/';
         if (closes || (nests && text_[i] == '/' && text_[i + 1] == '*'))
         {
-            commentText(at_, i);
+            commentText(at_, i, true);
+            st_.continued = false;
             at_ = i + 2;
             st_.place = !closes                     ? Place::NestedComment
                 : st_.place == Place::NestedComment ? Place::VersionComment
                                                     : Place::Sql;
-            st_.commentWords = WordMatcher();
             return;
         }
     }
-    commentText(at_, stop);
+    commentText(at_, stop, stop == text_.size());
+    st_.continued = true;
     at_ = stop;
 }
 
@@ -311,36 +314,32 @@ void Reading::lineCommentBody()
     size_t end = at_;
     while (end < stop && text_[end] != '\n' && text_[end] != '\0')
         ++end;
-    commentText(at_, end);
+    commentText(at_, end, end < stop || end == text_.size());
     at_ = end;
+    st_.continued = end == stop;
     if (end < stop)
-    {
         st_.place = Place::Sql;
-        st_.commentWords = WordMatcher();
-    }
 }
 
 // A secret word in a comment counts: a comment may be read as code where the
-// text is cut or read otherwise.
-void Reading::commentText(size_t begin, size_t end)
+// text is cut or read otherwise. A part of a comment that `ends` it and did
+// not go on from a step before is looked at alone; other parts may hold a
+// word that began before them.
+void Reading::commentText(size_t begin, size_t end, bool ends)
 {
     if (st_.secret)
         return;
-    for (size_t i = begin; i < end; ++i)
-        st_.commentWords.feed(text_[i]);
-    if (st_.commentWords.foundWord())
-    {
-        st_.commentWords = WordMatcher();
+    const bool alone = ends && !st_.continued;
+    if (alone ? HoldsSecretWord(text_.substr(begin, end - begin)) : readings_.holdsSecretWord(begin, end))
         secretRead();
-    }
 }
 
-// Where the reading's step inside a long text, name or comment stops: the
-// next multiple of kChunk, so that readings in one such part meet there.
+// Where the reading's step inside a long text, name or comment stops: a
+// multiple of kChunk at least kChunk bytes on, so that readings in one such
+// part meet there, and a short one is read in one step.
 size_t Reading::chunkEnd() const
 {
-    constexpr size_t kChunk = 64;
-    return std::min(text_.size(), (at_ / kChunk + 1) * kChunk);
+    return std::min(text_.size(), (at_ / kChunk + 2) * kChunk);
 }
 
 // ---- quoted texts and names -------------------------------------------------------
@@ -368,30 +367,38 @@ void Reading::openString(char quote)
 namespace
 {
 
-// Feeds a byte the server reads as '\\' then `c` to the text's words.
-void feedEscaped(WordMatcher & words, char c)
+// The byte the server decodes '\\' and `c` to in a quoted text; NUL for
+// "\\%" and "\\_", which stay two bytes.
+char escaped(char c)
 {
     switch (c)
     {
         case '0':
-            return words.feed('\0');
+            return '\0';
         case 'b':
-            return words.feed('\b');
+            return '\b';
         case 'n':
-            return words.feed('\n');
+            return '\n';
         case 'r':
-            return words.feed('\r');
+            return '\r';
         case 't':
-            return words.feed('\t');
+            return '\t';
         case 'Z':
-            return words.feed('\x1A');
+            return '\x1A';
         case '%':
         case '_':
-            words.feed('\\');
-            return words.feed(c);
+            return '\0';
         default:
-            return words.feed(c);
+            return c;
     }
+}
+
+// Feeds the bytes the server decodes '\\' and `c` to.
+void feedEscaped(WordMatcher & words, char c)
+{
+    if (escaped(c) == '\0' && c != '0')
+        words.feed('\\');
+    words.feed(escaped(c) == '\0' && c != '0' ? c : escaped(c));
 }
 
 } // namespace
@@ -452,9 +459,7 @@ void Reading::stringBody()
         st_.afterLead = mayLead(c);
         ++i;
     }
-    at_ = i;
-    if (i == text_.size())
-        textRead(anchors_.textBegin, i, false);
+    at_ = i; // at the text's end, the text is read by step()
 }
 
 // Whether the quote at the reading's place follows the word X or B right
@@ -474,6 +479,7 @@ void Reading::hexString()
 {
     const bool hex = (text_[at_ - 1] | 0x20) == 'x';
     const size_t begin = at_ + 1;
+    anchors_.textBegin = begin;
     const size_t close = text_.find('\'', begin);
     const size_t end = close == std::string_view::npos ? text_.size() : close;
     literal(begin, end);

@@ -23,6 +23,8 @@ constexpr std::array<std::string_view, 8> kBeforeProgramKind
     = {"OR", "REPLACE", "DEFINER", "AGGREGATE", "CURRENT_USER", "IF", "NOT", "EXISTS"};
 // The first words of a statement that may write an account table.
 constexpr std::array<std::string_view, 7> kWriting = {"INSERT", "REPLACE", "UPDATE", "DELETE", "LOAD", "WITH", "SET"};
+// Longer than any name the server takes (64 characters of up to four bytes).
+constexpr size_t kLongestName = 256;
 // The tokens of a CREATE statement read before the kind of program, at most.
 constexpr std::uint8_t kHeadTokens = 16;
 
@@ -42,19 +44,29 @@ bool isAsciiLetter(char c)
 
 } // namespace
 
-// A bare word or a quoted name. `closesGroup` is false for an introducer
-// that joins the texts around it.
+// A bare word or a quoted name, a part of the text. `closesGroup` is false
+// for an introducer that joins the texts around it.
 void Reading::name(std::string_view name, bool bare, bool closesGroup)
 {
     if (closesGroup)
         closeGroup();
-    if (!st_.secret && (HoldsSecretWord(name) || accountTable(name)))
+    if (!st_.secret && (holdsSecretWord(name) || accountTable(name)))
         secretRead();
     openingWord(name);
     headToken(name, '\0', bare);
     st_.statement.connection = EqualsIgnoreCase(name, "CONNECTION") ? 1 : 0;
     st_.statement.qualifier = EqualsIgnoreCase(name, "mysql") ? 1 : 0;
     st_.statement.afterDot = false;
+}
+
+// Whether a name holds a secret word; a long one (readings merged into it)
+// is looked up in the words found in the whole text.
+bool Reading::holdsSecretWord(std::string_view name)
+{
+    if (name.size() <= kLongestName)
+        return HoldsSecretWord(name);
+    const auto begin = static_cast<size_t>(name.data() - text_.data());
+    return readings_.holdsSecretWord(begin, begin + name.size());
 }
 
 // The statement's first words: a data change or SET (for the account
@@ -71,7 +83,9 @@ void Reading::openingWord(std::string_view name)
     }
     else if (s.opening == Opening::Set)
     {
-        if (HoldsPassword(name))
+        // (A name longer than any the server takes may be a long text that
+        // readings merged into it: taken as holding the word.)
+        if (name.size() > kLongestName || HoldsPassword(name))
             readings_.setPasswordStatement();
         s.opening = Opening::Writing;
     }

@@ -34,20 +34,24 @@ public:
     bool spend(size_t units);
     // Masks [begin, end); an empty range shows "***" at `begin`.
     void mask(size_t begin, size_t end);
-    // Masks [begin, end) if the stored program whose statement began at
-    // `start`, or one before it, turns out to hold a secret word.
+    // Masks [begin, end), a literal of a stored program's statement, if a
+    // program whose statement began at or before it holds a secret word.
     void maskInProgram(size_t begin, size_t end);
     // The stored program whose statement began at `start` holds a secret word.
     void programHoldsSecret(size_t start);
     // The statement is the server's SET PASSWORD.
     void setPasswordStatement() { setPassword_ = true; }
+    // Whether a secret word lies in [begin, end), which follows a byte that
+    // no word holds (a comment's body or a part of it, a word, a name).
+    bool holdsSecretWord(size_t begin, size_t end);
     // A reading ended at the text's end in `state`.
     void ended(const ReadState & state);
     UnqualifiedAccountTables accountTables() const { return accountTables_; }
 
-    // The work one reading may do per byte of the text, and in any case.
+    // The work all readings together may do per byte of the text, and in
+    // any case: a step costs a unit and one more for each byte it reads.
     static constexpr size_t kBudgetPerByte = 64;
-    static constexpr size_t kBudgetFloor = 1 << 20;
+    static constexpr size_t kBudgetFloor = 1 << 22;
 
 private:
     void start(const ServerStates & states);
@@ -67,6 +71,9 @@ private:
     // The spans masked, and those masked if their stored program holds a
     // secret word; each list is merged whenever it doubles.
     std::vector<MaskSpan> masks_, programMasks_;
+    // Where each secret word in the text ends, found when first asked for.
+    std::vector<size_t> wordEnds_;
+    bool wordEndsFound_ = false;
     size_t masksMerged_ = 0, programMasksMerged_ = 0;
 };
 
@@ -110,14 +117,17 @@ private:
     void openingWord(std::string_view name);
     void headToken(std::string_view word, char punctuation, bool bare);
     bool accountTable(std::string_view name) const;
+    bool holdsSecretWord(std::string_view name);
     void literal(size_t begin, size_t end);
     void maskLiteral(size_t begin, size_t end);
     void textRead(size_t begin, size_t end, bool closed);
     void closeGroup();
     void secretRead();
     bool keepsUserAndHost(size_t begin, size_t end);
-    void commentText(size_t begin, size_t end);
+    void commentText(size_t begin, size_t end, bool ends);
     void forkAt(size_t at, const ReadState & state) { readings_.fork(at, state, anchors_); }
+    // Readings inside a long text, name or comment meet at each multiple.
+    static constexpr size_t kChunk = 64;
     size_t chunkEnd() const;
 
     Readings & readings_;

@@ -1,6 +1,8 @@
 #include "sqlmask/secret_words.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -12,20 +14,41 @@ namespace sqlmask
 namespace
 {
 
-// For each byte, bit j of entry k: letter j of secret word k is this byte
-// (ASCII capitals; a small letter is looked up as its capital).
-struct LetterPlaces
+// The secret words side by side in two 64-bit registers, a bit for each
+// letter (Shift-And): bit i of a register says that the bytes fed so far end
+// with the letters of its word up to the one at bit i.
+struct Layout
 {
-    std::array<std::array<std::uint32_t, 128>, kSecretWords.size()> of{};
+    std::array<unsigned, kSecretWords.size()> half{};   // the register of word k
+    std::array<unsigned, kSecretWords.size()> offset{}; // the bit of its first letter
+    std::array<std::uint64_t, 2> starts{}, ends{};      // each word's first and last letter
 
-    constexpr LetterPlaces()
+    constexpr Layout()
     {
+        std::array<unsigned, 2> used{};
         for (size_t k = 0; k < kSecretWords.size(); ++k)
-            for (size_t j = 0; j < kSecretWords[k].size(); ++j)
-                of[k][static_cast<unsigned char>(kSecretWords[k][j])] |= std::uint32_t(1) << j;
+        {
+            const unsigned h = used[0] + kSecretWords[k].size() <= 64 ? 0 : 1;
+            half[k] = h;
+            offset[k] = used[h];
+            used[h] += static_cast<unsigned>(kSecretWords[k].size());
+            starts[h] |= std::uint64_t(1) << offset[k];
+            ends[h] |= std::uint64_t(1) << (offset[k] + kSecretWords[k].size() - 1);
+        }
     }
 };
-constexpr LetterPlaces kLetterPlaces;
+constexpr Layout kLayout;
+
+// For each ASCII byte, the letters of the words it is (capitals; a small
+// letter is looked up as its capital).
+constexpr std::array<std::array<std::uint64_t, 2>, 128> kLetters = [] {
+    std::array<std::array<std::uint64_t, 2>, 128> out{};
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+        for (size_t j = 0; j < kSecretWords[k].size(); ++j)
+            out[static_cast<unsigned char>(kSecretWords[k][j])][kLayout.half[k]] |= std::uint64_t(1)
+                << (kLayout.offset[k] + j);
+    return out;
+}();
 
 // Every word looked for by the quick test below: the secret words, then the
 // account tables' names.
@@ -48,16 +71,41 @@ bool equalsUpperAt(std::string_view text, size_t at, std::string_view word)
     return true;
 }
 
-// Whether `text` may hold a secret word: it holds one as it is, or a byte
-// above 0x7F that may stand for a letter of one.
-bool mayHoldSecretWord(std::string_view text)
+// For each ASCII byte, the secret words that begin with it (a bit each).
+constexpr std::array<std::uint8_t, 128> kWordsBeginningWith = [] {
+    std::array<std::uint8_t, 128> out{};
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+        out[static_cast<unsigned char>(kSecretWords[k][0])] |= static_cast<std::uint8_t>(1u << k);
+    return out;
+}();
+
+// Whether `text` holds a secret word as it is (ASCII letter case aside);
+// sets `high` when it stops at a byte above 0x7F, which may stand for a
+// letter of one.
+bool holdsWordAsIs(std::string_view text, bool & high)
 {
+    static constexpr size_t kShortest = [] {
+        size_t out = kSecretWords[0].size();
+        for (std::string_view word : kSecretWords)
+            out = std::min(out, word.size());
+        return out;
+    }();
+    if (text.size() < kShortest) // too short to hold one as it is
+    {
+        for (char c : text)
+            high = high || IsHighByte(c);
+        return false;
+    }
     for (size_t i = 0; i < text.size(); ++i)
     {
         if (IsHighByte(text[i]))
-            return true;
-        for (std::string_view word : kSecretWords)
-            if (AsciiUpper(text[i]) == word[0] && equalsUpperAt(text, i, word))
+        {
+            high = true;
+            return false;
+        }
+        for (unsigned words = kWordsBeginningWith[static_cast<unsigned char>(AsciiUpper(text[i]))]; words != 0;
+             words &= words - 1)
+            if (equalsUpperAt(text, i, kSecretWords[static_cast<size_t>(std::countr_zero(words))]))
                 return true;
     }
     return false;
@@ -65,24 +113,32 @@ bool mayHoldSecretWord(std::string_view text)
 
 } // namespace
 
-void WordMatcher::feed(char c)
+bool WordMatcher::feed(char c)
 {
-    feedUrl(c);
+    if (url_ != 0 || c == ':')
+        feedUrl(c);
     const bool high = IsHighByte(c);
-    for (size_t k = 0; k < kSecretWords.size(); ++k)
+    const auto letter = static_cast<unsigned char>(AsciiUpper(c)) & 0x7F;
+    if (!active_ && !high && (kLetters[letter][0] & kLayout.starts[0]) == 0
+        && (kLetters[letter][1] & kLayout.starts[1]) == 0)
+        return false; // no word begun, none begins here
+    bool ended = false;
+    for (size_t h = 0; h < 2; ++h)
     {
-        const std::uint32_t done = std::uint32_t(1) << kSecretWords[k].size();
-        const std::uint32_t from = reach_[k] | 1; // a word may begin here
-        std::uint32_t next = 0;
-        if (high) // one more letter, or more of the last one when it was a high byte too
-            next = (from << 1) | (afterHighByte_ ? reach_[k] : 0);
-        else
-            next = (from & kLetterPlaces.of[k][static_cast<unsigned char>(AsciiUpper(c)) & 0x7F]) << 1;
-        if ((next & done) != 0)
-            words_ = static_cast<std::uint8_t>(words_ | 1u << k);
-        reach_[k] = next & (done - 1);
+        const std::uint64_t from = (reach_[h] << 1) | kLayout.starts[h];
+        // A high byte may be any letter, or more of the last one when it was
+        // a high byte too.
+        reach_[h] = high ? from | (afterHighByte_ ? reach_[h] : 0) : from & kLetters[letter][h];
+        ended = ended || (reach_[h] & kLayout.ends[h]) != 0;
     }
+    active_ = (reach_[0] | reach_[1]) != 0;
     afterHighByte_ = high;
+    if (!ended)
+        return false;
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+        if ((reach_[kLayout.half[k]] >> (kLayout.offset[k] + kSecretWords[k].size() - 1) & 1) != 0)
+            words_ = static_cast<std::uint8_t>(words_ | 1u << k);
+    return true;
 }
 
 // "scheme://", then ':', then '@': a user and a password before a host.
@@ -113,7 +169,8 @@ WordMatcher matched(std::string_view text)
 
 bool HoldsSecretWord(std::string_view text)
 {
-    return mayHoldSecretWord(text) && matched(text).foundWord();
+    bool high = false;
+    return holdsWordAsIs(text, high) || (high && matched(text).foundWord());
 }
 
 bool HoldsCredentialUrl(std::string_view text)
@@ -124,7 +181,8 @@ bool HoldsCredentialUrl(std::string_view text)
 bool HoldsPassword(std::string_view name)
 {
     static_assert(kSecretWords[0] == "PASSWORD");
-    return mayHoldSecretWord(name) && matched(name).foundWord(0);
+    bool high = false;
+    return (holdsWordAsIs(name, high) || high) && matched(name).foundWord(0);
 }
 
 bool IsAccountTableName(std::string_view name)
@@ -137,8 +195,18 @@ bool IsAccountTableName(std::string_view name)
 
 bool HoldsLookedForWordAt(std::string_view text, size_t at)
 {
-    for (std::string_view word : kLookedFor)
-        if (equalsUpperAt(text, at, word))
+    // The words looked for that begin with each ASCII byte (a bit each).
+    static constexpr std::array<std::uint16_t, 128> kBeginningWith = [] {
+        std::array<std::uint16_t, 128> out{};
+        for (size_t k = 0; k < kLookedFor.size(); ++k)
+            out[static_cast<unsigned char>(kLookedFor[k][0])] |= static_cast<std::uint16_t>(1u << k);
+        return out;
+    }();
+    if (at >= text.size() || IsHighByte(text[at]))
+        return false;
+    for (unsigned words = kBeginningWith[static_cast<unsigned char>(AsciiUpper(text[at]))]; words != 0;
+         words &= words - 1)
+        if (equalsUpperAt(text, at, kLookedFor[static_cast<size_t>(std::countr_zero(words))]))
             return true;
     return false;
 }

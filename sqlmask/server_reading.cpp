@@ -92,7 +92,10 @@ void Readings::start(const ServerStates & states)
 
 ServerReading Readings::run()
 {
-    start(startStates_);
+    if (startStates_.isPlain())
+        advance(0, ReadState(), Anchors()); // the usual start, without the queue
+    else
+        start(startStates_);
     while (!queue_.empty() && !overBudget_)
     {
         const auto next = queue_.begin();
@@ -205,6 +208,22 @@ void Readings::maskInProgram(size_t begin, size_t end)
 void Readings::programHoldsSecret(size_t start)
 {
     programSecretFrom_ = std::min(programSecretFrom_, start);
+}
+
+bool Readings::holdsSecretWord(size_t begin, size_t end)
+{
+    if (!wordEndsFound_)
+    {
+        WordMatcher words;
+        for (size_t i = 0; i < text_.size(); ++i)
+            if (words.feed(text_[i]))
+                wordEnds_.push_back(i + 1);
+        wordEndsFound_ = true;
+    }
+    // A word that ends in the part began in it: the byte before the part
+    // ends every word.
+    const auto first = std::upper_bound(wordEnds_.begin(), wordEnds_.end(), begin);
+    return first != wordEnds_.end() && *first <= end;
 }
 
 void Readings::ended(const ReadState & state)

@@ -17,8 +17,9 @@ namespace sqlmask
 class WordMatcher
 {
 public:
-    // Feeds the next byte of the decoded text.
-    void feed(char c);
+    // Feeds the next byte of the decoded text; true when a secret word ends
+    // with it.
+    bool feed(char c);
     // Whether a secret word or "scheme://user:password@" has been fed.
     bool found() const { return words_ != 0 || url_ == kUrl; }
     // Whether secret word k (of kSecretWords) has been fed.
@@ -29,13 +30,14 @@ public:
     auto operator<=>(const WordMatcher &) const = default;
 
 private:
-    // For each word, bit j: the text fed so far ends with its first j
-    // letters (j >= 1).
-    std::array<std::uint32_t, kSecretWords.size()> reach_{};
+    // The words' letters side by side (see kLayout in secret_words.cpp):
+    // bit i, the text fed so far ends with its word's letters up to bit i.
+    std::array<std::uint64_t, 2> reach_{};
     // How far "://", then ':', then '@' have been fed.
     static constexpr std::uint8_t kUrl = 5;
     std::uint8_t url_ = 0;
     bool afterHighByte_ = false;
+    bool active_ = false;    // some reach_ is not zero
     std::uint8_t words_ = 0; // bit k: secret word k found
 
     void feedUrl(char c);

@@ -33,16 +33,15 @@ const LeakCase kLeakCases[] = {
     {"NO_BACKSLASH_ESCAPES", "CREATE USER 'CORP\\' IDENTIFIED BY 's3cr3t'", "CREATE USER '"},
     {"ANSI_QUOTES", "CREATE USER \"dom\\\"@'%' IDENTIFIED BY 's3cr3t'", "CREATE USER \""},
     {"MSSQL brackets", "CREATE USER [u']@'%' IDENTIFIED BY 's3cr3t'", "CREATE USER [u']"},
-    {"*/ in a password of a MariaDB executable comment",
-     "/*M!100100 CREATE USER app IDENTIFIED BY 'Xy*/s3cr3t' */", "/*M!100100 CREATE USER app"},
+    {"*/ in a password of a MariaDB executable comment", "/*M!100100 CREATE USER app IDENTIFIED BY 'Xy*/s3cr3t' */",
+     "/*M!100100 CREATE USER app"},
     {"*/ in a password of a versioned comment", "/*!99999 CREATE USER app IDENTIFIED BY 'Xy*/s3cr3t' */",
      "/*!99999 CREATE USER app"},
     // A backslash before a lead byte: the server takes the byte alone, and
     // the next backslash with the lead byte before it as one character.
     {"gbk", "CREATE USER a IDENTIFIED BY 'p\\\x95\\'x\x95\\' , b IDENTIFIED BY 's3cr3t'", "CREATE USER a"},
     {"big5", "CREATE USER a IDENTIFIED BY 'p\\\xA4\\'x\xA4\\' , b IDENTIFIED BY 's3cr3t'", "CREATE USER a"},
-    {"sjis and cp932", "CREATE USER a IDENTIFIED BY 'p\\\x83\\'x\x83\\' , b IDENTIFIED BY 's3cr3t'",
-     "CREATE USER a"},
+    {"sjis and cp932", "CREATE USER a IDENTIFIED BY 'p\\\x83\\'x\x83\\' , b IDENTIFIED BY 's3cr3t'", "CREATE USER a"},
     {"lead byte before a backquote", "CREATE USER `\x95`` IDENTIFIED BY 's3cr3t'", "CREATE USER `"},
     // Dynamic SQL.
     {"prepared in one mode", "PREPARE s FROM 'CREATE USER ''u\\'' IDENTIFIED BY ''s3cr3t'''", "PREPARE s FROM '"},
@@ -55,13 +54,18 @@ const LeakCase kLeakCases[] = {
      "CREATE PROCEDURE p() BEGIN DECLARE pw TEXT DEFAULT 's3cr3t'; "
      "EXECUTE IMMEDIATE CONCAT('ALTER USER u IDENTIFIED BY ', QUOTE(pw)); END",
      "CREATE PROCEDURE p() BEGIN DECLARE pw TEXT DEFAULT '"},
-    {"event body", "CREATE DEFINER=`root`@`%` EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN SET @p = 's3cr3t'; "
-                   "PREPARE s FROM CONCAT('SET PASSWORD = ', QUOTE(@p)); END",
+    {"event body",
+     "CREATE DEFINER=`root`@`%` EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN SET @p = 's3cr3t'; "
+     "PREPARE s FROM CONCAT('SET PASSWORD = ', QUOTE(@p)); END",
      "CREATE DEFINER=`root`@`%` EVENT e ON SCHEDULE EVERY "},
+    {"labelled block",
+     "outer: LOOP SET @pw = 's3cr3t'; EXECUTE IMMEDIATE CONCAT('SET PASSWORD = ', QUOTE(@pw)); END LOOP",
+     "outer: LOOP SET @pw = '"},
     {"compound block", "BEGIN NOT ATOMIC DECLARE pw TEXT DEFAULT 's3cr3t'; EXECUTE IMMEDIATE pw; END",
      "BEGIN NOT ATOMIC DECLARE pw"},
     // Engine connection strings.
-    {"Spider table", "CREATE TABLE t (a INT) ENGINE=SPIDER COMMENT='wrapper \"mysql\", user \"app\", password \"s3cr3t\"'",
+    {"Spider table",
+     "CREATE TABLE t (a INT) ENGINE=SPIDER COMMENT='wrapper \"mysql\", user \"app\", password \"s3cr3t\"'",
      "ENGINE=SPIDER COMMENT='"},
     {"Spider partition",
      "CREATE TABLE t (a INT) ENGINE=SPIDER PARTITION BY KEY(a) (PARTITION p0 COMMENT = 'srv \"s\", user \"app\", "

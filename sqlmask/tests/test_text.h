@@ -16,9 +16,7 @@ namespace sqlmask::testing
 class HeapText
 {
 public:
-    explicit HeapText(const std::string & text)
-        : buffer_(std::make_unique<char[]>(text.size()))
-        , size_(text.size())
+    explicit HeapText(const std::string & text) : buffer_(std::make_unique<char[]>(text.size())), size_(text.size())
     {
         if (size_ > 0)
             std::memcpy(buffer_.get(), text.data(), size_);
