@@ -727,8 +727,9 @@ TEST(LoggableText, TheQuickLookFindsEveryWord)
             EXPECT_TRUE(mayHoldSecret(std::string_view(copy.get(), text.size()))) << text;
         }
     /// What the server's reading may decode to a word: escapes, bytes above
-    /// 0x7F, hexadecimal and bit strings; each alone, also as the last byte.
-    for (const std::string part : {"\\A", "\xC3", "X'", "b'", "0x", "0B"})
+    /// 0x7F, hexadecimal and bit strings, texts it joins; each alone, also
+    /// at the end.
+    for (const std::string part : {"\\A", "\xC3", "X'50'", "b'01'", "0x50", "0B01", "'a' 'b'"})
         for (size_t pad = 0; pad < 20; ++pad)
         {
             const std::string text = std::string(pad, ' ') + part + std::string(pad % 3, ' ');
