@@ -850,4 +850,19 @@ TEST(LoggableText, TheParsersOwnReadingCounts)
     });
 }
 
+/// Words that only begin like PREPARE or EXECUTE, and texts of other
+/// scripts, hold no secret: such a statement is logged as it came.
+TEST(LoggableText, StemsAndOtherScriptsHoldNoSecret)
+{
+    for (const char * text : {
+             "CREATE TABLE t (prepared_by INT DEFAULT 1, executed_at DATETIME, note VARCHAR(9) DEFAULT 'x')",
+             "SELECT 'prepared', 'it executed' FROM t WHERE a = 'b'",
+             "CREATE TABLE `城市` (`名` VARCHAR(20) DEFAULT '日本語' COMMENT 'Привет', e INT COMMENT 'ÉÉÉÉ')",
+         })
+    {
+        EXPECT_EQ(loggableText(text), text);
+        EXPECT_EQ(loggableText(text, LogTextStart::socketRequest()), text);
+    }
+}
+
 }
