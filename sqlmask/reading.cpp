@@ -485,7 +485,7 @@ void Reading::hexString()
     literal(begin, end);
     const std::string_view digits = text_.substr(begin, end - begin);
     const std::string bytes = hex ? decodeHex(digits) : decodeBits(digits);
-    if (HoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
+    if (LiteralHoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
     {
         readings_.mask(begin, end);
         secretRead();
@@ -590,7 +590,7 @@ void Reading::number()
     const std::string bytes = base == 'x' ? decodeHex(token.substr(2))
         : base == 'b'                     ? decodeBits(token.substr(2))
                                           : std::string();
-    if (HoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
+    if (LiteralHoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
         secretRead();
 }
 
