@@ -134,22 +134,29 @@ private:
 class Hidden
 {
 public:
-    Hidden(const MadeRequest & request, Front front, ParserReading & parser) : request_(request)
+    Hidden(const MadeRequest & request, Front front, ParserReading & parser) : request_(request), front_(front)
     {
         /// A sure secret is hidden whatever the parser reads; the parser
         /// is asked only about the others.
-        for (const Secret & secret : request.secrets)
-            if (!secret.sure)
+        for (size_t i = 0; i < request.secrets.size(); ++i)
+            if (!sure(i))
             {
                 parsed_ = parser.parsedSecrets(request, front);
                 break;
             }
     }
 
-    bool mustHide(size_t index) const { return request_.secrets[index].sure || parsed_.contains(index); }
+    bool mustHide(size_t index) const { return sure(index) || parsed_.contains(index); }
 
 private:
+    bool sure(size_t index) const
+    {
+        const Secret & secret = request_.secrets[index];
+        return secret.sure && (front_ == Front::SOCKET || !secret.whole_only);
+    }
+
     const MadeRequest & request_;
+    Front front_;
     std::set<size_t> parsed_;
 };
 
