@@ -1,11 +1,12 @@
-#include "dump/secret_words.h"
+#include "sqlmask/secret_words.h"
 
 #include <array>
 #include <cstdint>
 
-#include "dump/ascii_text.h"
+#include "sqlmask/ascii.h"
+#include "sqlmask/server_reading.h"
 
-namespace dump
+namespace sqlmask
 {
 namespace
 {
@@ -17,6 +18,7 @@ struct Needle
     std::string_view word;
     std::array<std::uint64_t, 128> places{}; // bit j: the word's letter j is this byte
 
+    constexpr Needle() = default;
     explicit constexpr Needle(std::string_view w) : word(w)
     {
         for (size_t j = 0; j < w.size(); ++j)
@@ -24,11 +26,14 @@ struct Needle
     }
 };
 
-constexpr std::array<Needle, 5> kSecretWords = {Needle("PASSWORD"), Needle("IDENTIFIED"), Needle("CHALLENGE_RESPONSE"),
-                                                Needle("AUTHENTICATION_STRING"), Needle("CONNECTION")};
-constexpr std::array<std::string_view, 3> kAccountTables = {"USER", "GLOBAL_PRIV", "SERVERS"};
+// kSecretWords as needles.
+constexpr std::array<Needle, kSecretWords.size()> kSecretNeedles = [] {
+    std::array<Needle, kSecretWords.size()> out{};
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+        out[k] = Needle(kSecretWords[k]);
+    return out;
+}();
 constexpr Needle kPassword("PASSWORD");
-constexpr Needle kSqlMode("SQL_MODE");
 
 // Whether `text` holds the needle's word in any ASCII letter case. A run of
 // bytes above 0x7F may stand for one to as many letters as it has bytes: a
@@ -63,11 +68,17 @@ bool holds(std::string_view text, const Needle & needle)
 }
 
 // Every word looked for: the secret words, then the account tables' names.
-constexpr std::array<std::string_view, 8> kLookedFor
-    = {"PASSWORD",   "IDENTIFIED", "CHALLENGE_RESPONSE", "AUTHENTICATION_STRING",
-       "CONNECTION", "USER",       "GLOBAL_PRIV",        "SERVERS"};
-constexpr std::uint8_t kSecretWordSet = 0x1F;
-constexpr std::uint8_t kEveryWordSet = 0xFF;
+constexpr std::array<std::string_view, kSecretWords.size() + kAccountTables.size()> kLookedFor = [] {
+    std::array<std::string_view, kSecretWords.size() + kAccountTables.size()> out{};
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+        out[k] = kSecretWords[k];
+    for (size_t k = 0; k < kAccountTables.size(); ++k)
+        out[kSecretWords.size() + k] = kAccountTables[k];
+    return out;
+}();
+using WordSet = std::uint16_t; // bits of kLookedFor
+constexpr WordSet kSecretWordSet = (WordSet(1) << kSecretWords.size()) - 1;
+constexpr WordSet kEveryWordSet = (WordSet(1) << kLookedFor.size()) - 1;
 
 // A byte's place in the alphabet (either case); 26 for any other ASCII byte,
 // 27 for a byte above 0x7F.
@@ -92,13 +103,13 @@ constexpr LetterIndex kLetterIndex;
 // For each pair of letters, which of the words looked for open with it.
 struct Openings
 {
-    std::array<std::array<std::uint8_t, 28>, 28> words{};
+    std::array<std::array<WordSet, 28>, 28> words{};
 
     constexpr Openings()
     {
         constexpr LetterIndex index;
         for (size_t k = 0; k < kLookedFor.size(); ++k)
-            words[index(kLookedFor[k][0])][index(kLookedFor[k][1])] |= std::uint8_t(1) << k;
+            words[index(kLookedFor[k][0])][index(kLookedFor[k][1])] |= static_cast<WordSet>(1u << k);
     }
 };
 constexpr Openings kOpenings;
@@ -115,7 +126,7 @@ bool equalsUpperAt(std::string_view text, size_t at, std::string_view word)
 
 // Whether `text` holds one of the words of `set` (bits of kLookedFor),
 // letter case aside; a byte above 0x7F may be part of one (see holds).
-bool holdsAnyOf(std::string_view text, std::uint8_t set)
+bool holdsAnyOf(std::string_view text, WordSet set)
 {
     if (text.empty())
         return false;
@@ -125,7 +136,7 @@ bool holdsAnyOf(std::string_view text, std::uint8_t set)
         if (i + 1 == text.size())
             return false;
         const size_t next = kLetterIndex(text[i + 1]);
-        std::uint8_t open = kOpenings.words[letter][next] & set;
+        WordSet open = kOpenings.words[letter][next] & set;
         for (size_t k = 0; open != 0; ++k, open >>= 1)
             if ((open & 1) != 0 && equalsUpperAt(text, i, kLookedFor[k]))
                 return true;
@@ -140,7 +151,7 @@ bool HoldsSecretWord(std::string_view name)
 {
     if (!holdsAnyOf(name, kSecretWordSet))
         return false;
-    for (const Needle & word : kSecretWords)
+    for (const Needle & word : kSecretNeedles)
         if (holds(name, word))
             return true;
     return false;
@@ -151,12 +162,7 @@ bool HoldsPassword(std::string_view name)
     return holds(name, kPassword);
 }
 
-bool MayNameSqlMode(std::string_view text)
-{
-    return holds(text, kSqlMode);
-}
-
-bool MayHoldSecretWord(std::string_view text)
+bool MayHoldSecret(std::string_view text)
 {
     return holdsAnyOf(text, kEveryWordSet);
 }
@@ -169,4 +175,4 @@ bool IsAccountTableName(std::string_view name)
     return false;
 }
 
-} // namespace dump
+} // namespace sqlmask
