@@ -141,6 +141,10 @@ const std::vector<SecretStatement> SECRETS = {
     {" SET PASSWORD FOR fixture_app = PASSWORD('Fx3Secret');", "Fx3Secret"},
     {" CREATE SERVER fixture_srv FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD 'Fx4Secret');", "Fx4Secret"},
     {" PREPARE fixture_s FROM 'ALTER USER fixture_app IDENTIFIED BY ''Fx5Secret''';", "Fx5Secret"},
+    /// Kept by the rewrite: its log line shows them too.
+    {" CREATE TABLE fixture_spider (a INT) ENGINE=SPIDER COMMENT='wrapper \"mysql\", password \"Fx6Secret\"';",
+     "Fx6Secret"},
+    {" CREATE TABLE fixture_fed (a INT) ENGINE=FEDERATED COMMENT='mysql://fed:Fx7Secret@h/app/t';", "Fx7Secret"},
 };
 
 /// The log's messages grouped by the piece of standard input they log
