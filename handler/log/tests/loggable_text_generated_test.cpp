@@ -43,8 +43,9 @@ bool shows(std::string_view logged, const Secret & secret)
 }
 
 /// Cuts `input` as the standard-input front end does: at every ';' outside
-/// apostrophes, counting every apostrophe. A piece of a lone ';' is
-/// dropped; the rest after the last ';' is the last piece.
+/// apostrophes, counting every apostrophe; the rest after the last ';' is
+/// the last piece. A piece of a lone ';' is kept: the front end hands it
+/// on to the log unlogged (isDropped).
 std::vector<std::string> stdinPieces(std::string_view input)
 {
     std::vector<std::string> pieces;
@@ -56,14 +57,18 @@ std::vector<std::string> stdinPieces(std::string_view input)
             in_quote = !in_quote;
         else if (input[i] == ';' && !in_quote)
         {
-            if (i > begin)
-                pieces.emplace_back(input.substr(begin, i + 1 - begin));
+            pieces.emplace_back(input.substr(begin, i + 1 - begin));
             begin = i + 1;
         }
     }
     if (begin < input.size())
         pieces.emplace_back(input.substr(begin));
     return pieces;
+}
+
+bool isDropped(std::string_view piece)
+{
+    return piece == ";";
 }
 
 /// The pieces of `text` cut at every ';' (each keeps its ';').
@@ -266,7 +271,11 @@ TEST(LoggableTextGenerated, StandardInputPiecesShowNoSecret)
     forEachRequest(Front::STANDARD_INPUT, [](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
         LoggablePieces places;
         for (const std::string & piece : stdinPieces(request.text))
-            leaks.check(request, hidden, "standard input", piece, logged(piece, places.next(piece)));
+        {
+            const LogTextStart start = places.next(piece);
+            if (!isDropped(piece))
+                leaks.check(request, hidden, "standard input", piece, logged(piece, start));
+        }
     });
 }
 
@@ -285,8 +294,12 @@ TEST(LoggableTextGenerated, PiecesAfterARefusedOneShowNoSecret)
             places.next(pieces[i]);
         refusePiece(places);
         for (size_t i = refused + 1; i < pieces.size(); ++i)
-            leaks.check(request, hidden, "standard input, piece " + std::to_string(refused) + " refused", pieces[i],
-                        logged(pieces[i], places.next(pieces[i])));
+        {
+            const LogTextStart start = places.next(pieces[i]);
+            if (!isDropped(pieces[i]))
+                leaks.check(request, hidden, "standard input, piece " + std::to_string(refused) + " refused", pieces[i],
+                            logged(pieces[i], start));
+        }
     });
 }
 
