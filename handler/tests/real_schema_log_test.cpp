@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -77,15 +78,9 @@ std::vector<std::string> socketLog(const std::vector<std::string> & requests, co
             EXPECT_TRUE(client->send(quistor_testing::frame(request)));
             EXPECT_GE((work_mode == "rewriteSql" ? client->rewriteReply() : client->descriptionReply()).size(), 8U);
         }
-    /// Every request is logged before its reply is sent; the log is written behind.
-    std::vector<std::string> messages;
-    service.waitFor([&] {
-        messages = logMessages(dir);
-        return std::count_if(messages.begin(), messages.end(),
-                             [](const std::string & m) { return m.starts_with("recv sql: "); })
-            >= static_cast<long>(requests.size());
-    });
-    return messages;
+    /// The log is written behind: whole once the service ended.
+    EXPECT_EQ(service.end(SIGTERM), 0);
+    return logMessages(dir);
 }
 
 /// The messages of `log` that hold "***", one a line.
