@@ -2,72 +2,33 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "sqlmask/ascii.h"
-#include "sqlmask/server_reading.h"
+#include "sqlmask/word_matcher.h"
 
 namespace sqlmask
 {
 namespace
 {
 
-// A word to look for in any ASCII letter case, with the places of each
-// capital letter in it.
-struct Needle
+// For each byte, bit j of entry k: letter j of secret word k is this byte
+// (ASCII capitals; a small letter is looked up as its capital).
+struct LetterPlaces
 {
-    std::string_view word;
-    std::array<std::uint64_t, 128> places{}; // bit j: the word's letter j is this byte
+    std::array<std::array<std::uint32_t, 128>, kSecretWords.size()> of{};
 
-    constexpr Needle() = default;
-    explicit constexpr Needle(std::string_view w) : word(w)
+    constexpr LetterPlaces()
     {
-        for (size_t j = 0; j < w.size(); ++j)
-            places[static_cast<unsigned char>(w[j])] |= std::uint64_t(1) << j;
+        for (size_t k = 0; k < kSecretWords.size(); ++k)
+            for (size_t j = 0; j < kSecretWords[k].size(); ++j)
+                of[k][static_cast<unsigned char>(kSecretWords[k][j])] |= std::uint32_t(1) << j;
     }
 };
+constexpr LetterPlaces kLetterPlaces;
 
-// kSecretWords as needles.
-constexpr std::array<Needle, kSecretWords.size()> kSecretNeedles = [] {
-    std::array<Needle, kSecretWords.size()> out{};
-    for (size_t k = 0; k < kSecretWords.size(); ++k)
-        out[k] = Needle(kSecretWords[k]);
-    return out;
-}();
-constexpr Needle kPassword("PASSWORD");
-
-// Whether `text` holds the needle's word in any ASCII letter case. A run of
-// bytes above 0x7F may stand for one to as many letters as it has bytes: a
-// collation may take a letter with an accent for the plain one.
-bool holds(std::string_view text, const Needle & needle)
-{
-    const size_t n = needle.word.size();
-    const std::uint64_t done = std::uint64_t(1) << n;
-    std::uint64_t reach = 1; // bit j: the word's first j letters end here
-    for (size_t i = 0; i < text.size();)
-    {
-        std::uint64_t next = 0;
-        if (IsHighByte(text[i]))
-        {
-            size_t run = i;
-            while (run < text.size() && IsHighByte(text[run]))
-                ++run;
-            for (size_t k = 1; k <= run - i && k <= n; ++k)
-                next |= reach << k;
-            i = run;
-        }
-        else
-        {
-            next = (reach & needle.places[static_cast<unsigned char>(AsciiUpper(text[i]))]) << 1;
-            ++i;
-        }
-        if ((next & done) != 0)
-            return true;
-        reach = (next & (done - 1)) | 1;
-    }
-    return false;
-}
-
-// Every word looked for: the secret words, then the account tables' names.
+// Every word looked for by the quick test below: the secret words, then the
+// account tables' names.
 constexpr std::array<std::string_view, kSecretWords.size() + kAccountTables.size()> kLookedFor = [] {
     std::array<std::string_view, kSecretWords.size() + kAccountTables.size()> out{};
     for (size_t k = 0; k < kSecretWords.size(); ++k)
@@ -76,43 +37,6 @@ constexpr std::array<std::string_view, kSecretWords.size() + kAccountTables.size
         out[kSecretWords.size() + k] = kAccountTables[k];
     return out;
 }();
-using WordSet = std::uint16_t; // bits of kLookedFor
-constexpr WordSet kSecretWordSet = (WordSet(1) << kSecretWords.size()) - 1;
-constexpr WordSet kEveryWordSet = (WordSet(1) << kLookedFor.size()) - 1;
-
-// A byte's place in the alphabet (either case); 26 for any other ASCII byte,
-// 27 for a byte above 0x7F.
-constexpr size_t kOther = 26, kHighByte = 27;
-
-struct LetterIndex
-{
-    std::array<std::uint8_t, 256> of{};
-
-    constexpr LetterIndex()
-    {
-        for (size_t c = 0; c < 256; ++c)
-        {
-            const char u = AsciiUpper(static_cast<char>(c));
-            of[c] = c >= 0x80 ? kHighByte : (u >= 'A' && u <= 'Z' ? static_cast<std::uint8_t>(u - 'A') : kOther);
-        }
-    }
-    constexpr size_t operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
-};
-constexpr LetterIndex kLetterIndex;
-
-// For each pair of letters, which of the words looked for open with it.
-struct Openings
-{
-    std::array<std::array<WordSet, 28>, 28> words{};
-
-    constexpr Openings()
-    {
-        constexpr LetterIndex index;
-        for (size_t k = 0; k < kLookedFor.size(); ++k)
-            words[index(kLookedFor[k][0])][index(kLookedFor[k][1])] |= static_cast<WordSet>(1u << k);
-    }
-};
-constexpr Openings kOpenings;
 
 bool equalsUpperAt(std::string_view text, size_t at, std::string_view word)
 {
@@ -124,53 +48,97 @@ bool equalsUpperAt(std::string_view text, size_t at, std::string_view word)
     return true;
 }
 
-// Whether `text` holds one of the words of `set` (bits of kLookedFor),
-// letter case aside; a byte above 0x7F may be part of one (see holds).
-bool holdsAnyOf(std::string_view text, WordSet set)
+// Whether `text` may hold a secret word: it holds one as it is, or a byte
+// above 0x7F that may stand for a letter of one.
+bool mayHoldSecretWord(std::string_view text)
 {
-    if (text.empty())
-        return false;
-    size_t letter = kLetterIndex(text[0]);
-    for (size_t i = 0; letter != kHighByte; ++i)
+    for (size_t i = 0; i < text.size(); ++i)
     {
-        if (i + 1 == text.size())
-            return false;
-        const size_t next = kLetterIndex(text[i + 1]);
-        WordSet open = kOpenings.words[letter][next] & set;
-        for (size_t k = 0; open != 0; ++k, open >>= 1)
-            if ((open & 1) != 0 && equalsUpperAt(text, i, kLookedFor[k]))
+        if (IsHighByte(text[i]))
+            return true;
+        for (std::string_view word : kSecretWords)
+            if (AsciiUpper(text[i]) == word[0] && equalsUpperAt(text, i, word))
                 return true;
-        letter = next;
     }
-    return true; // a byte above 0x7F
+    return false;
 }
 
 } // namespace
 
-bool HoldsSecretWord(std::string_view name)
+void WordMatcher::feed(char c)
 {
-    if (!holdsAnyOf(name, kSecretWordSet))
-        return false;
-    for (const Needle & word : kSecretNeedles)
-        if (holds(name, word))
-            return true;
-    return false;
+    feedUrl(c);
+    const bool high = IsHighByte(c);
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+    {
+        const std::uint32_t done = std::uint32_t(1) << kSecretWords[k].size();
+        const std::uint32_t from = reach_[k] | 1; // a word may begin here
+        std::uint32_t next = 0;
+        if (high) // one more letter, or more of the last one when it was a high byte too
+            next = (from << 1) | (afterHighByte_ ? reach_[k] : 0);
+        else
+            next = (from & kLetterPlaces.of[k][static_cast<unsigned char>(AsciiUpper(c)) & 0x7F]) << 1;
+        if ((next & done) != 0)
+            words_ = static_cast<std::uint8_t>(words_ | 1u << k);
+        reach_[k] = next & (done - 1);
+    }
+    afterHighByte_ = high;
+}
+
+// "scheme://", then ':', then '@': a user and a password before a host.
+void WordMatcher::feedUrl(char c)
+{
+    if (url_ == kUrl)
+        return;
+    if (url_ < 3) // nothing, ':', ":/"
+        url_ = c == ':' ? 1 : (c == '/' && url_ != 0) ? static_cast<std::uint8_t>(url_ + 1) : 0;
+    else if (url_ == 3) // "://"
+        url_ = c == ':' ? 4 : 3;
+    else if (c == '@') // "://" ... ':'
+        url_ = kUrl;
+}
+
+namespace
+{
+
+WordMatcher matched(std::string_view text)
+{
+    WordMatcher words;
+    for (char c : text)
+        words.feed(c);
+    return words;
+}
+
+} // namespace
+
+bool HoldsSecretWord(std::string_view text)
+{
+    return mayHoldSecretWord(text) && matched(text).foundWord();
+}
+
+bool HoldsCredentialUrl(std::string_view text)
+{
+    return matched(text).foundUrl();
 }
 
 bool HoldsPassword(std::string_view name)
 {
-    return holds(name, kPassword);
-}
-
-bool MayHoldSecret(std::string_view text)
-{
-    return holdsAnyOf(text, kEveryWordSet);
+    static_assert(kSecretWords[0] == "PASSWORD");
+    return mayHoldSecretWord(name) && matched(name).foundWord(0);
 }
 
 bool IsAccountTableName(std::string_view name)
 {
     for (std::string_view table : kAccountTables)
         if (EqualsIgnoreCase(name, table))
+            return true;
+    return false;
+}
+
+bool HoldsLookedForWordAt(std::string_view text, size_t at)
+{
+    for (std::string_view word : kLookedFor)
+        if (equalsUpperAt(text, at, word))
             return true;
     return false;
 }

@@ -30,7 +30,8 @@ constexpr ServerPlace SERVER_QUOTES[]
 /// each ';'; a socket request also from the quotes its reading leaves open;
 /// and each part after a ';' byte alone, unless every ';' byte was a ';'
 /// token.
-void readAsParser(std::string_view text, const LogTextStart & start, std::vector<sqlmask::MaskSpan> & spans)
+/// Returns whether a statement was secret.
+bool readAsParser(std::string_view text, const LogTextStart & start, std::vector<sqlmask::MaskSpan> & spans)
 {
     SecretReader reader(text, spans);
     const SecretReader::Reading reading = reader.read(IN_SQL, start.parserSecret(), false);
@@ -45,6 +46,7 @@ void readAsParser(std::string_view text, const LogTextStart & start, std::vector
     }
     if (reading.semicolons != static_cast<size_t>(std::count(text.begin(), text.end(), ';')))
         reader.readPieces(start.parserSecret());
+    return reader.secretRead();
 }
 
 /// The server's states inside each quote that `ends` leaves open, after a secret word.
@@ -146,7 +148,7 @@ bool LogTextStart::plainOnly() const
 
 bool mayHoldSecret(std::string_view text)
 {
-    return holdsSecretWord(text) || sqlmask::MayHoldSecret(text);
+    return mayHoldSecretForAnyReading(text);
 }
 
 std::string loggableText(std::string_view text, const LogTextStart & start)
@@ -154,11 +156,6 @@ std::string loggableText(std::string_view text, const LogTextStart & start)
     /// Only a text that names a secret word, or a literal that may spell one, has secrets.
     if (start.plainOnly() && !mayHoldSecret(text))
         return std::string(text);
-    return readLoggableText(text, start);
-}
-
-std::string readLoggableText(std::string_view text, const LogTextStart & start)
-{
     std::vector<sqlmask::MaskSpan> spans;
     readAsParser(text, start, spans);
     const ServerStates ends = readAsServer(text, start.server(), spans);
@@ -174,6 +171,13 @@ std::string readLoggableText(std::string_view text, const LogTextStart & start)
 std::string loggableLogText(std::string_view text, std::string_view start)
 {
     return loggableText(text, LogTextStart::decoded(start));
+}
+
+bool readsASecret(std::string_view text)
+{
+    std::vector<sqlmask::MaskSpan> spans;
+    const bool parser = readAsParser(text, LogTextStart(), spans);
+    return parser || !serverReading(text, ServerStates::plain()).spans.empty();
 }
 
 LogTextStart loggableTextEnd(std::string_view text, const LogTextStart & start)

@@ -104,9 +104,11 @@ bool mayHoldSecret(std::string_view text);
 /// std::bad_alloc); time linear in the text's length.
 std::string loggableText(std::string_view text, const LogTextStart & start = {});
 
-/// loggableText read closely, without the quick look: for the checks that
-/// the quick look misses nothing.
-std::string readLoggableText(std::string_view text, const LogTextStart & start);
+/// Whether a reading of `text` from plain SQL finds a secret: the parser's
+/// a secret word (a word, a literal that holds one, an account table), the
+/// server's anything to mask. What the quick look must never miss; for its
+/// checks.
+bool readsASecret(std::string_view text);
 
 /// loggableText with the start given as its bytes: a log record's transform.
 std::string loggableLogText(std::string_view text, std::string_view start);

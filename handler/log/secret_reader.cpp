@@ -315,6 +315,7 @@ void SecretReader::take(const Token & token, Statement & statement, int depth)
         punctuation(token, statement);
     if (token._type == TokenType::ErrorMultilineCommentIsNotClosed)
         comment(commentBody(token), statement, depth);
+    secret_read_ = secret_read_ || statement.secret;
 }
 
 /// A comment's body is read like the text around it, from the state before
@@ -329,6 +330,7 @@ void SecretReader::comment(std::string_view body, Statement & statement, int dep
         if (masking(statement) || secret_word || body.find_first_of("'\"`$") != std::string_view::npos)
             mask(body.data(), body.data() + body.size());
         statement.secret = statement.secret || secret_word;
+        secret_read_ = secret_read_ || statement.secret;
         return;
     }
     Statement inside = statement;

@@ -54,6 +54,8 @@ public:
     /// The quotes (ParserPlace bits) the readings so far leave open at the
     /// end of the text.
     uint8_t openAtEnd() const { return open_at_end_; }
+    /// Whether a statement of the readings so far was secret.
+    bool secretRead() const { return secret_read_; }
 
 private:
     using Token = vexo::sql::Token;
@@ -104,4 +106,5 @@ private:
     std::vector<MaskSpan> & spans_;
     vexo::sql::HereDocIndex here_docs_;
     uint8_t open_at_end_ = 0;
+    bool secret_read_ = false;
 };

@@ -60,7 +60,7 @@ std::unique_ptr<char[]> exactCopy(std::string_view text)
 
 /// Masks `text` from `start` out of a heap array of its exact size; aborts
 /// on a broken result, on a quick look that misses what a close reading
-/// masks, or on a start that does not survive its encoding. Returns where
+/// from plain SQL masks, or on a start that does not survive its encoding. Returns where
 /// the text after it begins.
 LogTextStart check(std::string_view text, const LogTextStart & start)
 {
@@ -68,7 +68,7 @@ LogTextStart check(std::string_view text, const LogTextStart & start)
     const std::string_view exact(copy.get(), text.size());
     if (!keepsInOrder(exact, loggableText(exact, start)))
         std::abort();
-    if (start.plainOnly() && !mayHoldSecret(exact) && readLoggableText(exact, start) != exact)
+    if (!mayHoldSecret(exact) && (readsASecret(exact) || sqlmask::MayHoldSecret(exact)))
         std::abort();
     if (LogTextStart::decoded(start.encoded()) != start)
         std::abort();

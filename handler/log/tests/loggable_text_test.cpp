@@ -318,11 +318,14 @@ TEST(LoggableText, TheQuickLookMissesNoSecret)
     for (const auto & c : cases)
         EXPECT_EQ(loggableText(c.input), c.logged) << c.input;
     /// Without a secret word a text from plain SQL is copied, open quotes and all.
-    for (const char * text : {"r3t17';\nSELECT 1;", "SELECT \"a\\\"", "SELECT 'open"})
+    for (const char * text : {"r3t17';\nSELECT 1;", "SELECT 'open"})
     {
         EXPECT_EQ(loggableText(text), text);
         EXPECT_EQ(loggableText(text, LogTextStart::socketRequest()), text);
     }
+    /// A backslash may spell a letter for the server: such a text is read
+    /// closely, and a quote it leaves open is masked.
+    EXPECT_EQ(loggableText("SELECT \"a\\\""), "SELECT \"***");
 }
 
 /// Bad input: any bytes, long chains, deep comments; linear time.
@@ -439,6 +442,8 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
         const size_t count = random() % 24;
         for (size_t j = 0; j < count; ++j)
             text += pieces[random() % pieces.size()];
+        /// The quick look misses no secret that a reading finds.
+        ASSERT_TRUE(mayHoldSecret(text) || !readsASecret(text)) << text;
         for (const LogTextStart & start : starts)
         {
             const std::string logged = loggableText(text, start);
@@ -717,8 +722,21 @@ TEST(LoggableText, TheQuickLookFindsEveryWord)
             const std::string text = std::string(pad, ' ') + word + std::string(pad % 3, ' ');
             const auto copy = exactCopy(text);
             EXPECT_TRUE(holdsSecretWord(std::string_view(copy.get(), text.size()))) << text;
+            EXPECT_TRUE(mayHoldSecret(std::string_view(copy.get(), text.size()))) << text;
+        }
+    /// What the server's reading may decode to a word: escapes, bytes above
+    /// 0x7F, hexadecimal and bit strings; each alone, also as the last byte.
+    for (const std::string part : {"\\", "\xC3", "X'", "b'", "0x", "0B"})
+        for (size_t pad = 0; pad < 20; ++pad)
+        {
+            const std::string text = std::string(pad, ' ') + part + std::string(pad % 3, ' ');
+            const auto copy = exactCopy(text);
+            EXPECT_TRUE(mayHoldSecret(std::string_view(copy.get(), text.size()))) << text;
         }
     EXPECT_FALSE(holdsSecretWord("SELECT a, b FROM t WHERE c = 'x' ORDER BY d"));
+    EXPECT_FALSE(mayHoldSecret("SELECT a, b FROM t WHERE c = 'y' ORDER BY d"));
+    /// The parser's own look does not take what only the server decodes.
+    EXPECT_FALSE(holdsSecretWord("SELECT X'50', '\\A', '\xC3'"));
 }
 
 /// One case of each kind of text whose secret the log showed while it
