@@ -115,18 +115,23 @@ public:
         }
     }
 
-    /// The secrets the parser reads in the statements of `request` whole
-    /// and of each of its pieces cut at every ';'; from standard input also
-    /// of each of the pieces it cuts the request into.
+    /// The secrets the parser reads in the statements of `request` as it
+    /// comes from `front`: of a socket request whole and of each of its
+    /// pieces cut at every ';' (it may be cut out of a longer text); of
+    /// standard input, of each of the pieces the front end cuts it into,
+    /// which the parser reads alone.
     std::set<size_t> parsedSecrets(const MadeRequest & request, Front front)
     {
         std::set<size_t> found;
+        if (front == Front::STANDARD_INPUT)
+        {
+            for (const std::string & piece : stdinPieces(request.text))
+                addParsedSecrets(piece, request.secrets, found);
+            return found;
+        }
         addParsedSecrets(request.text, request.secrets, found);
         for (const std::string_view piece : semicolonPieces(request.text))
             addParsedSecrets(std::string(piece), request.secrets, found);
-        if (front == Front::STANDARD_INPUT)
-            for (const std::string & piece : stdinPieces(request.text))
-                addParsedSecrets(piece, request.secrets, found);
         return found;
     }
 
@@ -141,6 +146,8 @@ class Hidden
 public:
     Hidden(const MadeRequest & request, Front front, ParserReading & parser) : request_(request), front_(front)
     {
+        if (front == Front::STANDARD_INPUT)
+            findCutOff();
         /// A sure secret is hidden whatever the parser reads; the parser
         /// is asked only about the others.
         for (size_t i = 0; i < request.secrets.size(); ++i)
@@ -154,15 +161,41 @@ public:
     bool mustHide(size_t index) const { return sure(index) || parsed_.contains(index); }
 
 private:
+    /// On standard input: a secret that is not carried (Secret::carried)
+    /// to the piece holding it is hidden where the parser reads it.
     bool sure(size_t index) const
     {
         const Secret & secret = request_.secrets[index];
-        return secret.sure && (front_ == Front::SOCKET || !secret.whole_only);
+        return secret.sure && (front_ == Front::SOCKET || (!secret.whole_only && !cut_off_.contains(index)));
+    }
+
+    /// Finds the secrets not carried to the piece of standard input that
+    /// holds them, which begins after their statement.
+    void findCutOff()
+    {
+        std::vector<size_t> piece_begins;
+        size_t at = 0;
+        for (const std::string & piece : stdinPieces(request_.text))
+        {
+            piece_begins.push_back(at);
+            at += piece.size();
+        }
+        for (size_t i = 0; i < request_.secrets.size(); ++i)
+        {
+            const Secret & secret = request_.secrets[i];
+            size_t where = std::string::npos;
+            for (const std::string & form : secret.forms())
+                where = std::min(where, request_.text.find(form));
+            const auto piece = std::upper_bound(piece_begins.begin(), piece_begins.end(), where);
+            if (!secret.carried && piece != piece_begins.begin() && *std::prev(piece) > secret.statement_begin)
+                cut_off_.insert(i);
+        }
     }
 
     const MadeRequest & request_;
     Front front_;
     std::set<size_t> parsed_;
+    std::set<size_t> cut_off_;
 };
 
 /// The secrets found in log texts, kept to be reported at the end: the

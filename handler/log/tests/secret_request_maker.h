@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// Requests made at random of every form of quoting and comment the lexer
@@ -47,8 +49,18 @@ struct Secret
     bool sure = true;
     /// Sure only where the request is read whole (a socket request): the
     /// secret word that makes it secret comes after a ';' that standard
-    /// input cuts the statement at, or the literal holds such a ';'.
+    /// input cuts the statement at.
     bool whole_only = false;
+    /// Standard input may cut the statement before the marker, and its
+    /// pieces are each parsed alone: the marker's piece is then read
+    /// after the secret word only by the server, whose states pass from
+    /// piece to piece. Whether the server reads the marker as a literal
+    /// (not in a dollar quote) of a statement it reads as written, with no
+    /// ';' that ends the statement for it (one in a dollar quote, or in a
+    /// stored program the server does not take as one) before the marker.
+    bool carried = true;
+    /// Where the marker's statement begins in the request.
+    size_t statement_begin = 0;
     std::vector<std::string> forms() const { return {marker, hex(marker)}; }
 };
 
@@ -73,7 +85,11 @@ public:
         const size_t count = 1 + random_() % 5;
         for (size_t i = 0; i < count; ++i)
         {
-            made_.text += pick(BLANKS);
+            const std::string_view blank = pick(BLANKS);
+            made_.text += blank;
+            /// The server takes only ASCII blanks as blanks.
+            plain_blank_ = std::all_of(blank.begin(), blank.end(), [](char c) { return c == ' ' || c == '\n'; });
+            statement_begin_ = made_.text.size();
             shifts_ = 0;
             made_.text += statement();
             in_step_ &= static_cast<uint8_t>(~shifts_);
@@ -206,14 +222,28 @@ private:
         std::string kind = kind_ + (cut_gap_ ? ", behind a comment holding ';'" : "");
         kind += after_executable_split_ ? ", after an executable comment holding ';'" : "";
         kind += quote_left_open_ ? ", after a quote left open" : "";
-        made_.secrets.push_back({m, kind, sure_, whole_only_});
+        /// To the server a number after a byte above 0x7F is part of a name.
+        after_high_gap_ = std::exchange(high_gap_, false);
+        const bool carried
+            = in_step_ != 0 && !server_ended_ && (!compound_ || plain_blank_) && !(digits && after_high_gap_);
+        made_.secrets.push_back({m, kind, sure_, whole_only_, carried, statement_begin_});
         return m;
+    }
+
+    /// `m`, the last marker made, in a dollar quote: no literal to the server.
+    std::string dollarQuoted(const std::string & tag, const std::string & m)
+    {
+        made_.secrets.back().carried = false;
+        return cat({tag, m, tag});
     }
 
     std::string statement()
     {
         sure_ = true;
         whole_only_ = false;
+        server_ended_ = false;
+        compound_ = false;
+        high_gap_ = false;
         cut_gap_ = false;
         switch (random_() % 16)
         {
@@ -290,11 +320,12 @@ private:
             case 4:
                 return cat({"X'", hex(m), "'"});
             case 5:
+                made_.secrets.back().carried = made_.secrets.back().carried && !after_high_gap_;
                 return "0x" + hex(m);
             case 6:
-                return cat({"$$", m, "$$"});
+                return dollarQuoted("$$", m);
             case 7:
-                return cat({"$q$", m, "$q$"});
+                return dollarQuoted("$q$", m);
             case 8:
                 return cat({"'pa' '", m, "'"});
             case 9:
@@ -338,27 +369,32 @@ private:
         return out;
     }
 
-    /// The server has no dollar quotes, and standard input's pieces are
-    /// each read alone: only the parser reading the request whole reads
-    /// such a literal as one.
+    /// The server has no dollar quotes: to it the ';' ends the statement.
     std::string cutLiteral()
     {
         kind_ = "dollar quote holding ';'";
-        whole_only_ = true;
         std::string out;
         switch (random_() % 3)
         {
             case 0:
-                out = cat({"$$", marker(), " A;", marker(), "$$"});
+            {
+                const std::string first = marker();
+                out = dollarQuoted("$$", cat({first, " A;", marker()}));
+                made_.secrets[made_.secrets.size() - 2].carried = false;
                 break;
+            }
             case 1:
-                out = cat({"$a;b$", marker(), "$a;b$"});
+                out = dollarQuoted("$a;b$", marker());
                 break;
             default:
-                out = cat({"$q$", marker(), ";", marker(), "$q$"});
+            {
+                const std::string first = marker();
+                out = dollarQuoted("$q$", cat({first, ";", marker()}));
+                made_.secrets[made_.secrets.size() - 2].carried = false;
                 break;
+            }
         }
-        whole_only_ = false;
+        server_ended_ = true;
         return out;
     }
 
@@ -412,6 +448,7 @@ private:
         std::string out = pick(GAPS);
         if (chance(8))
             out += cat({std::string(1, '\0'), pick(GAPS)});
+        high_gap_ = static_cast<unsigned char>(out.back()) >= 0x80;
         return out;
     }
 
@@ -784,6 +821,7 @@ private:
                "SET @s = CONCAT('SET PASSWORD FOR u = ', QUOTE(pw)); PREPARE s FROM @s; EXECUTE s"};
         kind_ = "dynamic SQL in a stored program";
         needs(SERVER);
+        compound_ = true;
         switch (random_() % 6)
         {
             case 0:
@@ -942,7 +980,10 @@ private:
     std::string blockStatement(bool cuts)
     {
         kind_ = "stored program body";
-        switch (random_() % 5)
+        /// Cases 0 to 2: a compound statement, ';' inside it does not end it.
+        const uint32_t shape = random_() % 5;
+        compound_ = shape < 3;
+        switch (shape)
         {
             case 0:
                 return cat({"CREATE PROCEDURE p() BEGIN SELECT 1; SET PASSWORD =", gap(cuts), value(cuts), "; END"});
@@ -969,6 +1010,19 @@ private:
     /// written: a reading that some statement before left inside a quote or
     /// comment may not read this one as written.
     uint8_t in_step_ = SERVER;
+    /// Where the statement being written begins, and whether only ASCII
+    /// blanks stand before it.
+    size_t statement_begin_ = 0;
+    bool plain_blank_ = true;
+    /// The statement is a compound one (a stored program's body).
+    bool compound_ = false;
+    /// The statement holds a ';' that ends it for the server before the
+    /// marker being written.
+    bool server_ended_ = false;
+    /// The last gap written ends in a byte above 0x7F, and so did the one
+    /// before the last marker made.
+    bool high_gap_ = false;
+    bool after_high_gap_ = false;
     /// The readings the statement being written leaves out of step.
     uint8_t shifts_ = 0;
     /// The value being written may hold a ';'.
