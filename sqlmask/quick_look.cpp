@@ -43,6 +43,21 @@ bool mayJoinAfter(std::string_view text, size_t at)
         || rest.starts_with("--");
 }
 
+// Whether the two bytes at `at` may begin the digits of a hexadecimal
+// (`hex`) or bit value long enough to spell a word.
+bool mayBeValueDigits(std::string_view text, size_t at, bool hex)
+{
+    if (text.size() < at + 2)
+        return false;
+    for (size_t i = at; i < at + 2; ++i)
+    {
+        const char c = static_cast<char>(text[i] | 0x20);
+        if (!(c == '0' || c == '1' || (hex && ((c >= '2' && c <= '9') || (c >= 'a' && c <= 'f')))))
+            return false;
+    }
+    return true;
+}
+
 // Whether the byte at `at` begins something that may hide a secret word from
 // a plain search, or may be one:
 // - a secret word or an account table's name;
@@ -61,9 +76,9 @@ bool suspectAt(std::string_view text, size_t at)
     if (c == '\\')
         return isAsciiLetter(next) || next == '_' || IsHighByte(next);
     if ((lower == 'x' || lower == 'b') && next == '\'')
-        return true;
+        return mayBeValueDigits(text, at + 2, lower == 'x');
     if (c == '0' && (nextLower == 'x' || nextLower == 'b'))
-        return true;
+        return mayBeValueDigits(text, at + 2, nextLower == 'x');
     if (c == ':' && text.substr(at).starts_with("://"))
         return true;
     return isQuote(c) && (isQuote(next) ? next != c : mayJoinAfter(text, at));

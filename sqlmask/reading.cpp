@@ -233,7 +233,7 @@ void Reading::sqlToken()
     if (st_.place != Place::Sql)
     {
         closeGroup();
-        st_.textBegin = ++at_;
+        anchors_.textBegin = ++at_;
         return;
     }
     if (isDigit(c))
@@ -272,31 +272,27 @@ void Reading::blockComment()
     at_ = body;
 }
 
-// The body of a block comment from the reading's place: to its "*/", or to a
-// comment nested in an executable comment skipped for its version.
+// The body of a block comment, to its "*/" (or to a comment nested in an
+// executable comment skipped for its version), or to the end of the chunk.
 void Reading::commentBody()
 {
     const bool nests = st_.place == Place::VersionComment;
-    size_t i = at_;
-    for (; i + 1 < text_.size(); ++i)
+    const size_t stop = chunkEnd();
+    for (size_t i = at_; i < stop && i + 1 < text_.size(); ++i)
     {
-        if (text_[i] == '*' && text_[i + 1] == '/')
+        const bool closes = text_[i] == '*' && text_[i + 1] == '/';
+        if (closes || (nests && text_[i] == '/' && text_[i + 1] == '*'))
         {
             commentText(at_, i);
             at_ = i + 2;
-            st_.place = st_.place == Place::NestedComment ? Place::VersionComment : Place::Sql;
-            return;
-        }
-        if (nests && text_[i] == '/' && text_[i + 1] == '*')
-        {
-            commentText(at_, i);
-            at_ = i + 2;
-            st_.place = Place::NestedComment;
+            st_.place = !closes                     ? Place::NestedComment
+                : st_.place == Place::NestedComment ? Place::VersionComment
+                                                    : Place::Sql;
             return;
         }
     }
-    commentText(at_, text_.size());
-    at_ = text_.size();
+    commentText(at_, stop);
+    at_ = stop;
 }
 
 void Reading::lineComment(size_t from)
@@ -306,15 +302,17 @@ void Reading::lineComment(size_t from)
     lineCommentBody();
 }
 
-// A line comment's body: to a line break or a NUL byte.
+// A line comment's body: to a line break or a NUL byte, or to the end of the
+// chunk.
 void Reading::lineCommentBody()
 {
+    const size_t stop = chunkEnd();
     size_t end = at_;
-    while (end < text_.size() && text_[end] != '\n' && text_[end] != '\0')
+    while (end < stop && text_[end] != '\n' && text_[end] != '\0')
         ++end;
     commentText(at_, end);
     at_ = end;
-    if (end < text_.size())
+    if (end < stop)
         st_.place = Place::Sql;
 }
 
@@ -322,8 +320,16 @@ void Reading::lineCommentBody()
 // text is cut or read otherwise.
 void Reading::commentText(size_t begin, size_t end)
 {
-    if (!st_.secret && HoldsSecretWord(text_.substr(begin, end - begin)))
+    if (!st_.secret && readings_.holdsSecretWord(begin, end))
         secretRead();
+}
+
+// Where the reading's step inside a long text, name or comment stops: the
+// next multiple of kChunk, so that readings in one such part meet there.
+size_t Reading::chunkEnd() const
+{
+    constexpr size_t kChunk = 64;
+    return std::min(text_.size(), (at_ / kChunk + 1) * kChunk);
 }
 
 // ---- quoted texts and names -------------------------------------------------------
@@ -336,7 +342,7 @@ void Reading::openString(char quote)
         st_.group = Group();
         st_.group.open = true;
         st_.group.connection = st_.statement.connection != 0;
-        st_.group.begin = at_ + 1;
+        anchors_.groupBegin = at_ + 1;
     }
     headToken({}, '\0', false);
     st_.statement.connection = 0;
@@ -344,58 +350,67 @@ void Reading::openString(char quote)
     st_.statement.afterDot = false;
     st_.place = Place::String;
     st_.quote = quote;
-    st_.textBegin = ++at_;
+    anchors_.textBegin = ++at_;
     stringBody();
 }
 
 namespace
 {
 
-// Feeds a byte the server reads as '\\' then `c` to the text's words.
-void feedEscaped(WordMatcher & words, char c)
+// The byte the server decodes '\\' and `c` to in a quoted text; NUL for
+// "\\%" and "\\_", which stay two bytes.
+char escaped(char c)
 {
     switch (c)
     {
         case '0':
-            return words.feed('\0');
+            return '\0';
         case 'b':
-            return words.feed('\b');
+            return '\b';
         case 'n':
-            return words.feed('\n');
+            return '\n';
         case 'r':
-            return words.feed('\r');
+            return '\r';
         case 't':
-            return words.feed('\t');
+            return '\t';
         case 'Z':
-            return words.feed('\x1A');
+            return '\x1A';
         case '%':
         case '_':
-            words.feed('\\');
-            return words.feed(c);
+            return '\0';
         default:
-            return words.feed(c);
+            return c;
     }
+}
+
+// Feeds the bytes the server decodes '\\' and `c` to.
+void feedEscaped(WordMatcher & words, char c)
+{
+    if (escaped(c) == '\0' && c != '0')
+        words.feed('\\');
+    words.feed(escaped(c) == '\0' && c != '0' ? c : escaped(c));
 }
 
 } // namespace
 
-// The rest of a quoted text: doubled quotes stand for one; with escapes, a
-// backslash takes the one byte after it.
+// The rest of a quoted text, to its end or to the end of the chunk: doubled
+// quotes stand for one; with escapes, a backslash takes the one byte after it.
 void Reading::stringBody()
 {
     const char quote = st_.quote;
     Group & group = st_.group;
-    bool afterLead = false; // the last byte, read on its own, may lead a two-byte character
+    const size_t stop = chunkEnd();
     size_t i = at_;
-    while (i < text_.size())
+    for (; i < text_.size() && i < stop;)
     {
         const char c = text_[i];
         if (c == '\\' && st_.dialect.escapes != Choice::Off)
         {
-            if (afterLead)
+            if (st_.afterLead)
             {
                 // The backslash may be the second byte of a character.
                 ReadState paired = st_;
+                paired.afterLead = false;
                 paired.group.plain = false;
                 paired.group.words.feed(c);
                 forkAt(i + 1, paired);
@@ -411,7 +426,7 @@ void Reading::stringBody()
             if (i + 1 < text_.size())
                 feedEscaped(group.words, text_[i + 1]);
             i = std::min(i + 2, text_.size());
-            afterLead = false;
+            st_.afterLead = false;
             continue;
         }
         if (c == quote && i + 1 < text_.size() && text_[i + 1] == quote)
@@ -419,24 +434,24 @@ void Reading::stringBody()
             group.plain = false;
             group.words.feed(c);
             i += 2;
-            afterLead = false;
+            st_.afterLead = false;
             continue;
         }
         if (c == quote)
         {
-            textRead(st_.textBegin, i, true);
             at_ = i + 1;
             st_.place = Place::Sql;
             st_.quote = '\'';
-            st_.textBegin = 0;
-            return;
+            st_.afterLead = false;
+            return textRead(anchors_.textBegin, i, true);
         }
         group.words.feed(c);
-        afterLead = mayLead(c);
+        st_.afterLead = mayLead(c);
         ++i;
     }
-    textRead(st_.textBegin, text_.size(), false);
-    at_ = text_.size();
+    at_ = i;
+    if (i == text_.size())
+        textRead(anchors_.textBegin, i, false);
 }
 
 // Whether the quote at the reading's place follows the word X or B right
@@ -475,37 +490,38 @@ void Reading::hexString()
     at_ = close + 1;
 }
 
-// The rest of a quoted name: doubled closing quotes stand for one; no escapes.
-// In back quotes a byte that may lead a two-byte character may take the
-// back quote after it.
+// The rest of a quoted name, to its end or to the end of the chunk: doubled
+// closing quotes stand for one; no escapes. In back quotes a byte that may
+// lead a two-byte character may take the back quote after it.
 void Reading::nameBody(char close)
 {
-    bool afterLead = false;
+    const size_t stop = chunkEnd();
     size_t i = at_;
-    while (i < text_.size())
+    for (; i < text_.size() && i < stop;)
     {
         const char c = text_[i];
         if (c == close)
         {
-            if (afterLead)
-                forkAt(i + 1, st_);
+            if (st_.afterLead)
+            {
+                ReadState paired = st_;
+                paired.afterLead = false;
+                forkAt(i + 1, paired);
+            }
+            st_.afterLead = false;
             if (i + 1 < text_.size() && text_[i + 1] == close)
             {
                 i += 2;
-                afterLead = false;
                 continue;
             }
-            const size_t begin = st_.textBegin;
             at_ = i + 1;
             st_.place = Place::Sql;
-            st_.textBegin = 0;
-            name(text_.substr(begin, i - begin), false);
-            return;
+            return name(text_.substr(anchors_.textBegin, i - anchors_.textBegin), false);
         }
-        afterLead = close == '`' && mayLead(c);
+        st_.afterLead = close == '`' && mayLead(c);
         ++i;
     }
-    at_ = text_.size();
+    at_ = i;
 }
 
 // ---- other tokens -----------------------------------------------------------------
@@ -588,7 +604,8 @@ void Reading::endStatement()
     if (st_.statement.program)
         return;
     st_.secret = false;
-    st_.statement = Statement{.start = at_};
+    st_.statement = Statement();
+    anchors_.statementStart = at_;
     if (st_.executable)
     {
         ReadState outside = st_;

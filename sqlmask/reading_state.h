@@ -68,7 +68,6 @@ enum class Head : std::uint8_t
 // What a statement's tokens so far decide.
 struct Statement
 {
-    size_t start = 0; // where it began
     Opening opening = Opening::None;
     Head head = Head::Start;
     std::uint8_t headTokens = 0;
@@ -87,8 +86,6 @@ struct Group
     bool connection = false; // it follows CONNECTION [=]
     bool plain = true;       // one closed text, no escape, doubled quote or multi-byte doubt
     std::uint8_t texts = 0;  // texts in it (counted up to 2)
-    size_t begin = 0;        // the first text's first byte after its quote
-    size_t end = 0;          // the last text's end before its quote
     WordMatcher words;       // the decoded bytes so far
     auto operator<=>(const Group &) const = default;
 };
@@ -100,10 +97,22 @@ struct ReadState
     char quote = '\'';       // the quote of a String
     bool executable = false; // inside an executable comment read as code
     bool secret = false;     // the statement has read a secret word
-    size_t textBegin = 0;    // inside a quoted text or name: its first byte after the quote
+    bool afterLead = false;  // in a quoted text or name: the last byte may lead a two-byte character
     Statement statement;
     Group group;
     auto operator<=>(const ReadState &) const = default;
+};
+
+// Where the parts a reading stands in began. They do not keep two readings
+// apart: merged, they take the earliest beginning (and the latest end), so
+// that each reading's part lies within the merged one.
+struct Anchors
+{
+    size_t textBegin = 0;      // a quoted text or name: its first byte after the quote
+    size_t groupBegin = 0;     // the open group's first text: its first byte after the quote
+    size_t groupEnd = 0;       // the open group's last text: its end before the quote
+    size_t statementStart = 0; // the statement
+    void merge(const Anchors & other);
 };
 
 // The place a state stands in, as a ServerStates bit names it.

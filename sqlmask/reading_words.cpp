@@ -23,6 +23,8 @@ constexpr std::array<std::string_view, 8> kBeforeProgramKind
     = {"OR", "REPLACE", "DEFINER", "AGGREGATE", "CURRENT_USER", "IF", "NOT", "EXISTS"};
 // The first words of a statement that may write an account table.
 constexpr std::array<std::string_view, 7> kWriting = {"INSERT", "REPLACE", "UPDATE", "DELETE", "LOAD", "WITH", "SET"};
+// Longer than any name the server takes (64 characters of up to four bytes).
+constexpr size_t kLongestName = 256;
 // The tokens of a CREATE statement read before the kind of program, at most.
 constexpr std::uint8_t kHeadTokens = 16;
 
@@ -42,13 +44,14 @@ bool isAsciiLetter(char c)
 
 } // namespace
 
-// A bare word or a quoted name. `closesGroup` is false for an introducer
-// that joins the texts around it.
+// A bare word or a quoted name, a part of the text. `closesGroup` is false
+// for an introducer that joins the texts around it.
 void Reading::name(std::string_view name, bool bare, bool closesGroup)
 {
     if (closesGroup)
         closeGroup();
-    if (!st_.secret && (HoldsSecretWord(name) || accountTable(name)))
+    const auto begin = static_cast<size_t>(name.data() - text_.data());
+    if (!st_.secret && (readings_.holdsSecretWord(begin, begin + name.size()) || accountTable(name)))
         secretRead();
     openingWord(name);
     headToken(name, '\0', bare);
@@ -71,7 +74,9 @@ void Reading::openingWord(std::string_view name)
     }
     else if (s.opening == Opening::Set)
     {
-        if (HoldsPassword(name))
+        // (A name longer than any the server takes may be a long text that
+        // readings merged into it: taken as holding the word.)
+        if (name.size() > kLongestName || HoldsPassword(name))
             readings_.setPasswordStatement();
         s.opening = Opening::Writing;
     }
@@ -117,7 +122,7 @@ void Reading::headToken(std::string_view word, char punctuation, bool bare)
     {
         s.program = true;
         if (st_.secret)
-            readings_.programHoldsSecret(s.start);
+            readings_.programHoldsSecret(anchors_.statementStart);
     }
 }
 
@@ -148,7 +153,7 @@ void Reading::secretRead()
 {
     st_.secret = true;
     if (st_.statement.program)
-        readings_.programHoldsSecret(st_.statement.start);
+        readings_.programHoldsSecret(anchors_.statementStart);
 }
 
 // A literal other than a quoted text, over [begin, end).
@@ -180,7 +185,7 @@ void Reading::textRead(size_t begin, size_t end, bool closed)
         return maskLiteral(begin, end);
     group.texts = static_cast<std::uint8_t>(std::min(group.texts + 1, 2));
     group.plain = group.plain && closed && group.texts == 1;
-    group.end = end;
+    anchors_.groupEnd = end;
     if (!group.connection || !st_.secret)
         maskLiteral(begin, end);
 }
@@ -197,13 +202,13 @@ void Reading::closeGroup()
     st_.group = Group();
     if (group.connection && st_.secret)
     {
-        if (!(group.plain && keepsUserAndHost(group.begin, group.end)))
-            readings_.mask(group.begin, group.end);
+        if (!(group.plain && keepsUserAndHost(anchors_.groupBegin, anchors_.groupEnd)))
+            readings_.mask(anchors_.groupBegin, anchors_.groupEnd);
         return;
     }
     if (group.words.found())
     {
-        readings_.mask(group.begin, group.end);
+        readings_.mask(anchors_.groupBegin, anchors_.groupEnd);
         if (!st_.secret)
             secretRead();
     }

@@ -10,7 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,7 +29,7 @@ public:
     ServerReading run();
 
     // Queues a reading from `at` in `state`.
-    void fork(size_t at, const ReadState & state);
+    void fork(size_t at, const ReadState & state, const Anchors & anchors);
     // Takes `units` of work from the budget; false once it is spent.
     bool spend(size_t units);
     // Masks [begin, end); an empty range shows "***" at `begin`.
@@ -41,20 +41,20 @@ public:
     void programHoldsSecret(size_t start);
     // The statement is the server's SET PASSWORD.
     void setPasswordStatement() { setPassword_ = true; }
+    // Whether a secret word lies in [begin, end), which follows a byte that
+    // no word holds (a comment's body or a part of it, a word, a name).
+    bool holdsSecretWord(size_t begin, size_t end);
     // A reading ended at the text's end in `state`.
     void ended(const ReadState & state);
     UnqualifiedAccountTables accountTables() const { return accountTables_; }
 
     // The work one reading may do per byte of the text, and in any case.
-    static constexpr size_t kBudgetPerByte = 256;
-    static constexpr size_t kBudgetFloor = 1 << 16;
+    static constexpr size_t kBudgetPerByte = 64;
+    static constexpr size_t kBudgetFloor = 1 << 22;
 
 private:
-    static constexpr std::uint8_t kByte = 1;  // the byte is masked
-    static constexpr std::uint8_t kEmpty = 2; // "***" before the byte
-
     void start(const ServerStates & states);
-    void advance(size_t at, ReadState state);
+    void advance(size_t at, const ReadState & state, const Anchors & anchors);
     void maskAfterLastEquals();
     std::vector<MaskSpan> spans() const;
 
@@ -66,9 +66,14 @@ private:
     bool setPassword_ = false;
     size_t programSecretFrom_; // the first program statement known to hold a secret word
     ServerStates ends_;
-    std::set<std::pair<size_t, ReadState>> queue_; // the nearest place first
-    std::vector<std::uint8_t> marks_;              // one per byte and one for the end
-    std::vector<std::uint8_t> programMarks_;       // the same, for maskInProgram
+    std::map<std::pair<size_t, ReadState>, Anchors> queue_; // the nearest place first
+    // The spans masked, and those masked if their stored program holds a
+    // secret word; each list is merged whenever it doubles.
+    std::vector<MaskSpan> masks_, programMasks_;
+    // Where each secret word in the text ends, found when first asked for.
+    std::vector<size_t> wordEnds_;
+    bool wordEndsFound_ = false;
+    size_t masksMerged_ = 0, programMasksMerged_ = 0;
 };
 
 // One reading from a place and state on; step() reads one token (or the rest
@@ -76,17 +81,19 @@ private:
 class Reading
 {
 public:
-    Reading(Readings & readings, std::string_view text, size_t at, const ReadState & state)
+    Reading(Readings & readings, std::string_view text, size_t at, const ReadState & state, const Anchors & anchors)
         : readings_(readings)
         , text_(text)
         , at_(at)
         , st_(state)
+        , anchors_(anchors)
     { }
 
     // Reads on; false at the text's end.
     bool step();
     size_t at() const { return at_; }
     const ReadState & state() const { return st_; }
+    const Anchors & anchors() const { return anchors_; }
 
 private:
     void sqlToken();
@@ -116,12 +123,14 @@ private:
     void secretRead();
     bool keepsUserAndHost(size_t begin, size_t end);
     void commentText(size_t begin, size_t end);
-    void forkAt(size_t at, ReadState state) { readings_.fork(at, state); }
+    void forkAt(size_t at, const ReadState & state) { readings_.fork(at, state, anchors_); }
+    size_t chunkEnd() const;
 
     Readings & readings_;
     std::string_view text_;
     size_t at_;
     ReadState st_;
+    Anchors anchors_;
 };
 
 } // namespace sqlmask

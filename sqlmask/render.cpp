@@ -10,20 +10,20 @@ namespace sqlmask
 std::string RenderMasked(std::string_view text, std::vector<MaskSpan> spans)
 {
     constexpr std::string_view kMasked = "***";
-    std::sort(spans.begin(), spans.end(), [](const MaskSpan & a, const MaskSpan & b) { return a.begin < b.begin; });
+    for (MaskSpan & span : spans)
+    {
+        span.end = std::min(span.end, text.size());
+        span.begin = std::min(span.begin, span.end);
+    }
+    MergeSpans(spans);
     std::string out;
     out.reserve(text.size());
     size_t copied = 0;
-    for (size_t k = 0; k < spans.size();)
+    for (const MaskSpan & span : spans)
     {
-        // One run: this span and every later one that overlaps or touches it.
-        const size_t begin = std::max(std::min(spans[k].begin, text.size()), copied);
-        size_t end = std::max(std::min(spans[k].end, text.size()), begin);
-        for (++k; k < spans.size() && spans[k].begin <= end; ++k)
-            end = std::max(end, std::min(spans[k].end, text.size()));
-        out.append(text.substr(copied, begin - copied));
+        out.append(text.substr(copied, span.begin - copied));
         out += kMasked;
-        copied = end;
+        copied = span.end;
     }
     out.append(text.substr(copied));
     return out;

@@ -12,20 +12,31 @@ namespace sqlmask
 namespace
 {
 
-// For each byte, bit j of entry k: letter j of secret word k is this byte
-// (ASCII capitals; a small letter is looked up as its capital).
-struct LetterPlaces
-{
-    std::array<std::array<std::uint32_t, 128>, kSecretWords.size()> of{};
+// For each ASCII byte and each secret word k, bit j: letter j of word k is
+// this byte (ASCII capitals; a small letter is looked up as its capital).
+constexpr std::array<std::array<std::uint32_t, kSecretWords.size()>, 128> kLetterPlaces = [] {
+    std::array<std::array<std::uint32_t, kSecretWords.size()>, 128> out{};
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+        for (size_t j = 0; j < kSecretWords[k].size(); ++j)
+            out[static_cast<unsigned char>(kSecretWords[k][j])][k] |= std::uint32_t(1) << j;
+    return out;
+}();
 
-    constexpr LetterPlaces()
-    {
-        for (size_t k = 0; k < kSecretWords.size(); ++k)
-            for (size_t j = 0; j < kSecretWords[k].size(); ++j)
-                of[k][static_cast<unsigned char>(kSecretWords[k][j])] |= std::uint32_t(1) << j;
-    }
-};
-constexpr LetterPlaces kLetterPlaces;
+// For each secret word, the bit that says all its letters were fed.
+constexpr std::array<std::uint32_t, kSecretWords.size()> kDone = [] {
+    std::array<std::uint32_t, kSecretWords.size()> out{};
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+        out[k] = std::uint32_t(1) << kSecretWords[k].size();
+    return out;
+}();
+
+// For each ASCII byte, whether a secret word begins with it.
+constexpr std::array<bool, 128> kFirstLetters = [] {
+    std::array<bool, 128> out{};
+    for (std::string_view word : kSecretWords)
+        out[static_cast<unsigned char>(word[0])] = true;
+    return out;
+}();
 
 // Every word looked for by the quick test below: the secret words, then the
 // account tables' names.
@@ -65,24 +76,37 @@ bool mayHoldSecretWord(std::string_view text)
 
 } // namespace
 
-void WordMatcher::feed(char c)
+bool WordMatcher::feed(char c)
 {
     feedUrl(c);
     const bool high = IsHighByte(c);
-    for (size_t k = 0; k < kSecretWords.size(); ++k)
+    const auto letter = static_cast<unsigned char>(AsciiUpper(c)) & 0x7F;
+    if (!active_ && !high && !kFirstLetters[letter])
+        return false; // no word begun, none begins here
+    std::array<std::uint32_t, kSecretWords.size()> next{};
+    if (high)
     {
-        const std::uint32_t done = std::uint32_t(1) << kSecretWords[k].size();
-        const std::uint32_t from = reach_[k] | 1; // a word may begin here
-        std::uint32_t next = 0;
-        if (high) // one more letter, or more of the last one when it was a high byte too
-            next = (from << 1) | (afterHighByte_ ? reach_[k] : 0);
-        else
-            next = (from & kLetterPlaces.of[k][static_cast<unsigned char>(AsciiUpper(c)) & 0x7F]) << 1;
-        if ((next & done) != 0)
-            words_ = static_cast<std::uint8_t>(words_ | 1u << k);
-        reach_[k] = next & (done - 1);
+        // One more letter, or more of the last one when it was a high byte too.
+        const std::uint32_t same = afterHighByte_ ? ~std::uint32_t(0) : 0;
+        for (size_t k = 0; k < next.size(); ++k)
+            next[k] = ((reach_[k] | 1) << 1) | (reach_[k] & same);
     }
+    else
+    {
+        for (size_t k = 0; k < next.size(); ++k)
+            next[k] = ((reach_[k] | 1) & kLetterPlaces[letter][k]) << 1;
+    }
+    std::uint32_t any = 0, ended = 0;
+    for (size_t k = 0; k < next.size(); ++k)
+    {
+        ended |= (next[k] & kDone[k]) != 0 ? std::uint32_t(1) << k : 0;
+        reach_[k] = next[k] & (kDone[k] - 1);
+        any |= reach_[k];
+    }
+    words_ = static_cast<std::uint8_t>(words_ | ended);
+    active_ = any != 0;
     afterHighByte_ = high;
+    return ended != 0;
 }
 
 // "scheme://", then ':', then '@': a user and a password before a host.

@@ -87,7 +87,7 @@ void Readings::start(const ServerStates & states)
             for (bool secret : {false, true})
                 if (states.has(static_cast<ServerPlace>(p), executable, secret))
                     for (const ReadState & s : statesAt(static_cast<ServerPlace>(p), executable, secret))
-                        fork(0, s);
+                        fork(0, s, Anchors());
 }
 
 ServerReading Readings::run()
@@ -96,10 +96,11 @@ ServerReading Readings::run()
     while (!queue_.empty() && !overBudget_)
     {
         const auto next = queue_.begin();
-        const size_t at = next->first;
-        const ReadState state = next->second;
+        const size_t at = next->first.first;
+        const ReadState state = next->first.second;
+        const Anchors anchors = next->second;
         queue_.erase(next);
-        advance(at, state);
+        advance(at, state, anchors);
     }
     ServerReading out;
     if (overBudget_)
@@ -118,23 +119,31 @@ ServerReading Readings::run()
 
 // Runs the reading from `at` while it is the nearest; then it waits in the
 // queue, where an equal one at the same place is dropped.
-void Readings::advance(size_t at, ReadState state)
+void Readings::advance(size_t at, const ReadState & state, const Anchors & anchors)
 {
-    Reading reading(*this, text_, at, state);
+    Reading reading(*this, text_, at, state, anchors);
     while (reading.step() && !overBudget_)
     {
-        if (!queue_.empty() && queue_.begin()->first <= reading.at())
-        {
-            queue_.emplace(reading.at(), reading.state());
-            return;
-        }
+        if (!queue_.empty() && queue_.begin()->first.first <= reading.at())
+            return fork(reading.at(), reading.state(), reading.anchors());
     }
 }
 
-void Readings::fork(size_t at, const ReadState & state)
+void Readings::fork(size_t at, const ReadState & state, const Anchors & anchors)
 {
-    if (spend(kForkCost))
-        queue_.emplace(at, state);
+    if (!spend(kForkCost))
+        return;
+    const auto [it, added] = queue_.try_emplace({at, state}, anchors);
+    if (!added)
+        it->second.merge(anchors);
+}
+
+void Anchors::merge(const Anchors & other)
+{
+    textBegin = std::min(textBegin, other.textBegin);
+    groupBegin = std::min(groupBegin, other.groupBegin);
+    groupEnd = std::max(groupEnd, other.groupEnd);
+    statementStart = std::min(statementStart, other.statementStart);
 }
 
 bool Readings::spend(size_t units)
@@ -149,29 +158,69 @@ bool Readings::spend(size_t units)
     return true;
 }
 
+// Sorts the spans and merges those that overlap or touch.
+void MergeSpans(std::vector<MaskSpan> & spans)
+{
+    std::sort(spans.begin(), spans.end(), [](const MaskSpan & a, const MaskSpan & b) { return a.begin < b.begin; });
+    size_t kept = 0;
+    for (const MaskSpan & span : spans)
+    {
+        if (kept > 0 && span.begin <= spans[kept - 1].end)
+            spans[kept - 1].end = std::max(spans[kept - 1].end, span.end);
+        else
+            spans[kept++] = span;
+    }
+    spans.resize(kept);
+}
+
+namespace
+{
+
+// Adds a span to a list that is merged whenever it has doubled since it
+// last was, so that masking one part many times costs no more memory.
+void addSpan(std::vector<MaskSpan> & spans, size_t & merged, MaskSpan span)
+{
+    if (!spans.empty() && spans.back() == span)
+        return;
+    spans.push_back(span);
+    if (spans.size() >= 2 * merged + 1024)
+    {
+        MergeSpans(spans);
+        merged = spans.size();
+    }
+}
+
+} // namespace
+
 void Readings::mask(size_t begin, size_t end)
 {
-    if (marks_.empty())
-        marks_.assign(text_.size() + 1, 0);
-    if (begin == end)
-        marks_[begin] |= kEmpty;
-    std::fill(marks_.begin() + static_cast<std::ptrdiff_t>(begin), marks_.begin() + static_cast<std::ptrdiff_t>(end),
-              static_cast<std::uint8_t>(kByte));
+    addSpan(masks_, masksMerged_, {begin, end});
 }
 
 void Readings::maskInProgram(size_t begin, size_t end)
 {
-    if (programMarks_.empty())
-        programMarks_.assign(text_.size() + 1, 0);
-    if (begin == end)
-        programMarks_[begin] |= kEmpty;
-    std::fill(programMarks_.begin() + static_cast<std::ptrdiff_t>(begin),
-              programMarks_.begin() + static_cast<std::ptrdiff_t>(end), static_cast<std::uint8_t>(kByte));
+    addSpan(programMasks_, programMasksMerged_, {begin, end});
 }
 
 void Readings::programHoldsSecret(size_t start)
 {
     programSecretFrom_ = std::min(programSecretFrom_, start);
+}
+
+bool Readings::holdsSecretWord(size_t begin, size_t end)
+{
+    if (!wordEndsFound_)
+    {
+        WordMatcher words;
+        for (size_t i = 0; i < text_.size(); ++i)
+            if (words.feed(text_[i]))
+                wordEnds_.push_back(i + 1);
+        wordEndsFound_ = true;
+    }
+    // A word that ends in the part began in it: the byte before the part
+    // ends every word.
+    const auto first = std::upper_bound(wordEnds_.begin(), wordEnds_.end(), begin);
+    return first != wordEnds_.end() && *first <= end;
 }
 
 void Readings::ended(const ReadState & state)
@@ -180,8 +229,8 @@ void Readings::ended(const ReadState & state)
 }
 
 // The server writes SET PASSWORD with the account name as it is, so its
-// quotes need not pair: everything after the last '=' is masked, a quoted
-// value keeping its quotes.
+// quotes need not pair: everything after the last '=' is masked (but for a
+// ';' that ends it), a quoted value keeping its quotes.
 void Readings::maskAfterLastEquals()
 {
     const size_t equals = text_.rfind('=');
@@ -190,7 +239,7 @@ void Readings::maskAfterLastEquals()
     size_t begin = equals + 1, end = text_.size();
     while (begin < end && isBlank(text_[begin]))
         ++begin;
-    while (end > begin && isBlank(text_[end - 1]))
+    while (end > begin && (isBlank(text_[end - 1]) || text_[end - 1] == ';'))
         --end;
     const char first = begin < end ? text_[begin] : '\0';
     if (end - begin >= 2 && (first == '\'' || first == '"') && text_[end - 1] == first)
@@ -201,36 +250,16 @@ void Readings::maskAfterLastEquals()
     mask(begin, end);
 }
 
-// The masks as spans: each run of masked bytes, and each "***" before a byte.
-// A literal of a stored program counts from the first program known to hold
-// a secret word on (every program statement runs to the text's end).
+// The masks as spans. A literal of a stored program counts from the first
+// program known to hold a secret word on (every program statement runs to
+// the text's end).
 std::vector<MaskSpan> Readings::spans() const
 {
-    std::vector<MaskSpan> out;
-    const size_t n = text_.size();
-    auto markAt = [&](size_t i) {
-        std::uint8_t m = marks_.empty() ? 0 : marks_[i];
-        if (i >= programSecretFrom_ && !programMarks_.empty())
-            m |= programMarks_[i];
-        return m;
-    };
-    if (marks_.empty() && (programMarks_.empty() || programSecretFrom_ > n))
-        return out;
-    for (size_t i = 0; i <= n;)
-    {
-        const std::uint8_t m = markAt(i);
-        if ((m & kEmpty) != 0)
-            out.push_back({i, i});
-        if ((m & kByte) == 0)
-        {
-            ++i;
-            continue;
-        }
-        const size_t begin = i;
-        while (i < n && (markAt(i) & kByte) != 0)
-            ++i;
-        out.push_back({begin, i});
-    }
+    std::vector<MaskSpan> out = masks_;
+    for (const MaskSpan & span : programMasks_)
+        if (span.end > programSecretFrom_ || span.begin == programSecretFrom_)
+            out.push_back({std::max(span.begin, programSecretFrom_), span.end});
+    MergeSpans(out);
     return out;
 }
 

@@ -112,6 +112,9 @@ ServerReading ReadAsServer(std::string_view text, const ServerReadOptions & opti
 // reading from plain SQL can find anything to mask in `text`.
 bool MayHoldSecret(std::string_view text);
 
+// Sorts `spans` and merges those that overlap or touch.
+void MergeSpans(std::vector<MaskSpan> & spans);
+
 // `text` with each span (merged where they overlap or touch) shown as "***".
 std::string RenderMasked(std::string_view text, std::vector<MaskSpan> spans);
 

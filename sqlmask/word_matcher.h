@@ -17,8 +17,9 @@ namespace sqlmask
 class WordMatcher
 {
 public:
-    // Feeds the next byte of the decoded text.
-    void feed(char c);
+    // Feeds the next byte of the decoded text; true when a secret word ends
+    // with it.
+    bool feed(char c);
     // Whether a secret word or "scheme://user:password@" has been fed.
     bool found() const { return words_ != 0 || url_ == kUrl; }
     // Whether secret word k (of kSecretWords) has been fed.
@@ -36,6 +37,7 @@ private:
     static constexpr std::uint8_t kUrl = 5;
     std::uint8_t url_ = 0;
     bool afterHighByte_ = false;
+    bool active_ = false;    // some reach_ is not zero
     std::uint8_t words_ = 0; // bit k: secret word k found
 
     void feedUrl(char c);

@@ -826,6 +826,7 @@ TEST(LoggableText, TheParsersOwnReadingCounts)
         {"SELECT `a\\x41` , 'S3a'", "SELECT `a\\x41` , '***'"},
         /// A secret word in a comment, which the parser's masking reads as SQL.
         {"SELECT 1 /* PASSWORD */, 'S3a'", "SELECT 1 /* PASSWORD */, '***'"},
+        {"SELECT 1 /* mysql.user */, 'S3a'", "SELECT 1 /* mysql.user */, '***'"},
         /// A dollar-quoted text, which the server does not have, shields a quote.
         {"SELECT $$ 'x $$, PASSWORD, 'S3a'", "SELECT $$ 'x $$, PASSWORD, '***'"},
     });
