@@ -2,8 +2,11 @@
 // SQL masks, without reading its tokens.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include <emmintrin.h>
 #include <string_view>
 
 #include "sqlmask/ascii.h"
@@ -95,9 +98,9 @@ Bytes16 load(const char * p)
     return out;
 }
 
-// Whether any of the sixteen bytes at `p` may be suspect (see suspectAt);
-// reads the eighteen bytes at `p`.
-bool mayBeSuspect(const char * p)
+// Which of the sixteen bytes at `p` may be suspect (see suspectAt), a bit
+// each; reads the eighteen bytes at `p`.
+unsigned maySuspect(const char * p)
 {
     const Bytes16 raw = load(p), rawNext = load(p + 1);
     const Bytes16 a = raw | 0x20, b = rawNext | 0x20, c = load(p + 2) | 0x20;
@@ -114,10 +117,7 @@ bool mayBeSuspect(const char * p)
         | (rawNext == '\f') | (rawNext == '\v');
     const auto others = (raw >= 0x80) | (raw == '\\') | (((a == 'x') | (a == 'b')) & (rawNext == '\''))
         | ((raw == '0') & ((b == 'x') | (b == 'b'))) | ((raw == ':') & (rawNext == '/')) | (quote & afterQuote);
-    const auto hits = words | others;
-    std::uint64_t halves[2];
-    std::memcpy(halves, &hits, sizeof(halves));
-    return (halves[0] | halves[1]) != 0;
+    return static_cast<unsigned>(_mm_movemask_epi8(std::bit_cast<__m128i>(words | others)));
 }
 
 } // namespace
@@ -125,19 +125,15 @@ bool mayBeSuspect(const char * p)
 bool MayHoldSecret(std::string_view text)
 {
     size_t at = 0;
-    while (at < text.size())
-    {
-        // Sixteen bytes at a time while eighteen can be read; a block that
-        // may hold a suspect byte is looked at byte by byte.
-        if (at + kLanes + 2 <= text.size() && !mayBeSuspect(text.data() + at))
-        {
-            at += kLanes;
-            continue;
-        }
-        for (const size_t end = std::min(text.size(), at + kLanes); at < end; ++at)
-            if (suspectAt(text, at))
+    // Sixteen bytes at a time while eighteen can be read: only the bytes
+    // that may be suspect are looked at closely.
+    for (; at + kLanes + 2 <= text.size(); at += kLanes)
+        for (unsigned lanes = maySuspect(text.data() + at); lanes != 0; lanes &= lanes - 1)
+            if (suspectAt(text, at + static_cast<size_t>(std::countr_zero(lanes))))
                 return true;
-    }
+    for (; at < text.size(); ++at)
+        if (suspectAt(text, at))
+            return true;
     return false;
 }
 

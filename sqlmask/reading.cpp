@@ -283,7 +283,8 @@ void Reading::commentBody()
         const bool closes = text_[i] == '*' && text_[i + 1] == '/';
         if (closes || (nests && text_[i] == '/' && text_[i + 1] == '*'))
         {
-            commentText(at_, i);
+            commentText(at_, i, true);
+            st_.continued = false;
             at_ = i + 2;
             st_.place = !closes                     ? Place::NestedComment
                 : st_.place == Place::NestedComment ? Place::VersionComment
@@ -291,7 +292,8 @@ void Reading::commentBody()
             return;
         }
     }
-    commentText(at_, stop);
+    commentText(at_, stop, stop == text_.size());
+    st_.continued = true;
     at_ = stop;
 }
 
@@ -310,26 +312,32 @@ void Reading::lineCommentBody()
     size_t end = at_;
     while (end < stop && text_[end] != '\n' && text_[end] != '\0')
         ++end;
-    commentText(at_, end);
+    commentText(at_, end, end < stop || end == text_.size());
     at_ = end;
+    st_.continued = end == stop;
     if (end < stop)
         st_.place = Place::Sql;
 }
 
 // A secret word in a comment counts: a comment may be read as code where the
-// text is cut or read otherwise.
-void Reading::commentText(size_t begin, size_t end)
+// text is cut or read otherwise. A part of a comment that `ends` it and did
+// not go on from a step before is looked at alone; other parts may hold a
+// word that began before them.
+void Reading::commentText(size_t begin, size_t end, bool ends)
 {
-    if (!st_.secret && readings_.holdsSecretWord(begin, end))
+    if (st_.secret)
+        return;
+    const bool alone = ends && !st_.continued;
+    if (alone ? HoldsSecretWord(text_.substr(begin, end - begin)) : readings_.holdsSecretWord(begin, end))
         secretRead();
 }
 
-// Where the reading's step inside a long text, name or comment stops: the
-// next multiple of kChunk, so that readings in one such part meet there.
+// Where the reading's step inside a long text, name or comment stops: a
+// multiple of kChunk at least kChunk bytes on, so that readings in one such
+// part meet there, and a short one is read in one step.
 size_t Reading::chunkEnd() const
 {
-    constexpr size_t kChunk = 64;
-    return std::min(text_.size(), (at_ / kChunk + 1) * kChunk);
+    return std::min(text_.size(), (at_ / kChunk + 2) * kChunk);
 }
 
 // ---- quoted texts and names -------------------------------------------------------

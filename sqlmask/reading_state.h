@@ -98,6 +98,7 @@ struct ReadState
     bool executable = false; // inside an executable comment read as code
     bool secret = false;     // the statement has read a secret word
     bool afterLead = false;  // in a quoted text or name: the last byte may lead a two-byte character
+    bool continued = false;  // in a comment: a step before read a part of it
     Statement statement;
     Group group;
     auto operator<=>(const ReadState &) const = default;

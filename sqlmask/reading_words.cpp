@@ -50,14 +50,23 @@ void Reading::name(std::string_view name, bool bare, bool closesGroup)
 {
     if (closesGroup)
         closeGroup();
-    const auto begin = static_cast<size_t>(name.data() - text_.data());
-    if (!st_.secret && (readings_.holdsSecretWord(begin, begin + name.size()) || accountTable(name)))
+    if (!st_.secret && (holdsSecretWord(name) || accountTable(name)))
         secretRead();
     openingWord(name);
     headToken(name, '\0', bare);
     st_.statement.connection = EqualsIgnoreCase(name, "CONNECTION") ? 1 : 0;
     st_.statement.qualifier = EqualsIgnoreCase(name, "mysql") ? 1 : 0;
     st_.statement.afterDot = false;
+}
+
+// Whether a name holds a secret word; a long one (readings merged into it)
+// is looked up in the words found in the whole text.
+bool Reading::holdsSecretWord(std::string_view name)
+{
+    if (name.size() <= kLongestName)
+        return HoldsSecretWord(name);
+    const auto begin = static_cast<size_t>(name.data() - text_.data());
+    return readings_.holdsSecretWord(begin, begin + name.size());
 }
 
 // The statement's first words: a data change or SET (for the account

@@ -116,14 +116,17 @@ private:
     void openingWord(std::string_view name);
     void headToken(std::string_view word, char punctuation, bool bare);
     bool accountTable(std::string_view name) const;
+    bool holdsSecretWord(std::string_view name);
     void literal(size_t begin, size_t end);
     void maskLiteral(size_t begin, size_t end);
     void textRead(size_t begin, size_t end, bool closed);
     void closeGroup();
     void secretRead();
     bool keepsUserAndHost(size_t begin, size_t end);
-    void commentText(size_t begin, size_t end);
+    void commentText(size_t begin, size_t end, bool ends);
     void forkAt(size_t at, const ReadState & state) { readings_.fork(at, state, anchors_); }
+    // Readings inside a long text, name or comment meet at each multiple.
+    static constexpr size_t kChunk = 64;
     size_t chunkEnd() const;
 
     Readings & readings_;

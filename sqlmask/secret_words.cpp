@@ -1,6 +1,7 @@
 #include "sqlmask/secret_words.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -12,29 +13,39 @@ namespace sqlmask
 namespace
 {
 
-// For each ASCII byte and each secret word k, bit j: letter j of word k is
-// this byte (ASCII capitals; a small letter is looked up as its capital).
-constexpr std::array<std::array<std::uint32_t, kSecretWords.size()>, 128> kLetterPlaces = [] {
-    std::array<std::array<std::uint32_t, kSecretWords.size()>, 128> out{};
+// The secret words side by side in two 64-bit registers, a bit for each
+// letter (Shift-And): bit i of a register says that the bytes fed so far end
+// with the letters of its word up to the one at bit i.
+struct Layout
+{
+    std::array<unsigned, kSecretWords.size()> half{};   // the register of word k
+    std::array<unsigned, kSecretWords.size()> offset{}; // the bit of its first letter
+    std::array<std::uint64_t, 2> starts{}, ends{};      // each word's first and last letter
+
+    constexpr Layout()
+    {
+        std::array<unsigned, 2> used{};
+        for (size_t k = 0; k < kSecretWords.size(); ++k)
+        {
+            const unsigned h = used[0] + kSecretWords[k].size() <= 64 ? 0 : 1;
+            half[k] = h;
+            offset[k] = used[h];
+            used[h] += static_cast<unsigned>(kSecretWords[k].size());
+            starts[h] |= std::uint64_t(1) << offset[k];
+            ends[h] |= std::uint64_t(1) << (offset[k] + kSecretWords[k].size() - 1);
+        }
+    }
+};
+constexpr Layout kLayout;
+
+// For each ASCII byte, the letters of the words it is (capitals; a small
+// letter is looked up as its capital).
+constexpr std::array<std::array<std::uint64_t, 2>, 128> kLetters = [] {
+    std::array<std::array<std::uint64_t, 2>, 128> out{};
     for (size_t k = 0; k < kSecretWords.size(); ++k)
         for (size_t j = 0; j < kSecretWords[k].size(); ++j)
-            out[static_cast<unsigned char>(kSecretWords[k][j])][k] |= std::uint32_t(1) << j;
-    return out;
-}();
-
-// For each secret word, the bit that says all its letters were fed.
-constexpr std::array<std::uint32_t, kSecretWords.size()> kDone = [] {
-    std::array<std::uint32_t, kSecretWords.size()> out{};
-    for (size_t k = 0; k < kSecretWords.size(); ++k)
-        out[k] = std::uint32_t(1) << kSecretWords[k].size();
-    return out;
-}();
-
-// For each ASCII byte, whether a secret word begins with it.
-constexpr std::array<bool, 128> kFirstLetters = [] {
-    std::array<bool, 128> out{};
-    for (std::string_view word : kSecretWords)
-        out[static_cast<unsigned char>(word[0])] = true;
+            out[static_cast<unsigned char>(kSecretWords[k][j])][kLayout.half[k]] |= std::uint64_t(1)
+                << (kLayout.offset[k] + j);
     return out;
 }();
 
@@ -59,16 +70,29 @@ bool equalsUpperAt(std::string_view text, size_t at, std::string_view word)
     return true;
 }
 
-// Whether `text` may hold a secret word: it holds one as it is, or a byte
-// above 0x7F that may stand for a letter of one.
-bool mayHoldSecretWord(std::string_view text)
+// For each ASCII byte, the secret words that begin with it (a bit each).
+constexpr std::array<std::uint8_t, 128> kWordsBeginningWith = [] {
+    std::array<std::uint8_t, 128> out{};
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+        out[static_cast<unsigned char>(kSecretWords[k][0])] |= static_cast<std::uint8_t>(1u << k);
+    return out;
+}();
+
+// Whether `text` holds a secret word as it is (ASCII letter case aside);
+// sets `high` when it stops at a byte above 0x7F, which may stand for a
+// letter of one.
+bool holdsWordAsIs(std::string_view text, bool & high)
 {
     for (size_t i = 0; i < text.size(); ++i)
     {
         if (IsHighByte(text[i]))
-            return true;
-        for (std::string_view word : kSecretWords)
-            if (AsciiUpper(text[i]) == word[0] && equalsUpperAt(text, i, word))
+        {
+            high = true;
+            return false;
+        }
+        for (unsigned words = kWordsBeginningWith[static_cast<unsigned char>(AsciiUpper(text[i]))]; words != 0;
+             words &= words - 1)
+            if (equalsUpperAt(text, i, kSecretWords[static_cast<size_t>(std::countr_zero(words))]))
                 return true;
     }
     return false;
@@ -78,35 +102,30 @@ bool mayHoldSecretWord(std::string_view text)
 
 bool WordMatcher::feed(char c)
 {
-    feedUrl(c);
+    if (url_ != 0 || c == ':')
+        feedUrl(c);
     const bool high = IsHighByte(c);
     const auto letter = static_cast<unsigned char>(AsciiUpper(c)) & 0x7F;
-    if (!active_ && !high && !kFirstLetters[letter])
+    if (!active_ && !high && (kLetters[letter][0] & kLayout.starts[0]) == 0
+        && (kLetters[letter][1] & kLayout.starts[1]) == 0)
         return false; // no word begun, none begins here
-    std::array<std::uint32_t, kSecretWords.size()> next{};
-    if (high)
+    bool ended = false;
+    for (size_t h = 0; h < 2; ++h)
     {
-        // One more letter, or more of the last one when it was a high byte too.
-        const std::uint32_t same = afterHighByte_ ? ~std::uint32_t(0) : 0;
-        for (size_t k = 0; k < next.size(); ++k)
-            next[k] = ((reach_[k] | 1) << 1) | (reach_[k] & same);
+        const std::uint64_t from = (reach_[h] << 1) | kLayout.starts[h];
+        // A high byte may be any letter, or more of the last one when it was
+        // a high byte too.
+        reach_[h] = high ? from | (afterHighByte_ ? reach_[h] : 0) : from & kLetters[letter][h];
+        ended = ended || (reach_[h] & kLayout.ends[h]) != 0;
     }
-    else
-    {
-        for (size_t k = 0; k < next.size(); ++k)
-            next[k] = ((reach_[k] | 1) & kLetterPlaces[letter][k]) << 1;
-    }
-    std::uint32_t any = 0, ended = 0;
-    for (size_t k = 0; k < next.size(); ++k)
-    {
-        ended |= (next[k] & kDone[k]) != 0 ? std::uint32_t(1) << k : 0;
-        reach_[k] = next[k] & (kDone[k] - 1);
-        any |= reach_[k];
-    }
-    words_ = static_cast<std::uint8_t>(words_ | ended);
-    active_ = any != 0;
+    active_ = (reach_[0] | reach_[1]) != 0;
     afterHighByte_ = high;
-    return ended != 0;
+    if (!ended)
+        return false;
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+        if ((reach_[kLayout.half[k]] >> (kLayout.offset[k] + kSecretWords[k].size() - 1) & 1) != 0)
+            words_ = static_cast<std::uint8_t>(words_ | 1u << k);
+    return true;
 }
 
 // "scheme://", then ':', then '@': a user and a password before a host.
@@ -137,7 +156,8 @@ WordMatcher matched(std::string_view text)
 
 bool HoldsSecretWord(std::string_view text)
 {
-    return mayHoldSecretWord(text) && matched(text).foundWord();
+    bool high = false;
+    return holdsWordAsIs(text, high) || (high && matched(text).foundWord());
 }
 
 bool HoldsCredentialUrl(std::string_view text)
@@ -148,7 +168,8 @@ bool HoldsCredentialUrl(std::string_view text)
 bool HoldsPassword(std::string_view name)
 {
     static_assert(kSecretWords[0] == "PASSWORD");
-    return mayHoldSecretWord(name) && matched(name).foundWord(0);
+    bool high = false;
+    return (holdsWordAsIs(name, high) || high) && matched(name).foundWord(0);
 }
 
 bool IsAccountTableName(std::string_view name)

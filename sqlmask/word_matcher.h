@@ -30,9 +30,9 @@ public:
     auto operator<=>(const WordMatcher &) const = default;
 
 private:
-    // For each word, bit j: the text fed so far ends with its first j
-    // letters (j >= 1).
-    std::array<std::uint32_t, kSecretWords.size()> reach_{};
+    // The words' letters side by side (see kLayout in secret_words.cpp):
+    // bit i, the text fed so far ends with its word's letters up to bit i.
+    std::array<std::uint64_t, 2> reach_{};
     // How far "://", then ':', then '@' have been fed.
     static constexpr std::uint8_t kUrl = 5;
     std::uint8_t url_ = 0;

@@ -25,25 +25,15 @@ constexpr uint8_t PARSER_QUOTES[] = {IN_APOSTROPHES, IN_DOUBLE_QUOTES, IN_BACKQU
 constexpr ServerPlace SERVER_QUOTES[]
     = {ServerPlace::Apostrophes, ServerPlace::DoubleQuotes, ServerPlace::Backquotes, ServerPlace::Brackets};
 
-/// Reads `text` as the parser does from `start` into `spans`: with one
+/// Reads the text of `reader` as the parser does from `start`: with one
 /// lexer and, where it differs from the parser's, with a fresh lexer after
-/// each ';'; a socket request also from the quotes its reading leaves open;
-/// and each part after a ';' byte alone, unless every ';' byte was a ';'
-/// token.
-/// Returns whether a statement was secret.
-bool readAsParser(std::string_view text, const LogTextStart & start, std::vector<sqlmask::MaskSpan> & spans)
+/// each ';'; and each part after a ';' byte alone, unless every ';' byte
+/// was a ';' token. Returns whether a statement was secret.
+bool readAsParser(SecretReader & reader, std::string_view text, const LogTextStart & start)
 {
-    SecretReader reader(text, spans);
     const SecretReader::Reading reading = reader.read(IN_SQL, start.parserSecret(), false);
     if (reading.semicolon_in_exec_comment)
         reader.read(IN_SQL, start.parserSecret(), true);
-    if (start.maybeCut())
-    {
-        const uint8_t open = reader.openAtEnd();
-        for (const uint8_t place : PARSER_QUOTES)
-            if ((open & place) != 0)
-                reader.read(place, true, false);
-    }
     if (reading.semicolons != static_cast<size_t>(std::count(text.begin(), text.end(), ';')))
         reader.readPieces(start.parserSecret());
     return reader.secretRead();
@@ -77,6 +67,21 @@ ServerStates readAsServer(std::string_view text, ServerStates server, std::vecto
     const sqlmask::ServerReading reading = serverReading(text, server);
     spans.insert(spans.end(), reading.spans.begin(), reading.spans.end());
     return reading.ends;
+}
+
+/// Reads the text of `reader` as beginning inside each quote that the
+/// parser's reading (`reader` so far) or the server's (`ends`) leaves open
+/// at its end, after a secret word.
+void readCut(SecretReader & reader, std::string_view text, const ServerStates & ends,
+             std::vector<sqlmask::MaskSpan> & spans)
+{
+    const uint8_t open = reader.openAtEnd();
+    for (const uint8_t place : PARSER_QUOTES)
+        if ((open & place) != 0)
+            reader.read(place, true, false);
+    const ServerStates cut = openQuotes(ends);
+    if (!cut.empty())
+        readAsServer(text, cut, spans);
 }
 
 /// The server's eight bytes of states, low byte first.
@@ -157,14 +162,14 @@ std::string loggableText(std::string_view text, const LogTextStart & start)
     if (start.plainOnly() && !mayHoldSecret(text))
         return std::string(text);
     std::vector<sqlmask::MaskSpan> spans;
-    readAsParser(text, start, spans);
+    SecretReader reader(text, spans);
+    const bool parser_secret = readAsParser(reader, text, start);
+    const size_t parser_spans = spans.size();
     const ServerStates ends = readAsServer(text, start.server(), spans);
-    if (start.maybeCut())
-    {
-        const ServerStates cut = openQuotes(ends);
-        if (!cut.empty())
-            readAsServer(text, cut, spans);
-    }
+    /// A text that holds a secret may be cut out of a longer one, and begin
+    /// inside a quote that a reading leaves open at its end.
+    if (start.maybeCut() && (parser_secret || spans.size() > parser_spans))
+        readCut(reader, text, ends, spans);
     return sqlmask::RenderMasked(text, std::move(spans));
 }
 
@@ -176,8 +181,8 @@ std::string loggableLogText(std::string_view text, std::string_view start)
 bool readsASecret(std::string_view text)
 {
     std::vector<sqlmask::MaskSpan> spans;
-    const bool parser = readAsParser(text, LogTextStart(), spans);
-    return parser || !serverReading(text, ServerStates::plain()).spans.empty();
+    SecretReader reader(text, spans);
+    return readAsParser(reader, text, LogTextStart()) || !serverReading(text, ServerStates::plain()).spans.empty();
 }
 
 LogTextStart loggableTextEnd(std::string_view text, const LogTextStart & start)

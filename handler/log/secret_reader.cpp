@@ -111,6 +111,21 @@ char quoteOf(uint8_t place)
     return place == IN_APOSTROPHES ? '\'' : place == IN_DOUBLE_QUOTES ? '"' : '`';
 }
 
+/// The first words of a statement that writes rows.
+constexpr std::string_view WRITING_WORDS[] = {"INSERT", "REPLACE", "UPDATE", "DELETE", "LOAD"};
+/// The first words of a compound statement, which runs as a block.
+constexpr std::string_view COMPOUND_WORDS[] = {"BEGIN", "IF", "CASE", "LOOP", "WHILE", "REPEAT", "FOR", "DECLARE"};
+/// What CREATE or ALTER defines that is a stored program, among its first
+/// PROGRAM_HEAD_WORDS words (CREATE OR REPLACE DEFINER = u @ h AGGREGATE FUNCTION).
+constexpr std::string_view PROGRAM_KINDS[] = {"PROCEDURE", "FUNCTION", "TRIGGER", "EVENT", "PACKAGE"};
+constexpr uint8_t PROGRAM_HEAD_WORDS = 10;
+
+template <size_t N>
+bool isOneOf(std::string_view name, const std::string_view (&words)[N])
+{
+    return std::any_of(std::begin(words), std::end(words), [&](std::string_view word) { return nameIs(name, word); });
+}
+
 /// A closed quoted text as the parser decodes it (escapes, doubled quotes);
 /// false where the parser refuses its escapes.
 bool decodeQuoted(const Token & token, std::string & decoded)
@@ -160,6 +175,7 @@ SecretReader::Reading SecretReader::read(uint8_t place, bool secret, bool fresh_
         return {};
     Statement statement;
     statement.secret = secret;
+    held_.clear();
     Pass pass;
     pass.fresh_after_semicolon = fresh_after_semicolon;
     pass.here_docs = &here_docs_;
@@ -178,6 +194,7 @@ void SecretReader::readPieces(bool secret_start)
         const char * end = semicolon ? semicolon + 1 : end_;
         Statement statement;
         statement.earlier_secret = secret;
+        held_.clear();
         Pass pass;
         if (begin < end)
             sql(begin, end, statement, pass);
@@ -290,7 +307,7 @@ void SecretReader::take(const Token & token, Statement & statement, int depth)
             return;
         case TokenType::Comment:
             comment(commentBody(token), statement, depth);
-            return;
+            break;
         case TokenType::Semicolon:
             resolvePending(statement, false);
             /// A statement ends at its ';', a block at the end of the text;
@@ -300,22 +317,36 @@ void SecretReader::take(const Token & token, Statement & statement, int depth)
                 const bool earlier_secret = masking(statement);
                 statement = Statement{};
                 statement.earlier_secret = earlier_secret;
+                held_.clear();
             }
             return;
         default:
+            significant(token, statement, depth);
             break;
     }
+    if (masking(statement))
+    {
+        /// A stored program that holds a secret word: every literal from its start.
+        if (statement.program)
+            spans_.insert(spans_.end(), held_.begin(), held_.end());
+        held_.clear();
+        secret_read_ = secret_read_ || statement.secret;
+    }
+}
+
+/// A token of SQL that is neither blank nor a comment nor a ';'.
+void SecretReader::significant(const Token & token, Statement & statement, int depth)
+{
     const bool is_literal = isLiteral(token);
     resolvePending(statement, is_literal);
     if (is_literal)
-        literal(token, statement, depth);
+        literal(token, statement);
     if (isWord(token))
         word(token, statement);
     else if (!is_literal)
         punctuation(token, statement);
     if (token._type == TokenType::ErrorMultilineCommentIsNotClosed)
         comment(commentBody(token), statement, depth);
-    secret_read_ = secret_read_ || statement.secret;
 }
 
 /// A comment's body is read like the text around it, from the state before
@@ -343,9 +374,10 @@ void SecretReader::comment(std::string_view body, Statement & statement, int dep
 
 /// A literal: masked when the statement is secret, but for a connection
 /// string, which waits for the token after it. A literal whose text holds
-/// a secret word is one. A quote left open masks the rest of the text at
-/// the top even without a secret.
-void SecretReader::literal(const Token & token, Statement & statement, int depth)
+/// a secret word is one. A quote left open in a secret statement masks the
+/// rest of the text; where a text may go on from a quote that an earlier
+/// one left open, the server's reading, begun there, masks it.
+void SecretReader::literal(const Token & token, Statement & statement)
 {
     statement.qualified = 0;
     if (statement.expects_connection)
@@ -365,18 +397,26 @@ void SecretReader::literal(const Token & token, Statement & statement, int depth
         case TokenType::ErrorSingleQuoteIsNotClosed:
         case TokenType::ErrorDoubleQuoteIsNotClosed:
         case TokenType::ErrorBackQuoteIsNotClosed:
-            if (depth == 0 || masking(statement))
-                mask(std::find_if(token._begin, token._end, isQuote) + 1, token._end);
+            maskLiteral(std::find_if(token._begin, token._end, isQuote) + 1, token._end, statement);
             return;
         default:
             break;
     }
-    if (!masking(statement))
-        return;
     if (isPlainQuoted(token))
-        mask(token._begin + 1, token._end - 1);
+        maskLiteral(token._begin + 1, token._end - 1, statement);
     else
-        mask(token._begin, token._end);
+        maskLiteral(token._begin, token._end, statement);
+}
+
+/// The text of a literal, [begin, end): masked in a secret statement, and
+/// held in a stored program's (or in the head of a CREATE or ALTER, which
+/// may name one yet) until a secret word may come.
+void SecretReader::maskLiteral(const char * begin, const char * end, const Statement & statement)
+{
+    if (masking(statement))
+        mask(begin, end);
+    else if (statement.program || (statement.defines && statement.words < PROGRAM_HEAD_WORDS))
+        held_.push_back({static_cast<size_t>(begin - begin_), static_cast<size_t>(end - begin_)});
 }
 
 /// A word, bare or quoted as a name.
@@ -387,14 +427,20 @@ void SecretReader::word(const Token & token, Statement & statement)
     if (!statement.first_word_read)
     {
         statement.first_word_read = true;
-        statement.writes = !quoted
-            && (nameIs(name, "INSERT") || nameIs(name, "REPLACE") || nameIs(name, "UPDATE") || nameIs(name, "DELETE")
-                || nameIs(name, "LOAD"));
+        statement.writes = !quoted && isOneOf(name, WRITING_WORDS);
+        statement.defines = !quoted && (nameIs(name, "CREATE") || nameIs(name, "ALTER"));
+        statement.program = !quoted && isOneOf(name, COMPOUND_WORDS);
     }
+    else if (statement.defines && !quoted && statement.words < PROGRAM_HEAD_WORDS && isOneOf(name, PROGRAM_KINDS))
+        statement.program = true;
+    statement.words = static_cast<uint8_t>(std::min<int>(statement.words + 1, UINT8_MAX));
     if (isSecretName(name, quoted) || isAccountTable(name, statement.qualified == 2, statement.writes))
         statement.secret = true;
     if (!quoted && nameIs(name, "BEGIN"))
+    {
         statement.block = true;
+        statement.program = true;
+    }
     statement.qualified = nameIs(name, "MYSQL") ? 1 : 0;
     /// A character-set introducer (_utf8mb4'x', N'x') stands between CONNECTION and its string.
     const bool introducer = !quoted && (name[0] == '_' || nameIs(name, "N"));

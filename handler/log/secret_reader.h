@@ -69,7 +69,12 @@ private:
         bool earlier_secret = false;
         bool block = false; /// BEGIN was read: ';' does not end it
         bool first_word_read = false;
-        bool writes = false;             /// its first word is INSERT, REPLACE, UPDATE, DELETE or LOAD
+        bool writes = false;  /// its first word is INSERT, REPLACE, UPDATE, DELETE or LOAD
+        bool defines = false; /// its first word is CREATE or ALTER
+        /// It defines a stored program or runs a compound statement: once it
+        /// reads a secret word, every literal from its start is masked.
+        bool program = false;
+        uint8_t words = 0;               /// words read, up to 255
         uint8_t qualified = 0;           /// 1 after the word mysql, 2 after "mysql."
         bool expects_connection = false; /// CONNECTION [=] [introducer] was just read
         const char * pending = nullptr;  /// a connection string waiting for the token after it
@@ -90,8 +95,10 @@ private:
     Reading sql(const char * begin, const char * end, Statement & statement, const Pass & pass);
     void skipped(const char * begin, const char * end, Statement & statement, const Pass & pass);
     void take(const Token & token, Statement & statement, int depth);
+    void significant(const Token & token, Statement & statement, int depth);
     void comment(std::string_view body, Statement & statement, int depth);
-    void literal(const Token & token, Statement & statement, int depth);
+    void literal(const Token & token, Statement & statement);
+    void maskLiteral(const char * begin, const char * end, const Statement & statement);
     static void word(const Token & token, Statement & statement);
     /// Whether the literals read now are masked.
     static bool masking(const Statement & statement) { return statement.secret || statement.earlier_secret; }
@@ -106,5 +113,7 @@ private:
     std::vector<MaskSpan> & spans_;
     vexo::sql::HereDocIndex here_docs_;
     uint8_t open_at_end_ = 0;
+    /// The literals of a stored program read before a secret word.
+    std::vector<MaskSpan> held_;
     bool secret_read_ = false;
 };

@@ -329,8 +329,9 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
              "conv sql success, rewrite sql: CREATE USER u IDENTIFIED BY '***';;\n",
              "parse sql failed, rewrite sql: SHOW USERS u IDENTIFIED BY '***'\n",
              "recv sql: CREATE USER u IDENTIFIED BY '***\n",
-             /// Read from inside the quote and from plain SQL, where it ends in an open quote.
-             "recv sql: ***';\\nCREATE USER v IDENTIFIED BY '***'***\n",
+             /// Read by the server from inside the quote, and from plain SQL,
+             /// where the quote opens a text that holds a secret word.
+             "recv sql: ***'***'***'***\n",
              "CREATE USER w IDENTIFIED BY /*!*/ '***';\\n",
              /// A '$' whose dollar-quoted text may go on masks the rest.
              "recv sql: CREATE USER x IDENTIFIED BY ***\n",
@@ -363,7 +364,7 @@ TEST(SqlHandler, ARequestThatTheParserFailsOnKeepsLaterSecrets)
                 "SELECT 1 -- '\n");
     asynclog::shutdown();
     const std::string log = logOf(dir);
-    EXPECT_NE(log.find("recv sql: SELECT 'a;"), std::string::npos) << log;
+    EXPECT_NE(log.find("recv sql: SELECT '***"), std::string::npos) << log;
     for (const char * secret : {"P1", "P2"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
 }
