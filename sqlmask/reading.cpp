@@ -135,6 +135,8 @@ bool Reading::step()
             ++at_;
     if (at_ >= text_.size())
     {
+        if (st_.place == Place::String) // left open
+            textRead(anchors_.textBegin, text_.size(), false);
         closeGroup();
         readings_.ended(st_);
         return false;
@@ -457,9 +459,7 @@ void Reading::stringBody()
         st_.afterLead = mayLead(c);
         ++i;
     }
-    at_ = i;
-    if (i == text_.size())
-        textRead(anchors_.textBegin, i, false);
+    at_ = i; // at the text's end, the text is read by step()
 }
 
 // Whether the quote at the reading's place follows the word X or B right
@@ -479,6 +479,7 @@ void Reading::hexString()
 {
     const bool hex = (text_[at_ - 1] | 0x20) == 'x';
     const size_t begin = at_ + 1;
+    anchors_.textBegin = begin;
     const size_t close = text_.find('\'', begin);
     const size_t end = close == std::string_view::npos ? text_.size() : close;
     literal(begin, end);

@@ -182,8 +182,18 @@ bool IsAccountTableName(std::string_view name)
 
 bool HoldsLookedForWordAt(std::string_view text, size_t at)
 {
-    for (std::string_view word : kLookedFor)
-        if (equalsUpperAt(text, at, word))
+    // The words looked for that begin with each ASCII byte (a bit each).
+    static constexpr std::array<std::uint16_t, 128> kBeginningWith = [] {
+        std::array<std::uint16_t, 128> out{};
+        for (size_t k = 0; k < kLookedFor.size(); ++k)
+            out[static_cast<unsigned char>(kLookedFor[k][0])] |= static_cast<std::uint16_t>(1u << k);
+        return out;
+    }();
+    if (at >= text.size() || IsHighByte(text[at]))
+        return false;
+    for (unsigned words = kBeginningWith[static_cast<unsigned char>(AsciiUpper(text[at]))]; words != 0;
+         words &= words - 1)
+        if (equalsUpperAt(text, at, kLookedFor[static_cast<size_t>(std::countr_zero(words))]))
             return true;
     return false;
 }

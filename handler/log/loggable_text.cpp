@@ -153,7 +153,7 @@ bool LogTextStart::plainOnly() const
 
 bool mayHoldSecret(std::string_view text)
 {
-    return mayHoldSecretForAnyReading(text);
+    return sqlmask::MayHoldSecret(text);
 }
 
 std::string loggableText(std::string_view text, const LogTextStart & start)

@@ -94,8 +94,10 @@ private:
     std::array<char, ENCODED_SIZE> bytes_{};
 };
 
-/// The quick look of both readings: false only when neither can find a
-/// secret in `text` read from plain SQL.
+/// The quick look of both readings, one pass over the text: false only
+/// when neither can find a secret in `text` read from plain SQL. The
+/// server's quick look (sqlmask::MayHoldSecret) looks for every word and
+/// escape the parser's reading takes (holdsSecretWord) as well.
 bool mayHoldSecret(std::string_view text);
 
 /// `text` with its secrets masked, read from `start`. Text that begins in

@@ -12,23 +12,18 @@
 namespace
 {
 
-/// How many words the parser's quick look searches for: the secret words,
-/// the account tables, the escapes that may spell a letter in a quoted text
-/// ("\x", "\N") and the "://" of a credential URL.
-constexpr size_t PARSER_WORDS = sqlmask::kSecretWords.size() + sqlmask::kAccountTables.size() + 3;
-
-/// The words of the quick looks: the parser's, then the beginnings of the
-/// hexadecimal and bit strings that the server's reading decodes. Each is
-/// two or more bytes long.
-constexpr std::array<std::string_view, PARSER_WORDS + 4> quickWords()
+/// The words the quick look searches for: the secret words, the account
+/// tables, the escapes that may spell a letter in a quoted text ("\x",
+/// "\N") and the "://" of a credential URL. Each is two or more bytes long.
+constexpr std::array<std::string_view, sqlmask::kSecretWords.size() + sqlmask::kAccountTables.size() + 3> quickWords()
 {
-    std::array<std::string_view, PARSER_WORDS + 4> res{};
+    std::array<std::string_view, sqlmask::kSecretWords.size() + sqlmask::kAccountTables.size() + 3> res{};
     size_t at = 0;
     for (const std::string_view word : sqlmask::kSecretWords)
         res[at++] = word;
     for (const std::string_view word : sqlmask::kAccountTables)
         res[at++] = word;
-    for (const std::string_view word : {"\\X", "\\N", "://", "X'", "B'", "0X", "0B"})
+    for (const std::string_view word : {"\\X", "\\N", "://"})
         res[at++] = word;
     return res;
 }
@@ -37,31 +32,9 @@ constexpr auto QUICK_WORDS = quickWords();
 using WordBits = uint32_t;
 static_assert(QUICK_WORDS.size() <= sizeof(WordBits) * 8);
 
-/// Whose quick look: the parser's alone, or the parser's and the server's.
-enum class Look : uint8_t
-{
-    Parser,
-    Both,
-};
-
-template <Look look>
-constexpr size_t WORD_COUNT = look == Look::Parser ? PARSER_WORDS : QUICK_WORDS.size();
-
-template <Look look>
-constexpr WordBits WORD_SET = (WordBits{1} << WORD_COUNT<look>)-1;
-
 constexpr char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-/// A byte that may begin a secret by itself, for the server's reading: a
-/// backslash (an escape may spell a letter), or a byte above 0x7F (a
-/// collation may take it for a letter).
-template <Look look>
-bool singleByte(char c)
-{
-    return look == Look::Both && (c == '\\' || sqlmask::IsHighByte(c));
 }
 
 /// For each byte, the quick words (bits by index into QUICK_WORDS) whose
@@ -100,17 +73,13 @@ bool quickWordAt(const char * p, const char * end, WordBits words)
     return false;
 }
 
-/// Whether a quick word or byte begins at one of [from, to), each at least
-/// one byte before `end`.
-template <Look look>
+/// Whether a quick word begins at one of [from, to), each at least one byte before `end`.
 bool quickWordIn(const char * from, const char * to, const char * end)
 {
     for (const char * p = from; p < to; ++p)
     {
-        if (singleByte<look>(p[0]))
-            return true;
-        const WordBits words = FIRST_LETTERS[static_cast<unsigned char>(p[0])]
-            & SECOND_LETTERS[static_cast<unsigned char>(p[1])] & WORD_SET<look>;
+        const WordBits words
+            = FIRST_LETTERS[static_cast<unsigned char>(p[0])] & SECOND_LETTERS[static_cast<unsigned char>(p[1])];
         if (words != 0 && quickWordAt(p, end, words))
             return true;
     }
@@ -128,8 +97,7 @@ constexpr unsigned char small(char c)
 }
 
 /// The sixteen bytes at `p`, ASCII capitals made small; no other byte
-/// becomes a small letter, and '\\', ':', '/', '\'' and digits stay apart
-/// from letters.
+/// becomes a small letter, and '\\', ':' and '/' stay apart from letters.
 Bytes16 loadSmall(const char * p)
 {
     Bytes16 res;
@@ -155,39 +123,17 @@ Bytes16 anyWordBegins(const Bytes16 & a, const Bytes16 & b, const Bytes16 & c, s
     return (wordBegins<I>(a, b, c) | ...);
 }
 
-/// Whether any of the sixteen bytes at `p` may begin a quick word or byte.
-/// Reads the eighteen bytes at `p`.
-template <Look look>
+/// Whether any of the sixteen bytes at `p` may begin a quick word: its
+/// first three bytes (two for an escape) begin there, letters in either
+/// case. Reads the eighteen bytes at `p`. '\\' | 0x20 is '|': a byte '|'
+/// passes too, which costs only a closer look.
 bool mayBeginWord(const char * p)
 {
-    const Bytes16 a = loadSmall(p);
-    const Bytes16 b = loadSmall(p + 1);
-    const Bytes16 c = loadSmall(p + 2);
-    Bytes16 hits = anyWordBegins(a, b, c, std::make_index_sequence<WORD_COUNT<look>>{});
-    /// '\\' | 0x20 is '|': a byte '|' passes too, which costs only a closer look.
-    if constexpr (look == Look::Both)
-    {
-        const auto single = (a == small('\\')) | (a > 0x7f);
-        hits |= reinterpret_cast<const Bytes16 &>(single);
-    }
+    const Bytes16 hits = anyWordBegins(loadSmall(p), loadSmall(p + 1), loadSmall(p + 2),
+                                       std::make_index_sequence<QUICK_WORDS.size()>{});
     uint64_t halves[2];
     std::memcpy(halves, &hits, sizeof(halves));
     return (halves[0] | halves[1]) != 0;
-}
-
-/// The quick look: whether a quick word or byte begins anywhere in `text`.
-template <Look look>
-bool quickLook(std::string_view text)
-{
-    const char * p = text.data();
-    const char * end = p + text.size();
-    /// Sixteen places at a time, where the two bytes after them are there to read.
-    for (; static_cast<size_t>(end - p) >= LANES + 2; p += LANES)
-        if (mayBeginWord<look>(p) && quickWordIn<look>(p, p + LANES, end))
-            return true;
-    if (end - p > 1 && quickWordIn<look>(p, end - 1, end))
-        return true;
-    return end > p && singleByte<look>(end[-1]);
 }
 
 /// Whether `text` holds `word` (upper case), ASCII letter case aside.
@@ -223,12 +169,13 @@ bool holdsLetterEscape(std::string_view name)
 
 bool holdsSecretWord(std::string_view text)
 {
-    return quickLook<Look::Parser>(text);
-}
-
-bool mayHoldSecretForAnyReading(std::string_view text)
-{
-    return quickLook<Look::Both>(text);
+    const char * p = text.data();
+    const char * end = p + text.size();
+    /// Sixteen places at a time, where the two bytes after them are there to read.
+    for (; static_cast<size_t>(end - p) >= LANES + 2; p += LANES)
+        if (mayBeginWord(p) && quickWordIn(p, p + LANES, end))
+            return true;
+    return end - p > 1 && quickWordIn(p, end - 1, end);
 }
 
 bool isSecretName(std::string_view name, bool quoted)

@@ -15,12 +15,6 @@
 /// isAccountTable takes, nor a quoted text that literalHoldsSecret takes.
 bool holdsSecretWord(std::string_view text);
 
-/// holdsSecretWord, and whatever the server's quick look
-/// (sqlmask::MayHoldSecret) may take for a secret: a backslash, a byte
-/// above 0x7F, the beginning of a hexadecimal or bit string (X'..', 0x..).
-/// One pass for both readings: false only where both quick looks are.
-bool mayHoldSecretForAnyReading(std::string_view text);
-
 /// Whether a name (a bare word, or the bytes between the quotes of a
 /// quoted one, `quoted` true) holds one of the secret words. A quoted name
 /// with an escape that may decode to a letter counts as well.

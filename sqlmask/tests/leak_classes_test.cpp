@@ -58,6 +58,9 @@ const LeakCase kLeakCases[] = {
      "CREATE DEFINER=`root`@`%` EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN SET @p = 's3cr3t'; "
      "PREPARE s FROM CONCAT('SET PASSWORD = ', QUOTE(@p)); END",
      "CREATE DEFINER=`root`@`%` EVENT e ON SCHEDULE EVERY "},
+    {"labelled block",
+     "outer: LOOP SET @pw = 's3cr3t'; EXECUTE IMMEDIATE CONCAT('SET PASSWORD = ', QUOTE(@pw)); END LOOP",
+     "outer: LOOP SET @pw = '"},
     {"compound block", "BEGIN NOT ATOMIC DECLARE pw TEXT DEFAULT 's3cr3t'; EXECUTE IMMEDIATE pw; END",
      "BEGIN NOT ATOMIC DECLARE pw"},
     // Engine connection strings.

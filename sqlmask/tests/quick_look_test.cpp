@@ -86,12 +86,14 @@ TEST(QuickLook, NeverMissesWhatAReadingMasks)
 // and the reading never read past the end.
 TEST(QuickLook, EveryCutOnAnExactBuffer)
 {
-    const std::string text = "SELECT 1 -- PASSWO 0x7 x' \\P '\xC3 a' /*!5 `[ \"";
+    const std::string text = "SELECT 1 -- PASSWO 0x7 x' \\P '\xC3 a' /*!5 `[ \" PASSWORD '\x95\\";
     for (size_t n = 0; n <= text.size(); ++n)
     {
         const HeapText heap(text.substr(0, n));
         (void)MayHoldSecret(heap.view());
-        (void)ReadAsServer(heap.view(), {.start = ServerStates::anywhere()});
+        for (const ServerStates start : {ServerStates::plain(), ServerStates::anywhere()})
+            for (const MaskSpan & span : ReadAsServer(heap.view(), {.start = start}).spans)
+                EXPECT_TRUE(span.begin <= span.end && span.end <= n) << n << ": " << span.begin << ", " << span.end;
     }
     EXPECT_FALSE(mayHoldOnHeap("SELECT 1 -- PASSWO"));
     EXPECT_TRUE(mayHoldOnHeap("SELECT 1 -- PASSWORD"));
@@ -116,11 +118,12 @@ TEST(RenderMasked, MergesOverlappingAndTouchingSpans)
 TEST(Budget, OnlyTextsBuiltForItMeetIt)
 {
     std::string ordinary = "CREATE USER u IDENTIFIED BY 'pw' COMMENT '{\"note\": \"x\"}'";
-    for (int i = 0; ordinary.size() < 2048; ++i)
+    for (int i = 0; i < 50; ++i) // 100 comments, about 2 KB
         ordinary += " /* it's \"the\" [" + std::to_string(i) + "]th `note` */ -- don't\n";
     const std::string masked = MaskedOnHeap(ordinary);
     EXPECT_TRUE(masked.starts_with("CREATE USER u IDENTIFIED BY '***' COMMENT '***' /* it's \"the\" [0]th `note` */"))
         << masked.substr(0, 100);
+    EXPECT_TRUE(masked.ends_with("/* it's \"the\" [49]th `note` */ -- don't\n")) << masked.substr(masked.size() - 60);
 
     std::string hostile = "SELECT 1 ";
     while (hostile.size() < 32768)

@@ -25,13 +25,14 @@ ServerStates statesOf(std::initializer_list<std::tuple<ServerPlace, bool, bool>>
 
 // Reads each piece from where the pieces before it ended, as a client that
 // cuts a script at each ';' does, and returns the masked pieces joined.
-std::string maskPieces(const std::vector<std::string> & pieces, ServerStates start = ServerStates::plain())
+std::string maskPieces(const std::vector<std::string> & pieces, ServerStates start = ServerStates::plain(),
+                       UnqualifiedAccountTables accountTables = UnqualifiedAccountTables::Never)
 {
     std::string out;
     for (const std::string & piece : pieces)
     {
         const HeapText heap(piece);
-        const ServerReading reading = ReadAsServer(heap.view(), {.start = start});
+        const ServerReading reading = ReadAsServer(heap.view(), {.accountTables = accountTables, .start = start});
         out += RenderMasked(heap.view(), reading.spans);
         start = reading.ends;
     }
@@ -58,6 +59,13 @@ TEST(ServerStates, PiecesCarryTheServersPlace)
               "/*!50000 CREATE USER u IDENTIFIED BY '***' ; 'b' */;SELECT 'c';");
     EXPECT_EQ(maskPieces({"/*!50000 CREATE USER u IDENTIFIED BY 'a' ", " , 'b' */;", "SELECT 'c';"}),
               "/*!50000 CREATE USER u IDENTIFIED BY '***'  , '***' */;SELECT 'c';");
+    // Begun in double quotes: a name (ANSI_QUOTES) or a text.
+    EXPECT_EQ(maskPieces({"user\" SET x = 'pw';"}, statesOf({{ServerPlace::DoubleQuotes, false, false}}),
+                         UnqualifiedAccountTables::Always),
+              "user\" SET x = '***';");
+    // Begun in a comment: maybe one nested in a comment skipped for its version.
+    EXPECT_EQ(maskPieces({" */ 'a */ , 'pw'"}, statesOf({{ServerPlace::BlockComment, false, true}})),
+              " */ '***'***'***");
     // A ';' read as code ends the statement: the next piece begins afresh.
     EXPECT_EQ(maskPieces({"SET PASSWORD = 'a';", "SELECT 'b';"}), "SET PASSWORD = '***';SELECT 'b';");
     // From anywhere, every literal that any place makes one is masked.

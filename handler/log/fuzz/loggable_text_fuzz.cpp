@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "handler/log/loggable_text.h"
+#include "handler/log/secret_words.h"
 #include "sqlmask/server_reading.h"
 
 namespace
@@ -68,7 +69,7 @@ LogTextStart check(std::string_view text, const LogTextStart & start)
     const std::string_view exact(copy.get(), text.size());
     if (!keepsInOrder(exact, loggableText(exact, start)))
         std::abort();
-    if (!mayHoldSecret(exact) && (readsASecret(exact) || sqlmask::MayHoldSecret(exact)))
+    if (!mayHoldSecret(exact) && (readsASecret(exact) || holdsSecretWord(exact)))
         std::abort();
     if (LogTextStart::decoded(start.encoded()) != start)
         std::abort();

@@ -442,7 +442,7 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
         for (size_t j = 0; j < count; ++j)
             text += pieces[random() % pieces.size()];
         /// The quick look misses no secret that a reading finds.
-        ASSERT_TRUE(mayHoldSecret(text) || !readsASecret(text)) << text;
+        ASSERT_TRUE(mayHoldSecret(text) || (!readsASecret(text) && !holdsSecretWord(text))) << text;
         for (const LogTextStart & start : starts)
         {
             const std::string logged = loggableText(text, start);
@@ -725,7 +725,7 @@ TEST(LoggableText, TheQuickLookFindsEveryWord)
         }
     /// What the server's reading may decode to a word: escapes, bytes above
     /// 0x7F, hexadecimal and bit strings; each alone, also as the last byte.
-    for (const std::string part : {"\\", "\xC3", "X'", "b'", "0x", "0B"})
+    for (const std::string part : {"\\A", "\xC3", "X'", "b'", "0x", "0B"})
         for (size_t pad = 0; pad < 20; ++pad)
         {
             const std::string text = std::string(pad, ' ') + part + std::string(pad % 3, ' ');
@@ -734,6 +734,8 @@ TEST(LoggableText, TheQuickLookFindsEveryWord)
         }
     EXPECT_FALSE(holdsSecretWord("SELECT a, b FROM t WHERE c = 'x' ORDER BY d"));
     EXPECT_FALSE(mayHoldSecret("SELECT a, b FROM t WHERE c = 'y' ORDER BY d"));
+    /// Texts joined by the server.
+    EXPECT_TRUE(mayHoldSecret("SELECT 'PASS' 'WORD', 'x'"));
     /// The parser's own look does not take what only the server decodes.
     EXPECT_FALSE(holdsSecretWord("SELECT X'50', '\\A', '\xC3'"));
 }
