@@ -20,9 +20,12 @@
 /// secrets carry unique markers: no log text of them shows a secret, neither
 /// of a whole socket request nor of the pieces standard input cuts it into,
 /// also when one of those pieces is refused for its length. A marker must
-/// stay hidden when the maker wrote it in a literal after a secret word,
-/// and when the parser reads it in a statement: of the whole request, of
-/// each piece of it cut at every ';', or of each piece of standard input.
+/// stay hidden when the maker wrote it in a literal after a secret word as
+/// the parser or the server reads the text, and when the parser reads it in
+/// a statement: of a socket request whole or of each piece of it cut at
+/// every ';', or of each piece of standard input (which the parser reads
+/// alone, so that a marker standard input cuts off from its secret word is
+/// hidden only where the server's reading carries the secret to it).
 
 namespace
 {

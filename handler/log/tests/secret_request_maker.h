@@ -21,6 +21,17 @@
 /// reads otherwise than the parser (an executable comment holding ';', a
 /// quote left open early), and ';' inside a dollar quote, a dollar tag, a
 /// nested comment or a line comment in front of a value.
+///
+/// It also writes what the server reads otherwise than the parser: '#'
+/// comments without a blank, executable comments of every form (with "*/"
+/// inside a quoted password), DELIMITER scripts, a backslash before a
+/// closing backquote, names quoted as NO_BACKSLASH_ESCAPES, ANSI_QUOTES and
+/// MSSQL read them, a backslash before a lead byte of a multi-byte client,
+/// secret words inside quoted texts, and dynamic SQL in stored programs.
+/// Their markers are the literals the server takes as ones after a secret
+/// word (or in a stored program that holds one), under the reading that
+/// reads the statement as written; they are sure while that reading is in
+/// step with the statements written before (Reading).
 
 namespace loggable_test
 {
