@@ -34,8 +34,8 @@ public:
     bool spend(size_t units);
     // Masks [begin, end); an empty range shows "***" at `begin`.
     void mask(size_t begin, size_t end);
-    // Masks [begin, end) if the stored program whose statement began at
-    // `start`, or one before it, turns out to hold a secret word.
+    // Masks [begin, end), a literal of a stored program's statement, if a
+    // program whose statement began at or before it holds a secret word.
     void maskInProgram(size_t begin, size_t end);
     // The stored program whose statement began at `start` holds a secret word.
     void programHoldsSecret(size_t start);
@@ -48,7 +48,8 @@ public:
     void ended(const ReadState & state);
     UnqualifiedAccountTables accountTables() const { return accountTables_; }
 
-    // The work one reading may do per byte of the text, and in any case.
+    // The work all readings together may do per byte of the text, and in
+    // any case: a step costs a unit and one more for each byte it reads.
     static constexpr size_t kBudgetPerByte = 64;
     static constexpr size_t kBudgetFloor = 1 << 22;
 

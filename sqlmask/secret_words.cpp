@@ -1,5 +1,6 @@
 #include "sqlmask/secret_words.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -83,6 +84,18 @@ constexpr std::array<std::uint8_t, 128> kWordsBeginningWith = [] {
 // letter of one.
 bool holdsWordAsIs(std::string_view text, bool & high)
 {
+    static constexpr size_t kShortest = [] {
+        size_t out = kSecretWords[0].size();
+        for (std::string_view word : kSecretWords)
+            out = std::min(out, word.size());
+        return out;
+    }();
+    if (text.size() < kShortest) // too short to hold one as it is
+    {
+        for (char c : text)
+            high = high || IsHighByte(c);
+        return false;
+    }
     for (size_t i = 0; i < text.size(); ++i)
     {
         if (IsHighByte(text[i]))

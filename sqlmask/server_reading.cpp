@@ -92,7 +92,10 @@ void Readings::start(const ServerStates & states)
 
 ServerReading Readings::run()
 {
-    start(startStates_);
+    if (startStates_.isPlain())
+        advance(0, ReadState(), Anchors()); // the usual start, without the queue
+    else
+        start(startStates_);
     while (!queue_.empty() && !overBudget_)
     {
         const auto next = queue_.begin();

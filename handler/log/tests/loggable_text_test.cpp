@@ -383,7 +383,7 @@ TEST(LoggableText, WhereTheNextPieceBegins)
     EXPECT_TRUE(serverAfter({"SELECT $x;"}).isPlain());
     EXPECT_TRUE(serverAfter({"SELECT $t$a;", "b;"}).isPlain());
     /// Plain SQL is always one start, as the parser reads each piece alone.
-    EXPECT_TRUE(inside(serverAfter({"SELECT 'a\\';"}), ServerPlace::Sql));
+    EXPECT_TRUE(serverAfter({"SELECT 1 /* a;"}).has(ServerPlace::Sql, false, false));
     const LogTextStart start = LoggablePieces().next("SELECT 1;");
     EXPECT_TRUE(start.plainOnly());
     EXPECT_FALSE(start.parserSecret());
@@ -584,6 +584,9 @@ TEST(LoggableText, EveryPlaceACutRequestMayBeginInIsRead)
     /// Open at its end: apostrophes and a dollar-quoted text, which may have
     /// begun anywhere before.
     expectHidden("", loggableText("SELECT $a, 'hunter2' x 'q PASSWORD", socket), {"hunter2"});
+    /// Open at its end only where a backslash escapes nothing: the server's
+    /// reading, from inside that quote.
+    expectHidden("", loggableText("S3a, PASSWORD 'x\\''", socket), {"S3a"});
     /// Open at its end: double quotes, and apostrophes in the reading from there.
     const std::string quotes = loggableText("pw1' 'pw2' \"PASSWORD", socket);
     expectHidden("", quotes, {"pw1", "pw2"});
@@ -830,6 +833,7 @@ TEST(LoggableText, TheParsersOwnReadingCounts)
         /// A secret word in a comment, which the parser's masking reads as SQL.
         {"SELECT 1 /* PASSWORD */, 'S3a'", "SELECT 1 /* PASSWORD */, '***'"},
         {"SELECT 1 /* mysql.user */, 'S3a'", "SELECT 1 /* mysql.user */, '***'"},
+        {"DELETE FROM t /* user */ WHERE a = 'S3a'", "DELETE FROM t /* user */ WHERE a = '***'"},
         /// A stored program after a blank that the parser skips and the
         /// server takes for a letter of a name: every literal of it, from
         /// its start, once it holds a secret word.
