@@ -699,11 +699,12 @@ private:
         }
     }
 
-    /// Sometimes a statement that sets the sql_mode named `mode` first: the
-    /// server reads the rest of the request in it.
+    /// Sometimes, and always where `reading` is out of step, a statement
+    /// that sets the sql_mode named `mode` first: the server reads the rest
+    /// of the request in it.
     std::string setMode(Reading reading, const char * mode)
     {
-        if (chance(2))
+        if ((in_step_ & reading) != 0 && chance(2))
             return "";
         in_step_ = in_step_ != 0 ? reading : 0;
         if (chance(2))
