@@ -573,8 +573,8 @@ void Reading::word()
 }
 
 // A token that starts with a digit: a number, a hexadecimal or bit value, or
-// a name such as 1a, all taken as a literal. Hexadecimal and bit values may
-// spell a secret word.
+// a name such as 1a, all taken as a literal. A name may hold a secret word,
+// and hexadecimal and bit values may spell one.
 void Reading::number()
 {
     const size_t begin = at_;
@@ -582,6 +582,8 @@ void Reading::number()
         ++at_;
     literal(begin, at_);
     const std::string_view token = text_.substr(begin, at_ - begin);
+    if (!st_.secret && holdsSecretWord(token)) // a name such as 1password
+        return secretRead();
     if (token.size() < 3 || token[0] != '0')
         return;
     const char base = static_cast<char>(token[1] | 0x20);

@@ -16,8 +16,9 @@
 bool holdsSecretWord(std::string_view text);
 
 /// Whether a name (a bare word, or the bytes between the quotes of a
-/// quoted one, `quoted` true) holds one of the secret words. A quoted name
-/// with an escape that may decode to a letter counts as well.
+/// quoted one, `quoted` true) holds one of the secret words, as
+/// sqlmask::HoldsSecretWord matches a name. A quoted name with an escape
+/// that may decode to a letter counts as well.
 bool isSecretName(std::string_view name, bool quoted);
 
 /// Whether `name` is the name of an account table that `qualified`

@@ -5,17 +5,19 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 
 #include "sqlmask/server_reading.h"
 
 namespace
 {
 
-const std::string kCreateTable = "CREATE TABLE `orders` (\n  `id` int NOT NULL AUTO_INCREMENT,\n"
-                                 "  `customer` varchar(64) NOT NULL DEFAULT '' COMMENT 'who''s buying',\n"
-                                 "  `total` decimal(10,2) DEFAULT NULL, -- in cents\n  PRIMARY KEY (`id`)\n"
-                                 ") ENGINE=InnoDB /*!50100 PARTITION BY HASH (id) */";
-const std::string kCreateUser = "CREATE USER 'app'@'%' IDENTIFIED BY 'S3cr3t!pw' PASSWORD EXPIRE INTERVAL 90 DAY";
+constexpr std::string_view kCreateTable = "CREATE TABLE `orders` (\n  `id` int NOT NULL AUTO_INCREMENT,\n"
+                                          "  `customer` varchar(64) NOT NULL DEFAULT '' COMMENT 'who''s buying',\n"
+                                          "  `total` decimal(10,2) DEFAULT NULL, -- in cents\n  PRIMARY KEY (`id`)\n"
+                                          ") ENGINE=InnoDB /*!50100 PARTITION BY HASH (id) */";
+constexpr std::string_view kCreateUser
+    = "CREATE USER 'app'@'%' IDENTIFIED BY 'S3cr3t!pw' PASSWORD EXPIRE INTERVAL 90 DAY";
 
 std::string procedure(bool secret)
 {
@@ -34,16 +36,16 @@ std::string hostile()
     return out;
 }
 
-void maskText(benchmark::State & state, const std::string & text)
+void maskText(benchmark::State & state, std::string_view text)
 {
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
         benchmark::DoNotOptimize(sqlmask::MaskAsServer(text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void readText(benchmark::State & state, const std::string & text)
+void readText(benchmark::State & state, std::string_view text)
 {
-    for (auto _ : state)
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
         benchmark::DoNotOptimize(sqlmask::ReadAsServer(text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }

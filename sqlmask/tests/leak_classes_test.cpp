@@ -19,12 +19,12 @@ using testing::MaskedOnHeap;
 struct LeakCase
 {
     const char * name;
-    std::string text;
+    const char * text;
     const char * kept; // a part that stays visible
     UnqualifiedAccountTables accountTables = UnqualifiedAccountTables::Never;
 };
 
-const LeakCase kLeakCases[] = {
+constexpr LeakCase kLeakCases[] = {
     // Quoting the server reads otherwise than a parser may.
     {"backslash before a closing backquote",
      "CREATE USER `a\\`@`%` IDENTIFIED BY 'pw1', `b`@`%` IDENTIFIED BY 's3cr3t'", "CREATE USER `a\\`@`%`"},
@@ -90,6 +90,7 @@ const LeakCase kLeakCases[] = {
     {"secret word in bits", "SELECT b'0101000001000001010100110101001101010111010011110101001001000100', 's3cr3t'",
      "SELECT b'"},
     {"a byte above 0x7F for a letter of PASSWORD", "SELECT P\xC1SSWORD('s3cr3t')", "SELECT P\xC1SSWORD("},
+    {"secret word in a name beginning with a digit", "SELECT 1password('s3cr3t')", "SELECT 1password("},
     {"AUTHENTICATION_STRING outside an account table", "SELECT authentication_string, 's3cr3t' FROM t",
      "SELECT authentication_string, '"},
     {"annotated LOAD DATA into user",

@@ -24,8 +24,9 @@ bool mayHoldOnHeap(const std::string & text)
 
 // Real-schema shapes without a secret word: no reading masks anything, and
 // the quick look lets most of them through unread.
-const std::vector<std::string> kPlainTexts = {
+constexpr const char * kPlainTexts[] = {
     "#foreign key (owner_id) may point to $self->id, or it's null\nALTER TABLE orders ADD KEY (owner_id)",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement written on two lines
     "CREATE TABLE `orders` (\n  `id` int NOT NULL, -- it's the key\n  `note` varchar(20) DEFAULT 'n/a' COMMENT "
     "'customer''s note'\n) ENGINE=InnoDB /*!50100 PARTITION BY HASH (id) */",
     "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */",
@@ -38,7 +39,7 @@ const std::vector<std::string> kPlainTexts = {
 
 TEST(QuickLook, PlainTextsComeBackUnchanged)
 {
-    for (const std::string & text : kPlainTexts)
+    for (const std::string text : kPlainTexts)
     {
         const HeapText heap(text);
         EXPECT_EQ(RenderMasked(heap.view(), ReadAsServer(heap.view()).spans), text);
