@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include <emmintrin.h>
+#include <immintrin.h>
+
 #include <string_view>
 
 #include "sqlmask/ascii.h"
@@ -87,37 +88,93 @@ bool suspectAt(std::string_view text, size_t at)
     return isQuote(c) && (isQuote(next) ? next != c : mayJoinAfter(text, at));
 }
 
-// Sixteen bytes, compared all at once.
+// N bytes compared all at once: 16, or 32 where the processor has AVX2.
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
-constexpr size_t kLanes = sizeof(Bytes16);
-
-Bytes16 load(const char * p)
+using Bytes32 = unsigned char __attribute__((vector_size(32)));
+template <size_t N>
+struct VectorOf;
+template <>
+struct VectorOf<16>
 {
-    Bytes16 out;
-    std::memcpy(&out, p, kLanes);
+    using Type = Bytes16;
+};
+template <>
+struct VectorOf<32>
+{
+    using Type = Bytes32;
+};
+template <size_t N>
+using Bytes = typename VectorOf<N>::Type;
+
+// The N bytes at `p` (lowercase: each byte with 0x20 set), without a
+// vector in a signature (its ABI would depend on the processor).
+template <size_t N>
+[[gnu::always_inline]] inline void load(const char * p, Bytes<N> & out, bool lowercase = false)
+{
+    std::memcpy(&out, p, N);
+    if (lowercase)
+        out |= 0x20;
+}
+
+// The top bit of each lane, a bit each.
+template <size_t N>
+[[gnu::always_inline]] inline std::uint32_t topBits(const void * v)
+{
+    std::uint32_t out = 0;
+    for (size_t h = 0; h < N / 16; ++h)
+    {
+        __m128i half;
+        std::memcpy(&half, static_cast<const char *>(v) + 16 * h, 16);
+        out |= static_cast<std::uint32_t>(_mm_movemask_epi8(half)) << (16 * h);
+    }
     return out;
 }
 
-// Which of the sixteen bytes at `p` may be suspect (see suspectAt), a bit
-// each; reads the eighteen bytes at `p`.
-unsigned maySuspect(const char * p)
+// Which of the N bytes at `p` may be suspect (see suspectAt), a bit each;
+// reads the N + 2 bytes at `p`. Cheap rather than exact: a word is looked
+// for by its first three letters, a quote by the byte after it, and
+// suspectAt looks at each lane found.
+template <size_t N>
+[[gnu::always_inline]] inline std::uint32_t maySuspect(const char * p)
 {
-    const Bytes16 raw = load(p), rawNext = load(p + 1);
-    const Bytes16 a = raw | 0x20, b = rawNext | 0x20, c = load(p + 2) | 0x20;
+    Bytes<N> raw, rawNext, c;
+    load<N>(p, raw);
+    load<N>(p + 1, rawNext);
+    load<N>(p + 2, c, true);
+    const Bytes<N> a = raw | 0x20, b = rawNext | 0x20;
+    const auto nextX = b == 'x', nextQuote = rawNext == '\'', nextSlash = rawNext == '/';
     const auto words = ((a == 'p') & (((b == 'a') & (c == 's')) | ((b == 'r') & (c == 'e'))))
         | ((a == 'i') & (b == 'd') & (c == 'e'))
         | ((a == 'c') & (((b == 'h') & (c == 'a')) | ((b == 'o') & (c == 'n'))))
         | ((a == 'a') & (b == 'u') & (c == 't'))
-        | ((a == 's') & (((b == 's') & (c == 't')) | ((b == 'e') & (c == 'r'))))
-        | ((a == 'e') & (b == 'x') & (c == 'e')) | ((a == 'u') & (b == 's') & (c == 'e'))
-        | ((a == 'g') & (b == 'l') & (c == 'o')) | ((a == 's') & (b == 'l') & (c == 'a'));
-    const auto quote = (raw == '\'') | (raw == '"');
-    const auto afterQuote = (rawNext == ' ') | (rawNext == '\t') | (rawNext == '\n') | (rawNext == '\r')
-        | (rawNext == '/') | (rawNext == '#') | (rawNext == '-') | (rawNext == '\'') | (rawNext == '"')
-        | (rawNext == '\f') | (rawNext == '\v');
-    const auto others = (raw >= 0x80) | (raw == '\\') | (((a == 'x') | (a == 'b')) & (rawNext == '\''))
-        | ((raw == '0') & ((b == 'x') | (b == 'b'))) | ((raw == ':') & (rawNext == '/')) | (quote & afterQuote);
-    return static_cast<unsigned>(_mm_movemask_epi8(std::bit_cast<__m128i>(words | others)));
+        | ((a == 's') & (((b == 's') & (c == 't')) | ((b == 'e') & (c == 'r')) | ((b == 'l') & (c == 'a'))))
+        | ((a == 'e') & nextX & (c == 'e')) | ((a == 'u') & (b == 's') & (c == 'e'))
+        | ((a == 'g') & (b == 'l') & (c == 'o'));
+    // A quote before a blank or control byte, a quote or a comment's start.
+    const auto afterQuote
+        = (rawNext <= 0x20) | nextSlash | (rawNext == '#') | (rawNext == '-') | nextQuote | (rawNext == '"');
+    const auto others = (raw == '\\') | (((a == 'x') | (a == 'b')) & nextQuote) | ((raw == '0') & (nextX | (b == 'b')))
+        | ((raw == ':') & nextSlash) | (((raw == '\'') | (raw == '"')) & afterQuote);
+    // The bytes above 0x7F are the lanes whose top bit is set.
+    const auto suspect = words | others;
+    return topBits<N>(&suspect) | topBits<N>(&raw);
+}
+
+// Looks N bytes at a time from `at` while N + 2 can be read: only the bytes
+// that may be suspect are looked at closely. Leaves `at` where it stopped.
+template <size_t N>
+[[gnu::always_inline]] inline bool anySuspect(std::string_view text, size_t & at)
+{
+    for (; at + N + 2 <= text.size(); at += N)
+        for (std::uint32_t lanes = maySuspect<N>(text.data() + at); lanes != 0; lanes &= lanes - 1)
+            if (suspectAt(text, at + static_cast<size_t>(std::countr_zero(lanes))))
+                return true;
+    return false;
+}
+
+__attribute__((target("avx2"))) bool anySuspectAvx2(std::string_view text, size_t & at)
+{
+    return anySuspect<32>(text, at);
 }
 
 } // namespace
@@ -125,12 +182,8 @@ unsigned maySuspect(const char * p)
 bool MayHoldSecret(std::string_view text)
 {
     size_t at = 0;
-    // Sixteen bytes at a time while eighteen can be read: only the bytes
-    // that may be suspect are looked at closely.
-    for (; at + kLanes + 2 <= text.size(); at += kLanes)
-        for (unsigned lanes = maySuspect(text.data() + at); lanes != 0; lanes &= lanes - 1)
-            if (suspectAt(text, at + static_cast<size_t>(std::countr_zero(lanes))))
-                return true;
+    if ((__builtin_cpu_supports("avx2") && anySuspectAvx2(text, at)) || anySuspect<16>(text, at))
+        return true;
     for (; at < text.size(); ++at)
         if (suspectAt(text, at))
             return true;

@@ -485,7 +485,7 @@ void Reading::hexString()
     literal(begin, end);
     const std::string_view digits = text_.substr(begin, end - begin);
     const std::string bytes = hex ? decodeHex(digits) : decodeBits(digits);
-    if (HoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
+    if (LiteralHoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
     {
         readings_.mask(begin, end);
         secretRead();
@@ -590,7 +590,7 @@ void Reading::number()
     const std::string bytes = base == 'x' ? decodeHex(token.substr(2))
         : base == 'b'                     ? decodeBits(token.substr(2))
                                           : std::string();
-    if (HoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
+    if (LiteralHoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
         secretRead();
 }
 
@@ -609,11 +609,15 @@ void Reading::punctuation(char c)
 
 // A ';' read as code ends the statement, unless it defines a stored program
 // or runs a compound block (whose end is not looked for). Inside an
-// executable comment the next statement may also begin outside it.
+// executable comment the next statement may also begin outside it. After a
+// statement that names sql_mode, the server may read the next one in any
+// mode: the quoting settings are chosen afresh.
 void Reading::endStatement()
 {
     if (st_.statement.program)
         return;
+    if (st_.statement.namesMode)
+        st_.dialect = Dialect();
     st_.secret = false;
     st_.statement = Statement();
     anchors_.statementStart = at_;

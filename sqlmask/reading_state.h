@@ -75,6 +75,7 @@ struct Statement
     std::uint8_t connection = 0; // 1: after CONNECTION, 2: after CONNECTION =
     std::uint8_t qualifier = 0;  // 1: after the name mysql, 2: after "mysql ."
     bool afterDot = false;       // the last token was '.'
+    bool namesMode = false;      // it names sql_mode: the quoting may change at its end
     auto operator<=>(const Statement &) const = default;
 };
 

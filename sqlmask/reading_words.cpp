@@ -57,6 +57,7 @@ void Reading::name(std::string_view name, bool bare, bool closesGroup)
     st_.statement.connection = EqualsIgnoreCase(name, "CONNECTION") ? 1 : 0;
     st_.statement.qualifier = EqualsIgnoreCase(name, "mysql") ? 1 : 0;
     st_.statement.afterDot = false;
+    st_.statement.namesMode = st_.statement.namesMode || EqualsIgnoreCase(name, "sql_mode");
 }
 
 // Whether a name holds a secret word; a long one (readings merged into it)

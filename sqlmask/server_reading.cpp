@@ -21,11 +21,16 @@ bool isBlank(char c)
 }
 
 // The states a reading may begin in at a place where the server may stand.
-std::vector<ReadState> statesAt(ServerPlace place, bool executable, bool secret)
+std::vector<ReadState> statesAt(ServerPlace place, bool executable, bool secret, bool program)
 {
     ReadState s;
     s.executable = executable;
     s.secret = secret;
+    if (program) // inside a stored program's statement: its head was read
+    {
+        s.statement.program = true;
+        s.statement.head = Head::Done;
+    }
     // A text begun before this one: the part here is one of its texts.
     ReadState inText = s;
     inText.group.open = !secret;
@@ -85,9 +90,10 @@ void Readings::start(const ServerStates & states)
     for (unsigned p = 0; p < static_cast<unsigned>(ServerPlace::Count); ++p)
         for (bool executable : {false, true})
             for (bool secret : {false, true})
-                if (states.has(static_cast<ServerPlace>(p), executable, secret))
-                    for (const ReadState & s : statesAt(static_cast<ServerPlace>(p), executable, secret))
-                        fork(0, s, Anchors());
+                for (bool program : {false, true})
+                    if (states.has(static_cast<ServerPlace>(p), executable, secret, program))
+                        for (const ReadState & s : statesAt(static_cast<ServerPlace>(p), executable, secret, program))
+                            fork(0, s, Anchors());
 }
 
 ServerReading Readings::run()
@@ -214,10 +220,17 @@ bool Readings::holdsSecretWord(size_t begin, size_t end)
 {
     if (!wordEndsFound_)
     {
-        WordMatcher words;
+        WordMatcher words(HighBytes::LetterPerCharacter);
         for (size_t i = 0; i < text_.size(); ++i)
             if (words.feed(text_[i]))
-                wordEnds_.push_back(i + 1);
+            {
+                if (words.endedBefore())
+                    wordEnds_.push_back(i);
+                if (words.endedHere())
+                    wordEnds_.push_back(i + 1);
+            }
+        if (words.wholeWordPending())
+            wordEnds_.push_back(text_.size());
         wordEndsFound_ = true;
     }
     // A word that ends in the part began in it: the byte before the part
@@ -228,7 +241,13 @@ bool Readings::holdsSecretWord(size_t begin, size_t end)
 
 void Readings::ended(const ReadState & state)
 {
-    ends_.add(ServerPlaceOf(state), state.executable, state.secret);
+    // A program's statement is named only where the text was cut inside a
+    // quoted text or comment (executable ones too), which the server surely
+    // reads on from; a cut in code is taken as its end (its END is not
+    // looked for).
+    const ServerPlace place = ServerPlaceOf(state);
+    ends_.add(place, state.executable, state.secret,
+              state.statement.program && (place != ServerPlace::Sql || state.executable));
 }
 
 // The server writes SET PASSWORD with the account name as it is, so its

@@ -79,21 +79,26 @@ enum class ServerPlace : std::uint8_t
 };
 
 // A set of the server's states where a text may begin or end: a place,
-// whether an executable comment is open around it, and whether its statement
-// has read a secret word. One bit a state, so a log record can carry it.
+// whether an executable comment is open around it, whether its statement
+// has read a secret word, and whether that statement is a stored program or
+// compound block that ';' does not end (named only where a text ends inside
+// a quoted text or comment: a cut the server reads on from). One bit a
+// state, so a log record can carry it; the states outside a program keep
+// the bits they had before programs were named.
 class ServerStates
 {
 public:
     ServerStates() = default; // no state
     // Plain SQL at the start of a statement.
     static ServerStates plain();
-    // Every state, a secret word read: after a piece that was not read.
+    // Every state outside a program, a secret word read: after a piece that
+    // was not read.
     static ServerStates anywhere();
     // The set whose bits are `bits`; bits that name no state are dropped.
     static ServerStates fromBits(std::uint64_t bits);
 
-    void add(ServerPlace place, bool executable, bool secret);
-    bool has(ServerPlace place, bool executable, bool secret) const;
+    void add(ServerPlace place, bool executable, bool secret, bool program = false);
+    bool has(ServerPlace place, bool executable, bool secret, bool program = false) const;
     bool empty() const { return bits_ == 0; }
     // plain() and nothing else.
     bool isPlain() const;

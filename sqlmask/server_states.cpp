@@ -1,5 +1,5 @@
 // The set of the server's states where a text may begin or end: one bit per
-// (place, executable comment open, secret word read).
+// (place, executable comment open, secret word read, inside a program).
 
 #include "sqlmask/server_reading.h"
 
@@ -9,13 +9,14 @@ namespace
 {
 
 constexpr unsigned kPlaces = static_cast<unsigned>(ServerPlace::Count);
-constexpr unsigned kStateCount = kPlaces * 4;
+constexpr unsigned kOutsidePrograms = kPlaces * 4; // the states outside a program come first
+constexpr unsigned kStateCount = kOutsidePrograms * 2;
 static_assert(kStateCount <= 64);
 
-std::uint64_t stateBit(ServerPlace place, bool executable, bool secret)
+std::uint64_t stateBit(ServerPlace place, bool executable, bool secret, bool program)
 {
     const unsigned index = (static_cast<unsigned>(place) * 2 + (executable ? 1 : 0)) * 2 + (secret ? 1 : 0);
-    return std::uint64_t(1) << index;
+    return std::uint64_t(1) << (index + (program ? kOutsidePrograms : 0));
 }
 
 } // namespace
@@ -43,15 +44,15 @@ ServerStates ServerStates::fromBits(std::uint64_t bits)
     return s;
 }
 
-void ServerStates::add(ServerPlace place, bool executable, bool secret)
+void ServerStates::add(ServerPlace place, bool executable, bool secret, bool program)
 {
     if (place < ServerPlace::Count)
-        bits_ |= stateBit(place, executable, secret);
+        bits_ |= stateBit(place, executable, secret, program);
 }
 
-bool ServerStates::has(ServerPlace place, bool executable, bool secret) const
+bool ServerStates::has(ServerPlace place, bool executable, bool secret, bool program) const
 {
-    return place < ServerPlace::Count && (bits_ & stateBit(place, executable, secret)) != 0;
+    return place < ServerPlace::Count && (bits_ & stateBit(place, executable, secret, program)) != 0;
 }
 
 bool ServerStates::isPlain() const

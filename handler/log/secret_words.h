@@ -27,7 +27,8 @@ bool isSecretName(std::string_view name, bool quoted);
 bool isAccountTable(std::string_view name, bool qualified, bool writes);
 
 /// Whether a literal's text, as the parser decodes it, holds a secret word
-/// or a credential URL ("scheme://user:password@").
+/// (as sqlmask::LiteralHoldsSecretWord matches a decoded text) or a
+/// credential URL ("scheme://user:password@").
 bool decodedHoldsSecret(std::string_view decoded);
 
 /// Whether `name` equals `word` (upper case), ASCII letter case aside.

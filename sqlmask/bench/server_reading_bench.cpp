@@ -1,5 +1,6 @@
 // The cost of masking a text by the server reading: a statement without a
-// secret word (the quick look alone, and read anyway), account statements,
+// secret word (the quick look alone, and read anyway), the quick look on an
+// application's usual SELECT (170 B) and CREATE TABLE (900 B), account statements,
 // a 20 KB stored procedure, and a 4 MiB text built to keep readings apart.
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,29 @@ constexpr std::string_view kCreateTable = "CREATE TABLE `orders` (\n  `id` int N
                                           "  `customer` varchar(64) NOT NULL DEFAULT '' COMMENT 'who''s buying',\n"
                                           "  `total` decimal(10,2) DEFAULT NULL, -- in cents\n  PRIMARY KEY (`id`)\n"
                                           ") ENGINE=InnoDB /*!50100 PARTITION BY HASH (id) */";
+constexpr std::string_view kTypicalSelect
+    = "SELECT o.id, o.total, c.name FROM orders AS o JOIN customers c ON c.id = o.customer_id "
+      "WHERE o.status IN ('paid', 'shipped') AND o.created_at >= '2024-01-01' "
+      "ORDER BY o.created_at DESC LIMIT 50;";
+constexpr std::string_view kTypicalCreateTable
+    = "CREATE TABLE `shop`.`orders` (\n"
+      "  `id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT COMMENT 'order id',\n"
+      "  `customer_id` INT NOT NULL COMMENT 'buyer',\n"
+      "  `status` ENUM('new','paid','shipped','cancelled') NOT NULL DEFAULT 'new',\n"
+      "  `total` DECIMAL(12,2) NOT NULL DEFAULT 0.00,\n"
+      "  `currency` CHAR(3) NOT NULL DEFAULT 'EUR',\n"
+      "  `note` VARCHAR(255) CHARACTER SET utf8mb4 DEFAULT NULL COMMENT 'free text',\n"
+      "  `weight` DOUBLE DEFAULT NULL,\n"
+      "  `is_gift` TINYINT(1) NOT NULL DEFAULT 0,\n"
+      "  `payload` JSON DEFAULT NULL,\n"
+      "  `shipped_on` DATE DEFAULT NULL,\n"
+      "  `created_at` DATETIME(3) NOT NULL DEFAULT CURRENT_TIMESTAMP(3),\n"
+      "  `updated_at` TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,\n"
+      "  PRIMARY KEY (`id`),\n"
+      "  KEY `idx_customer` (`customer_id`, `created_at`),\n"
+      "  UNIQUE KEY `uk_note` (`note`(64))\n"
+      ") ENGINE=InnoDB AUTO_INCREMENT=1000 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci "
+      "COMMENT='customer orders';";
 constexpr std::string_view kCreateUser
     = "CREATE USER 'app'@'%' IDENTIFIED BY 'S3cr3t!pw' PASSWORD EXPIRE INTERVAL 90 DAY";
 
@@ -43,6 +67,13 @@ void maskText(benchmark::State & state, std::string_view text)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+void quickLook(benchmark::State & state, std::string_view text)
+{
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+        benchmark::DoNotOptimize(sqlmask::MayHoldSecret(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 void readText(benchmark::State & state, std::string_view text)
 {
     for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
@@ -53,6 +84,14 @@ void readText(benchmark::State & state, std::string_view text)
 void BM_PlainStatementQuickLook(benchmark::State & state)
 {
     maskText(state, kCreateTable);
+}
+void BM_QuickLookTypicalSelect(benchmark::State & state)
+{
+    quickLook(state, kTypicalSelect);
+}
+void BM_QuickLookTypicalCreateTable(benchmark::State & state)
+{
+    quickLook(state, kTypicalCreateTable);
 }
 void BM_PlainStatementRead(benchmark::State & state)
 {
@@ -76,6 +115,8 @@ void BM_HostileFourMiB(benchmark::State & state)
 }
 
 BENCHMARK(BM_PlainStatementQuickLook);
+BENCHMARK(BM_QuickLookTypicalSelect);
+BENCHMARK(BM_QuickLookTypicalCreateTable);
 BENCHMARK(BM_PlainStatementRead);
 BENCHMARK(BM_AccountStatement);
 BENCHMARK(BM_ProcedureWithoutSecret);

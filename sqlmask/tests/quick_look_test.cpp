@@ -83,6 +83,46 @@ TEST(QuickLook, NeverMissesWhatAReadingMasks)
     }
 }
 
+// Each suspect shape at every place of a longer plain text: every lane of
+// the vector stages (16 and 32 bytes) and the bytes after them.
+TEST(QuickLook, SuspectsAnywhereInALongText)
+{
+    const std::string plain = "SELECT a, b FROM t WHERE c = 1 AND d = 'x', e IN (2, 3) ORDER BY f LIMIT 9 ";
+    EXPECT_FALSE(mayHoldOnHeap(plain + plain));
+    const char * shapes[] = {"PASSWORD",
+                             "IdEntified",
+                             "chALLENGE_RESPONSE",
+                             "AUTHENTICATION_STRING",
+                             "CONNECTION",
+                             "SST_AUTH",
+                             "PREPARE",
+                             "EXECUTE",
+                             "USER",
+                             "GLOBAL_PRIV",
+                             "SERVERS",
+                             "SLAVE_MASTER_INFO",
+                             "x'70'",
+                             "B'01'",
+                             "0x70",
+                             "0b01",
+                             "\\P",
+                             "\\_",
+                             "\xC3\xA1",
+                             "://",
+                             "'a' 'b'",
+                             "'a'\"b\"",
+                             "'a'\t/* c */",
+                             "'a'#c",
+                             "'a'--",
+                             "\"a\"'b'"};
+    for (const std::string shape : shapes)
+        for (size_t at = 0; at + shape.size() <= plain.size(); ++at)
+        {
+            const std::string text = plain.substr(0, at) + shape + plain.substr(at + shape.size());
+            EXPECT_TRUE(mayHoldOnHeap(text)) << text;
+        }
+}
+
 // Every cut of a text, each on a buffer of its exact size: the quick look
 // and the reading never read past the end.
 TEST(QuickLook, EveryCutOnAnExactBuffer)

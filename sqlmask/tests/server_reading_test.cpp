@@ -219,6 +219,30 @@ TEST(SecretMaskTest, CommentsOfEveryKind)
     EXPECT_EQ(maskOnHeap("SELECT 1 --1, PASSWORD('x')"), "SELECT 1 --1, PASSWORD('***')");
 }
 
+// A statement that sets sql_mode changes how the server reads the ones after
+// it, whatever an earlier statement's quoting chose.
+TEST(SecretMaskTest, SqlModeSetWithinTheText)
+{
+    const std::string texts[] = {
+        "SET `password` FOR u = 'a\\'Mk1178Z' ; SET sql_mode = 'NO_BACKSLASH_ESCAPES'; "
+        "SET PASSWORD FOR 'dom\\' = 'Mk1179Z'",
+        "SELECT \"a\\\"';\" ; /*!40101 SET SQL_MODE='NO_BACKSLASH_ESCAPES' */; "
+        "ALTER USER 'x\\'@'%' IDENTIFIED BY 'Mk4160Z'",
+        "CREATE USER a IDENTIFIED BY 'p\\\x95\\'x\x95\\' , b IDENTIFIED BY 'Mk5498Z'; "
+        "/*!40101 SET SQL_MODE='NO_BACKSLASH_ESCAPES' */; SET PASSWORD FOR 'dom\\' = 'Mk5499Z';",
+        "SELECT 'a\\'';' ; SET @@session.sql_mode = 'ANSI_QUOTES'; CREATE USER \"u\\\" IDENTIFIED BY 'Mk1Z'",
+    };
+    for (const std::string & text : texts)
+    {
+        const std::string masked = maskOnHeap(text);
+        EXPECT_EQ(masked.find("Mk"), std::string::npos) << text << " -> " << masked;
+    }
+    // The quoting before it stays chosen: texts without a secret word print
+    // as they came.
+    const std::string plain = "SET sql_mode = ''; SELECT 'a\\', 'b'; SELECT \"c\", 'd'";
+    EXPECT_EQ(maskOnHeap(plain), plain);
+}
+
 // A byte above 0x7F may start a two-byte character whose second byte is a
 // backslash (GBK, Big5, Shift-JIS): both readings are masked.
 TEST(SecretMaskTest, MultiByteCharacterSets)

@@ -72,6 +72,15 @@ TEST(ServerStates, PiecesCarryTheServersPlace)
     EXPECT_EQ(maskPieces({" x' , 'y' ;"}, ServerStates::anywhere()), "***");
     EXPECT_EQ(maskPieces({"a` , 'b';", "SELECT 'c';"}, statesOf({{ServerPlace::Backquotes, false, false}})),
               "a` , 'b';SELECT 'c';");
+    // A stored program's body cut inside a comment: its ';'s do not end it.
+    EXPECT_EQ(maskPieces({"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN CREATE USER u IDENTIFIED BY /* a;",
+                          " b */ 'pw'; SELECT 'x2';", " SELECT 'x3'; END;", " SELECT 'y';"}),
+              "CREATE EVENT e ON SCHEDULE EVERY *** DAY DO BEGIN CREATE USER u IDENTIFIED BY /* a; b */ '***'; "
+              "SELECT '***'; SELECT '***'; END; SELECT 'y';");
+    EXPECT_EQ(maskPieces({"CREATE PROCEDURE p() BEGIN SELECT 'a;", "'; CREATE USER v IDENTIFIED BY 'b'; SELECT 'c';",
+                          " END;", " SELECT 'd';"}),
+              "CREATE PROCEDURE p() BEGIN SELECT 'a;***'; CREATE USER v IDENTIFIED BY '***'; SELECT '***'; END; "
+              "SELECT 'd';");
 }
 
 TEST(ServerStates, EndsAreWhereEachReadingStands)
@@ -90,6 +99,10 @@ TEST(ServerStates, EndsAreWhereEachReadingStands)
     EXPECT_EQ(endsOf("SELECT 'a\\' "), statesOf({{Apostrophes, false, false}, {Sql, false, false}}));
     // A stored program's body goes on after its ';'.
     EXPECT_EQ(endsOf("CREATE PROCEDURE p() BEGIN SET @a = PASSWORD('x');"), statesOf({{Sql, false, true}}));
+    ServerStates inProgram;
+    inProgram.add(BlockComment, false, true, true);
+    EXPECT_EQ(endsOf("CREATE PROCEDURE p() BEGIN SET @a = PASSWORD('x'); /* a"), inProgram);
+    EXPECT_EQ(endsOf("SET @a = PASSWORD('x'); /* a"), statesOf({{BlockComment, false, false}}));
 }
 
 TEST(ServerStates, BitsNameEachStateOnce)
@@ -102,6 +115,11 @@ TEST(ServerStates, BitsNameEachStateOnce)
             EXPECT_TRUE(all.has(static_cast<ServerPlace>(p), executable, true));
             EXPECT_FALSE(all.has(static_cast<ServerPlace>(p), executable, false));
         }
+    ServerStates inProgram;
+    inProgram.add(ServerPlace::LineComment, true, true, true);
+    EXPECT_FALSE(inProgram.has(ServerPlace::LineComment, true, true));
+    EXPECT_EQ(ServerStates::fromBits(inProgram.bits()), inProgram);
+    EXPECT_EQ(inProgram.bits() & all.bits(), 0U);
     EXPECT_TRUE(ServerStates().empty());
     EXPECT_FALSE(ServerStates::anywhere().isPlain());
 }
