@@ -160,34 +160,41 @@ template <size_t N>
     return topBits<N>(&suspect) | topBits<N>(&raw);
 }
 
-// Looks N bytes at a time from `at` while N + 2 can be read: only the bytes
-// that may be suspect are looked at closely. Leaves `at` where it stopped.
+// Whether some byte of `text` is suspect, looked at N bytes at a time: only
+// the bytes that may be suspect are looked at closely. The last bytes are
+// looked at the same way on a copy with NUL bytes after them (suspectAt
+// itself reads only the text).
 template <size_t N>
-[[gnu::always_inline]] inline bool anySuspect(std::string_view text, size_t & at)
+[[gnu::always_inline]] inline bool anySuspect(std::string_view text)
 {
+    size_t at = 0;
     for (; at + N + 2 <= text.size(); at += N)
         for (std::uint32_t lanes = maySuspect<N>(text.data() + at); lanes != 0; lanes &= lanes - 1)
             if (suspectAt(text, at + static_cast<size_t>(std::countr_zero(lanes))))
                 return true;
+    for (; at < text.size(); at += N)
+    {
+        char rest[N + 2] = {};
+        std::memcpy(rest, text.data() + at, std::min(text.size() - at, N + 2));
+        const size_t n = std::min(text.size() - at, N);
+        const std::uint32_t inText = n == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << n) - 1;
+        for (std::uint32_t lanes = maySuspect<N>(rest) & inText; lanes != 0; lanes &= lanes - 1)
+            if (suspectAt(text, at + static_cast<size_t>(std::countr_zero(lanes))))
+                return true;
+    }
     return false;
 }
 
-__attribute__((target("avx2"))) bool anySuspectAvx2(std::string_view text, size_t & at)
+__attribute__((target("avx2"))) bool anySuspectAvx2(std::string_view text)
 {
-    return anySuspect<32>(text, at);
+    return anySuspect<32>(text);
 }
 
 } // namespace
 
 bool MayHoldSecret(std::string_view text)
 {
-    size_t at = 0;
-    if ((__builtin_cpu_supports("avx2") && anySuspectAvx2(text, at)) || anySuspect<16>(text, at))
-        return true;
-    for (; at < text.size(); ++at)
-        if (suspectAt(text, at))
-            return true;
-    return false;
+    return __builtin_cpu_supports("avx2") ? anySuspectAvx2(text) : anySuspect<16>(text);
 }
 
 } // namespace sqlmask
