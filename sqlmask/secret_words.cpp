@@ -177,22 +177,29 @@ bool WordMatcher::feed(char c)
     for (size_t h = 0; h < 2; ++h)
     {
         const std::uint64_t from = (reach_[h] << 1) | starts[h];
-        // In a name a character above 0x7F may be any letter (but of a whole
-        // word), or more of the last one when it was such a character too;
-        // its further bytes leave the reach as it is.
+        // In a name one character above 0x7F may stand for one letter of a
+        // word (but of a whole word), a run of them for that one letter; its
+        // further bytes leave the reach as it is.
         if (!high)
+        {
             reach_[h] = from & kLetters[letter][h];
+            reachAccented_[h] = (reachAccented_[h] << 1) & kLetters[letter][h];
+        }
         else if (!names_)
-            reach_[h] = 0;
+            reach_[h] = reachAccented_[h] = 0;
         else if (!same)
-            reach_[h] = (from | (afterHighByte_ ? reach_[h] : 0)) & kLayout.highLetters[h];
-        if ((reach_[h] & kLayout.ends[h]) == 0)
+        {
+            reachAccented_[h] = (from | (afterHighByte_ ? reachAccented_[h] : 0)) & kLayout.highLetters[h];
+            reach_[h] = 0;
+        }
+        const std::uint64_t reached = reach_[h] | reachAccented_[h];
+        if ((reached & kLayout.ends[h]) == 0)
             continue;
         for (size_t k = 0; k < kSecretWords.size(); ++k)
-            if (kLayout.half[k] == h && (reach_[h] >> (kLayout.offset[k] + kSecretWords[k].size() - 1) & 1) != 0)
+            if (kLayout.half[k] == h && (reached >> (kLayout.offset[k] + kSecretWords[k].size() - 1) & 1) != 0)
                 ends = static_cast<std::uint8_t>(ends | 1u << k);
     }
-    active_ = (reach_[0] | reach_[1]) != 0;
+    active_ = (reach_[0] | reach_[1] | reachAccented_[0] | reachAccented_[1]) != 0;
     afterHighByte_ = high;
     for (size_t k = 0; k < kSecretWords.size(); ++k)
         if ((ends >> k & 1) != 0)

@@ -35,10 +35,11 @@ inline constexpr bool IsHighByte(char c)
 }
 
 // Whether a word, a quoted name or a comment holds a secret word, ASCII
-// letter case aside. A run of bytes above 0x7F may stand for letters of one
-// but PREPARE and EXECUTE, at most one letter per character (a UTF-8
-// sequence, or a byte that begins none): the server compares names under
-// collations that take a letter with an accent for the plain one.
+// letter case aside. In a word of the others than PREPARE and EXECUTE, one
+// letter may be a character above 0x7F (a UTF-8 sequence, or a byte that
+// begins none, or a run of them): the server compares names under
+// collations that take a letter with an accent for the plain one. A name
+// spelt in another script holds none.
 bool HoldsSecretWord(std::string_view text);
 // Whether a quoted literal's decoded text holds a secret word, ASCII letter
 // case aside. Bytes above 0x7F are no letters there: the server matches

@@ -48,6 +48,10 @@ private:
     // The words' letters side by side (see kLayout in secret_words.cpp):
     // bit i, the text fed so far ends with its word's letters up to bit i.
     std::array<std::uint64_t, 2> reach_{};
+    // The same, where one letter of the word so far was a character above
+    // 0x7F: a name may stand for a word with one accented letter, never for
+    // one spelt in another script.
+    std::array<std::uint64_t, 2> reachAccented_{};
     // How far "://", then ':', then '@' have been fed.
     static constexpr std::uint8_t kUrl = 5;
     std::uint8_t url_ = 0;

@@ -45,16 +45,29 @@ TEST(SecretWords, WholeWordsStemsAndHighBytes)
         {"VALIDATE_PASSWORD_STRENGTH", true, true},
         {"1password", true, true},
         {"my_connections", true, true},
-        // Bytes above 0x7F: one character may stand for one letter of a name.
+        // Bytes above 0x7F: one character may stand for one letter of a name,
+        // a run of them for that one letter; never two letters of one word.
         {"PA\xC3\x9FSWORD", true, false},
-        {"IDENTIFI\xC3\x89\xC3\x89", true, false},
+        {"PA\xC3\x9F\xC3\x9FSWORD", true, false},
+        {"IDENTIFI\xC3\x89"
+         "D",
+         true, false},
+        {"IDENTIFI\xC3\x89\xC3\x89", false, false},
+        {"P\xC3\x81SSW\xC3\x93RD", false, false},
         {"\xC3\x89\xC3\x89\xC3\x89\xC3\x89", false, false},                 // ÉÉÉÉ
         {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", false, false},             // 日本語
         {"\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD", false, false},             // 東京都
         {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", false, false}, // Привет
         {"\xC4\xE3\xBA\xC3\xCA\xC0\xBD\xE7", false, false},                 // gbk, four characters
-        {"PASSWO\x80\x80", true, false},                                    // two bytes that begin no character
-        {"PR\xC3\x89PARE", false, false},                                   // no letters of a whole word
+        {"PASSWO\x80"
+         "D",
+         true, false},                    // a byte that begins no character
+        {"PASSWO\x80\x80", false, false}, // two letters from two of them
+        // 城市的名称，例如北京市: eleven characters, as many letters as PASSWORD has and more
+        {"\xE5\x9F\x8E\xE5\xB8\x82\xE7\x9A\x84\xE5\x90\x8D\xE7\xA7\xB0\xEF\xBC\x8C\xE4\xBE\x8B\xE5\xA6\x82"
+         "\xE5\x8C\x97\xE4\xBA\xAC\xE5\xB8\x82",
+         false, false},
+        {"PR\xC3\x89PARE", false, false}, // no letters of a whole word
         // In a literal's decoded text, only ASCII letters.
         {"password", true, true},
         {"CREATE USER u IDENTIFIED BY 'x'", true, true},
