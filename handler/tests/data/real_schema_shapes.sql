@@ -73,7 +73,7 @@ DELIMITER ;
 
 CREATE TABLE `城市` (
   `名称` varchar(64) NOT NULL DEFAULT '' COMMENT '城市的名称，例如北京市',
-  `привет` varchar(32) DEFAULT 'Привет, мир' COMMENT 'как здороваться',
+  `приветствие` varchar(32) DEFAULT 'Привет, мир' COMMENT 'как здороваться',
   `note` varchar(64) DEFAULT 'ÉÉÉÉ café naïve' COMMENT 'Ünïcödé ïn ä DEFAULT'
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COMMENT='日本語のコメントです';
 
