@@ -20,9 +20,12 @@
 /// secrets carry unique markers: no log text of them shows a secret, neither
 /// of a whole socket request nor of the pieces standard input cuts it into,
 /// also when one of those pieces is refused for its length. A marker must
-/// stay hidden when the maker wrote it in a literal after a secret word,
-/// and when the parser reads it in a statement: of the whole request, of
-/// each piece of it cut at every ';', or of each piece of standard input.
+/// stay hidden when the maker wrote it in a literal after a secret word as
+/// the parser or the server reads the text, and when the parser reads it in
+/// a statement: of a socket request whole or of each piece of it cut at
+/// every ';', or of each piece of standard input (which the parser reads
+/// alone, so that a marker standard input cuts off from its secret word is
+/// hidden only where the server's reading carries the secret to it).
 
 namespace
 {
@@ -43,8 +46,9 @@ bool shows(std::string_view logged, const Secret & secret)
 }
 
 /// Cuts `input` as the standard-input front end does: at every ';' outside
-/// apostrophes, counting every apostrophe. A piece of a lone ';' is
-/// dropped; the rest after the last ';' is the last piece.
+/// apostrophes, counting every apostrophe; the rest after the last ';' is
+/// the last piece. A piece of a lone ';' is kept: the front end hands it
+/// on to the log unlogged (isDropped).
 std::vector<std::string> stdinPieces(std::string_view input)
 {
     std::vector<std::string> pieces;
@@ -56,14 +60,18 @@ std::vector<std::string> stdinPieces(std::string_view input)
             in_quote = !in_quote;
         else if (input[i] == ';' && !in_quote)
         {
-            if (i > begin)
-                pieces.emplace_back(input.substr(begin, i + 1 - begin));
+            pieces.emplace_back(input.substr(begin, i + 1 - begin));
             begin = i + 1;
         }
     }
     if (begin < input.size())
         pieces.emplace_back(input.substr(begin));
     return pieces;
+}
+
+bool isDropped(std::string_view piece)
+{
+    return piece == ";";
 }
 
 /// The pieces of `text` cut at every ';' (each keeps its ';').
@@ -110,18 +118,23 @@ public:
         }
     }
 
-    /// The secrets the parser reads in the statements of `request` whole
-    /// and of each of its pieces cut at every ';'; from standard input also
-    /// of each of the pieces it cuts the request into.
+    /// The secrets the parser reads in the statements of `request` as it
+    /// comes from `front`: of a socket request whole and of each of its
+    /// pieces cut at every ';' (it may be cut out of a longer text); of
+    /// standard input, of each of the pieces the front end cuts it into,
+    /// which the parser reads alone.
     std::set<size_t> parsedSecrets(const MadeRequest & request, Front front)
     {
         std::set<size_t> found;
+        if (front == Front::STANDARD_INPUT)
+        {
+            for (const std::string & piece : stdinPieces(request.text))
+                addParsedSecrets(piece, request.secrets, found);
+            return found;
+        }
         addParsedSecrets(request.text, request.secrets, found);
         for (const std::string_view piece : semicolonPieces(request.text))
             addParsedSecrets(std::string(piece), request.secrets, found);
-        if (front == Front::STANDARD_INPUT)
-            for (const std::string & piece : stdinPieces(request.text))
-                addParsedSecrets(piece, request.secrets, found);
         return found;
     }
 
@@ -134,23 +147,58 @@ private:
 class Hidden
 {
 public:
-    Hidden(const MadeRequest & request, Front front, ParserReading & parser) : request_(request)
+    Hidden(const MadeRequest & request, Front front, ParserReading & parser) : request_(request), front_(front)
     {
+        if (front == Front::STANDARD_INPUT)
+            findCutOff();
         /// A sure secret is hidden whatever the parser reads; the parser
         /// is asked only about the others.
-        for (const Secret & secret : request.secrets)
-            if (!secret.sure)
+        for (size_t i = 0; i < request.secrets.size(); ++i)
+            if (!sure(i))
             {
                 parsed_ = parser.parsedSecrets(request, front);
                 break;
             }
     }
 
-    bool mustHide(size_t index) const { return request_.secrets[index].sure || parsed_.contains(index); }
+    bool mustHide(size_t index) const { return sure(index) || parsed_.contains(index); }
 
 private:
+    /// On standard input: a secret that is not carried (Secret::carried)
+    /// to the piece holding it is hidden where the parser reads it.
+    bool sure(size_t index) const
+    {
+        const Secret & secret = request_.secrets[index];
+        return secret.sure && (front_ == Front::SOCKET || (!secret.whole_only && !cut_off_.contains(index)));
+    }
+
+    /// Finds the secrets not carried to the piece of standard input that
+    /// holds them, which begins after their statement.
+    void findCutOff()
+    {
+        std::vector<size_t> piece_begins;
+        size_t at = 0;
+        for (const std::string & piece : stdinPieces(request_.text))
+        {
+            piece_begins.push_back(at);
+            at += piece.size();
+        }
+        for (size_t i = 0; i < request_.secrets.size(); ++i)
+        {
+            const Secret & secret = request_.secrets[i];
+            size_t where = std::string::npos;
+            for (const std::string & form : secret.forms())
+                where = std::min(where, request_.text.find(form));
+            const auto piece = std::upper_bound(piece_begins.begin(), piece_begins.end(), where);
+            if (!secret.carried && piece != piece_begins.begin() && *std::prev(piece) > secret.statement_begin)
+                cut_off_.insert(i);
+        }
+    }
+
     const MadeRequest & request_;
+    Front front_;
     std::set<size_t> parsed_;
+    std::set<size_t> cut_off_;
 };
 
 /// The secrets found in log texts, kept to be reported at the end: the
@@ -259,7 +307,11 @@ TEST(LoggableTextGenerated, StandardInputPiecesShowNoSecret)
     forEachRequest(Front::STANDARD_INPUT, [](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
         LoggablePieces places;
         for (const std::string & piece : stdinPieces(request.text))
-            leaks.check(request, hidden, "standard input", piece, logged(piece, places.next(piece)));
+        {
+            const LogTextStart start = places.next(piece);
+            if (!isDropped(piece))
+                leaks.check(request, hidden, "standard input", piece, logged(piece, start));
+        }
     });
 }
 
@@ -278,8 +330,12 @@ TEST(LoggableTextGenerated, PiecesAfterARefusedOneShowNoSecret)
             places.next(pieces[i]);
         refusePiece(places);
         for (size_t i = refused + 1; i < pieces.size(); ++i)
-            leaks.check(request, hidden, "standard input, piece " + std::to_string(refused) + " refused", pieces[i],
-                        logged(pieces[i], places.next(pieces[i])));
+        {
+            const LogTextStart start = places.next(pieces[i]);
+            if (!isDropped(pieces[i]))
+                leaks.check(request, hidden, "standard input, piece " + std::to_string(refused) + " refused", pieces[i],
+                            logged(pieces[i], start));
+        }
     });
 }
 
