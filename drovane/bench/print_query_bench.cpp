@@ -109,17 +109,19 @@ dump::EventPtr blankEvent(mariadb_rpl_event type, std::string & raw)
 // The statement that wrote the wide rows, as the workload sends it.
 std::string wideInsert()
 {
-    std::string values;
+    std::string text = "INSERT INTO wide SELECT seq + 10,\n      CONCAT(REPEAT('Gr\xc3\xbc\xc3\x9f"
+                       "e aus K\xc3\xb6ln, ', 1500), REPEAT('plain ascii text ', 700)),\n"
+                       "      JSON_OBJECT('k', seq, 'name', REPEAT('\xc3\xb1', 1000), 'list', "
+                       "JSON_ARRAY(REPEAT('x', 1800))),\n      REPEAT(UNHEX(SHA2(seq, 256)), 937)";
     for (int c = 1; c <= 9; ++c)
     {
         const std::string n = std::to_string(c);
-        values += ", seq * " + n + ", CONCAT('v\xc3\xa4rde-', seq, '-', " + n
-            + "), TIMESTAMP'2026-03-04 05:06:07.890' + INTERVAL seq MINUTE,\n      seq * " + n + " / 3";
+        text.append(", seq * ").append(n).append(", CONCAT('v\xc3\xa4rde-', seq, '-', ").append(n);
+        text.append("), TIMESTAMP'2026-03-04 05:06:07.890' + INTERVAL seq MINUTE,\n      seq * ")
+            .append(n)
+            .append(" / 3");
     }
-    return "INSERT INTO wide SELECT seq + 10,\n      CONCAT(REPEAT('Gr\xc3\xbc\xc3\x9f"
-        + std::string("e aus K\xc3\xb6ln, ', 1500), ")
-        + "REPEAT('plain ascii text ', 700)),\n      JSON_OBJECT('k', seq, 'name', REPEAT('\xc3\xb1', 1000), 'list', "
-        + "JSON_ARRAY(REPEAT('x', 1800))),\n      REPEAT(UNHEX(SHA2(seq, 256)), 937)" + values + " FROM seq_1_to_10";
+    return text + " FROM seq_1_to_10";
 }
 
 void BM_PrintAnnotateRowsEvent(benchmark::State & state)

@@ -296,7 +296,8 @@ TEST(ValueTextTest, LongValuesKeepCharactersAcrossTheirParts)
         {
             for (const std::string & tail : {std::string(), std::string("x\xf0\x9f")})
             {
-                const std::string value = std::string(before, '\xff') + character + tail;
+                std::string value(before, '\xff');
+                value.append(character).append(tail);
                 auto exact = std::make_unique<char[]>(value.size());
                 std::copy(value.begin(), value.end(), exact.get());
                 std::string out = "kept";
