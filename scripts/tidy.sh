@@ -18,7 +18,7 @@ fi
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 printf '%s\n' "${files[@]}" \
-  | xargs -P "$(nproc)" -n 4 clang-tidy -p "$db" --quiet --header-filter="^$PWD/(base|common|parser|handler|drovane|testing)/" 2>/dev/null >"$out" || true
+  | xargs -P "$(nproc)" -n 4 clang-tidy -p "$db" --quiet --header-filter="^$PWD/(base|common|parser|handler|drovane|sqlmask|testing)/" 2>/dev/null >"$out" || true
 findings=$(grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' "$out" | sort -u || true)
 if [ -n "$findings" ]; then
   cat "$out"

@@ -30,6 +30,9 @@ inline constexpr bool IsHighByte(char c)
 // the server compares names under collations that take a letter with an
 // accent for the plain one.
 bool HoldsSecretWord(std::string_view text);
+// Whether a word or quoted name holds PASSWORD (SET PASSWORD, as the server
+// writes it, is masked after its last '=').
+bool HoldsPassword(std::string_view name);
 // Whether `text` holds "scheme://user:password@" (a user and a password
 // before an '@').
 bool HoldsCredentialUrl(std::string_view text);

@@ -12,6 +12,30 @@
 // after their first byte; each comment that may be executable is read both
 // as code and as a comment. Every literal that any of these readings takes
 // as one after a secret word is masked: the union of the readings.
+//
+// How the server reads: '#' and "-- " (a blank or control byte after it)
+// comment to the end of the line; block comments do not nest, but one that
+// is executable ("/*!", "/*M!", with or without a version) and skipped for
+// its version may hold one comment; no dollar quotes; no escapes in names;
+// inside a quoted text with escapes, a backslash takes the one byte after it.
+// A setting is chosen where it first matters (the first backslash in a
+// text, the first '"' or '[' in code), so a text without one is read once.
+//
+// What is secret: a word or name holding a secret word (secret_words.h),
+// also in a comment; an account table; a quoted literal (adjacent texts
+// joined, escapes decoded) or a hexadecimal or bit value whose bytes hold a
+// secret word or "scheme://user:password@", masked whole. From there every
+// literal of the statement is masked; a ';' read as code ends the statement.
+// The literal right after CONNECTION [=] shows all but the password of a
+// URL whose password's place is certain. A statement that defines a stored
+// program or runs a compound block does not end at its ';'s, and once it
+// holds a secret word all its literals are masked from its start. SET
+// PASSWORD as the server writes it is masked after its last '='.
+//
+// Cost: readings advance in lockstep and merge where they stand in one
+// state, so the work is linear in the text. A text built to keep very many
+// readings apart meets a budget (64 steps a byte, 4M at least) and is masked
+// whole; none shorter than about 20 KB has been found to.
 
 #include <cstddef>
 #include <cstdint>
@@ -100,6 +124,7 @@ struct ServerReading
     std::vector<MaskSpan> spans;
     // Where the text after this one may begin, as each reading ends. A ';'
     // at the end of a statement read as SQL begins the next one afresh.
+    // anywhere() when the budget was met.
     ServerStates ends;
 };
 
@@ -111,6 +136,9 @@ ServerReading ReadAsServer(std::string_view text, const ServerReadOptions & opti
 // A quick look at the bytes, without reading tokens: false only when no
 // reading from plain SQL can find anything to mask in `text`.
 bool MayHoldSecret(std::string_view text);
+
+// Sorts `spans` and merges those that overlap or touch.
+void MergeSpans(std::vector<MaskSpan> & spans);
 
 // `text` with each span (merged where they overlap or touch) shown as "***".
 std::string RenderMasked(std::string_view text, std::vector<MaskSpan> spans);

@@ -7,7 +7,6 @@
 #include <mariadb_rpl.h>
 
 #include "dump/binlog_messages.h"
-#include "dump/query_status.h"
 #include "dump/row_decoder.h"
 #include "dump/secret_mask.h"
 #include "dump/value_text.h"
@@ -46,8 +45,7 @@ void renderQuery(const st_mariadb_rpl_event & ev, std::string & out)
     }
     fmt::format_to(std::back_inserter(out),
                    "Slave proxy ID: {}\nExecution time: {}\nError code: {}\nSchema: {}\nQuery: {}\n", q.thread_id,
-                   q.seconds, q.errornr, view(q.database),
-                   MaskQueryStatement(statement, view(q.database), SqlModeFromStatus(view(q.status))));
+                   q.seconds, q.errornr, view(q.database), MaskQueryStatement(statement, view(q.database)));
 }
 
 void renderRotate(const st_mariadb_rpl_event & ev, std::string & out)

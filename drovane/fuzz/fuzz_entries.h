@@ -9,8 +9,6 @@
 // - RequestJson: one JSON text through every request decoder.
 // - RowImages: a table map's column types and metadata, a signedness bitmap,
 //   the column bitmaps and the packed images of a rows event.
-// - SecretMask: a statement masked for printing under a chosen sql_mode (or
-//   none), and the same bytes read as a query event's status block.
 //
 // Each returns normally for every input; a crash, hang, sanitizer report or
 // runaway allocation inside is the finding.
@@ -37,10 +35,8 @@
 #include "dump/frame.h"
 #include "dump/gtid_set.h"
 #include "dump/payload.h"
-#include "dump/query_status.h"
 #include "dump/request_json.h"
 #include "dump/row_decoder.h"
-#include "dump/secret_mask.h"
 #include "dump/value_text.h"
 
 namespace drovane_fuzz
@@ -286,47 +282,6 @@ inline void RowImages(std::span<const uint8_t> input)
         if (dump::DecodeValue(column, event.rows, value, used).ok() && used > event.rows.size())
             __builtin_trap();
     }
-}
-
-// ---- statement masking -------------------------------------------------------
-
-// Input: one byte of settings (bit 0: the sql_mode is known, bit 1:
-// NO_BACKSLASH_ESCAPES, bit 2: ANSI_QUOTES, bits 3-4: the account-table rule),
-// then the statement. It is read from a heap buffer of its exact size. A text
-// without a secret word, an account table's name or a byte above 0x7F comes
-// back unchanged.
-inline void SecretMask(std::span<const uint8_t> input)
-{
-    if (input.empty())
-        return;
-    const uint8_t flags = input[0];
-    const std::span<const uint8_t> body = input.subspan(1);
-    auto copy = std::make_unique<char[]>(body.size());
-    if (!body.empty())
-        std::memcpy(copy.get(), body.data(), body.size());
-    const std::string_view text(copy.get(), body.size());
-
-    dump::MaskSettings settings;
-    if (flags & 1)
-        settings.sqlMode
-            = ((flags & 2) ? dump::kSqlModeNoBackslashEscapes : 0) | ((flags & 4) ? dump::kSqlModeAnsiQuotes : 0);
-    settings.accountTables = static_cast<dump::UnqualifiedAccountTables>((flags >> 3) % 3);
-    const std::string masked = dump::MaskStatement(text, settings);
-    bool plain = true;
-    for (char c : text)
-        plain = plain && static_cast<unsigned char>(c) < 0x80;
-    const std::string upper = [&] {
-        std::string u(text);
-        for (char & c : u)
-            c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        return u;
-    }();
-    for (const char * word : {"PASSWORD", "IDENTIFIED", "CHALLENGE_RESPONSE", "AUTHENTICATION_STRING", "CONNECTION",
-                              "USER", "GLOBAL_PRIV", "SERVERS"})
-        plain = plain && upper.find(word) == std::string::npos;
-    if (plain && masked != text)
-        __builtin_trap();
-    (void)dump::SqlModeFromStatus(text);
 }
 
 } // namespace drovane_fuzz

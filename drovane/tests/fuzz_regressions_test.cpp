@@ -30,7 +30,6 @@ const Target kTargets[] = {
     {"controller_frames_fuzz", drovane_fuzz::ControllerFrames},
     {"request_json_fuzz", drovane_fuzz::RequestJson},
     {"row_decoder_fuzz", drovane_fuzz::RowImages},
-    {"secret_mask_fuzz", drovane_fuzz::SecretMask},
 };
 
 fs::path corpusDir(const char * target)

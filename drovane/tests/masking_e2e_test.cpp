@@ -164,14 +164,15 @@ TEST(MaskingE2eTest, NoSecretOfAHostileStatementIsPrinted)
         EXPECT_EQ(out.find(secret), std::string::npos) << secret << " printed";
         EXPECT_EQ(run.err().find(secret), std::string::npos) << secret;
     }
-    // What is no secret stays readable. The last two show that each event's
-    // own sql_mode was read: with the mode unknown, both would be masked more.
+    // What is no secret stays readable. Every sql_mode is read, whatever the
+    // event records: a backslash leaves a connection string's password in
+    // doubt under one of them, so it is masked whole; read as a string, the
+    // double-quoted name runs to the end.
     for (const char * shown :
          {"Query: CREATE USER m1@'%' IDENTIFIED BY /* note */ '***'", "CONNECTION='mysql://u:***@h/db/t'",
           "=== MariadbQueryCompressedEvent ===", "Query: CREATE TABLE zz.t9 (a INT) COMMENT 'long enough to compress'",
-          "Table: global_priv", "Query: CREATE DATABASE zz_end",
-          "Query: CREATE TABLE zz.t7 (a INT) CONNECTION='mysql://u:***@h/d/t'",
-          "Query: CREATE USER \"a1\\\"@'%' IDENTIFIED BY '***'"})
+          "Table: global_priv", "Query: CREATE DATABASE zz_end", "Query: CREATE TABLE zz.t7 (a INT) CONNECTION='***'",
+          "Query: CREATE USER \"***"})
         EXPECT_NE(out.find(shown), std::string::npos) << shown << "\n" << out;
 }
 

@@ -1,0 +1,85 @@
+// The cost of masking a text by the server reading: a statement without a
+// secret word (the quick look alone, and read anyway), account statements,
+// a 20 KB stored procedure, and a 4 MiB text built to keep readings apart.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <string_view>
+
+#include "sqlmask/server_reading.h"
+
+namespace
+{
+
+constexpr std::string_view kCreateTable = "CREATE TABLE `orders` (\n  `id` int NOT NULL AUTO_INCREMENT,\n"
+                                          "  `customer` varchar(64) NOT NULL DEFAULT '' COMMENT 'who''s buying',\n"
+                                          "  `total` decimal(10,2) DEFAULT NULL, -- in cents\n  PRIMARY KEY (`id`)\n"
+                                          ") ENGINE=InnoDB /*!50100 PARTITION BY HASH (id) */";
+constexpr std::string_view kCreateUser
+    = "CREATE USER 'app'@'%' IDENTIFIED BY 'S3cr3t!pw' PASSWORD EXPIRE INTERVAL 90 DAY";
+
+std::string procedure(bool secret)
+{
+    std::string out = "CREATE DEFINER=`root`@`%` PROCEDURE p(IN n INT)\nBEGIN\n  DECLARE i INT DEFAULT 0;\n";
+    while (out.size() < 20000)
+        out += "  IF i > 3 THEN SET @note = CONCAT(@note, 'it''s row ', i); -- count it\n  END IF;\n  SET i = i + 1;\n";
+    out += secret ? "  ALTER USER u IDENTIFIED BY 'pw';\nEND" : "END";
+    return out;
+}
+
+std::string hostile()
+{
+    std::string out = "SELECT 1 ";
+    while (out.size() < (4u << 20))
+        out += "\xBF`\xBF[\\'\"/*!";
+    return out;
+}
+
+void maskText(benchmark::State & state, std::string_view text)
+{
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+        benchmark::DoNotOptimize(sqlmask::MaskAsServer(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void readText(benchmark::State & state, std::string_view text)
+{
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+        benchmark::DoNotOptimize(sqlmask::ReadAsServer(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_PlainStatementQuickLook(benchmark::State & state)
+{
+    maskText(state, kCreateTable);
+}
+void BM_PlainStatementRead(benchmark::State & state)
+{
+    readText(state, kCreateTable);
+}
+void BM_AccountStatement(benchmark::State & state)
+{
+    maskText(state, kCreateUser);
+}
+void BM_ProcedureWithoutSecret(benchmark::State & state)
+{
+    maskText(state, procedure(false));
+}
+void BM_ProcedureWithSecret(benchmark::State & state)
+{
+    maskText(state, procedure(true));
+}
+void BM_HostileFourMiB(benchmark::State & state)
+{
+    maskText(state, hostile());
+}
+
+BENCHMARK(BM_PlainStatementQuickLook);
+BENCHMARK(BM_PlainStatementRead);
+BENCHMARK(BM_AccountStatement);
+BENCHMARK(BM_ProcedureWithoutSecret);
+BENCHMARK(BM_ProcedureWithSecret);
+BENCHMARK(BM_HostileFourMiB)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,122 @@
+#pragma once
+// The state of one server reading between two steps: everything that decides
+// how it reads the rest of the text. Two readings at one place in equal
+// states read the rest alike, so they are merged.
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+
+#include "sqlmask/server_reading.h"
+#include "sqlmask/word_matcher.h"
+
+namespace sqlmask
+{
+
+// A setting of the server that the reading has not needed yet, or has
+// chosen: a reading forks where the setting first matters.
+enum class Choice : std::uint8_t
+{
+    Unknown,
+    On,
+    Off
+};
+
+// The sql_mode flags that change where quoted texts end.
+struct Dialect
+{
+    Choice escapes = Choice::Unknown;    // backslash escapes (off: NO_BACKSLASH_ESCAPES)
+    Choice ansiQuotes = Choice::Unknown; // "..." is a name (ANSI_QUOTES)
+    Choice brackets = Choice::Unknown;   // [...] is a name (MSSQL)
+    auto operator<=>(const Dialect &) const = default;
+};
+
+// Where a reading stands.
+enum class Place : std::uint8_t
+{
+    Sql,
+    String,         // a quoted text: in apostrophes, or in double quotes without ANSI_QUOTES
+    AnsiName,       // a name in double quotes (ANSI_QUOTES)
+    BackquotedName, // a name in back quotes
+    BracketName,    // a name in brackets (MSSQL)
+    Comment,        // a comment that ends at the first "*/"
+    VersionComment, // an executable comment skipped for its version: one comment may nest in it
+    NestedComment,  // the comment nested in a VersionComment
+    LineComment
+};
+
+// What the statement's first words said, for the account tables.
+enum class Opening : std::uint8_t
+{
+    None,    // no word yet
+    Set,     // SET, the second word not read yet
+    Writing, // a data change (or SET ...)
+    Other
+};
+
+// How far the words that open a stored program's definition have been read
+// (CREATE [OR REPLACE] [DEFINER = account] [AGGREGATE] PROCEDURE ...).
+enum class Head : std::uint8_t
+{
+    Start,   // no token of the statement yet
+    First,   // one word: a label if ':' follows
+    Create,  // CREATE or ALTER and the words that may follow before the kind
+    Account, // right after '=' or '@' in that part: a name of the definer
+    Done
+};
+
+// What a statement's tokens so far decide.
+struct Statement
+{
+    Opening opening = Opening::None;
+    Head head = Head::Start;
+    std::uint8_t headTokens = 0;
+    bool program = false;        // it defines a stored program or runs a compound block
+    std::uint8_t connection = 0; // 1: after CONNECTION, 2: after CONNECTION =
+    std::uint8_t qualifier = 0;  // 1: after the name mysql, 2: after "mysql ."
+    bool afterDot = false;       // the last token was '.'
+    auto operator<=>(const Statement &) const = default;
+};
+
+// The quoted texts read since the last other token: the server joins
+// adjacent texts into one literal.
+struct Group
+{
+    bool open = false;
+    bool connection = false; // it follows CONNECTION [=]
+    bool plain = true;       // one closed text, no escape, doubled quote or multi-byte doubt
+    std::uint8_t texts = 0;  // texts in it (counted up to 2)
+    WordMatcher words;       // the decoded bytes so far
+    auto operator<=>(const Group &) const = default;
+};
+
+struct ReadState
+{
+    Dialect dialect;
+    Place place = Place::Sql;
+    char quote = '\'';       // the quote of a String
+    bool executable = false; // inside an executable comment read as code
+    bool secret = false;     // the statement has read a secret word
+    bool afterLead = false;  // in a quoted text or name: the last byte may lead a two-byte character
+    bool continued = false;  // in a comment: a step before read a part of it
+    Statement statement;
+    Group group;
+    auto operator<=>(const ReadState &) const = default;
+};
+
+// Where the parts a reading stands in began. They do not keep two readings
+// apart: merged, they take the earliest beginning (and the latest end), so
+// that each reading's part lies within the merged one.
+struct Anchors
+{
+    size_t textBegin = 0;      // a quoted text or name: its first byte after the quote
+    size_t groupBegin = 0;     // the open group's first text: its first byte after the quote
+    size_t groupEnd = 0;       // the open group's last text: its end before the quote
+    size_t statementStart = 0; // the statement
+    void merge(const Anchors & other);
+};
+
+// The place a state stands in, as a ServerStates bit names it.
+ServerPlace ServerPlaceOf(const ReadState & state);
+
+} // namespace sqlmask

@@ -1,0 +1,140 @@
+#pragma once
+// The readings of one text and the reading that advances one of them.
+//
+// Readings advance in lockstep: the one at the nearest place reads its next
+// token; two at one place in equal states become one. A reading alone runs
+// on without touching the queue. The work is bounded by the number of
+// distinct states at each place, so it is linear in the text; a budget in
+// proportion to the text's length stops a text built to keep very many
+// states apart, which is then masked whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sqlmask/reading_state.h"
+#include "sqlmask/server_reading.h"
+
+namespace sqlmask
+{
+
+class Readings
+{
+public:
+    Readings(std::string_view text, const ServerReadOptions & options);
+
+    ServerReading run();
+
+    // Queues a reading from `at` in `state`.
+    void fork(size_t at, const ReadState & state, const Anchors & anchors);
+    // Takes `units` of work from the budget; false once it is spent.
+    bool spend(size_t units);
+    // Masks [begin, end); an empty range shows "***" at `begin`.
+    void mask(size_t begin, size_t end);
+    // Masks [begin, end), a literal of a stored program's statement, if a
+    // program whose statement began at or before it holds a secret word.
+    void maskInProgram(size_t begin, size_t end);
+    // The stored program whose statement began at `start` holds a secret word.
+    void programHoldsSecret(size_t start);
+    // The statement is the server's SET PASSWORD.
+    void setPasswordStatement() { setPassword_ = true; }
+    // Whether a secret word lies in [begin, end), which follows a byte that
+    // no word holds (a comment's body or a part of it, a word, a name).
+    bool holdsSecretWord(size_t begin, size_t end);
+    // A reading ended at the text's end in `state`.
+    void ended(const ReadState & state);
+    UnqualifiedAccountTables accountTables() const { return accountTables_; }
+
+    // The work all readings together may do per byte of the text, and in
+    // any case: a step costs a unit and one more for each byte it reads.
+    static constexpr size_t kBudgetPerByte = 64;
+    static constexpr size_t kBudgetFloor = 1 << 22;
+
+private:
+    void start(const ServerStates & states);
+    void advance(size_t at, const ReadState & state, const Anchors & anchors);
+    void maskAfterLastEquals();
+    std::vector<MaskSpan> spans() const;
+
+    std::string_view text_;
+    UnqualifiedAccountTables accountTables_;
+    ServerStates startStates_;
+    size_t budget_;
+    bool overBudget_ = false;
+    bool setPassword_ = false;
+    size_t programSecretFrom_; // the first program statement known to hold a secret word
+    ServerStates ends_;
+    std::map<std::pair<size_t, ReadState>, Anchors> queue_; // the nearest place first
+    // The spans masked, and those masked if their stored program holds a
+    // secret word; each list is merged whenever it doubles.
+    std::vector<MaskSpan> masks_, programMasks_;
+    // Where each secret word in the text ends, found when first asked for.
+    std::vector<size_t> wordEnds_;
+    bool wordEndsFound_ = false;
+    size_t masksMerged_ = 0, programMasksMerged_ = 0;
+};
+
+// One reading from a place and state on; step() reads one token (or the rest
+// of a quoted text or comment).
+class Reading
+{
+public:
+    Reading(Readings & readings, std::string_view text, size_t at, const ReadState & state, const Anchors & anchors)
+        : readings_(readings)
+        , text_(text)
+        , at_(at)
+        , st_(state)
+        , anchors_(anchors)
+    { }
+
+    // Reads on; false at the text's end.
+    bool step();
+    size_t at() const { return at_; }
+    const ReadState & state() const { return st_; }
+    const Anchors & anchors() const { return anchors_; }
+
+private:
+    void sqlToken();
+    void stringBody();
+    void nameBody(char close);
+    void commentBody();
+    void lineCommentBody();
+
+    void blockComment();
+    void lineComment(size_t from);
+    void openString(char quote);
+    bool hexIntroduced() const;
+    void hexString();
+    void word();
+    void number();
+    void punctuation(char c);
+    void endStatement();
+
+    void name(std::string_view name, bool bare, bool closesGroup = true);
+    void openingWord(std::string_view name);
+    void headToken(std::string_view word, char punctuation, bool bare);
+    bool accountTable(std::string_view name) const;
+    bool holdsSecretWord(std::string_view name);
+    void literal(size_t begin, size_t end);
+    void maskLiteral(size_t begin, size_t end);
+    void textRead(size_t begin, size_t end, bool closed);
+    void closeGroup();
+    void secretRead();
+    bool keepsUserAndHost(size_t begin, size_t end);
+    void commentText(size_t begin, size_t end, bool ends);
+    void forkAt(size_t at, const ReadState & state) { readings_.fork(at, state, anchors_); }
+    // Readings inside a long text, name or comment meet at each multiple.
+    static constexpr size_t kChunk = 64;
+    size_t chunkEnd() const;
+
+    Readings & readings_;
+    std::string_view text_;
+    size_t at_;
+    ReadState st_;
+    Anchors anchors_;
+};
+
+} // namespace sqlmask

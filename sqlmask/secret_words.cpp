@@ -1,0 +1,214 @@
+#include "sqlmask/secret_words.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string_view>
+
+#include "sqlmask/ascii.h"
+#include "sqlmask/word_matcher.h"
+
+namespace sqlmask
+{
+namespace
+{
+
+// The secret words side by side in two 64-bit registers, a bit for each
+// letter (Shift-And): bit i of a register says that the bytes fed so far end
+// with the letters of its word up to the one at bit i.
+struct Layout
+{
+    std::array<unsigned, kSecretWords.size()> half{};   // the register of word k
+    std::array<unsigned, kSecretWords.size()> offset{}; // the bit of its first letter
+    std::array<std::uint64_t, 2> starts{}, ends{};      // each word's first and last letter
+
+    constexpr Layout()
+    {
+        std::array<unsigned, 2> used{};
+        for (size_t k = 0; k < kSecretWords.size(); ++k)
+        {
+            const unsigned h = used[0] + kSecretWords[k].size() <= 64 ? 0 : 1;
+            half[k] = h;
+            offset[k] = used[h];
+            used[h] += static_cast<unsigned>(kSecretWords[k].size());
+            starts[h] |= std::uint64_t(1) << offset[k];
+            ends[h] |= std::uint64_t(1) << (offset[k] + kSecretWords[k].size() - 1);
+        }
+    }
+};
+constexpr Layout kLayout;
+
+// For each ASCII byte, the letters of the words it is (capitals; a small
+// letter is looked up as its capital).
+constexpr std::array<std::array<std::uint64_t, 2>, 128> kLetters = [] {
+    std::array<std::array<std::uint64_t, 2>, 128> out{};
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+        for (size_t j = 0; j < kSecretWords[k].size(); ++j)
+            out[static_cast<unsigned char>(kSecretWords[k][j])][kLayout.half[k]] |= std::uint64_t(1)
+                << (kLayout.offset[k] + j);
+    return out;
+}();
+
+// Every word looked for by the quick test below: the secret words, then the
+// account tables' names.
+constexpr std::array<std::string_view, kSecretWords.size() + kAccountTables.size()> kLookedFor = [] {
+    std::array<std::string_view, kSecretWords.size() + kAccountTables.size()> out{};
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+        out[k] = kSecretWords[k];
+    for (size_t k = 0; k < kAccountTables.size(); ++k)
+        out[kSecretWords.size() + k] = kAccountTables[k];
+    return out;
+}();
+
+bool equalsUpperAt(std::string_view text, size_t at, std::string_view word)
+{
+    if (text.size() - at < word.size())
+        return false;
+    for (size_t j = 0; j < word.size(); ++j)
+        if (AsciiUpper(text[at + j]) != word[j])
+            return false;
+    return true;
+}
+
+// For each ASCII byte, the secret words that begin with it (a bit each).
+constexpr std::array<std::uint8_t, 128> kWordsBeginningWith = [] {
+    std::array<std::uint8_t, 128> out{};
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+        out[static_cast<unsigned char>(kSecretWords[k][0])] |= static_cast<std::uint8_t>(1u << k);
+    return out;
+}();
+
+// Whether `text` holds a secret word as it is (ASCII letter case aside);
+// sets `high` when it stops at a byte above 0x7F, which may stand for a
+// letter of one.
+bool holdsWordAsIs(std::string_view text, bool & high)
+{
+    static constexpr size_t kShortest = [] {
+        size_t out = kSecretWords[0].size();
+        for (std::string_view word : kSecretWords)
+            out = std::min(out, word.size());
+        return out;
+    }();
+    if (text.size() < kShortest) // too short to hold one as it is
+    {
+        for (char c : text)
+            high = high || IsHighByte(c);
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (IsHighByte(text[i]))
+        {
+            high = true;
+            return false;
+        }
+        for (unsigned words = kWordsBeginningWith[static_cast<unsigned char>(AsciiUpper(text[i]))]; words != 0;
+             words &= words - 1)
+            if (equalsUpperAt(text, i, kSecretWords[static_cast<size_t>(std::countr_zero(words))]))
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool WordMatcher::feed(char c)
+{
+    if (url_ != 0 || c == ':')
+        feedUrl(c);
+    const bool high = IsHighByte(c);
+    const auto letter = static_cast<unsigned char>(AsciiUpper(c)) & 0x7F;
+    if (!active_ && !high && (kLetters[letter][0] & kLayout.starts[0]) == 0
+        && (kLetters[letter][1] & kLayout.starts[1]) == 0)
+        return false; // no word begun, none begins here
+    bool ended = false;
+    for (size_t h = 0; h < 2; ++h)
+    {
+        const std::uint64_t from = (reach_[h] << 1) | kLayout.starts[h];
+        // A high byte may be any letter, or more of the last one when it was
+        // a high byte too.
+        reach_[h] = high ? from | (afterHighByte_ ? reach_[h] : 0) : from & kLetters[letter][h];
+        ended = ended || (reach_[h] & kLayout.ends[h]) != 0;
+    }
+    active_ = (reach_[0] | reach_[1]) != 0;
+    afterHighByte_ = high;
+    if (!ended)
+        return false;
+    for (size_t k = 0; k < kSecretWords.size(); ++k)
+        if ((reach_[kLayout.half[k]] >> (kLayout.offset[k] + kSecretWords[k].size() - 1) & 1) != 0)
+            words_ = static_cast<std::uint8_t>(words_ | 1u << k);
+    return true;
+}
+
+// "scheme://", then ':', then '@': a user and a password before a host.
+void WordMatcher::feedUrl(char c)
+{
+    if (url_ == kUrl)
+        return;
+    if (url_ < 3) // nothing, ':', ":/"
+        url_ = c == ':' ? 1 : (c == '/' && url_ != 0) ? static_cast<std::uint8_t>(url_ + 1) : 0;
+    else if (url_ == 3) // "://"
+        url_ = c == ':' ? 4 : 3;
+    else if (c == '@') // "://" ... ':'
+        url_ = kUrl;
+}
+
+namespace
+{
+
+WordMatcher matched(std::string_view text)
+{
+    WordMatcher words;
+    for (char c : text)
+        words.feed(c);
+    return words;
+}
+
+} // namespace
+
+bool HoldsSecretWord(std::string_view text)
+{
+    bool high = false;
+    return holdsWordAsIs(text, high) || (high && matched(text).foundWord());
+}
+
+bool HoldsCredentialUrl(std::string_view text)
+{
+    return matched(text).foundUrl();
+}
+
+bool HoldsPassword(std::string_view name)
+{
+    static_assert(kSecretWords[0] == "PASSWORD");
+    bool high = false;
+    return (holdsWordAsIs(name, high) || high) && matched(name).foundWord(0);
+}
+
+bool IsAccountTableName(std::string_view name)
+{
+    for (std::string_view table : kAccountTables)
+        if (EqualsIgnoreCase(name, table))
+            return true;
+    return false;
+}
+
+bool HoldsLookedForWordAt(std::string_view text, size_t at)
+{
+    // The words looked for that begin with each ASCII byte (a bit each).
+    static constexpr std::array<std::uint16_t, 128> kBeginningWith = [] {
+        std::array<std::uint16_t, 128> out{};
+        for (size_t k = 0; k < kLookedFor.size(); ++k)
+            out[static_cast<unsigned char>(kLookedFor[k][0])] |= static_cast<std::uint16_t>(1u << k);
+        return out;
+    }();
+    if (at >= text.size() || IsHighByte(text[at]))
+        return false;
+    for (unsigned words = kBeginningWith[static_cast<unsigned char>(AsciiUpper(text[at]))]; words != 0;
+         words &= words - 1)
+        if (equalsUpperAt(text, at, kLookedFor[static_cast<size_t>(std::countr_zero(words))]))
+            return true;
+    return false;
+}
+
+} // namespace sqlmask

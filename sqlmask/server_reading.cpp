@@ -1,0 +1,283 @@
+// The readings of one text, advanced in lockstep, and the masks they make.
+
+#include "sqlmask/server_reading.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "sqlmask/readings.h"
+
+namespace sqlmask
+{
+namespace
+{
+
+// A queued reading costs as much as reading a few bytes.
+constexpr size_t kForkCost = 16;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The states a reading may begin in at a place where the server may stand.
+std::vector<ReadState> statesAt(ServerPlace place, bool executable, bool secret)
+{
+    ReadState s;
+    s.executable = executable;
+    s.secret = secret;
+    // A text begun before this one: the part here is one of its texts.
+    ReadState inText = s;
+    inText.group.open = !secret;
+    inText.group.plain = false;
+    inText.place = Place::String;
+    switch (place)
+    {
+        case ServerPlace::Sql:
+            return {s};
+        case ServerPlace::Apostrophes:
+            return {inText};
+        case ServerPlace::DoubleQuotes:
+        {
+            inText.quote = '"';
+            inText.dialect.ansiQuotes = Choice::Off;
+            ReadState name = s;
+            name.place = Place::AnsiName;
+            name.dialect.ansiQuotes = Choice::On;
+            return {inText, name};
+        }
+        case ServerPlace::Backquotes:
+            s.place = Place::BackquotedName;
+            return {s};
+        case ServerPlace::Brackets:
+            s.place = Place::BracketName;
+            s.dialect.brackets = Choice::On;
+            return {s};
+        case ServerPlace::BlockComment:
+        {
+            ReadState version = s, nested = s;
+            s.place = Place::Comment;
+            version.place = Place::VersionComment;
+            nested.place = Place::NestedComment;
+            return {s, version, nested};
+        }
+        case ServerPlace::LineComment:
+            s.place = Place::LineComment;
+            return {s};
+        case ServerPlace::Count:
+            break;
+    }
+    return {};
+}
+
+} // namespace
+
+Readings::Readings(std::string_view text, const ServerReadOptions & options)
+    : text_(text)
+    , accountTables_(options.accountTables)
+    , startStates_(options.start)
+    , budget_(kBudgetPerByte * text.size() + kBudgetFloor)
+    , programSecretFrom_(std::numeric_limits<size_t>::max())
+{ }
+
+void Readings::start(const ServerStates & states)
+{
+    for (unsigned p = 0; p < static_cast<unsigned>(ServerPlace::Count); ++p)
+        for (bool executable : {false, true})
+            for (bool secret : {false, true})
+                if (states.has(static_cast<ServerPlace>(p), executable, secret))
+                    for (const ReadState & s : statesAt(static_cast<ServerPlace>(p), executable, secret))
+                        fork(0, s, Anchors());
+}
+
+ServerReading Readings::run()
+{
+    if (startStates_.isPlain())
+        advance(0, ReadState(), Anchors()); // the usual start, without the queue
+    else
+        start(startStates_);
+    while (!queue_.empty() && !overBudget_)
+    {
+        const auto next = queue_.begin();
+        const size_t at = next->first.first;
+        const ReadState state = next->first.second;
+        const Anchors anchors = next->second;
+        queue_.erase(next);
+        advance(at, state, anchors);
+    }
+    ServerReading out;
+    if (overBudget_)
+    {
+        // Too many readings to follow: nothing is shown.
+        out.spans.push_back({0, text_.size()});
+        out.ends = ServerStates::anywhere();
+        return out;
+    }
+    if (setPassword_)
+        maskAfterLastEquals();
+    out.spans = spans();
+    out.ends = ends_;
+    return out;
+}
+
+// Runs the reading from `at` while it is the nearest; then it waits in the
+// queue, where an equal one at the same place is dropped.
+void Readings::advance(size_t at, const ReadState & state, const Anchors & anchors)
+{
+    Reading reading(*this, text_, at, state, anchors);
+    while (reading.step() && !overBudget_)
+    {
+        if (!queue_.empty() && queue_.begin()->first.first <= reading.at())
+            return fork(reading.at(), reading.state(), reading.anchors());
+    }
+}
+
+void Readings::fork(size_t at, const ReadState & state, const Anchors & anchors)
+{
+    if (!spend(kForkCost))
+        return;
+    const auto [it, added] = queue_.try_emplace({at, state}, anchors);
+    if (!added)
+        it->second.merge(anchors);
+}
+
+void Anchors::merge(const Anchors & other)
+{
+    textBegin = std::min(textBegin, other.textBegin);
+    groupBegin = std::min(groupBegin, other.groupBegin);
+    groupEnd = std::max(groupEnd, other.groupEnd);
+    statementStart = std::min(statementStart, other.statementStart);
+}
+
+bool Readings::spend(size_t units)
+{
+    if (units > budget_)
+    {
+        budget_ = 0;
+        overBudget_ = true;
+        return false;
+    }
+    budget_ -= units;
+    return true;
+}
+
+// Sorts the spans and merges those that overlap or touch.
+void MergeSpans(std::vector<MaskSpan> & spans)
+{
+    std::sort(spans.begin(), spans.end(), [](const MaskSpan & a, const MaskSpan & b) { return a.begin < b.begin; });
+    size_t kept = 0;
+    for (const MaskSpan & span : spans)
+    {
+        if (kept > 0 && span.begin <= spans[kept - 1].end)
+            spans[kept - 1].end = std::max(spans[kept - 1].end, span.end);
+        else
+            spans[kept++] = span;
+    }
+    spans.resize(kept);
+}
+
+namespace
+{
+
+// Adds a span to a list that is merged whenever it has doubled since it
+// last was, so that masking one part many times costs no more memory.
+void addSpan(std::vector<MaskSpan> & spans, size_t & merged, MaskSpan span)
+{
+    if (!spans.empty() && spans.back() == span)
+        return;
+    spans.push_back(span);
+    if (spans.size() >= 2 * merged + 1024)
+    {
+        MergeSpans(spans);
+        merged = spans.size();
+    }
+}
+
+} // namespace
+
+void Readings::mask(size_t begin, size_t end)
+{
+    addSpan(masks_, masksMerged_, {begin, end});
+}
+
+void Readings::maskInProgram(size_t begin, size_t end)
+{
+    addSpan(programMasks_, programMasksMerged_, {begin, end});
+}
+
+void Readings::programHoldsSecret(size_t start)
+{
+    programSecretFrom_ = std::min(programSecretFrom_, start);
+}
+
+bool Readings::holdsSecretWord(size_t begin, size_t end)
+{
+    if (!wordEndsFound_)
+    {
+        WordMatcher words;
+        for (size_t i = 0; i < text_.size(); ++i)
+            if (words.feed(text_[i]))
+                wordEnds_.push_back(i + 1);
+        wordEndsFound_ = true;
+    }
+    // A word that ends in the part began in it: the byte before the part
+    // ends every word.
+    const auto first = std::upper_bound(wordEnds_.begin(), wordEnds_.end(), begin);
+    return first != wordEnds_.end() && *first <= end;
+}
+
+void Readings::ended(const ReadState & state)
+{
+    ends_.add(ServerPlaceOf(state), state.executable, state.secret);
+}
+
+// The server writes SET PASSWORD with the account name as it is, so its
+// quotes need not pair: everything after the last '=' is masked (but for a
+// ';' that ends it), a quoted value keeping its quotes.
+void Readings::maskAfterLastEquals()
+{
+    const size_t equals = text_.rfind('=');
+    if (equals == std::string_view::npos)
+        return;
+    size_t begin = equals + 1, end = text_.size();
+    while (begin < end && isBlank(text_[begin]))
+        ++begin;
+    while (end > begin && (isBlank(text_[end - 1]) || text_[end - 1] == ';'))
+        --end;
+    const char first = begin < end ? text_[begin] : '\0';
+    if (end - begin >= 2 && (first == '\'' || first == '"') && text_[end - 1] == first)
+    {
+        ++begin;
+        --end;
+    }
+    mask(begin, end);
+}
+
+// The masks as spans. A literal of a stored program counts from the first
+// program known to hold a secret word on (every program statement runs to
+// the text's end).
+std::vector<MaskSpan> Readings::spans() const
+{
+    std::vector<MaskSpan> out = masks_;
+    for (const MaskSpan & span : programMasks_)
+        if (span.end > programSecretFrom_ || span.begin == programSecretFrom_)
+            out.push_back({std::max(span.begin, programSecretFrom_), span.end});
+    MergeSpans(out);
+    return out;
+}
+
+// ---- the interface -------------------------------------------------------------
+
+ServerReading ReadAsServer(std::string_view text, const ServerReadOptions & options)
+{
+    return Readings(text, options).run();
+}
+
+std::string MaskAsServer(std::string_view text, const ServerReadOptions & options)
+{
+    if (options.start.isPlain() && !MayHoldSecret(text))
+        return std::string(text);
+    return RenderMasked(text, ReadAsServer(text, options).spans);
+}
+
+} // namespace sqlmask
