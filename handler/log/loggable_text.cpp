@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "handler/log/secret_reader.h"
 #include "handler/log/secret_words.h"
@@ -9,256 +10,167 @@
 namespace
 {
 
-constexpr std::string_view MASK = "***";
+using sqlmask::ServerPlace;
+using sqlmask::ServerStates;
 
-constexpr uint8_t ALL_PLACES = IN_SQL | IN_APOSTROPHES | IN_DOUBLE_QUOTES | IN_BACKQUOTES | IN_BLOCK_COMMENT
-    | IN_LINE_COMMENT | IN_DOLLAR_QUOTES;
-
-/// The first byte of the encoding: flags of the whole set.
+/// The flags byte of the encoding.
 constexpr uint8_t MAYBE_CUT = 1;
+constexpr uint8_t PARSER_SECRET = 2;
+constexpr uint8_t ALL_FLAGS = MAYBE_CUT | PARSER_SECRET;
 
-/// The flags byte of one state.
-constexpr uint8_t EXEC_COMMENT = 1;
-constexpr uint8_t SECRET = 2;
-constexpr uint8_t BLOCK = 4;
-constexpr int TAG_KIND_SHIFT = 3;
+/// The quote places of the parser's reading, in the order they are read from.
+constexpr uint8_t PARSER_QUOTES[] = {IN_APOSTROPHES, IN_DOUBLE_QUOTES, IN_BACKQUOTES, IN_DOLLAR_QUOTES};
 
-/// The encoding of plain SQL alone, after the flags byte: one state,
-/// IN_SQL with no flags and an unknown dollar tag, depth 1, no tag or carry.
-constexpr char PLAIN_STATES[] = {
-    1, IN_SQL, static_cast<char>(static_cast<uint8_t>(DollarTag::UNKNOWN) << TAG_KIND_SHIFT), 1, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::string_view PLAIN(PLAIN_STATES, sizeof(PLAIN_STATES));
+/// The server's quote places.
+constexpr ServerPlace SERVER_QUOTES[]
+    = {ServerPlace::Apostrophes, ServerPlace::DoubleQuotes, ServerPlace::Backquotes, ServerPlace::Brackets};
 
-template <typename T>
-void put(std::string & out, T value)
+/// Reads the text of `reader` as the parser does from `start`: with one
+/// lexer and, where it differs from the parser's, with a fresh lexer after
+/// each ';'; and each part after a ';' byte alone, unless every ';' byte
+/// was a ';' token. Returns whether a statement was secret.
+bool readAsParser(SecretReader & reader, std::string_view text, const LogTextStart & start)
 {
-    out.append(reinterpret_cast<const char *>(&value), sizeof(value));
+    const SecretReader::Reading reading = reader.read(IN_SQL, start.parserSecret(), false);
+    if (reading.semicolon_in_exec_comment)
+        reader.read(IN_SQL, start.parserSecret(), true);
+    if (reading.semicolons != static_cast<size_t>(std::count(text.begin(), text.end(), ';')))
+        reader.readPieces(start.parserSecret());
+    return reader.secretRead();
 }
 
-void putText(std::string & out, const std::string & text)
+/// The server's states inside each quote that `ends` leaves open, after a secret word.
+ServerStates openQuotes(const ServerStates & ends)
 {
-    put(out, static_cast<uint16_t>(text.size()));
-    out += text;
+    ServerStates res;
+    for (const ServerPlace place : SERVER_QUOTES)
+        for (const bool executable : {false, true})
+            if (ends.has(place, executable, false) || ends.has(place, executable, true))
+                res.add(place, executable, true);
+    return res;
 }
 
-/// Reads the encoding of LogTextStart; false on bad bytes.
-class StartDecoder
+/// The server's reading of `text` from `server`: the database of its
+/// statements is not known, so an account table named alone counts where
+/// the statement writes rows.
+sqlmask::ServerReading serverReading(std::string_view text, ServerStates server)
 {
-public:
-    explicit StartDecoder(std::string_view bytes) : bytes_(bytes) { }
-
-    /// The states into `out`, or only checked when `out` is null.
-    bool states(std::vector<LogTextState> * out, bool & maybe_cut)
-    {
-        uint8_t flags = 0;
-        uint8_t count = 0;
-        if (!get(flags) || !get(count) || (flags & ~MAYBE_CUT) != 0 || count == 0 || count > LogTextStart::MAX_STATES)
-            return false;
-        maybe_cut = flags != 0;
-        for (uint8_t i = 0; i < count; ++i)
-        {
-            LogTextState state;
-            if (!one(state))
-                return false;
-            if (out)
-                out->push_back(std::move(state));
-        }
-        return bytes_.empty();
-    }
-
-private:
-    bool one(LogTextState & state)
-    {
-        uint8_t flags = 0;
-        if (!get(state.place) || !get(flags) || !get(state.depth) || !text(state.tag) || !text(state.carry))
-            return false;
-        const auto kind = static_cast<uint8_t>(flags >> TAG_KIND_SHIFT);
-        state.exec_comment = (flags & EXEC_COMMENT) != 0;
-        state.secret = (flags & SECRET) != 0;
-        state.block = (flags & BLOCK) != 0;
-        state.tag_kind = static_cast<DollarTag>(kind);
-        return std::has_single_bit(state.place) && (state.place & ALL_PLACES) != 0
-            && kind <= static_cast<uint8_t>(DollarTag::UNKNOWN) && state.depth > 0;
-    }
-
-    template <typename T>
-    bool get(T & value)
-    {
-        if (bytes_.size() < sizeof(T))
-            return false;
-        std::memcpy(&value, bytes_.data(), sizeof(T));
-        bytes_.remove_prefix(sizeof(T));
-        return true;
-    }
-
-    bool text(std::string & out)
-    {
-        uint16_t size = 0;
-        if (!get(size) || size > LogTextStart::MAX_TAG || bytes_.size() < size)
-            return false;
-        out.assign(bytes_.data(), size);
-        bytes_.remove_prefix(size);
-        return true;
-    }
-
-    std::string_view bytes_;
-};
-
-/// Reads `text` from every state of `start` into `reader`: with one lexer
-/// and, where it differs from the parser's, with a fresh lexer after each
-/// ';'; a socket request also from the quotes its reading leaves open; and
-/// each part after a ';' byte alone, unless every ';' byte was a ';' token.
-void readFrom(std::string_view text, const LogTextStart & start, SecretReader & reader)
-{
-    const auto semicolons = static_cast<size_t>(std::count(text.begin(), text.end(), ';'));
-    bool pieces = false;
-    bool secret_start = false;
-    for (const LogTextState & state : start.states())
-    {
-        const SecretReader::Reading reading = reader.read(state, false);
-        if (reading.semicolon_in_exec_comment)
-            reader.read(state, true);
-        pieces = pieces || reading.semicolons != semicolons;
-        secret_start = secret_start || state.secret;
-    }
-    if (start.maybeCut())
-    {
-        uint8_t open = 0;
-        for (const LogTextState & end : reader.ends())
-            open |= end.place & (IN_APOSTROPHES | IN_DOUBLE_QUOTES | IN_BACKQUOTES | IN_DOLLAR_QUOTES);
-        for (; open != 0; open &= static_cast<uint8_t>(open - 1))
-        {
-            LogTextState cut;
-            cut.place = static_cast<uint8_t>(open & -open);
-            cut.secret = true;
-            reader.read(cut, false);
-        }
-    }
-    if (pieces)
-        reader.readPieces(secret_start);
+    sqlmask::ServerReadOptions options;
+    options.accountTables = sqlmask::UnqualifiedAccountTables::WhenWriting;
+    options.start = server;
+    return sqlmask::ReadAsServer(text, options);
 }
 
-/// `text` with every span (merged where they overlap or touch) printed as "***".
-std::string render(std::string_view text, std::vector<MaskSpan> & spans)
+/// serverReading with its spans added to `spans`; returns where it ends.
+ServerStates readAsServer(std::string_view text, ServerStates server, std::vector<sqlmask::MaskSpan> & spans)
 {
-    std::sort(spans.begin(), spans.end(), [](const MaskSpan & a, const MaskSpan & b) {
-        return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
-    });
-    std::string out;
-    out.reserve(text.size());
-    size_t copied = 0;
-    for (size_t i = 0; i < spans.size();)
-    {
-        const size_t begin = spans[i].begin;
-        size_t end = spans[i].end;
-        for (++i; i < spans.size() && spans[i].begin <= end; ++i)
-            end = std::max(end, spans[i].end);
-        out.append(text, copied, begin - copied);
-        out += MASK;
-        copied = end;
-    }
-    out.append(text, copied);
-    return out;
+    const sqlmask::ServerReading reading = serverReading(text, server);
+    spans.insert(spans.end(), reading.spans.begin(), reading.spans.end());
+    return reading.ends;
+}
+
+/// Reads the text of `reader` as beginning inside each quote that the
+/// parser's reading (`reader` so far) or the server's (`ends`) leaves open
+/// at its end, after a secret word.
+void readCut(SecretReader & reader, std::string_view text, const ServerStates & ends,
+             std::vector<sqlmask::MaskSpan> & spans)
+{
+    const uint8_t open = reader.openAtEnd();
+    for (const uint8_t place : PARSER_QUOTES)
+        if ((open & place) != 0)
+            reader.read(place, true, false);
+    const ServerStates cut = openQuotes(ends);
+    if (!cut.empty())
+        readAsServer(text, cut, spans);
+}
+
+/// The server's eight bytes of states, low byte first.
+ServerStates decodeStates(const char * bytes)
+{
+    uint64_t bits = 0;
+    for (size_t i = 0; i < sizeof(bits); ++i)
+        bits |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    const ServerStates states = ServerStates::fromBits(bits);
+    return states.bits() == bits ? states : ServerStates();
 }
 
 }
 
-LogTextStart::LogTextStart() : bytes_(1, '\0')
+LogTextStart::LogTextStart(uint8_t flags, ServerStates server)
 {
-    bytes_ += PLAIN;
+    bytes_[0] = static_cast<char>(flags);
+    for (size_t i = 0; i < sizeof(uint64_t); ++i)
+        bytes_[1 + i] = static_cast<char>((server.bits() >> (8 * i)) & 0xff);
 }
 
 LogTextStart LogTextStart::socketRequest()
 {
-    LogTextStart start;
-    start.bytes_[0] = static_cast<char>(MAYBE_CUT);
-    return start;
+    return LogTextStart(MAYBE_CUT, ServerStates::plain());
 }
 
 LogTextStart LogTextStart::anywhere()
 {
-    std::vector<LogTextState> states;
-    for (uint8_t place = IN_SQL; place != 0 && place <= IN_DOLLAR_QUOTES; place = static_cast<uint8_t>(place << 1))
-        for (const bool exec_comment : {false, true})
-        {
-            LogTextState state;
-            state.place = place;
-            state.exec_comment = exec_comment;
-            state.secret = true;
-            states.push_back(state);
-        }
-    return of(states);
+    return LogTextStart(PARSER_SECRET, ServerStates::anywhere());
 }
 
-LogTextStart LogTextStart::places(uint8_t place_bits, bool secret)
+LogTextStart LogTextStart::piece(ServerStates server)
 {
-    std::vector<LogTextState> states;
-    for (uint8_t bits = place_bits & ALL_PLACES; bits != 0; bits &= static_cast<uint8_t>(bits - 1))
-    {
-        LogTextState state;
-        state.place = static_cast<uint8_t>(bits & -bits);
-        state.secret = secret;
-        states.push_back(state);
-    }
-    return of(states);
-}
-
-LogTextStart LogTextStart::of(const std::vector<LogTextState> & states, bool maybe_cut)
-{
-    if (states.empty() || states.size() > MAX_STATES)
+    if (server.empty())
         return anywhere();
-    std::string bytes;
-    put(bytes, static_cast<uint8_t>(maybe_cut ? MAYBE_CUT : 0));
-    put(bytes, static_cast<uint8_t>(states.size()));
-    for (const LogTextState & state : states)
-    {
-        put(bytes, state.place);
-        put(bytes,
-            static_cast<uint8_t>((state.exec_comment ? EXEC_COMMENT : 0) | (state.secret ? SECRET : 0)
-                                 | (state.block ? BLOCK : 0)
-                                 | (static_cast<uint8_t>(state.tag_kind) << TAG_KIND_SHIFT)));
-        put(bytes, state.depth);
-        putText(bytes, state.tag.substr(0, MAX_TAG));
-        putText(bytes, state.carry.substr(0, MAX_TAG));
-    }
-    return LogTextStart(std::move(bytes));
+    server |= ServerStates::plain();
+    return LogTextStart(0, server);
 }
 
 LogTextStart LogTextStart::decoded(std::string_view bytes)
 {
-    bool maybe_cut = false;
-    if (!StartDecoder(bytes).states(nullptr, maybe_cut))
+    if (bytes.size() != ENCODED_SIZE || (static_cast<uint8_t>(bytes[0]) & ~ALL_FLAGS) != 0)
         return anywhere();
-    return LogTextStart(std::string(bytes));
+    const ServerStates server = decodeStates(bytes.data() + 1);
+    if (server.empty())
+        return anywhere();
+    return LogTextStart(static_cast<uint8_t>(bytes[0]), server);
 }
 
-std::vector<LogTextState> LogTextStart::states() const
+ServerStates LogTextStart::server() const
 {
-    std::vector<LogTextState> states;
-    bool maybe_cut = false;
-    StartDecoder(bytes_).states(&states, maybe_cut);
-    return states;
+    return decodeStates(bytes_.data() + 1);
+}
+
+bool LogTextStart::parserSecret() const
+{
+    return (static_cast<uint8_t>(bytes_[0]) & PARSER_SECRET) != 0;
 }
 
 bool LogTextStart::maybeCut() const
 {
-    return !bytes_.empty() && (static_cast<uint8_t>(bytes_[0]) & MAYBE_CUT) != 0;
+    return (static_cast<uint8_t>(bytes_[0]) & MAYBE_CUT) != 0;
 }
 
 bool LogTextStart::plainOnly() const
 {
-    return std::string_view(bytes_).substr(std::min<size_t>(1, bytes_.size())) == PLAIN;
+    return !parserSecret() && server().isPlain();
+}
+
+bool mayHoldSecret(std::string_view text)
+{
+    return sqlmask::MayHoldSecret(text);
 }
 
 std::string loggableText(std::string_view text, const LogTextStart & start)
 {
-    /// Only a statement that names a secret word has secrets.
-    if (start.plainOnly() && !holdsSecretWord(text))
+    /// Only a text that names a secret word, or a literal that may spell one, has secrets.
+    if (start.plainOnly() && !mayHoldSecret(text))
         return std::string(text);
-    std::vector<MaskSpan> spans;
+    std::vector<sqlmask::MaskSpan> spans;
     SecretReader reader(text, spans);
-    readFrom(text, start, reader);
-    return render(text, spans);
+    const bool parser_secret = readAsParser(reader, text, start);
+    const size_t parser_spans = spans.size();
+    const ServerStates ends = readAsServer(text, start.server(), spans);
+    /// A text that holds a secret may be cut out of a longer one, and begin
+    /// inside a quote that a reading leaves open at its end.
+    if (start.maybeCut() && (parser_secret || spans.size() > parser_spans))
+        readCut(reader, text, ends, spans);
+    return sqlmask::RenderMasked(text, std::move(spans));
 }
 
 std::string loggableLogText(std::string_view text, std::string_view start)
@@ -266,22 +178,21 @@ std::string loggableLogText(std::string_view text, std::string_view start)
     return loggableText(text, LogTextStart::decoded(start));
 }
 
+bool readsASecret(std::string_view text)
+{
+    std::vector<sqlmask::MaskSpan> spans;
+    SecretReader reader(text, spans);
+    return readAsParser(reader, text, LogTextStart()) || !serverReading(text, ServerStates::plain()).spans.empty();
+}
+
 LogTextStart loggableTextEnd(std::string_view text, const LogTextStart & start)
 {
-    std::vector<MaskSpan> spans;
-    SecretReader reader(text, spans);
-    readFrom(text, start, reader);
-    if (reader.endsOverflow())
-        return LogTextStart::anywhere();
-    return LogTextStart::of(reader.ends());
+    return LogTextStart::piece(serverReading(text, start.server()).ends);
 }
 
 LogTextStart LoggablePieces::next(std::string_view piece)
 {
-    std::vector<LogTextState> states = next_.states();
-    if (std::find(states.begin(), states.end(), LogTextState{}) == states.end())
-        states.insert(states.begin(), LogTextState{});
-    LogTextStart start = LogTextStart::of(states);
+    const LogTextStart start = next_;
     next_ = loggableTextEnd(piece, start);
     return start;
 }

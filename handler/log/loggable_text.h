@@ -1,34 +1,43 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "sqlmask/server_reading.h"
 
 /// Texts of requests and statements as the log may keep them, secrets
-/// replaced by "***". The text is cut into tokens by the statement parser's
-/// own lexer, so the two never disagree on where a quoted value begins and
-/// ends.
+/// replaced by "***". Masked is the union of two readings: the statement
+/// parser's own (its lexer cuts the text into tokens, so the log and the
+/// parser never disagree on where a quoted value begins and ends) and the
+/// server's (sqlmask::ReadAsServer, under every sql_mode and character set
+/// that changes quoting; account tables named without their database count
+/// in a statement that writes rows).
 ///
-/// A secret word is a word, bare or quoted as a name, that holds PASSWORD,
-/// IDENTIFIED, CHALLENGE_RESPONSE, AUTHENTICATION_STRING or CONNECTION
-/// (ASCII letter case aside: VALIDATE_PASSWORD_STRENGTH, `PASSWORD`,
-/// @password), or names an account table: mysql.user, mysql.servers and
-/// global_priv anywhere, and user or servers in a statement that writes
-/// rows (INSERT, REPLACE, UPDATE, DELETE, LOAD). From the first secret word
-/// to the end of the text every literal is masked, inside any expression
-/// (a statement the parser fails on runs to the end of its request, and
-/// the statements after a secret one may be such): of a text in quotes ('...', "...") the part between the
-/// quotes, of any other (X'..', B'..', 0x.., numbers, dollar-quoted texts,
-/// '$' words, bytes the lexer cannot read) the whole token:
+/// In the parser's reading a secret word is a word, bare or quoted as a
+/// name, that holds one of sqlmask::kSecretWords (ASCII letter case aside:
+/// VALIDATE_PASSWORD_STRENGTH, `PASSWORD`, @password), or names an account
+/// table: global_priv anywhere, and user, servers or slave_master_info
+/// after "mysql." or in a statement that writes rows (INSERT, REPLACE,
+/// UPDATE, DELETE, LOAD). A literal whose text, as the parser decodes it,
+/// holds a secret word or a credential URL ("scheme://user:password@") is
+/// masked whole and counts as one. From the first secret word to the end of
+/// the text every literal is masked, inside any expression (a statement the
+/// parser fails on runs to the end of its request, and the statements after
+/// a secret one may be such): of a text in quotes ('...', "...") the part
+/// between the quotes, of any other (X'..', B'..', 0x.., numbers,
+/// dollar-quoted texts, '$' words, bytes the lexer cannot read) the whole
+/// token:
 ///
 ///     CREATE USER u IDENTIFIED BY 'pw'            -> CREATE USER u IDENTIFIED BY '***'
 ///     SET PASSWORD = PASSWORD(CONCAT('a', 1))      -> SET PASSWORD = PASSWORD(CONCAT('***', ***))
 ///     ... CONNECTION='mysql://fed:pw@host/db/t'   -> ... CONNECTION='mysql://fed:***@host/db/t'
+///     ... COMMENT='mysql://fed:pw@host/db/t'      -> ... COMMENT='***'
 ///
-/// A connection string keeps its scheme, user and host only where the
-/// password's place is certain: one plain quoted text without escapes,
-/// "scheme://user:password@host/...". Any other is masked whole.
+/// The literal right after CONNECTION keeps its scheme, user and host only
+/// where the password's place is certain: one plain quoted text without
+/// escapes, "scheme://user:password@host/...". Any other is masked whole.
 ///
 /// Comments are read as SQL with the state of their statement. A statement
 /// is what the parser takes as one: the text is read with one lexer, and
@@ -37,115 +46,83 @@
 /// where the parser may fail, each part between two ';' is read alone as
 /// well. Where the quoting cannot be followed the text is masked more,
 /// never less: a literal left open masks the rest of the text, and a text
-/// that may begin in several states is masked as each would mask it.
+/// that may begin in several places is masked as each would mask it.
 
-/// Simple places a text may begin in.
-enum LogTextPlace : uint8_t
-{
-    IN_SQL = 1,
-    IN_APOSTROPHES = 2,
-    IN_DOUBLE_QUOTES = 4,
-    IN_BACKQUOTES = 8,
-    IN_BLOCK_COMMENT = 16,
-    IN_LINE_COMMENT = 32,
-    IN_DOLLAR_QUOTES = 64,
-};
-
-/// How much of the tag of a dollar-quoted text is known.
-enum class DollarTag : uint8_t
-{
-    COMPLETE = 0, /// the whole tag, "$t$"
-    PARTIAL = 1,  /// its beginning "$t...", no closing '$' yet
-    UNKNOWN = 2,  /// not known: the text may end at any '$'
-};
-
-/// One state of the lexer where a text begins.
-struct LogTextState
-{
-    uint8_t place = IN_SQL; /// one LogTextPlace
-    bool exec_comment = false;
-    bool secret = false; /// the statement has read a secret word
-    bool block = false;  /// the statement is a block that ';' does not end
-    uint32_t depth = 1;  /// IN_BLOCK_COMMENT: comments open
-    DollarTag tag_kind = DollarTag::UNKNOWN;
-    std::string tag;   /// IN_DOLLAR_QUOTES, COMPLETE or PARTIAL
-    std::string carry; /// COMPLETE: the last bytes read inside, which may begin its end
-
-    bool operator==(const LogTextState &) const = default;
-};
-
-/// Where a text may begin: a set of lexer states (a place: plain SQL,
-/// inside apostrophes / double quotes / backquotes, inside a block comment
-/// of some depth, a line comment, a dollar-quoted text with its tag, or the
-/// part of a dollar tag read so far; whether an executable comment is open;
-/// whether the statement has read a secret word). Kept as bytes so a log
-/// record can carry it.
+/// Where a text begins, for each of its readings. The parser reads every
+/// text alone, from plain SQL: a socket request, each statement, each piece
+/// of standard input; a socket request may also be cut out of a longer
+/// text, and is read as well from every quote its plain reading leaves
+/// open; after a piece refused for its length the next piece is read as
+/// secret. The server reading (sqlmask::ReadAsServer) of a piece of
+/// standard input begins where the pieces before it leave the server, or
+/// afresh. Kept as ENCODED_SIZE bytes so a log record can carry it.
 class LogTextStart
 {
 public:
-    /// At most this many states; a larger set is anywhere().
-    static constexpr size_t MAX_STATES = 16;
-    /// A dollar tag longer than this is taken as unknown.
-    static constexpr size_t MAX_TAG = 256;
+    /// A flags byte and the server's states, eight bytes low first.
+    static constexpr size_t ENCODED_SIZE = 9;
 
-    /// Plain SQL at the start of a statement, as the parser reads a request.
-    LogTextStart();
-    /// A socket request: plain SQL, or a piece cut out of a longer text (may
-    /// also begin inside a quote or dollar quote that its reading leaves open).
+    /// Plain SQL at the start of a statement, for both readings.
+    LogTextStart() : LogTextStart(0, sqlmask::ServerStates::plain()) { }
+    /// A socket request: plain SQL, or a piece cut out of a longer text.
     static LogTextStart socketRequest();
     /// Anywhere at all, after a secret word: the piece after one that was refused.
     static LogTextStart anywhere();
-    /// For tests: the union of simple places (bits of LogTextPlace) with the
-    /// secret state given; block comment depth 1, dollar tag unknown.
-    static LogTextStart places(uint8_t place_bits, bool secret = true);
-    /// The set of `states` (anywhere() when there are more than MAX_STATES
-    /// or none); `maybe_cut` as a socket request's.
-    static LogTextStart of(const std::vector<LogTextState> & states, bool maybe_cut = false);
+    /// A piece of standard input: the parser reads it from plain SQL, the
+    /// server from `server` (nothing in it: anywhere()) and afresh.
+    static LogTextStart piece(sqlmask::ServerStates server);
 
-    std::string_view encoded() const { return bytes_; }
-    /// Bad bytes -> anywhere().
+    std::string_view encoded() const { return {bytes_.data(), bytes_.size()}; }
+    /// Bytes of another size, or naming no state: anywhere().
     static LogTextStart decoded(std::string_view bytes);
 
-    /// The states, in order.
-    std::vector<LogTextState> states() const;
+    /// Where the server reading begins.
+    sqlmask::ServerStates server() const;
+    /// Whether the parser reads the text as after a secret word.
+    bool parserSecret() const;
     /// Whether a text that its plain-SQL reading leaves inside a quote may
     /// as well have begun inside it.
     bool maybeCut() const;
-    /// Whether this is plain SQL alone (a socket request's start included).
+    /// Whether both readings begin in plain SQL alone (a socket request's start included).
     bool plainOnly() const;
 
-private:
-    explicit LogTextStart(std::string bytes) : bytes_(std::move(bytes)) { }
+    bool operator==(const LogTextStart &) const = default;
 
-    std::string bytes_;
+private:
+    LogTextStart(uint8_t flags, sqlmask::ServerStates server);
+
+    std::array<char, ENCODED_SIZE> bytes_{};
 };
 
-/// `text` with its secrets masked, read from every state of `start`. Text
-/// that begins in plain SQL and holds no secret word (holdsSecretWord) is
+/// The quick look of both readings, one pass over the text: false only
+/// when neither can find a secret in `text` read from plain SQL. The
+/// server's quick look (sqlmask::MayHoldSecret) looks for every word and
+/// escape the parser's reading takes (holdsSecretWord) as well.
+bool mayHoldSecret(std::string_view text);
+
+/// `text` with its secrets masked, read from `start`. Text that begins in
+/// plain SQL and that the quick look (mayHoldSecret) finds nothing in is
 /// copied without being read closely. Never throws on bad input (only
 /// std::bad_alloc); time linear in the text's length.
 std::string loggableText(std::string_view text, const LogTextStart & start = {});
 
-/// loggableText from one simple place (LogTextStart::places, no secret read
-/// yet): IN_SQL reads as the parser reads a request.
-inline std::string loggableText(std::string_view text, LogTextPlace place)
-{
-    return loggableText(text, LogTextStart::places(place, false));
-}
+/// Whether a reading of `text` from plain SQL finds a secret: the parser's
+/// a secret word (a word, a literal that holds one, an account table), the
+/// server's anything to mask. What the quick look must never miss; for its
+/// checks.
+bool readsASecret(std::string_view text);
 
 /// loggableText with the start given as its bytes: a log record's transform.
 std::string loggableLogText(std::string_view text, std::string_view start);
 
-/// The states the text after `text` may begin in, given where `text` begins.
+/// Where the piece of standard input after `text` begins, given where `text` begins.
 LogTextStart loggableTextEnd(std::string_view text, const LogTextStart & start);
 
 /// The pieces of standard input in order (cut at each ';' outside apostrophes).
 class LoggablePieces
 {
 public:
-    /// Takes the next piece; returns where it begins: plain SQL (the parser
-    /// reads each piece alone) and every lexer state the previous pieces
-    /// leave at its start.
+    /// Takes the next piece; returns where it begins.
     LogTextStart next(std::string_view piece);
     /// The next piece follows one that was refused (too long): it may begin anywhere.
     void refused();

@@ -1,12 +1,13 @@
 #include "handler/log/secret_reader.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "common/buffer/read_buffer_from_memory.h"
+#include "common/exception.h"
+#include "common/read_helpers.h"
 #include "handler/log/secret_words.h"
 
 using vexo::sql::Lexer;
@@ -64,15 +65,6 @@ std::string_view commentBody(const Token & token)
     return withoutVersion(text);
 }
 
-/// The block comments still open at `end`, `depth` of them open at `begin`.
-uint32_t depthAtEnd(const char * begin, const char * end, size_t depth)
-{
-    const char * stop = nullptr;
-    if (vexo::sql::scanNestedComment(begin, end, depth, stop))
-        return 1;
-    return static_cast<uint32_t>(std::min<size_t>(depth, UINT32_MAX));
-}
-
 /// A '$' token, or a word beginning with '$': the lexer found no end for a
 /// dollar-quoted text it may begin.
 bool isDollarToken(const Token & token)
@@ -119,6 +111,54 @@ char quoteOf(uint8_t place)
     return place == IN_APOSTROPHES ? '\'' : place == IN_DOUBLE_QUOTES ? '"' : '`';
 }
 
+/// The first words of a statement that writes rows.
+constexpr std::string_view WRITING_WORDS[] = {"INSERT", "REPLACE", "UPDATE", "DELETE", "LOAD"};
+/// The first words of a compound statement, which runs as a block.
+constexpr std::string_view COMPOUND_WORDS[] = {"BEGIN", "IF", "CASE", "LOOP", "WHILE", "REPEAT", "FOR", "DECLARE"};
+/// What CREATE or ALTER defines that is a stored program, among its first
+/// PROGRAM_HEAD_WORDS words (CREATE OR REPLACE DEFINER = u @ h AGGREGATE FUNCTION).
+constexpr std::string_view PROGRAM_KINDS[] = {"PROCEDURE", "FUNCTION", "TRIGGER", "EVENT", "PACKAGE"};
+constexpr uint8_t PROGRAM_HEAD_WORDS = 10;
+
+template <size_t N>
+bool isOneOf(std::string_view name, const std::string_view (&words)[N])
+{
+    return std::any_of(std::begin(words), std::end(words), [&](std::string_view word) { return nameIs(name, word); });
+}
+
+/// A closed quoted text as the parser decodes it (escapes, doubled quotes);
+/// false where the parser refuses its escapes.
+bool decodeQuoted(const Token & token, std::string & decoded)
+{
+    try
+    {
+        vexo::sql::ReadBufferFromMemory buf(token._begin, token.size());
+        if (token._begin[0] == '"')
+            vexo::sql::readDoubleQuotedStringWithSQLStyle(decoded, buf);
+        else
+            vexo::sql::readQuotedStringWithSQLStyle(decoded, buf);
+        return true;
+    }
+    catch (const vexo::sql::Exception &)
+    {
+        return false;
+    }
+}
+
+/// Whether a literal's text holds a secret word or a credential URL, as
+/// written or as the parser decodes a quoted text. Hexadecimal and bit
+/// strings are left to the server's reading, which decodes them alike.
+bool holdsSecretText(const Token & token)
+{
+    const std::string_view written(token._begin, token.size());
+    if (!holdsSecretWord(written))
+        return false;
+    if (decodedHoldsSecret(written))
+        return true;
+    std::string decoded;
+    return isPlainQuoted(token) && decodeQuoted(token, decoded) && decodedHoldsSecret(decoded);
+}
+
 }
 
 SecretReader::SecretReader(std::string_view text, std::vector<MaskSpan> & spans)
@@ -128,19 +168,18 @@ SecretReader::SecretReader(std::string_view text, std::vector<MaskSpan> & spans)
     , here_docs_(begin_, end_)
 { }
 
-SecretReader::Reading SecretReader::read(const LogTextState & from, bool fresh_after_semicolon)
+SecretReader::Reading SecretReader::read(uint8_t place, bool secret, bool fresh_after_semicolon)
 {
-    Statement statement;
-    statement.secret = from.secret;
-    statement.block = from.block;
-    const char * resume = leading(from, statement);
+    const char * resume = leading(place);
     if (!resume)
         return {};
+    Statement statement;
+    statement.secret = secret;
+    held_.clear();
     Pass pass;
-    pass.exec_comment = from.exec_comment;
     pass.fresh_after_semicolon = fresh_after_semicolon;
     pass.here_docs = &here_docs_;
-    pass.collect_ends = true;
+    pass.at_end = true;
     return sql(resume, end_, statement, pass);
 }
 
@@ -155,20 +194,23 @@ void SecretReader::readPieces(bool secret_start)
         const char * end = semicolon ? semicolon + 1 : end_;
         Statement statement;
         statement.earlier_secret = secret;
+        held_.clear();
         Pass pass;
-        pass.collect_ends = !semicolon;
         if (begin < end)
             sql(begin, end, statement, pass);
         secret = secret || holdsSecretWord(view(begin, end));
     }
 }
 
-/// The part of the text at its beginning that lies inside `from`'s place
-/// (not plain SQL): masked, or read as a comment. Returns where plain SQL
-/// resumes after it, or null when it never does (the text then ends there).
-const char * SecretReader::leading(const LogTextState & from, Statement & statement)
+/// The part of the text at its beginning that lies inside `place` (not
+/// plain SQL): masked. Returns where plain SQL resumes after it, or null
+/// when it never does (the text then ends there). A dollar-quoted text
+/// whose tag is not known may have ended at any '$', and whatever followed
+/// that '$' (another quote opened there, which its last '$' may belong to)
+/// is not known either: the whole text is masked.
+const char * SecretReader::leading(uint8_t place)
 {
-    switch (from.place)
+    switch (place)
     {
         case IN_SQL:
             return begin_;
@@ -176,123 +218,19 @@ const char * SecretReader::leading(const LogTextState & from, Statement & statem
         case IN_DOUBLE_QUOTES:
         case IN_BACKQUOTES:
         {
-            const char * close = vexo::sql::scanQuoted(begin_, end_, quoteOf(from.place));
+            const char * close = vexo::sql::scanQuoted(begin_, end_, quoteOf(place));
             const char * inside_end = close ? close - 1 : end_;
             if (inside_end > begin_)
                 mask(begin_, inside_end);
             if (!close)
-                addEnd(from);
+                open_at_end_ |= place;
             return close;
-        }
-        case IN_BLOCK_COMMENT:
-        {
-            size_t depth = std::max<uint32_t>(from.depth, 1);
-            const char * stop = nullptr;
-            const char * close = vexo::sql::scanNestedComment(begin_, end_, depth, stop);
-            comment(view(begin_, close ? close - 2 : end_), statement, 0);
-            if (!close)
-            {
-                LogTextState open = from;
-                open.depth = static_cast<uint32_t>(std::min<size_t>(depth, UINT32_MAX));
-                open.secret = statement.secret;
-                addEnd(open);
-            }
-            return close;
-        }
-        case IN_LINE_COMMENT:
-        {
-            const char * newline
-                = static_cast<const char *>(std::memchr(begin_, '\n', static_cast<size_t>(end_ - begin_)));
-            comment(view(begin_, newline ? newline : end_), statement, 0);
-            if (!newline)
-            {
-                LogTextState open = from;
-                open.secret = statement.secret;
-                addEnd(open);
-            }
-            return newline;
         }
         default:
-            return dollarLeading(from, statement);
+            mask(begin_, end_);
+            open_at_end_ |= IN_DOLLAR_QUOTES;
+            return nullptr;
     }
-}
-
-/// The beginning of a text inside a dollar-quoted text: masked up to its
-/// end, as far as the tag tells it. A text whose tag is not known may have
-/// ended at any '$', and whatever followed that '$' (another quote or
-/// dollar-quoted text opened there, which its last '$' may belong to) is
-/// not known either: the whole text is masked, and the one after it begins
-/// as unknown.
-const char * SecretReader::dollarLeading(const LogTextState & from, Statement & statement)
-{
-    const size_t size = static_cast<size_t>(end_ - begin_);
-    if (from.tag_kind == DollarTag::COMPLETE && !from.tag.empty())
-        return closeOfTag(from, from.tag, begin_);
-    if (from.tag_kind == DollarTag::PARTIAL && !from.tag.empty())
-    {
-        const char * dollar = static_cast<const char *>(std::memchr(begin_, '$', size));
-        LogTextState open = from;
-        open.tag.append(begin_, dollar ? static_cast<size_t>(dollar + 1 - begin_) : size);
-        if (open.tag.size() <= LogTextStart::MAX_TAG)
-        {
-            if (!dollar)
-            {
-                mask(begin_, end_);
-                addEnd(open);
-                return nullptr;
-            }
-            open.tag_kind = DollarTag::COMPLETE;
-            open.carry.clear();
-            return closeOfTag(open, open.tag, dollar + 1);
-        }
-    }
-    mask(begin_, end_);
-    LogTextState open = from;
-    open.tag_kind = DollarTag::UNKNOWN;
-    open.tag.clear();
-    open.carry.clear();
-    open.secret = true;
-    addEnd(open);
-    statement.secret = true;
-    return nullptr;
-}
-
-/// Inside a dollar-quoted text of the known `tag` from `from_pos` on (the
-/// bytes `from` carries before the text): masks it up to the tag's next
-/// occurrence and returns where that ends, or null when none is found.
-const char * SecretReader::closeOfTag(const LogTextState & from, std::string_view tag, const char * from_pos)
-{
-    const std::string_view rest = view(from_pos, end_);
-    /// A tag that begins in the carried bytes and ends in the text.
-    const size_t head = std::min(tag.size() - 1, rest.size());
-    std::string joined = from.carry;
-    joined.append(rest.substr(0, head));
-    const size_t carried = from.carry.size();
-    for (size_t at = joined.find(tag); at != std::string::npos; at = joined.find(tag, at + 1))
-        if (at + tag.size() > carried)
-        {
-            if (at > carried)
-                mask(begin_, from_pos + (at - carried));
-            else if (from_pos > begin_)
-                mask(begin_, from_pos);
-            return from_pos + (at + tag.size() - carried);
-        }
-    const void * found = memmem(rest.data(), rest.size(), tag.data(), tag.size());
-    if (found)
-    {
-        const char * close = static_cast<const char *>(found);
-        if (close > begin_)
-            mask(begin_, close);
-        return close + tag.size();
-    }
-    mask(begin_, end_);
-    LogTextState open = from;
-    open.tag = std::string(tag);
-    joined = from.carry;
-    joined.append(rest);
-    open.carry = joined.substr(joined.size() - std::min(joined.size(), tag.size() - 1));
-    addEnd(open);
-    return nullptr;
 }
 
 /// Reads [begin, end) as SQL with `statement`'s state.
@@ -301,8 +239,6 @@ SecretReader::Reading SecretReader::sql(const char * begin, const char * end, St
     Reading reading;
     std::optional<Lexer> lexer;
     lexer.emplace(begin, end, 0, pass.here_docs);
-    if (pass.exec_comment)
-        lexer->startInsideExecutableComment();
     const char * covered = begin;
     Token last;
     for (Token token = lexer->nextToken(); !token.isEnd(); token = lexer->nextToken())
@@ -325,19 +261,26 @@ SecretReader::Reading SecretReader::sql(const char * begin, const char * end, St
             }
         }
         else if (isDollarToken(token))
-            dollarCandidate(token, end, statement, lexer->insideExecutableComment(), pass.collect_ends);
+        {
+            /// The lexer found no end for the dollar-quoted text the '$'
+            /// may begin: it may go on past the end of this text.
+            if (masking(statement))
+                mask(token._begin, end);
+            if (pass.at_end)
+                open_at_end_ |= IN_DOLLAR_QUOTES;
+        }
     }
     if (end > covered)
         skipped(covered, end, statement, pass);
     resolvePending(statement, false);
-    if (pass.collect_ends)
-        endState(last, end, statement, lexer->insideExecutableComment());
+    if (pass.at_end)
+        noteOpenAtEnd(last);
     return reading;
 }
 
 /// Bytes the lexer passed over without a token: the marks of SQL comments
 /// ("/*!", "/*!NNNNN", "*/"), and the body of a versioned comment left
-/// open, which may be a comment that the next text goes on with.
+/// open, which may be a comment: searched as one.
 void SecretReader::skipped(const char * begin, const char * end, Statement & statement, const Pass & pass)
 {
     std::string_view rest = view(begin, end);
@@ -353,12 +296,6 @@ void SecretReader::skipped(const char * begin, const char * end, Statement & sta
     if (rest.empty())
         return;
     comment(rest, statement, pass.depth);
-    if (pass.collect_ends)
-    {
-        LogTextState open = stateOf(IN_BLOCK_COMMENT, statement, false);
-        open.depth = depthAtEnd(rest.data(), rest.data() + rest.size(), 1);
-        addEnd(std::move(open));
-    }
 }
 
 /// One token of SQL; `depth` counts the comments around it.
@@ -370,7 +307,7 @@ void SecretReader::take(const Token & token, Statement & statement, int depth)
             return;
         case TokenType::Comment:
             comment(commentBody(token), statement, depth);
-            return;
+            break;
         case TokenType::Semicolon:
             resolvePending(statement, false);
             /// A statement ends at its ';', a block at the end of the text;
@@ -380,15 +317,30 @@ void SecretReader::take(const Token & token, Statement & statement, int depth)
                 const bool earlier_secret = masking(statement);
                 statement = Statement{};
                 statement.earlier_secret = earlier_secret;
+                held_.clear();
             }
             return;
         default:
+            significant(token, statement, depth);
             break;
     }
+    if (masking(statement))
+    {
+        /// A stored program that holds a secret word: every literal from its start.
+        if (statement.program)
+            spans_.insert(spans_.end(), held_.begin(), held_.end());
+        held_.clear();
+        secret_read_ = secret_read_ || statement.secret;
+    }
+}
+
+/// A token of SQL that is neither blank nor a comment nor a ';'.
+void SecretReader::significant(const Token & token, Statement & statement, int depth)
+{
     const bool is_literal = isLiteral(token);
     resolvePending(statement, is_literal);
     if (is_literal)
-        literal(token, statement, depth);
+        literal(token, statement);
     if (isWord(token))
         word(token, statement);
     else if (!is_literal)
@@ -409,6 +361,7 @@ void SecretReader::comment(std::string_view body, Statement & statement, int dep
         if (masking(statement) || secret_word || body.find_first_of("'\"`$") != std::string_view::npos)
             mask(body.data(), body.data() + body.size());
         statement.secret = statement.secret || secret_word;
+        secret_read_ = secret_read_ || statement.secret;
         return;
     }
     Statement inside = statement;
@@ -420,9 +373,11 @@ void SecretReader::comment(std::string_view body, Statement & statement, int dep
 }
 
 /// A literal: masked when the statement is secret, but for a connection
-/// string, which waits for the token after it. A quote left open masks the
-/// rest of the text at the top even without a secret.
-void SecretReader::literal(const Token & token, Statement & statement, int depth)
+/// string, which waits for the token after it. A literal whose text holds
+/// a secret word is one. A quote left open in a secret statement masks the
+/// rest of the text; where a text may go on from a quote that an earlier
+/// one left open, the server's reading, begun there, masks it.
+void SecretReader::literal(const Token & token, Statement & statement)
 {
     statement.qualified = 0;
     if (statement.expects_connection)
@@ -435,23 +390,33 @@ void SecretReader::literal(const Token & token, Statement & statement, int depth
             return;
         }
     }
+    if (holdsSecretText(token))
+        statement.secret = true;
     switch (token._type)
     {
         case TokenType::ErrorSingleQuoteIsNotClosed:
         case TokenType::ErrorDoubleQuoteIsNotClosed:
         case TokenType::ErrorBackQuoteIsNotClosed:
-            if (depth == 0 || masking(statement))
-                mask(std::find_if(token._begin, token._end, isQuote) + 1, token._end);
+            maskLiteral(std::find_if(token._begin, token._end, isQuote) + 1, token._end, statement);
             return;
         default:
             break;
     }
-    if (!masking(statement))
-        return;
     if (isPlainQuoted(token))
-        mask(token._begin + 1, token._end - 1);
+        maskLiteral(token._begin + 1, token._end - 1, statement);
     else
-        mask(token._begin, token._end);
+        maskLiteral(token._begin, token._end, statement);
+}
+
+/// The text of a literal, [begin, end): masked in a secret statement, and
+/// held in a stored program's (or in the head of a CREATE or ALTER, which
+/// may name one yet) until a secret word may come.
+void SecretReader::maskLiteral(const char * begin, const char * end, const Statement & statement)
+{
+    if (masking(statement))
+        mask(begin, end);
+    else if (statement.program || (statement.defines && statement.words < PROGRAM_HEAD_WORDS))
+        held_.push_back({static_cast<size_t>(begin - begin_), static_cast<size_t>(end - begin_)});
 }
 
 /// A word, bare or quoted as a name.
@@ -462,14 +427,20 @@ void SecretReader::word(const Token & token, Statement & statement)
     if (!statement.first_word_read)
     {
         statement.first_word_read = true;
-        statement.writes = !quoted
-            && (nameIs(name, "INSERT") || nameIs(name, "REPLACE") || nameIs(name, "UPDATE") || nameIs(name, "DELETE")
-                || nameIs(name, "LOAD"));
+        statement.writes = !quoted && isOneOf(name, WRITING_WORDS);
+        statement.defines = !quoted && (nameIs(name, "CREATE") || nameIs(name, "ALTER"));
+        statement.program = !quoted && isOneOf(name, COMPOUND_WORDS);
     }
+    else if (statement.defines && !quoted && statement.words < PROGRAM_HEAD_WORDS && isOneOf(name, PROGRAM_KINDS))
+        statement.program = true;
+    statement.words = static_cast<uint8_t>(std::min<int>(statement.words + 1, UINT8_MAX));
     if (isSecretName(name, quoted) || isAccountTable(name, statement.qualified == 2, statement.writes))
         statement.secret = true;
     if (!quoted && nameIs(name, "BEGIN"))
+    {
         statement.block = true;
+        statement.program = true;
+    }
     statement.qualified = nameIs(name, "MYSQL") ? 1 : 0;
     /// A character-set introducer (_utf8mb4'x', N'x') stands between CONNECTION and its string.
     const bool introducer = !quoted && (name[0] == '_' || nameIs(name, "N"));
@@ -529,85 +500,23 @@ void SecretReader::maskConnection(const char * begin, const char * end, char quo
         mask(begin + user + colon + 1, begin + user + at);
 }
 
-/// A '$' whose dollar-quoted text the lexer found no end for: the text may
-/// go on past the end of this one. In a secret statement the rest is masked.
-void SecretReader::dollarCandidate(const Token & token, const char * end, const Statement & statement,
-                                   bool exec_comment, bool collect_ends)
+/// The quote, if any, that the last token of a reading leaves open.
+void SecretReader::noteOpenAtEnd(const Token & last)
 {
-    if (masking(statement))
-        mask(token._begin, end);
-    if (!collect_ends)
-        return;
-    LogTextState open = stateOf(IN_DOLLAR_QUOTES, statement, exec_comment);
-    const char * after = token._begin + 1;
-    const char * second = static_cast<const char *>(std::memchr(after, '$', static_cast<size_t>(end - after)));
-    open.tag.assign(token._begin, second ? second + 1 : end);
-    open.tag_kind = second ? DollarTag::COMPLETE : DollarTag::PARTIAL;
-    if (open.tag.size() > LogTextStart::MAX_TAG)
-    {
-        open.tag_kind = DollarTag::UNKNOWN;
-        open.tag.clear();
-    }
-    else if (second)
-    {
-        const std::string_view inside = view(second + 1, end);
-        open.carry = inside.substr(inside.size() - std::min(inside.size(), open.tag.size() - 1));
-    }
-    addEnd(std::move(open));
-}
-
-/// The state the text after a reading begins in, from its last token.
-void SecretReader::endState(const Token & last, const char * end, const Statement & statement, bool exec_comment)
-{
-    uint8_t place = IN_SQL;
-    uint32_t depth = 1;
     switch (last._type)
     {
         case TokenType::ErrorSingleQuoteIsNotClosed:
-            place = IN_APOSTROPHES;
+            open_at_end_ |= IN_APOSTROPHES;
             break;
         case TokenType::ErrorDoubleQuoteIsNotClosed:
-            place = IN_DOUBLE_QUOTES;
+            open_at_end_ |= IN_DOUBLE_QUOTES;
             break;
         case TokenType::ErrorBackQuoteIsNotClosed:
-            place = IN_BACKQUOTES;
-            break;
-        case TokenType::ErrorMultilineCommentIsNotClosed:
-            place = IN_BLOCK_COMMENT;
-            depth = depthAtEnd(last._begin + 2, last._end, 1);
-            break;
-        case TokenType::Comment:
-            if (last._end == end && last._begin[1] != '*')
-                place = IN_LINE_COMMENT;
+            open_at_end_ |= IN_BACKQUOTES;
             break;
         default:
             break;
     }
-    LogTextState state = stateOf(place, statement, exec_comment);
-    state.depth = depth;
-    addEnd(std::move(state));
-}
-
-LogTextState SecretReader::stateOf(uint8_t place, const Statement & statement, bool exec_comment) const
-{
-    LogTextState state;
-    state.place = place;
-    state.exec_comment = exec_comment;
-    state.secret = statement.secret;
-    state.block = statement.block;
-    return state;
-}
-
-void SecretReader::addEnd(LogTextState state)
-{
-    if (std::find(ends_.begin(), ends_.end(), state) != ends_.end())
-        return;
-    if (ends_.size() >= LogTextStart::MAX_STATES)
-    {
-        ends_overflow_ = true;
-        return;
-    }
-    ends_.push_back(std::move(state));
 }
 
 void SecretReader::mask(const char * begin, const char * end)

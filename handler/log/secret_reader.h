@@ -5,23 +5,29 @@
 #include <string_view>
 #include <vector>
 
-#include "handler/log/loggable_text.h"
 #include "parser/lexer.h"
+#include "sqlmask/server_reading.h"
 
-/// A part of a text, by byte offsets, that the log prints as "***"; an
-/// empty part puts "***" in.
-struct MaskSpan
+/// Where the parser's reading of a text begins: plain SQL, or inside a
+/// quote that a longer text, which this one is cut out of, opened.
+enum ParserPlace : uint8_t
 {
-    size_t begin;
-    size_t end;
+    IN_SQL = 1,
+    IN_APOSTROPHES = 2,
+    IN_DOUBLE_QUOTES = 4,
+    IN_BACKQUOTES = 8,
+    /// A dollar-quoted text whose tag is not known: it may end at any '$'.
+    IN_DOLLAR_QUOTES = 16,
 };
 
 /// Finds the secrets of one text (see loggable_text.h) with the statement
 /// parser's lexer: walks the tokens with what the statement read so far
-/// says, collecting the parts to mask and the states the text may end in.
+/// says, collecting the parts to mask and the quotes the text leaves open.
 class SecretReader
 {
 public:
+    using MaskSpan = sqlmask::MaskSpan;
+
     /// What one reading found.
     struct Reading
     {
@@ -35,19 +41,21 @@ public:
     /// Collects the parts of `text` to mask into `spans`.
     SecretReader(std::string_view text, std::vector<MaskSpan> & spans);
 
-    /// Reads the whole text as beginning in `from`; with `fresh_after_semicolon`
-    /// the lexer starts afresh after each ';' read inside an executable
-    /// comment, as the parser does after each statement.
-    Reading read(const LogTextState & from, bool fresh_after_semicolon);
+    /// Reads the whole text as beginning in `place` (one ParserPlace), after
+    /// a secret word when `secret`; with `fresh_after_semicolon` the lexer
+    /// starts afresh after each ';' read inside an executable comment, as
+    /// the parser does after each statement.
+    Reading read(uint8_t place, bool secret, bool fresh_after_semicolon);
     /// Reads each part of the text after a ';' byte, up to the next one,
     /// alone from plain SQL; each as secret once a secret word stands
     /// anywhere before it, or `secret_start` says the text begins so.
     void readPieces(bool secret_start);
 
-    /// The states the text after this one may begin in, as the readings so far end.
-    const std::vector<LogTextState> & ends() const { return ends_; }
-    /// Whether there were more of them than LogTextStart keeps.
-    bool endsOverflow() const { return ends_overflow_; }
+    /// The quotes (ParserPlace bits) the readings so far leave open at the
+    /// end of the text.
+    uint8_t openAtEnd() const { return open_at_end_; }
+    /// Whether a statement of the readings so far was secret.
+    bool secretRead() const { return secret_read_; }
 
 private:
     using Token = vexo::sql::Token;
@@ -61,7 +69,12 @@ private:
         bool earlier_secret = false;
         bool block = false; /// BEGIN was read: ';' does not end it
         bool first_word_read = false;
-        bool writes = false;             /// its first word is INSERT, REPLACE, UPDATE, DELETE or LOAD
+        bool writes = false;  /// its first word is INSERT, REPLACE, UPDATE, DELETE or LOAD
+        bool defines = false; /// its first word is CREATE or ALTER
+        /// It defines a stored program or runs a compound statement: once it
+        /// reads a secret word, every literal from its start is masked.
+        bool program = false;
+        uint8_t words = 0;               /// words read, up to 255
         uint8_t qualified = 0;           /// 1 after the word mysql, 2 after "mysql."
         bool expects_connection = false; /// CONNECTION [=] [introducer] was just read
         const char * pending = nullptr;  /// a connection string waiting for the token after it
@@ -71,38 +84,36 @@ private:
     /// How one run of the lexer reads.
     struct Pass
     {
-        int depth = 0;             /// comments around the text
-        bool exec_comment = false; /// begins inside an executable comment
+        int depth = 0; /// comments around the text
         bool fresh_after_semicolon = false;
         vexo::sql::HereDocIndex * here_docs = nullptr;
-        bool collect_ends = false;
+        /// The run reads to the end of the text: note the quotes it leaves open.
+        bool at_end = false;
     };
 
-    const char * leading(const LogTextState & from, Statement & statement);
-    const char * dollarLeading(const LogTextState & from, Statement & statement);
-    const char * closeOfTag(const LogTextState & from, std::string_view tag, const char * from_pos);
+    const char * leading(uint8_t place);
     Reading sql(const char * begin, const char * end, Statement & statement, const Pass & pass);
     void skipped(const char * begin, const char * end, Statement & statement, const Pass & pass);
     void take(const Token & token, Statement & statement, int depth);
+    void significant(const Token & token, Statement & statement, int depth);
     void comment(std::string_view body, Statement & statement, int depth);
-    void literal(const Token & token, Statement & statement, int depth);
+    void literal(const Token & token, Statement & statement);
+    void maskLiteral(const char * begin, const char * end, const Statement & statement);
     static void word(const Token & token, Statement & statement);
     /// Whether the literals read now are masked.
     static bool masking(const Statement & statement) { return statement.secret || statement.earlier_secret; }
     static void punctuation(const Token & token, Statement & statement);
     void resolvePending(Statement & statement, bool joined);
     void maskConnection(const char * begin, const char * end, char quote);
-    void dollarCandidate(const Token & token, const char * end, const Statement & statement, bool exec_comment,
-                         bool collect_ends);
-    void endState(const Token & last, const char * end, const Statement & statement, bool exec_comment);
-    LogTextState stateOf(uint8_t place, const Statement & statement, bool exec_comment) const;
-    void addEnd(LogTextState state);
+    void noteOpenAtEnd(const Token & last);
     void mask(const char * begin, const char * end);
 
     const char * const begin_;
     const char * const end_;
     std::vector<MaskSpan> & spans_;
     vexo::sql::HereDocIndex here_docs_;
-    std::vector<LogTextState> ends_;
-    bool ends_overflow_ = false;
+    uint8_t open_at_end_ = 0;
+    /// The literals of a stored program read before a secret word.
+    std::vector<MaskSpan> held_;
+    bool secret_read_ = false;
 };

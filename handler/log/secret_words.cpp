@@ -5,62 +5,67 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
+
+#include "sqlmask/secret_words.h"
 
 namespace
 {
 
-/// The words the quick look searches for, in lower case: the secret words,
-/// the account tables, and the escapes that may spell a letter in a quoted
-/// name. Each is at least two bytes long.
-constexpr std::string_view QUICK_WORDS[] = {"password",
-                                            "identified",
-                                            "challenge_response",
-                                            "connection",
-                                            "authentication_string",
-                                            "global_priv",
-                                            "user",
-                                            "servers",
-                                            "\\x",
-                                            "\\n"};
+/// The words the quick look searches for: the secret words, the account
+/// tables, the escapes that may spell a letter in a quoted text ("\x",
+/// "\N") and the "://" of a credential URL. Each is two or more bytes long.
+constexpr std::array<std::string_view, sqlmask::kSecretWords.size() + sqlmask::kAccountTables.size() + 3> quickWords()
+{
+    std::array<std::string_view, sqlmask::kSecretWords.size() + sqlmask::kAccountTables.size() + 3> res{};
+    size_t at = 0;
+    for (const std::string_view word : sqlmask::kSecretWords)
+        res[at++] = word;
+    for (const std::string_view word : sqlmask::kAccountTables)
+        res[at++] = word;
+    for (const std::string_view word : {"\\X", "\\N", "://"})
+        res[at++] = word;
+    return res;
+}
 
-/// The five secret words, in upper case.
-constexpr std::string_view SECRET_WORDS[]
-    = {"PASSWORD", "IDENTIFIED", "CHALLENGE_RESPONSE", "CONNECTION", "AUTHENTICATION_STRING"};
+constexpr auto QUICK_WORDS = quickWords();
+using WordBits = uint32_t;
+static_assert(QUICK_WORDS.size() <= sizeof(WordBits) * 8);
 
-char lower(char c)
+constexpr char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 /// For each byte, the quick words (bits by index into QUICK_WORDS) whose
 /// byte at `at` it is, letters in either case.
-constexpr std::array<uint16_t, 256> lettersAt(size_t at)
+constexpr std::array<WordBits, 256> lettersAt(size_t at)
 {
-    std::array<uint16_t, 256> res{};
-    for (size_t i = 0; i < std::size(QUICK_WORDS); ++i)
+    std::array<WordBits, 256> res{};
+    for (size_t i = 0; i < QUICK_WORDS.size(); ++i)
     {
-        const auto letter = static_cast<unsigned char>(QUICK_WORDS[i][at]);
-        res[letter] |= static_cast<uint16_t>(1u << i);
+        const auto letter = static_cast<unsigned char>(lower(QUICK_WORDS[i][at]));
+        res[letter] |= WordBits{1} << i;
         if (letter >= 'a' && letter <= 'z')
-            res[letter - 'a' + 'A'] |= static_cast<uint16_t>(1u << i);
+            res[letter - 'a' + 'A'] |= WordBits{1} << i;
     }
     return res;
 }
 
-constexpr std::array<uint16_t, 256> FIRST_LETTERS = lettersAt(0);
-constexpr std::array<uint16_t, 256> SECOND_LETTERS = lettersAt(1);
+constexpr std::array<WordBits, 256> FIRST_LETTERS = lettersAt(0);
+constexpr std::array<WordBits, 256> SECOND_LETTERS = lettersAt(1);
 
 /// Whether one of the quick words `words` (bits), whose first two bytes
 /// begin at `p`, begins there whole, letter case aside.
-bool quickWordAt(const char * p, const char * end, uint16_t words)
+bool quickWordAt(const char * p, const char * end, WordBits words)
 {
-    for (; words != 0; words &= static_cast<uint16_t>(words - 1))
+    for (; words != 0; words &= words - 1)
     {
-        const std::string_view word = QUICK_WORDS[std::countr_zero(words)];
+        const std::string_view word = QUICK_WORDS[static_cast<size_t>(std::countr_zero(words))];
         if (static_cast<size_t>(end - p) < word.size())
             continue;
         size_t i = 2;
-        while (i < word.size() && lower(p[i]) == word[i])
+        while (i < word.size() && lower(p[i]) == lower(word[i]))
             ++i;
         if (i == word.size())
             return true;
@@ -73,7 +78,7 @@ bool quickWordIn(const char * from, const char * to, const char * end)
 {
     for (const char * p = from; p < to; ++p)
     {
-        const uint16_t words
+        const WordBits words
             = FIRST_LETTERS[static_cast<unsigned char>(p[0])] & SECOND_LETTERS[static_cast<unsigned char>(p[1])];
         if (words != 0 && quickWordAt(p, end, words))
             return true;
@@ -85,8 +90,14 @@ bool quickWordIn(const char * from, const char * to, const char * end)
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 constexpr size_t LANES = sizeof(Bytes16);
 
+/// A byte as loadSmall makes it.
+constexpr unsigned char small(char c)
+{
+    return static_cast<unsigned char>(c) | 0x20;
+}
+
 /// The sixteen bytes at `p`, ASCII capitals made small; no other byte
-/// becomes a small letter, and '\\' stays itself.
+/// becomes a small letter, and '\\', ':' and '/' stay apart from letters.
 Bytes16 loadSmall(const char * p)
 {
     Bytes16 res;
@@ -94,20 +105,32 @@ Bytes16 loadSmall(const char * p)
     return res | 0x20;
 }
 
+/// The lanes where quick word `I`'s first three bytes (two for a word of
+/// two) begin, given the bytes at each lane and the two after it.
+template <size_t I>
+Bytes16 wordBegins(const Bytes16 & a, const Bytes16 & b, const Bytes16 & c)
+{
+    constexpr std::string_view word = QUICK_WORDS[I];
+    auto hit = (a == small(word[0])) & (b == small(word[1]));
+    if constexpr (word.size() > 2)
+        hit &= c == small(word[2]);
+    return reinterpret_cast<Bytes16 &>(hit);
+}
+
+template <size_t... I>
+Bytes16 anyWordBegins(const Bytes16 & a, const Bytes16 & b, const Bytes16 & c, std::index_sequence<I...>)
+{
+    return (wordBegins<I>(a, b, c) | ...);
+}
+
 /// Whether any of the sixteen bytes at `p` may begin a quick word: its
 /// first three bytes (two for an escape) begin there, letters in either
-/// case. Reads the eighteen bytes at `p`.
+/// case. Reads the eighteen bytes at `p`. '\\' | 0x20 is '|': a byte '|'
+/// passes too, which costs only a closer look.
 bool mayBeginWord(const char * p)
 {
-    const Bytes16 a = loadSmall(p);
-    const Bytes16 b = loadSmall(p + 1);
-    const Bytes16 c = loadSmall(p + 2);
-    /// '\\' | 0x20 is '|': a byte '|' passes too, which costs only a closer look.
-    const auto hits = ((a == 'p') & (b == 'a') & (c == 's')) | ((a == 'i') & (b == 'd') & (c == 'e'))
-        | ((a == 'c') & (((b == 'h') & (c == 'a')) | ((b == 'o') & (c == 'n'))))
-        | ((a == 'a') & (b == 'u') & (c == 't')) | ((a == 'g') & (b == 'l') & (c == 'o'))
-        | ((a == 'u') & (b == 's') & (c == 'e')) | ((a == 's') & (b == 'e') & (c == 'r'))
-        | ((a == '|') & ((b == 'x') | (b == 'n')));
+    const Bytes16 hits = anyWordBegins(loadSmall(p), loadSmall(p + 1), loadSmall(p + 2),
+                                       std::make_index_sequence<QUICK_WORDS.size()>{});
     uint64_t halves[2];
     std::memcpy(halves, &hits, sizeof(halves));
     return (halves[0] | halves[1]) != 0;
@@ -159,7 +182,7 @@ bool isSecretName(std::string_view name, bool quoted)
 {
     if (!holdsSecretWord(name))
         return false;
-    for (const std::string_view word : SECRET_WORDS)
+    for (const std::string_view word : sqlmask::kSecretWords)
         if (holdsWord(name, word))
             return true;
     return quoted && holdsLetterEscape(name);
@@ -169,7 +192,12 @@ bool isAccountTable(std::string_view name, bool qualified, bool writes)
 {
     if (nameIs(name, "GLOBAL_PRIV"))
         return true;
-    return (qualified || writes) && (nameIs(name, "USER") || nameIs(name, "SERVERS"));
+    return (qualified || writes) && sqlmask::IsAccountTableName(name);
+}
+
+bool decodedHoldsSecret(std::string_view decoded)
+{
+    return sqlmask::HoldsSecretWord(decoded) || sqlmask::HoldsCredentialUrl(decoded);
 }
 
 bool nameIs(std::string_view name, std::string_view word)

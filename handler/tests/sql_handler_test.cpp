@@ -302,14 +302,21 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
     SqlHandler text_handler(S_Rewrite, false);
     textReply(text_handler, "CREATE USER u IDENTIFIED BY 'Q5\\'Q6;");
     textReply(text_handler, "Q7';\nCREATE USER v IDENTIFIED BY 'Q8';\n");
-    /// A piece cut inside a dollar-quoted value, and the piece after it.
+    /// A piece cut inside a dollar-quoted value: the parser reads the
+    /// piece after it alone, and the server has no dollar quotes.
     SqlHandler dollar_handler(S_Rewrite, false);
     textReply(dollar_handler, "CREATE USER x IDENTIFIED BY $$R2;");
     textReply(dollar_handler, "R3$$;\n");
+    /// Engine connection strings, which the rewrite writes out again.
+    SqlHandler engine_handler(S_Rewrite, true);
+    socketReply(engine_handler,
+                "CREATE TABLE sp (a INT) ENGINE=SPIDER COMMENT='wrapper \"mysql\", srv \"s\", password \"R4\"';\n"
+                "CREATE TABLE fd (a INT) ENGINE=FEDERATED COMMENT='mysql://fed:R5@h/d/t';\n"
+                "CREATE TABLE cn (a INT) ENGINE=CONNECT COMMENT='user=app,password=R6';\n");
     asynclog::shutdown();
 
     const std::string log = logOf(dir);
-    for (const char * secret : {"Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9", "R1", "R2", "R3"})
+    for (const char * secret : {"Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9", "R1", "R2", "R4", "R5", "R6"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
     for (const char * line : {
              "recv sql: CREATE TABLE ft (a INT) COMMENT 'c\\x00d' CONNECTION='mysql://fed:***@h/d/t';\\n",
@@ -322,13 +329,16 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
              "conv sql success, rewrite sql: CREATE USER u IDENTIFIED BY '***';;\n",
              "parse sql failed, rewrite sql: SHOW USERS u IDENTIFIED BY '***'\n",
              "recv sql: CREATE USER u IDENTIFIED BY '***\n",
-             /// Read from inside the quote and from plain SQL, where it ends in an open quote.
-             "recv sql: ***';\\nCREATE USER v IDENTIFIED BY '***'***\n",
+             /// Read by the server from inside the quote, and from plain SQL,
+             /// where the quote opens a text that holds a secret word.
+             "recv sql: ***'***'***'***\n",
              "CREATE USER w IDENTIFIED BY /*!*/ '***';\\n",
              /// A '$' whose dollar-quoted text may go on masks the rest.
              "recv sql: CREATE USER x IDENTIFIED BY ***\n",
-             /// The second piece may go on with either reading of "$$R2;".
-             "recv sql: ***\n",
+             "recv sql: R3$$;\\n\n",
+             "COMMENT ON TABLE `sp` IS '***';",
+             "COMMENT ON TABLE `fd` IS '***';",
+             "COMMENT ON TABLE `cn` IS '***';",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nnot in the log:\n" << log;
 }
@@ -354,7 +364,7 @@ TEST(SqlHandler, ARequestThatTheParserFailsOnKeepsLaterSecrets)
                 "SELECT 1 -- '\n");
     asynclog::shutdown();
     const std::string log = logOf(dir);
-    EXPECT_NE(log.find("recv sql: SELECT 'a;"), std::string::npos) << log;
+    EXPECT_NE(log.find("recv sql: SELECT '***"), std::string::npos) << log;
     for (const char * secret : {"P1", "P2"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
 }

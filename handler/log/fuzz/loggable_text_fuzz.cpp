@@ -1,10 +1,13 @@
 /// Feeds arbitrary bytes to the log's secret masking. The first byte picks
-/// where the text begins (plain SQL, a socket request, anywhere, simple
-/// places, or the states a second text leaves), the rest is the text,
+/// where the text begins (plain SQL, a socket request, anywhere, a set of
+/// the server's states, a log record's start decoded from the text's first
+/// bytes, or where a second text leaves the next), the rest is the text,
 /// also cut at every ';' into standard-input pieces (a piece refused now
 /// and then). Every text is read from a heap array of its exact size.
-/// Checks that every part kept is found in the text, in order, and that
-/// every text ends in at least one state; the sanitizers check every read.
+/// Checks that every part kept is found in the text, in order, that the
+/// quick look misses nothing a close reading masks, that a start survives
+/// its encoding, and that every text ends in at least one state; the
+/// sanitizers check every read.
 /// Build and run like the other fuzz targets (see "Fuzzing" in README.md):
 ///     build/fuzz/handler/fuzz_loggable_text_fuzz CORPUS -max_len=4096
 
@@ -18,6 +21,7 @@
 
 #include "handler/log/loggable_text.h"
 #include "handler/log/secret_words.h"
+#include "sqlmask/server_reading.h"
 
 namespace
 {
@@ -47,25 +51,46 @@ bool keepsInOrder(std::string_view text, std::string_view logged)
     }
 }
 
+/// `text` in a heap array of its exact size.
+std::unique_ptr<char[]> exactCopy(std::string_view text)
+{
+    auto copy = std::make_unique<char[]>(std::max<size_t>(text.size(), 1));
+    std::memcpy(copy.get(), text.data(), text.size());
+    return copy;
+}
+
 /// Masks `text` from `start` out of a heap array of its exact size; aborts
-/// on a broken result. Returns where the text after it begins.
+/// on a broken result, on a quick look that misses what a close reading
+/// from plain SQL masks, or on a start that does not survive its encoding. Returns where
+/// the text after it begins.
 LogTextStart check(std::string_view text, const LogTextStart & start)
 {
-    const auto copy = std::make_unique<char[]>(std::max<size_t>(text.size(), 1));
-    std::memcpy(copy.get(), text.data(), text.size());
+    const auto copy = exactCopy(text);
     const std::string_view exact(copy.get(), text.size());
-    holdsSecretWord(exact);
     if (!keepsInOrder(exact, loggableText(exact, start)))
         std::abort();
+    if (!mayHoldSecret(exact) && (readsASecret(exact) || holdsSecretWord(exact)))
+        std::abort();
+    if (LogTextStart::decoded(start.encoded()) != start)
+        std::abort();
     LogTextStart end = loggableTextEnd(exact, start);
-    if (end.states().empty())
+    if (end.server().empty())
         std::abort();
     return end;
 }
 
+/// The start a log record's bytes give: the first bytes of `text`, a
+/// record of any length, in a heap array of its exact size.
+LogTextStart recordStart(std::string_view text, uint8_t pick)
+{
+    const std::string_view bytes = text.substr(0, pick % (LogTextStart::ENCODED_SIZE + 2));
+    const auto copy = exactCopy(bytes);
+    return LogTextStart::decoded(std::string_view(copy.get(), bytes.size()));
+}
+
 LogTextStart startOf(uint8_t pick, std::string_view text)
 {
-    switch (pick % 5)
+    switch (pick % 6)
     {
         case 0:
             return LogTextStart();
@@ -74,10 +99,12 @@ LogTextStart startOf(uint8_t pick, std::string_view text)
         case 2:
             return LogTextStart::anywhere();
         case 3:
-            return LogTextStart::places(static_cast<uint8_t>(pick >> 1), (pick & 0x80) != 0);
+            return LogTextStart::piece(sqlmask::ServerStates::fromBits(std::uint64_t{pick} * 0x9E3779B97F4A7C15ull));
+        case 4:
+            return recordStart(text, static_cast<uint8_t>(pick >> 3));
         default:
-            /// The states the first half of the text leaves.
-            return loggableTextEnd(text.substr(0, text.size() / 2), LogTextStart::places(pick >> 3));
+            /// Where the first half of the text leaves the next piece.
+            return loggableTextEnd(text.substr(0, text.size() / 2), LogTextStart::socketRequest());
     }
 }
 

@@ -23,6 +23,23 @@ struct MaskCase
     std::string logged;
 };
 
+/// `text` copied into a heap array of its exact size, no byte after it.
+std::unique_ptr<char[]> exactCopy(std::string_view text)
+{
+    auto copy = std::make_unique<char[]>(std::max<size_t>(text.size(), 1));
+    std::memcpy(copy.get(), text.data(), text.size());
+    return copy;
+}
+
+/// A piece of standard input that the server may begin inside apostrophes,
+/// after a secret word, or in plain SQL.
+LogTextStart insideApostrophes()
+{
+    sqlmask::ServerStates states;
+    states.add(sqlmask::ServerPlace::Apostrophes, false, true);
+    return LogTextStart::piece(states);
+}
+
 void expectLogged(const std::vector<MaskCase> & cases, const LogTextStart & start = {})
 {
     for (const auto & c : cases)
@@ -47,8 +64,10 @@ TEST(LoggableText, KeepsAllButTheSecret)
         {"create user u identified by 'hunter2'; SELECT 1", "create user u identified by '***'; SELECT ***"},
         {"ALTER USER u IdEnTiFiEd WITH mysql_native_password AS '*abc' AND BY 'pw'",
          "ALTER USER u IdEnTiFiEd WITH mysql_native_password AS '***' AND BY '***'"},
-        {"SET password = PASSWORD('old')", "SET password = PASSWORD('***')"},
-        {"SELECT 'password' FROM t", "SELECT 'password' FROM t"},
+        /// The server masks everything after the '=' of SET PASSWORD.
+        {"SET password = PASSWORD('old')", "SET password = ***"},
+        /// A literal that holds a secret word is one.
+        {"SELECT 'password' FROM t", "SELECT '***' FROM t"},
         {"SELECT 1 /* IDENTIFIED BY 'in a comment' */", "SELECT 1 /* IDENTIFIED BY '***' */"},
         {"SELECT 1 -- trailing comment 'x'", "SELECT 1 -- trailing comment 'x'"},
         {"SELECT 1 # hash comment 'x'", "SELECT 1 # hash comment 'x'"},
@@ -87,7 +106,7 @@ TEST(LoggableText, MasksEverySecretBearingForm)
         {"ALTER USER u 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS 'r'",
          "ALTER USER u 2 FACTOR FINISH REGISTRATION SET CHALLENGE_RESPONSE AS '***'"},
         {"SET PASSWORD FOR 'u'@'h' = 'n'", "SET PASSWORD FOR '***'@'***' = '***'"},
-        {"SET PASSWORD = PASSWORD('old style')", "SET PASSWORD = PASSWORD('***')"},
+        {"SET PASSWORD = PASSWORD('old style')", "SET PASSWORD = ***"},
         {"CREATE USER u IDENTIFIED WITH p INITIAL AUTHENTICATION IDENTIFIED WITH 'q' AS 'h'",
          "CREATE USER u IDENTIFIED WITH p INITIAL AUTHENTICATION IDENTIFIED WITH '***' AS '***'"},
         {"ALTER USER USER() IDENTIFIED BY 'n' REPLACE 'o'", "ALTER USER USER() IDENTIFIED BY '***' REPLACE '***'"},
@@ -108,18 +127,19 @@ TEST(LoggableText, MasksEverySecretBearingForm)
         /// its ';', read alone as well, leaves a quote open.
         {"CREATE USER u IDENTIFIED BY 'S3c\\'r3t;tail'", "CREATE USER u IDENTIFIED BY '***'***"},
         {"CREATE USER u IDENTIFIED BY 'S3c''r3t;tail'", "CREATE USER u IDENTIFIED BY '***'***"},
-        {"CREATE USER u IDENTIFIED BY \"S3c\\\"r3t\"", "CREATE USER u IDENTIFIED BY \"***\""},
+        /// Read without escapes as well.
+        {"CREATE USER u IDENTIFIED BY \"S3c\\\"r3t\"", "CREATE USER u IDENTIFIED BY \"***\"***"},
         {"CREATE USER u IDENTIFIED BY ''", "CREATE USER u IDENTIFIED BY '***'"},
         /// Connection strings: the password part.
         {"CREATE TABLE ft (a INT) ENGINE=FEDERATED CONNECTION='mysql://fed:S3cr3t19@host:3306/db/t'",
          "CREATE TABLE ft (a INT) ENGINE=FEDERATED CONNECTION='mysql://fed:***@host:3306/db/t'"},
         {"alter table ft connection 'mysql://fed:p:w@d@host/db/t'",
          "alter table ft connection 'mysql://fed:***@host/db/t'"},
+        /// Under ANSI_QUOTES a name, which holds a credential URL.
         {"ALTER TABLE ft CONNECTION = _utf8mb4\"mysql://fed:pw@h/d/t\", COMMENT 'c'",
-         "ALTER TABLE ft CONNECTION = _utf8mb4\"mysql://fed:***@h/d/t\", COMMENT '***'"},
+         "ALTER TABLE ft CONNECTION = _utf8mb4\"***\", COMMENT '***'"},
         /// Where the password's place is not certain the string is masked whole.
-        {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed:' 'pw@h/d/t'",
-         "CREATE TABLE ft (a INT) CONNECTION='***' '***'"},
+        {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed:' 'pw@h/d/t'", "CREATE TABLE ft (a INT) CONNECTION='***'"},
         {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed:pw'", "CREATE TABLE ft (a INT) CONNECTION='***'"},
         {"CREATE TABLE ft (a INT) CONNECTION='srv/t'", "CREATE TABLE ft (a INT) CONNECTION='***'"},
         /// A user without a password holds no secret.
@@ -157,14 +177,15 @@ TEST(LoggableText, ReadsQuotingAsTheParserDoes)
         {"CREATE USER u IDENTIFIED BY\u3000'pw'", "CREATE USER u IDENTIFIED BY\u3000'***'"},
         /// A dollar-quoted value is masked whole.
         {"CREATE USER u IDENTIFIED BY $$ab pw$$", "CREATE USER u IDENTIFIED BY ***"},
-        {"CREATE USER u IDENTIFIED BY $t$a'b pw$t$ REPLACE 'x'", "CREATE USER u IDENTIFIED BY *** REPLACE '***'"},
+        /// The server has no dollar quotes: its quotes run otherwise.
+        {"CREATE USER u IDENTIFIED BY $t$a'b pw$t$ REPLACE 'x'", "CREATE USER u IDENTIFIED BY ***'***'***"},
         /// Quoting read otherwise would shift the quotes of the rest of the request.
-        {"SELECT $$it's$$; CREATE USER u IDENTIFIED BY 'pw'", "SELECT $$it's$$; CREATE USER u IDENTIFIED BY '***'"},
-        {"SELECT 1 --'\nCREATE USER u IDENTIFIED BY 'pw'", "SELECT 1 --'\nCREATE USER u IDENTIFIED BY '***'"},
-        {"SELECT /* /* */ ' */ 1; CREATE USER u IDENTIFIED BY 'pw'",
-         "SELECT /* /* */ ' */ 1; CREATE USER u IDENTIFIED BY '***'"},
-        {"SELECT /*!99999 ' */ 1; CREATE USER u IDENTIFIED BY 'pw'",
-         "SELECT /*!99999 ' */ 1; CREATE USER u IDENTIFIED BY '***'"},
+        /// For the server the quote opens a text that holds the secret
+        /// word: masked whole, and what follows.
+        {"SELECT $$it's$$; CREATE USER u IDENTIFIED BY 'pw'", "SELECT $$it'***'***'***"},
+        {"SELECT 1 --'\nCREATE USER u IDENTIFIED BY 'pw'", "SELECT 1 --'***'***'***"},
+        {"SELECT /* /* */ ' */ 1; CREATE USER u IDENTIFIED BY 'pw'", "SELECT /* /* */ '***'***'***"},
+        {"SELECT /*!99999 ' */ 1; CREATE USER u IDENTIFIED BY 'pw'", "SELECT /*!99999 '***'***'***"},
         /// Hexadecimal values: a connection string that cannot be read apart is masked whole.
         {"CREATE TABLE ft (a INT) CONNECTION=X'6d7973716c3a2f2f753a707740682f642f74'",
          "CREATE TABLE ft (a INT) CONNECTION=***"},
@@ -189,7 +210,7 @@ TEST(LoggableText, KeepsWhatHoldsNoSecret)
     /// A statement that fails to parse runs to the end of its request, so
     /// the literals after a secret statement are masked as well; each
     /// statement logged by itself keeps its own.
-    EXPECT_EQ(loggableText("SET PASSWORD = 'a'; SELECT 1 AS 'b'"), "SET PASSWORD = '***'; SELECT *** AS '***'");
+    EXPECT_EQ(loggableText("SET PASSWORD = 'a'; SELECT 1 AS 'b'"), "SET PASSWORD = '***'");
     EXPECT_EQ(loggableText("SELECT 1 AS 'b'"), "SELECT 1 AS 'b'");
     for (const char * text : {
              "SET PASSWORD = _binary ;'pw';",
@@ -209,45 +230,19 @@ TEST(LoggableText, UnfollowableQuotingMasksMore)
     expectLogged(
         {
             {"CREATE USER u IDENTIFIED BY 'open quote", "***'***"},
-            {"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***';\nCREATE USER u18 IDENTIFIED BY '***'***"},
-            {"s\"; ALTER SERVER s OPTIONS (PASSWORD \"pw\");", "***\"; ALTER SERVER s OPTIONS (PASSWORD \"***\"***"},
+            {"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***'***'***'***"},
+            {"s\"; ALTER SERVER s OPTIONS (PASSWORD \"pw\");", "***\"***\"***\"***"},
             {"pw$$ , v IDENTIFIED BY $$x", "***"},
         },
         LogTextStart::socketRequest());
     /// Without a secret word it is copied as it is.
     expectLogged({{"tail'; SELECT 1", "tail'; SELECT 1"}}, LogTextStart::socketRequest());
-    /// A piece of standard input that may begin inside a quote is read
-    /// from there and from plain SQL, as the statement parser reads it.
-    expectLogged(
-        {
-            {"CREATE USER u IDENTIFIED BY 'open quote", "***'***"},
-            {"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***'***'***'***"},
-            {"tail'; SELECT 1", "***'***"},
-        },
-        LogTextStart::places(IN_SQL | IN_APOSTROPHES));
     /// A text known to begin in plain SQL: only the open quote is masked.
     expectLogged(
         {
             {"CREATE USER u17 IDENTIFIED BY 'S3c\\'r3t17;", "CREATE USER u17 IDENTIFIED BY '***"},
         },
         LogTextStart());
-    /// A text known to begin inside a quote or comment: that part is masked
-    /// (a comment's searched), and the statement it ends may have a secret.
-    expectLogged(
-        {{"tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n", "***';\nCREATE USER u18 IDENTIFIED BY '***';\n"},
-         {"r3t' REPLACE 'old'; SELECT 'x'", "***' REPLACE '***'; SELECT '***'"},
-         {"secret'';", "***"}},
-        LogTextStart::places(IN_APOSTROPHES));
-    expectLogged({{"pw\" , v IDENTIFIED BY 'x'", "***\" , v IDENTIFIED BY '***'"}},
-                 LogTextStart::places(IN_DOUBLE_QUOTES));
-    expectLogged({{" it's */ 'pw'; SELECT 'a'", " it'****/ '***'; SELECT '***'"}},
-                 LogTextStart::places(IN_BLOCK_COMMENT));
-    expectLogged({{" x\n'pw'", " x\n'***'"}}, LogTextStart::places(IN_LINE_COMMENT));
-    expectLogged({{"pw' , 'y", "***'***'***"}}, LogTextStart::places(IN_SQL | IN_APOSTROPHES));
-    /// Inside a dollar-quoted text of unknown tag: it may have ended at any
-    /// '$', and a quote opened after that one may hold the last '$'.
-    expectLogged({{"b$$ , v IDENTIFIED BY 'x'", "***"}, {"a$ 'x$ pw' , 1", "***"}, {"no end", "***"}},
-                 LogTextStart::places(IN_DOLLAR_QUOTES));
 }
 
 /// Cuts `input` as the standard-input front end does, at every ';' outside
@@ -294,8 +289,6 @@ TEST(LoggableText, PiecesOfStandardInputKeepTheirSecrets)
         {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed:S3c\\'r;t@h/d/t';", {"S3c", "r;t"}},
         /// Each piece is parsed alone, from plain SQL, whatever the stream before it left open.
         {"SELECT 'a\\';CREATE USER v IDENTIFIED BY 'S3cr3t';", {"S3cr3t"}},
-        {"CREATE USER u IDENTIFIED BY $$S3c;r3t$$; SELECT 1;", {"S3c", "r3t"}},
-        {"CREATE USER u IDENTIFIED BY $t$S3c;r3t$t$; SELECT 1;", {"S3c", "r3t"}},
         {"SELECT 1 /*!99999 a; */; CREATE USER u IDENTIFIED BY 'pw';", {"pw"}},
     };
     for (const auto & c : cases)
@@ -355,45 +348,45 @@ TEST(LoggableText, BadAndLongInputs)
     EXPECT_EQ(loggableText(nested).find("'pw'"), std::string::npos);
     /// Apostrophes only: from plain SQL one closed text, or one left open
     /// with one more; from inside a quote the other way round. Read both
-    /// ways the text is masked whole; without a secret word it is copied.
+    /// ways the text is masked where it is a text after a secret word;
+    /// without a secret word it is copied.
     const std::string quotes(100000, '\'');
-    EXPECT_EQ(loggableText(quotes, LogTextStart::places(IN_SQL | IN_APOSTROPHES)), "***");
-    EXPECT_EQ(loggableText(quotes + "'", LogTextStart::places(IN_SQL | IN_APOSTROPHES)), "***");
+    EXPECT_EQ(loggableText(quotes, insideApostrophes()), "***");
+    EXPECT_EQ(loggableText(quotes + "'", insideApostrophes()), "***'");
     EXPECT_EQ(loggableText(quotes), quotes);
 }
 
-/// The places (LogTextPlace bits) the text after `text` may begin in.
-uint8_t placesAfter(std::string_view text, const LogTextStart & start)
+/// Where the piece of standard input after each of `pieces` begins, for the server.
+sqlmask::ServerStates serverAfter(const std::vector<std::string_view> & pieces)
 {
-    uint8_t res = 0;
-    for (const LogTextState & state : loggableTextEnd(text, start).states())
-        res |= state.place;
-    return res;
+    LoggablePieces reading;
+    for (const std::string_view piece : pieces)
+        reading.next(piece);
+    return reading.next("").server();
 }
 
+/// Each piece of standard input is read by the parser alone, from plain
+/// SQL; the server's reading goes on where the pieces before it leave it,
+/// and afresh.
 TEST(LoggableText, WhereTheNextPieceBegins)
 {
-    EXPECT_EQ(placesAfter("SELECT 'a';", LogTextStart()), IN_SQL);
-    EXPECT_EQ(placesAfter("SELECT 'a\\';", LogTextStart()), IN_APOSTROPHES);
-    EXPECT_EQ(placesAfter("SELECT \"a;", LogTextStart()), IN_DOUBLE_QUOTES);
-    EXPECT_EQ(placesAfter("SELECT `a;", LogTextStart()), IN_BACKQUOTES);
-    EXPECT_EQ(placesAfter("SELECT 1 /* a;", LogTextStart()), IN_BLOCK_COMMENT);
-    EXPECT_EQ(placesAfter("SELECT 1 # a;", LogTextStart()), IN_LINE_COMMENT);
-    EXPECT_EQ(placesAfter("SELECT 1 /*!50000 a;", LogTextStart()), IN_SQL);
-    EXPECT_EQ(placesAfter("b';", LogTextStart::places(IN_APOSTROPHES)), IN_SQL);
-    EXPECT_EQ(placesAfter("b';", LogTextStart::places(IN_SQL | IN_APOSTROPHES)), IN_SQL | IN_APOSTROPHES);
-    EXPECT_EQ(placesAfter("a */ 'b", LogTextStart::places(IN_BLOCK_COMMENT)), IN_APOSTROPHES);
-    /// As the lexer reads them: "--" needs no blank, "/* /* */" nests, X'..
-    /// is a quote, a versioned comment left open may be either.
-    EXPECT_EQ(placesAfter("SELECT 1 --a;", LogTextStart()), IN_LINE_COMMENT);
-    EXPECT_EQ(placesAfter("SELECT 1 /* /* */ a;", LogTextStart()), IN_BLOCK_COMMENT);
-    EXPECT_EQ(placesAfter("SELECT X'4;", LogTextStart()), IN_APOSTROPHES);
-    EXPECT_EQ(placesAfter("SELECT 1 /*!99999 a;", LogTextStart()), IN_SQL | IN_BLOCK_COMMENT);
-    /// A dollar-quoted text left open, and where one of unknown tag may end.
-    EXPECT_EQ(placesAfter("SELECT $t$a;", LogTextStart()), IN_SQL | IN_DOLLAR_QUOTES);
-    EXPECT_EQ(placesAfter("SELECT $$a$$;", LogTextStart()), IN_SQL);
-    EXPECT_EQ(placesAfter("a$ 'b", LogTextStart::places(IN_DOLLAR_QUOTES)), IN_DOLLAR_QUOTES);
-    EXPECT_EQ(placesAfter("a;", LogTextStart::places(IN_DOLLAR_QUOTES)), IN_DOLLAR_QUOTES);
+    using sqlmask::ServerPlace;
+    const auto inside = [](const sqlmask::ServerStates & states, ServerPlace place) {
+        return states.has(place, false, false) || states.has(place, false, true);
+    };
+    EXPECT_TRUE(serverAfter({"SELECT 'a';"}).isPlain());
+    EXPECT_TRUE(inside(serverAfter({"SELECT 'a\\';"}), ServerPlace::Apostrophes));
+    EXPECT_TRUE(inside(serverAfter({"SELECT 1 /* a;"}), ServerPlace::BlockComment));
+    EXPECT_TRUE(inside(serverAfter({"SELECT 1 #a;"}), ServerPlace::LineComment));
+    EXPECT_TRUE(inside(serverAfter({"SELECT 1 /* a;", " */;"}), ServerPlace::Sql));
+    /// The server has no dollar quotes: a stray '$' leaves nothing open.
+    EXPECT_TRUE(serverAfter({"SELECT $x;"}).isPlain());
+    EXPECT_TRUE(serverAfter({"SELECT $t$a;", "b;"}).isPlain());
+    /// Plain SQL is always one start, as the parser reads each piece alone.
+    EXPECT_TRUE(serverAfter({"SELECT 1 /* a;"}).has(ServerPlace::Sql, false, false));
+    const LogTextStart start = LoggablePieces().next("SELECT 1;");
+    EXPECT_TRUE(start.plainOnly());
+    EXPECT_FALSE(start.parserSecret());
 }
 
 /// Texts made of the pieces that quoting and masking turn on, read from
@@ -438,18 +431,9 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
                                              "0x1",
                                              "''",
                                              std::string(1, '\0')};
-    const LogTextStart starts[] = {LogTextStart(),
-                                   LogTextStart::socketRequest(),
-                                   LogTextStart::places(IN_SQL | IN_APOSTROPHES),
-                                   LogTextStart::places(IN_APOSTROPHES),
-                                   LogTextStart::places(IN_DOLLAR_QUOTES),
-                                   LogTextStart::places(IN_DOUBLE_QUOTES),
-                                   LogTextStart::places(IN_BACKQUOTES),
-                                   LogTextStart::places(IN_BLOCK_COMMENT),
-                                   LogTextStart::places(IN_LINE_COMMENT),
-                                   LogTextStart::places(0x7f, false),
-                                   LogTextStart::anywhere(),
-                                   LogTextStart::decoded("bad")};
+    const LogTextStart starts[] = {LogTextStart(),           LogTextStart::socketRequest(),
+                                   insideApostrophes(),      LogTextStart::piece(sqlmask::ServerStates::anywhere()),
+                                   LogTextStart::anywhere(), LogTextStart::decoded("bad")};
     std::mt19937 random(20261215);
     for (int i = 0; i < 8000; ++i)
     {
@@ -457,6 +441,8 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
         const size_t count = random() % 24;
         for (size_t j = 0; j < count; ++j)
             text += pieces[random() % pieces.size()];
+        /// The quick look misses no secret that a reading finds.
+        ASSERT_TRUE(mayHoldSecret(text) || (!readsASecret(text) && !holdsSecretWord(text))) << text;
         for (const LogTextStart & start : starts)
         {
             const std::string logged = loggableText(text, start);
@@ -476,7 +462,7 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
                     break;
                 at = mask + 3;
             }
-            EXPECT_FALSE(loggableTextEnd(text, start).states().empty());
+            EXPECT_FALSE(loggableTextEnd(text, start).server().empty());
         }
     }
 }
@@ -551,63 +537,93 @@ TEST(LoggableText, EachStatementAsTheParserReadsIt)
               "SELECT * FROM global_priv WHERE Priv = '***'");
 }
 
-/// Standard input cut at ';' inside a dollar tag, a dollar-quoted value or
-/// a nested comment: each piece passes on the lexer's state.
-TEST(LoggableText, PiecesPassOnTheLexersState)
+/// Standard input: the parser reads each piece alone, and the server has
+/// no dollar quotes, so only the server's reading passes from piece to
+/// piece. A stray '$' or '#' masks nothing after its statement.
+TEST(LoggableText, OnlyTheServersReadingCrossesPieces)
 {
-    const struct
-    {
-        std::string input;
-        std::vector<std::string> secrets;
-    } cases[] = {
-        {"CREATE USER u IDENTIFIED BY $$x S3a;S3b$$;", {"S3a", "S3b"}},
-        {"CREATE USER u IDENTIFIED BY $a;b$S3c$a;b$;", {"S3c"}},
-        {"CREATE USER u IDENTIFIED BY /* /* ; */ x */ 'S3a';", {"S3a"}},
-        {"CREATE USER u IDENTIFIED BY $tag;$S3a;S3b$tag;$; SELECT 1;", {"S3a", "S3b"}},
-    };
-    for (const auto & c : cases)
-        for (const std::string & logged : loggedPieces(c.input))
-            expectHidden(c.input, logged, c.secrets);
-    /// What the pieces leave open: the tag read so far, the comment depth.
-    LoggablePieces pieces;
-    pieces.next("SELECT $a;");
-    const std::vector<LogTextState> states = pieces.next("b$").states();
-    EXPECT_NE(std::find_if(states.begin(), states.end(),
-                           [](const LogTextState & s) { return s.tag_kind == DollarTag::PARTIAL && s.tag == "$a;"; }),
-              states.end());
-    LoggablePieces comments;
-    comments.next("SELECT /* /* /* ;");
-    const std::vector<LogTextState> open = comments.next("x").states();
-    EXPECT_NE(std::find_if(open.begin(), open.end(),
-                           [](const LogTextState & s) { return s.place == IN_BLOCK_COMMENT && s.depth == 3; }),
-              open.end());
+    /// A block comment cut at its ';', with the secret word before it.
+    expectHidden("", loggedPieces("CREATE USER u IDENTIFIED BY /* ; */ x */ 'S3a';").back(), {"S3a"});
+    EXPECT_EQ(loggedPieces("SELECT $x;\nCREATE TABLE t (a int COMMENT 'x');"),
+              (std::vector<std::string>{"SELECT $x;", "\nCREATE TABLE t (a int COMMENT 'x');"}));
+    const std::string schema = "#foreign key (may point to $self->id), don't\nCREATE TABLE t (a int);\n"
+                               "CREATE TABLE u (b int COMMENT 'it''s', c int DEFAULT 1);\n/*!40101 SET @x = 1 */;";
+    std::string joined;
+    for (const std::string & logged : loggedPieces(schema))
+        joined += logged;
+    EXPECT_EQ(joined, schema);
+    /// A dollar-quoted text cut at ';' is read as one by no reader; on the
+    /// socket it stays one literal.
+    EXPECT_EQ(loggedPieces("CREATE USER u IDENTIFIED BY $$x S3a;S3b$$;"),
+              (std::vector<std::string>{"CREATE USER u IDENTIFIED BY ***", "S3b$$;"}));
+    EXPECT_EQ(loggableText("CREATE USER u IDENTIFIED BY $$x S3a;S3b$$;", LogTextStart::socketRequest()),
+              "CREATE USER u IDENTIFIED BY ***;");
 }
 
 /// A piece refused for its length passes nothing on: the next piece may
-/// begin anywhere, after a secret word.
+/// begin anywhere, after a secret word, for the server, and the parser
+/// reads it as secret.
 TEST(LoggableText, APieceAfterARefusedOneIsReadFromEveryPlace)
 {
     LoggablePieces pieces;
     pieces.next("CREATE USER u IDENTIFIED BY /* ");
     pieces.refused();
     const std::string piece = " */ 'S3a'; SELECT 2 AS \"S3b\";";
-    expectHidden(piece, loggableText(piece, pieces.next(piece)), {"S3a", "S3b"});
-    /// What the refused piece may have left open stays open until its end
-    /// may come: a dollar-quoted text of unknown tag up to a '$'.
-    EXPECT_EQ(loggableText("SELECT 1;", pieces.next("SELECT 1;")), "***");
+    const LogTextStart start = pieces.next(piece);
+    EXPECT_EQ(start, LogTextStart::anywhere());
+    expectHidden(piece, loggableText(piece, start), {"S3a", "S3b"});
+    EXPECT_EQ(loggableText("SELECT 'S3c' AS a", LogTextStart::anywhere()).find("S3c"), std::string::npos);
 }
 
-/// A text that may begin in either of two places, with a secret shown by
-/// only one of the two readings: the union hides it.
-TEST(LoggableText, EveryPossibleStartIsRead)
+/// A socket request may be cut out of a longer text: it is also read from
+/// each quote that its plain reading leaves open, each reading hiding
+/// another secret.
+TEST(LoggableText, EveryPlaceACutRequestMayBeginInIsRead)
+{
+    const LogTextStart socket = LogTextStart::socketRequest();
+    /// Open at its end: apostrophes and a dollar-quoted text, which may have
+    /// begun anywhere before.
+    expectHidden("", loggableText("SELECT $a, 'hunter2' x 'q PASSWORD", socket), {"hunter2"});
+    /// Open at its end only where a backslash escapes nothing: the server's
+    /// reading, from inside that quote.
+    expectHidden("", loggableText("S3a, PASSWORD 'x\\''", socket), {"S3a"});
+    /// Open at its end: double quotes, and apostrophes in the reading from there.
+    const std::string quotes = loggableText("pw1' 'pw2' \"PASSWORD", socket);
+    expectHidden("", quotes, {"pw1", "pw2"});
+}
+
+/// The start a log record carries: its exact bytes, and anywhere() for any
+/// other, read from heap arrays of their exact size.
+TEST(LoggableText, TheStartDecoderReadsOnlyItsBytes)
 {
     const std::string text = "a' pw\" , 1";
-    EXPECT_NE(loggableText(text, LogTextStart::places(IN_APOSTROPHES)).find("pw"), std::string::npos);
-    EXPECT_EQ(loggableText(text, LogTextStart::places(IN_DOUBLE_QUOTES)).find("pw"), std::string::npos);
-    EXPECT_EQ(loggableText(text, LogTextStart::places(IN_APOSTROPHES | IN_DOUBLE_QUOTES)), "***\"***");
-    /// Bad bytes read as anywhere.
+    for (const LogTextStart & start :
+         {LogTextStart(), LogTextStart::socketRequest(), LogTextStart::anywhere(), insideApostrophes()})
+    {
+        const std::string_view bytes = start.encoded();
+        ASSERT_EQ(bytes.size(), LogTextStart::ENCODED_SIZE);
+        const auto whole = exactCopy(bytes);
+        EXPECT_EQ(LogTextStart::decoded(std::string_view(whole.get(), bytes.size())), start);
+        for (size_t size = 0; size < bytes.size(); ++size)
+        {
+            const auto truncated = exactCopy(bytes.substr(0, size));
+            EXPECT_EQ(LogTextStart::decoded(std::string_view(truncated.get(), size)), LogTextStart::anywhere());
+        }
+        const auto longer = exactCopy(std::string(bytes) + "x");
+        EXPECT_EQ(LogTextStart::decoded(std::string_view(longer.get(), bytes.size() + 1)), LogTextStart::anywhere());
+        EXPECT_EQ(loggableLogText(text, std::string_view(whole.get(), 3)),
+                  loggableText(text, LogTextStart::anywhere()));
+    }
+    /// A flag or a state that means nothing, or no state at all.
+    std::string bad(LogTextStart().encoded());
+    bad[0] = '\x04';
+    EXPECT_EQ(LogTextStart::decoded(bad), LogTextStart::anywhere());
+    std::string none(LogTextStart::ENCODED_SIZE, '\0');
+    EXPECT_EQ(LogTextStart::decoded(none), LogTextStart::anywhere());
+    std::string unknown(LogTextStart().encoded());
+    unknown.back() = '\x80';
+    EXPECT_EQ(LogTextStart::decoded(unknown), LogTextStart::anywhere());
     EXPECT_EQ(loggableText(text, LogTextStart::decoded("\x07")), loggableText(text, LogTextStart::anywhere()));
-    EXPECT_EQ(LogTextStart::decoded(LogTextStart::anywhere().encoded()).states(), LogTextStart::anywhere().states());
 }
 
 /// A comment nested deeper than the masker follows: its body is masked
@@ -619,6 +635,12 @@ TEST(LoggableText, DeepComments)
          "CREATE USER u IDENTIFIED BY /* /* /* /*****/ */ */ */"},
         {"SELECT 1 /* /* /* /* IDENTIFIED BY pw */ */ */ */, 'x'", "SELECT 1 /* /* /* /*****/ */ */ */, '***'"},
         {"SELECT 1 /* /* /* /* plain */ */ */ */", "SELECT 1 /* /* /* /* plain */ */ */ */"},
+        /// A deep comment before a secret statement; a secret statement
+        /// before a deep comment.
+        {"SELECT 1 /* /* /* /* $$pw$$ */ */ */ */; SET PASSWORD = 'b'",
+         "SELECT 1 /* /* /* /*****/ */ */ */; SET PASSWORD = '***'"},
+        {"CREATE USER u IDENTIFIED BY 'x' /* /* /* /* 123 */ */ */ */",
+         "CREATE USER u IDENTIFIED BY '***' /* /* /* /*****/ */ */ */"},
     });
 }
 
@@ -633,7 +655,8 @@ TEST(LoggableText, ConnectionStrings)
     } cases[] = {
         {"'mysql://fed:pw@host:3306/db/t'", "'mysql://fed:***@host:3306/db/t'"},
         {"\"mysql://fed:p:w@d@host/db/t\"", "\"mysql://fed:***@host/db/t\""},
-        {"_utf8mb4'mysql://fed:pw@h/d/t'", "_utf8mb4'mysql://fed:***@h/d/t'"},
+        /// An introducer as the server reads it: a name under ANSI_QUOTES.
+        {"_utf8mb4'mysql://fed:pw@h/d/t'", "_utf8mb4'***'"},
         {"'mysql://fed@host/db/t'", "'mysql://fed@host/db/t'"},
         {"'mysql://host/db/t'", "'mysql://host/db/t'"},
         {"'mysql://fed@h:3306/db/t'", "'mysql://fed@h:3306/db/t'"},
@@ -645,8 +668,8 @@ TEST(LoggableText, ConnectionStrings)
         {"'my sql://u:pw@h/d/t'", "'***'"},
         {"'mysql://u\\x3apw@h/d/t'", "'***'"},
         {"'mysql://u:p''w@h/d/t'", "'***'"},
-        {"'mysql://u:' 'pw@h/d/t'", "'***' '***'"},
-        {"'mysql://u:' /* c */ \"pw@h/d/t\"", "'***' /* c */ \"***\""},
+        {"'mysql://u:' 'pw@h/d/t'", "'***'"},
+        {"'mysql://u:' /* c */ \"pw@h/d/t\"", "'***\""},
         {"X'6d7973716c3a2f2f753a707740682f642f74'", "***"},
         {"0x6d79", "***"},
         {"$$mysql://u:pw@h/d/t$$", "***"},
@@ -656,14 +679,6 @@ TEST(LoggableText, ConnectionStrings)
     /// Only the first literal after CONNECTION is a connection string.
     EXPECT_EQ(loggableText("ALTER TABLE ft CONNECTION 'mysql://u@h/d/t' COMMENT 'mysql://u:pw@h/d/t'"),
               "ALTER TABLE ft CONNECTION 'mysql://u@h/d/t' COMMENT '***'");
-}
-
-/// `text` copied into a heap array of its exact size, no byte after it.
-std::unique_ptr<char[]> exactCopy(std::string_view text)
-{
-    auto copy = std::make_unique<char[]>(std::max<size_t>(text.size(), 1));
-    std::memcpy(copy.get(), text.data(), text.size());
-    return copy;
 }
 
 /// Texts that end where their array ends: the sanitizer build sees a read
@@ -690,7 +705,7 @@ TEST(LoggableText, ReadsNothingPastTheText)
         for (const LogTextStart & start : {LogTextStart(), LogTextStart::socketRequest(), LogTextStart::anywhere()})
         {
             EXPECT_EQ(loggableText(exact, start), loggableText(std::string(text), start));
-            EXPECT_FALSE(loggableTextEnd(exact, start).states().empty());
+            EXPECT_FALSE(loggableTextEnd(exact, start).server().empty());
         }
     }
     const auto word = exactCopy("SELECT 1 -- PASSWO");
@@ -701,15 +716,137 @@ TEST(LoggableText, ReadsNothingPastTheText)
 /// letter case, wherever it lies in its sixteen bytes.
 TEST(LoggableText, TheQuickLookFindsEveryWord)
 {
-    for (const std::string word : {"password", "IDENTIFIED", "Challenge_Response", "connection",
-                                   "AUTHENTICATION_STRING", "global_priv", "USER", "servers", "`a\\x41`", "`a\\N`"})
+    for (const std::string word :
+         {"password", "IDENTIFIED", "Challenge_Response", "connection", "AUTHENTICATION_STRING", "Sst_Auth", "prepare",
+          "EXECUTE", "global_priv", "USER", "servers", "slave_MASTER_info", "`a\\x41`", "`a\\N`", "'h://u:p@'"})
         for (size_t pad = 0; pad < 20; ++pad)
         {
             const std::string text = std::string(pad, ' ') + word + std::string(pad % 3, ' ');
             const auto copy = exactCopy(text);
             EXPECT_TRUE(holdsSecretWord(std::string_view(copy.get(), text.size()))) << text;
+            EXPECT_TRUE(mayHoldSecret(std::string_view(copy.get(), text.size()))) << text;
+        }
+    /// What the server's reading may decode to a word: escapes, bytes above
+    /// 0x7F, hexadecimal and bit strings; each alone, also as the last byte.
+    for (const std::string part : {"\\A", "\xC3", "X'", "b'", "0x", "0B"})
+        for (size_t pad = 0; pad < 20; ++pad)
+        {
+            const std::string text = std::string(pad, ' ') + part + std::string(pad % 3, ' ');
+            const auto copy = exactCopy(text);
+            EXPECT_TRUE(mayHoldSecret(std::string_view(copy.get(), text.size()))) << text;
         }
     EXPECT_FALSE(holdsSecretWord("SELECT a, b FROM t WHERE c = 'x' ORDER BY d"));
+    EXPECT_FALSE(mayHoldSecret("SELECT a, b FROM t WHERE c = 'y' ORDER BY d"));
+    /// Texts joined by the server.
+    EXPECT_TRUE(mayHoldSecret("SELECT 'PASS' 'WORD', 'x'"));
+    /// The parser's own look does not take what only the server decodes.
+    EXPECT_FALSE(holdsSecretWord("SELECT X'50', '\\A', '\xC3'"));
+}
+
+/// One case of each kind of text whose secret the log showed while it
+/// read a text only as the parser's lexer reads it, and only outside its
+/// quoted texts: every one is hidden by the union of the readings.
+TEST(LoggableText, EveryReadersSecretIsHidden)
+{
+    const struct
+    {
+        std::string input;
+        std::vector<std::string> secrets;
+    } cases[] = {
+        /// The server has no escapes in backquoted names.
+        {"CREATE USER `a\\`@`%` IDENTIFIED BY 'S3a', `b`@`%` IDENTIFIED BY 'S3b'", {"S3a", "S3b"}},
+        /// It takes any '#' to the end of the line, and has no dollar quotes.
+        {"#don't forget\nCREATE USER app IDENTIFIED BY 'S3a';", {"S3a"}},
+        {"DELIMITER $$\nCREATE USER app IDENTIFIED BY 'S3a'$$\nDELIMITER ;", {"S3a"}},
+        /// NO_BACKSLASH_ESCAPES and ANSI_QUOTES.
+        {"CREATE USER 'CORP\\' IDENTIFIED BY 'S3a'", {"S3a"}},
+        {"CREATE USER \"dom\\\" IDENTIFIED BY 'S3a'", {"S3a"}},
+        /// "*/" inside a quoted password in an executable comment, and a
+        /// version above the parser's.
+        {"/*M!100100 CREATE USER app IDENTIFIED BY 'Xy*/S3a' */", {"S3a"}},
+        {"/*!90000 CREATE USER app IDENTIFIED BY 'Xy*/S3a' */", {"S3a"}},
+        /// Dynamic SQL: the statement is a text, built from pieces, or run
+        /// in a body that declares the password first.
+        {"PREPARE s FROM 'ALTER USER app IDENTIFIED BY ''S3a'''", {"S3a"}},
+        {"EXECUTE IMMEDIATE 'CREATE USER u IDENTIFIED BY ''S3a'''", {"S3a"}},
+        {"EXECUTE IMMEDIATE CONCAT('ALTER USER u IDENT', 'IFIED BY ''S3a''')", {"S3a"}},
+        {"CREATE PROCEDURE p() BEGIN DECLARE pw TEXT DEFAULT 'S3a'; "
+         "EXECUTE IMMEDIATE CONCAT('ALTER USER u IDENTIFIED BY ', QUOTE(pw)); END",
+         {"S3a"}},
+        {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO EXECUTE IMMEDIATE 'SET PASSWORD FOR u = ''S3a'''", {"S3a"}},
+        /// Engine connection strings, for a table and a partition.
+        {"CREATE TABLE t (a INT) ENGINE=SPIDER COMMENT='wrapper \"mysql\", host \"h\", user \"app\", password \"S3a\"'",
+         {"S3a"}},
+        {"CREATE TABLE t (a INT) ENGINE=SPIDER PARTITION BY HASH (a) "
+         "(PARTITION p0 COMMENT = 'srv \"s\", password \"S3a\"')",
+         {"S3a"}},
+        {"CREATE TABLE t (a INT) ENGINE=CONNECT TABLE_TYPE=MYSQL OPTION_LIST='host=h,user=app,password=S3a'", {"S3a"}},
+        {"CREATE TABLE t (a INT) ENGINE=FEDERATED COMMENT='mysql://fed:S3a@h/app/t'", {"S3a"}},
+        /// An account table under another name: its rows hold the secret word.
+        {"INSERT INTO d.vgp VALUES ('%','u','{\"authentication_string\":\"*S3a\"}')", {"S3a"}},
+        {"UPDATE d.vgp SET Priv = JSON_SET(Priv, '$.authentication_string', '*S3a') WHERE User = 'u'", {"S3a"}},
+        {"EXECUTE s USING 'u', 'S3a'", {"S3a"}},
+        /// Other server credentials.
+        {"SET GLOBAL wsrep_sst_auth='sst:S3a'", {"S3a"}},
+        {"INSERT INTO mysql.slave_master_info VALUES (33, 'bin.1', 4, 'h', 'repl', 'S3a', 3306)", {"S3a"}},
+        {"INSERT INTO slave_master_info VALUES (33, 'bin.1', 4, 'h', 'repl', 'S3a', 3306)", {"S3a"}},
+        /// An account table written by LOAD DATA.
+        {"LOAD DATA INFILE 'f' INTO TABLE user (Host, @u) SET User = 'S3a'", {"S3a"}},
+    };
+    for (const auto & c : cases)
+        for (const LogTextStart & start : {LogTextStart(), LogTextStart::socketRequest()})
+            expectHidden(c.input, loggableText(c.input, start), c.secrets);
+    /// What stands before the first secret word is kept.
+    EXPECT_EQ(loggableText("LOAD DATA INFILE 'f' INTO TABLE user (Host, @u) SET User = 'S3a'"),
+              "LOAD DATA INFILE 'f' INTO TABLE user (Host, @u) SET User = '***'");
+    EXPECT_EQ(loggableText("INSERT INTO d.vgp VALUES ('%','u','{\"authentication_string\":\"*S3a\"}')"),
+              "INSERT INTO d.vgp VALUES ('%','u','***')");
+    EXPECT_EQ(
+        loggableText("CREATE TABLE t (a INT) COMMENT='mysql://fed:S3a@h/app/t', CONNECTION='mysql://f:S3b@h/d/t'"),
+        "CREATE TABLE t (a INT) COMMENT='***', CONNECTION='mysql://f:***@h/d/t'");
+}
+
+/// Pieces of standard input whose secret word lies in a comment that the
+/// front end cut: the parser reads each piece alone, but the server reads
+/// on inside the block comment, where a secret word counts, up to the
+/// value after it. A '#' comment goes on to the end of the line: there the
+/// value is no literal to the server, and none to the parser after a
+/// secret word, so no reader takes it as a secret.
+TEST(LoggableText, AWordInACommentCutFromItsValue)
+{
+    EXPECT_EQ(loggedPieces("SELECT 1 /* ; PASSWORD ; */ , 'hunter2';"),
+              (std::vector<std::string>{"SELECT 1 /* ;", " PASSWORD ;", " */ , '***';"}));
+    EXPECT_EQ(loggedPieces("# 1 `\\ PASSWORD `;'hunter2';"),
+              (std::vector<std::string>{"# 1 `\\ PASSWORD `;", "'hunter2';"}));
+    EXPECT_EQ(loggedPieces("SELECT 1 /* ; PASSWORD 'a' ; */ , 'hunter2';"),
+              (std::vector<std::string>{"SELECT 1 /* ;", " PASSWORD '***' ;", " */ , '***';"}));
+}
+
+/// Texts whose secret only the parser's reading finds (the server reads
+/// them otherwise): the union keeps each of its rules.
+TEST(LoggableText, TheParsersOwnReadingCounts)
+{
+    expectLogged({
+        /// The parser decodes "\x57" to a letter; the server does not.
+        {"SELECT 'PASS\\x57ORD', 'S3a'", "SELECT '***', '***'"},
+        {"SELECT `a\\x41` , 'S3a'", "SELECT `a\\x41` , '***'"},
+        /// A secret word in a comment, which the parser's masking reads as SQL.
+        {"SELECT 1 /* PASSWORD */, 'S3a'", "SELECT 1 /* PASSWORD */, '***'"},
+        {"SELECT 1 /* mysql.user */, 'S3a'", "SELECT 1 /* mysql.user */, '***'"},
+        {"DELETE FROM t /* user */ WHERE a = 'S3a'", "DELETE FROM t /* user */ WHERE a = '***'"},
+        /// A stored program after a blank that the parser skips and the
+        /// server takes for a letter of a name: every literal of it, from
+        /// its start, once it holds a secret word.
+        {"\u2003CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW SET NEW.h = 'S3a', NEW.p = PASSWORD(NEW.x)",
+         "\u2003CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW SET NEW.h = '***', NEW.p = PASSWORD(NEW.x)"},
+        {"\u3000CREATE DEFINER = 'u'@'%' PROCEDURE p() BEGIN DECLARE pw TEXT DEFAULT 'S3a'; SET @s = CONCAT('SET "
+         "PASSWORD = ', QUOTE(pw)); END",
+         "\u3000CREATE DEFINER = '***'@'***' PROCEDURE p() BEGIN DECLARE pw TEXT DEFAULT '***'; SET @s = CONCAT('***', "
+         "QUOTE(pw)); END"},
+        {"\u2003CREATE PROCEDURE p() BEGIN SELECT 'a'; END", "\u2003CREATE PROCEDURE p() BEGIN SELECT 'a'; END"},
+        /// A dollar-quoted text, which the server does not have, shields a quote.
+        {"SELECT $$ 'x $$, PASSWORD, 'S3a'", "SELECT $$ '***'***'***"},
+    });
 }
 
 }
