@@ -208,6 +208,18 @@ char * writeCodePointEscape(uint32_t cp, char * w)
     return allPlainAscii(word);
 }
 
+// The number of plain ASCII bytes at the front of p[0, size): eight at a
+// time, then one at a time.
+size_t plainPrefix(const unsigned char * p, size_t size)
+{
+    size_t n = 0;
+    while (size - n >= 8 && plainWordAt(p + n))
+        n += 8;
+    while (n < size && kByteTexts[p[n]].size == 1)
+        ++n;
+    return n;
+}
+
 // Writes the text of p[0, stop) at `w` (the last character may run on to
 // `end`); returns where the next character starts; `w` is moved past the
 // text. Eight plain ASCII bytes are copied at once; other bytes take their
@@ -437,8 +449,12 @@ void AppendQuoted(std::string_view bytes, std::string & out)
     const BmpPrintable & isShown = printable();
     auto * p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto * end = p + bytes.size();
-    // Written in place, a round at a time, into room that is then cut to
-    // what was written.
+    // Plain text, the common case, is copied as it is; the rest is written
+    // in place, a round at a time, into room that is then cut to what was
+    // written.
+    const size_t plain = plainPrefix(p, bytes.size());
+    out.append(bytes.data(), plain);
+    p += plain;
     while (p < end)
     {
         const size_t round = std::min(kQuotedRound, static_cast<size_t>(end - p));
