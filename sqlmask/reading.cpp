@@ -485,7 +485,7 @@ void Reading::hexString()
     literal(begin, end);
     const std::string_view digits = text_.substr(begin, end - begin);
     const std::string bytes = hex ? decodeHex(digits) : decodeBits(digits);
-    if (HoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
+    if (LiteralHoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
     {
         readings_.mask(begin, end);
         secretRead();
@@ -573,8 +573,8 @@ void Reading::word()
 }
 
 // A token that starts with a digit: a number, a hexadecimal or bit value, or
-// a name such as 1a, all taken as a literal. Hexadecimal and bit values may
-// spell a secret word.
+// a name such as 1a, all taken as a literal. A name may hold a secret word,
+// and hexadecimal and bit values may spell one.
 void Reading::number()
 {
     const size_t begin = at_;
@@ -582,13 +582,15 @@ void Reading::number()
         ++at_;
     literal(begin, at_);
     const std::string_view token = text_.substr(begin, at_ - begin);
+    if (!st_.secret && holdsSecretWord(token)) // a name such as 1password
+        return secretRead();
     if (token.size() < 3 || token[0] != '0')
         return;
     const char base = static_cast<char>(token[1] | 0x20);
     const std::string bytes = base == 'x' ? decodeHex(token.substr(2))
         : base == 'b'                     ? decodeBits(token.substr(2))
                                           : std::string();
-    if (HoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
+    if (LiteralHoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
         secretRead();
 }
 

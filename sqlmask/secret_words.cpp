@@ -22,6 +22,9 @@ struct Layout
     std::array<unsigned, kSecretWords.size()> half{};   // the register of word k
     std::array<unsigned, kSecretWords.size()> offset{}; // the bit of its first letter
     std::array<std::uint64_t, 2> starts{}, ends{};      // each word's first and last letter
+    std::array<std::uint64_t, 2> wholeStarts{};         // the first letters of the whole words
+    std::array<std::uint64_t, 2> wholeEnds{};           // their last letters
+    std::array<std::uint64_t, 2> highLetters{};         // the letters a high byte may stand for
 
     constexpr Layout()
     {
@@ -32,8 +35,17 @@ struct Layout
             half[k] = h;
             offset[k] = used[h];
             used[h] += static_cast<unsigned>(kSecretWords[k].size());
-            starts[h] |= std::uint64_t(1) << offset[k];
-            ends[h] |= std::uint64_t(1) << (offset[k] + kSecretWords[k].size() - 1);
+            const std::uint64_t first = std::uint64_t(1) << offset[k];
+            const std::uint64_t last = std::uint64_t(1) << (offset[k] + kSecretWords[k].size() - 1);
+            starts[h] |= first;
+            ends[h] |= last;
+            if (OnlyAsWholeWord(kSecretWords[k]))
+            {
+                wholeStarts[h] |= first;
+                wholeEnds[h] |= last;
+            }
+            else
+                highLetters[h] |= (last << 1) - first;
         }
     }
 };
@@ -71,6 +83,24 @@ bool equalsUpperAt(std::string_view text, size_t at, std::string_view word)
     return true;
 }
 
+// A byte that may go on a word as the server reads one (bytes above 0x7F
+// aside).
+bool isWordByte(char c)
+{
+    const char u = AsciiUpper(c);
+    return (u >= 'A' && u <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+}
+
+// Whether secret word `word` is at `at` in `text`, whole where it must be.
+bool secretWordAt(std::string_view text, size_t at, std::string_view word)
+{
+    if (!equalsUpperAt(text, at, word))
+        return false;
+    const size_t end = at + word.size();
+    return !OnlyAsWholeWord(word)
+        || ((at == 0 || !isWordByte(text[at - 1])) && (end == text.size() || !isWordByte(text[end])));
+}
+
 // For each ASCII byte, the secret words that begin with it (a bit each).
 constexpr std::array<std::uint8_t, 128> kWordsBeginningWith = [] {
     std::array<std::uint8_t, 128> out{};
@@ -105,10 +135,17 @@ bool holdsWordAsIs(std::string_view text, bool & high)
         }
         for (unsigned words = kWordsBeginningWith[static_cast<unsigned char>(AsciiUpper(text[i]))]; words != 0;
              words &= words - 1)
-            if (equalsUpperAt(text, i, kSecretWords[static_cast<size_t>(std::countr_zero(words))]))
+            if (secretWordAt(text, i, kSecretWords[static_cast<size_t>(std::countr_zero(words))]))
                 return true;
     }
     return false;
+}
+
+// How many bytes go on after the first byte of a UTF-8 character (0: none
+// or not a first byte).
+unsigned continuationBytes(unsigned char c)
+{
+    return c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
 }
 
 } // namespace
@@ -117,28 +154,68 @@ bool WordMatcher::feed(char c)
 {
     if (url_ != 0 || c == ':')
         feedUrl(c);
+    const bool wordByte = isWordByte(c);
+    endedBefore_ = pending_ != 0 && !wordByte; // a whole word ends before a byte that cannot go on it
+    endedHere_ = false;
+    if (endedBefore_)
+        words_ = static_cast<std::uint8_t>(words_ | pending_);
+    pending_ = 0;
     const bool high = IsHighByte(c);
+    const bool letters = high && names_;
+    const bool same = letters && sameCharacter(static_cast<unsigned char>(c));
     const auto letter = static_cast<unsigned char>(AsciiUpper(c)) & 0x7F;
-    if (!active_ && !high && (kLetters[letter][0] & kLayout.starts[0]) == 0
-        && (kLetters[letter][1] & kLayout.starts[1]) == 0)
-        return false; // no word begun, none begins here
-    bool ended = false;
+    std::array<std::uint64_t, 2> starts = kLayout.starts;
+    for (size_t h = 0; h < 2 && afterWordByte_; ++h)
+        starts[h] &= ~kLayout.wholeStarts[h]; // a whole word begins after no word byte
+    afterWordByte_ = wordByte;
+    if (!active_ && !letters && (kLetters[letter][0] & starts[0]) == 0 && (kLetters[letter][1] & starts[1]) == 0)
+    {
+        afterHighByte_ = high;
+        return endedBefore_; // no word begun, none begins here
+    }
+    std::uint8_t ends = 0;
     for (size_t h = 0; h < 2; ++h)
     {
-        const std::uint64_t from = (reach_[h] << 1) | kLayout.starts[h];
-        // A high byte may be any letter, or more of the last one when it was
-        // a high byte too.
-        reach_[h] = high ? from | (afterHighByte_ ? reach_[h] : 0) : from & kLetters[letter][h];
-        ended = ended || (reach_[h] & kLayout.ends[h]) != 0;
+        const std::uint64_t from = (reach_[h] << 1) | starts[h];
+        // In a name a character above 0x7F may be any letter (but of a whole
+        // word), or more of the last one when it was such a character too;
+        // its further bytes leave the reach as it is.
+        if (!high)
+            reach_[h] = from & kLetters[letter][h];
+        else if (!names_)
+            reach_[h] = 0;
+        else if (!same)
+            reach_[h] = (from | (afterHighByte_ ? reach_[h] : 0)) & kLayout.highLetters[h];
+        if ((reach_[h] & kLayout.ends[h]) == 0)
+            continue;
+        for (size_t k = 0; k < kSecretWords.size(); ++k)
+            if (kLayout.half[k] == h && (reach_[h] >> (kLayout.offset[k] + kSecretWords[k].size() - 1) & 1) != 0)
+                ends = static_cast<std::uint8_t>(ends | 1u << k);
     }
     active_ = (reach_[0] | reach_[1]) != 0;
     afterHighByte_ = high;
-    if (!ended)
-        return false;
     for (size_t k = 0; k < kSecretWords.size(); ++k)
-        if ((reach_[kLayout.half[k]] >> (kLayout.offset[k] + kSecretWords[k].size() - 1) & 1) != 0)
-            words_ = static_cast<std::uint8_t>(words_ | 1u << k);
-    return true;
+        if ((ends >> k & 1) != 0)
+        {
+            if (OnlyAsWholeWord(kSecretWords[k]))
+                pending_ = static_cast<std::uint8_t>(pending_ | 1u << k);
+            else
+            {
+                words_ = static_cast<std::uint8_t>(words_ | 1u << k);
+                endedHere_ = true;
+            }
+        }
+    return endedHere_ || endedBefore_;
+}
+
+// Whether the byte above 0x7F `c` goes on the UTF-8 character before it
+// (else it begins one, or is one alone).
+bool WordMatcher::sameCharacter(unsigned char c)
+{
+    const bool same = afterHighByte_ && continuation_ != 0 && (c & 0xC0) == 0x80;
+    continuation_
+        = same ? static_cast<std::uint8_t>(continuation_ - 1) : static_cast<std::uint8_t>(continuationBytes(c));
+    return same;
 }
 
 // "scheme://", then ':', then '@': a user and a password before a host.
@@ -157,9 +234,9 @@ void WordMatcher::feedUrl(char c)
 namespace
 {
 
-WordMatcher matched(std::string_view text)
+WordMatcher matched(std::string_view text, HighBytes high)
 {
-    WordMatcher words;
+    WordMatcher words(high);
     for (char c : text)
         words.feed(c);
     return words;
@@ -170,19 +247,24 @@ WordMatcher matched(std::string_view text)
 bool HoldsSecretWord(std::string_view text)
 {
     bool high = false;
-    return holdsWordAsIs(text, high) || (high && matched(text).foundWord());
+    return holdsWordAsIs(text, high) || (high && matched(text, HighBytes::LetterPerCharacter).foundWord());
+}
+
+bool LiteralHoldsSecretWord(std::string_view decoded)
+{
+    return matched(decoded, HighBytes::NoLetters).foundWord();
 }
 
 bool HoldsCredentialUrl(std::string_view text)
 {
-    return matched(text).foundUrl();
+    return matched(text, HighBytes::NoLetters).foundUrl();
 }
 
 bool HoldsPassword(std::string_view name)
 {
     static_assert(kSecretWords[0] == "PASSWORD");
     bool high = false;
-    return (holdsWordAsIs(name, high) || high) && matched(name).foundWord(0);
+    return (holdsWordAsIs(name, high) || high) && matched(name, HighBytes::LetterPerCharacter).foundWord(0);
 }
 
 bool IsAccountTableName(std::string_view name)

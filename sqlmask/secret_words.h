@@ -2,9 +2,10 @@
 // The words that make the literals after them secret, for both programs.
 //
 // A secret word is a word, bare or quoted as a name, that holds one of
-// kSecretWords in any ASCII letter case, or the name of one of the account
-// tables of the database mysql (kAccountTables). A quoted literal whose text,
-// as a reading decodes it, holds a secret word or a credential URL
+// kSecretWords in any ASCII letter case (PREPARE and EXECUTE only as whole
+// words, see OnlyAsWholeWord), or the name of one of the account tables of
+// the database mysql (kAccountTables). A quoted literal whose text, as a
+// reading decodes it, holds a secret word (ASCII only) or a credential URL
 // ("scheme://user:password@") counts as one too.
 
 #include <array>
@@ -20,16 +21,29 @@ inline constexpr std::array<std::string_view, 8> kSecretWords
 inline constexpr std::array<std::string_view, 4> kAccountTables
     = {"USER", "GLOBAL_PRIV", "SERVERS", "SLAVE_MASTER_INFO"};
 
+// Whether a secret word counts only as a whole word (the statement keyword,
+// not a name such as prepared_by or execute_it): no ASCII letter, digit, '_'
+// or '$' right before or after it.
+inline constexpr bool OnlyAsWholeWord(std::string_view word)
+{
+    return word == "PREPARE" || word == "EXECUTE";
+}
+
 inline constexpr bool IsHighByte(char c)
 {
     return static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Whether a word, a quoted name or a decoded text holds a secret word, ASCII
-// letter case aside. A run of bytes above 0x7F may stand for letters of it:
-// the server compares names under collations that take a letter with an
-// accent for the plain one.
+// Whether a word, a quoted name or a comment holds a secret word, ASCII
+// letter case aside. A run of bytes above 0x7F may stand for letters of one
+// but PREPARE and EXECUTE, at most one letter per character (a UTF-8
+// sequence, or a byte that begins none): the server compares names under
+// collations that take a letter with an accent for the plain one.
 bool HoldsSecretWord(std::string_view text);
+// Whether a quoted literal's decoded text holds a secret word, ASCII letter
+// case aside. Bytes above 0x7F are no letters there: the server matches
+// keywords in ASCII only when it reads such a text as SQL.
+bool LiteralHoldsSecretWord(std::string_view decoded);
 // Whether a word or quoted name holds PASSWORD (SET PASSWORD, as the server
 // writes it, is masked after its last '=').
 bool HoldsPassword(std::string_view name);

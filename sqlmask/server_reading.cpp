@@ -214,10 +214,17 @@ bool Readings::holdsSecretWord(size_t begin, size_t end)
 {
     if (!wordEndsFound_)
     {
-        WordMatcher words;
+        WordMatcher words(HighBytes::LetterPerCharacter);
         for (size_t i = 0; i < text_.size(); ++i)
             if (words.feed(text_[i]))
-                wordEnds_.push_back(i + 1);
+            {
+                if (words.endedBefore())
+                    wordEnds_.push_back(i);
+                if (words.endedHere())
+                    wordEnds_.push_back(i + 1);
+            }
+        if (words.wholeWordPending())
+            wordEnds_.push_back(text_.size());
         wordEndsFound_ = true;
     }
     // A word that ends in the part began in it: the byte before the part

@@ -14,17 +14,32 @@
 namespace sqlmask
 {
 
+// How a WordMatcher takes the bytes above 0x7F.
+enum class HighBytes : std::uint8_t
+{
+    NoLetters,          // a literal's decoded text: keywords match in ASCII only
+    LetterPerCharacter, // a name or comment: a character may stand for a letter
+};
+
 class WordMatcher
 {
 public:
-    // Feeds the next byte of the decoded text; true when a secret word ends
-    // with it.
+    explicit WordMatcher(HighBytes high = HighBytes::NoLetters) : names_(high == HighBytes::LetterPerCharacter) { }
+
+    // Feeds the next byte of the text; true when a secret word ends with it
+    // (endedHere) or a whole word ended right before it (endedBefore).
     bool feed(char c);
-    // Whether a secret word or "scheme://user:password@" has been fed.
-    bool found() const { return words_ != 0 || url_ == kUrl; }
+    bool endedHere() const { return endedHere_; }
+    bool endedBefore() const { return endedBefore_; }
+    // Whether a whole word ends with the last byte fed (found if the text
+    // ends there).
+    bool wholeWordPending() const { return pending_ != 0; }
+    // Whether a secret word or "scheme://user:password@" has been fed, the
+    // text taken as ending after the last byte fed.
+    bool found() const { return foundWord() || url_ == kUrl; }
     // Whether secret word k (of kSecretWords) has been fed.
-    bool foundWord(size_t k) const { return (words_ >> k & 1) != 0; }
-    bool foundWord() const { return words_ != 0; }
+    bool foundWord(size_t k) const { return ((words_ | pending_) >> k & 1) != 0; }
+    bool foundWord() const { return (words_ | pending_) != 0; }
     bool foundUrl() const { return url_ == kUrl; }
 
     auto operator<=>(const WordMatcher &) const = default;
@@ -36,11 +51,17 @@ private:
     // How far "://", then ':', then '@' have been fed.
     static constexpr std::uint8_t kUrl = 5;
     std::uint8_t url_ = 0;
+    std::uint8_t continuation_ = 0; // bytes still due of a UTF-8 character
+    bool names_;                    // HighBytes::LetterPerCharacter
     bool afterHighByte_ = false;
-    bool active_ = false;    // some reach_ is not zero
-    std::uint8_t words_ = 0; // bit k: secret word k found
+    bool afterWordByte_ = false; // the last byte may go on a word
+    bool active_ = false;        // some reach_ is not zero
+    bool endedHere_ = false, endedBefore_ = false;
+    std::uint8_t words_ = 0;   // bit k: secret word k found
+    std::uint8_t pending_ = 0; // bit k: whole word k ends with the last byte
 
     void feedUrl(char c);
+    bool sameCharacter(unsigned char c);
 };
 
 // Whether a secret word or an account table's name begins at `at`, ASCII

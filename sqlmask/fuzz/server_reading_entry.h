@@ -50,6 +50,7 @@ inline void CheckPlainReading(std::string_view text, const std::vector<sqlmask::
             || static_cast<unsigned char>(c) >= 0x80)
             return;
     bool secret = false;
+    bool afterConnection = false; // the text after CONNECTION [=] keeps all but a URL's password
     for (size_t at = 0; at < text.size();)
     {
         const char c = text[at];
@@ -60,6 +61,8 @@ inline void CheckPlainReading(std::string_view text, const std::vector<sqlmask::
                    && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_' || text[at] == '$'))
                 ++at;
             secret = secret || sqlmask::HoldsSecretWord(text.substr(begin, at - begin));
+            afterConnection = at - begin == 10 && sqlmask::HoldsSecretWord(text.substr(begin, at - begin))
+                && (text[begin] | 0x20) == 'c';
             const char letter = static_cast<char>(text[begin] | 0x20);
             if (at == begin + 1 && (letter == 'x' || letter == 'b') && at < text.size() && text[at] == '\'')
                 at = std::min(text.find('\'', at + 1), text.size() - 1) + 1; // a hexadecimal or bit value
@@ -70,13 +73,15 @@ inline void CheckPlainReading(std::string_view text, const std::vector<sqlmask::
             while (end < text.size() && !(text[end] == '\'' && (end + 1 >= text.size() || text[end + 1] != '\'')))
                 end += text[end] == '\'' ? 2 : 1;
             end = std::min(end, text.size());
-            if (secret && !Covered(spans, at + 1, end))
+            if (secret && !afterConnection && !Covered(spans, at + 1, end))
                 __builtin_trap();
+            afterConnection = false;
             at = end + 1;
         }
         else
         {
             secret = secret && c != ';';
+            afterConnection = afterConnection && (c == '=' || std::isspace(static_cast<unsigned char>(c)));
             ++at;
         }
     }
