@@ -70,9 +70,10 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
     trimPending_ = trimPending_ || query.size() >= TrimAfterRequestLen;
     try
     {
-        /// A socket request is whole, as far as the service knows; standard
-        /// input comes in pieces, each of which may begin inside a quote. Its
-        /// statements are read from the same places.
+        /// A socket request is read as whole, or as cut out of a longer
+        /// text; standard input comes in pieces, which the parser reads
+        /// each alone and the server reads on from where the pieces before
+        /// left it. A piece's statements are read from the same start.
         log_start_ = isSocket_ ? LogTextStart::socketRequest() : log_pieces_.next(query);
         LOG_INFO << "recv sql: " << loggable(query, log_start_);
         parse_thread_.run([&] { handleRequest(query); });

@@ -1,7 +1,6 @@
 #include "handler/log/loggable_text.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "handler/log/secret_reader.h"

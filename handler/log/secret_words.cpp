@@ -1,5 +1,6 @@
 #include "handler/log/secret_words.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -136,22 +137,6 @@ bool mayBeginWord(const char * p)
     return (halves[0] | halves[1]) != 0;
 }
 
-/// Whether `text` holds `word` (upper case), ASCII letter case aside.
-bool holdsWord(std::string_view text, std::string_view word)
-{
-    for (size_t i = 0; i + word.size() <= text.size(); ++i)
-    {
-        if (lower(text[i]) != lower(word[0]))
-            continue;
-        size_t j = 1;
-        while (j < word.size() && lower(text[i + j]) == lower(word[j]))
-            ++j;
-        if (j == word.size())
-            return true;
-    }
-    return false;
-}
-
 /// Whether a quoted name holds an escape that the parser may decode to a
 /// letter, or to nothing: "\x41", "\N".
 bool holdsLetterEscape(std::string_view name)
@@ -180,12 +165,7 @@ bool holdsSecretWord(std::string_view text)
 
 bool isSecretName(std::string_view name, bool quoted)
 {
-    if (!holdsSecretWord(name))
-        return false;
-    for (const std::string_view word : sqlmask::kSecretWords)
-        if (holdsWord(name, word))
-            return true;
-    return quoted && holdsLetterEscape(name);
+    return sqlmask::HoldsSecretWord(name) || (quoted && holdsLetterEscape(name));
 }
 
 bool isAccountTable(std::string_view name, bool qualified, bool writes)
@@ -197,10 +177,11 @@ bool isAccountTable(std::string_view name, bool qualified, bool writes)
 
 bool decodedHoldsSecret(std::string_view decoded)
 {
-    return sqlmask::HoldsSecretWord(decoded) || sqlmask::HoldsCredentialUrl(decoded);
+    return sqlmask::LiteralHoldsSecretWord(decoded) || sqlmask::HoldsCredentialUrl(decoded);
 }
 
 bool nameIs(std::string_view name, std::string_view word)
 {
-    return name.size() == word.size() && holdsWord(name, word);
+    return name.size() == word.size()
+        && std::equal(name.begin(), name.end(), word.begin(), [](char a, char b) { return lower(a) == lower(b); });
 }

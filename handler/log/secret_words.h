@@ -16,8 +16,9 @@
 bool holdsSecretWord(std::string_view text);
 
 /// Whether a name (a bare word, or the bytes between the quotes of a
-/// quoted one, `quoted` true) holds one of the secret words. A quoted name
-/// with an escape that may decode to a letter counts as well.
+/// quoted one, `quoted` true) holds one of the secret words, as
+/// sqlmask::HoldsSecretWord matches a name. A quoted name with an escape
+/// that may decode to a letter counts as well.
 bool isSecretName(std::string_view name, bool quoted);
 
 /// Whether `name` is the name of an account table that `qualified`
@@ -26,7 +27,8 @@ bool isSecretName(std::string_view name, bool quoted);
 bool isAccountTable(std::string_view name, bool qualified, bool writes);
 
 /// Whether a literal's text, as the parser decodes it, holds a secret word
-/// or a credential URL ("scheme://user:password@").
+/// (as sqlmask::LiteralHoldsSecretWord matches a decoded text) or a
+/// credential URL ("scheme://user:password@").
 bool decodedHoldsSecret(std::string_view decoded);
 
 /// Whether `name` equals `word` (upper case), ASCII letter case aside.

@@ -727,8 +727,9 @@ TEST(LoggableText, TheQuickLookFindsEveryWord)
             EXPECT_TRUE(mayHoldSecret(std::string_view(copy.get(), text.size()))) << text;
         }
     /// What the server's reading may decode to a word: escapes, bytes above
-    /// 0x7F, hexadecimal and bit strings; each alone, also as the last byte.
-    for (const std::string part : {"\\A", "\xC3", "X'", "b'", "0x", "0B"})
+    /// 0x7F, hexadecimal and bit strings, texts it joins; each alone, also
+    /// at the end.
+    for (const std::string part : {"\\A", "\xC3", "X'50'", "b'01'", "0x50", "0B01", "'a' 'b'"})
         for (size_t pad = 0; pad < 20; ++pad)
         {
             const std::string text = std::string(pad, ' ') + part + std::string(pad % 3, ' ');
@@ -847,6 +848,21 @@ TEST(LoggableText, TheParsersOwnReadingCounts)
         /// A dollar-quoted text, which the server does not have, shields a quote.
         {"SELECT $$ 'x $$, PASSWORD, 'S3a'", "SELECT $$ '***'***'***"},
     });
+}
+
+/// Words that only begin like PREPARE or EXECUTE, and texts of other
+/// scripts, hold no secret: such a statement is logged as it came.
+TEST(LoggableText, StemsAndOtherScriptsHoldNoSecret)
+{
+    for (const char * text : {
+             "CREATE TABLE t (prepared_by INT DEFAULT 1, executed_at DATETIME, note VARCHAR(9) DEFAULT 'x')",
+             "SELECT 'prepared', 'it executed' FROM t WHERE a = 'b'",
+             "CREATE TABLE `城市` (`名` VARCHAR(20) DEFAULT '日本語' COMMENT 'Привет', e INT COMMENT 'ÉÉÉÉ')",
+         })
+    {
+        EXPECT_EQ(loggableText(text), text);
+        EXPECT_EQ(loggableText(text, LogTextStart::socketRequest()), text);
+    }
 }
 
 }
