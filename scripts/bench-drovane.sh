@@ -18,8 +18,11 @@
 #      until it has printed the marker, against mariadb-binlog reading the
 #      workload's binlog files from the server with decoded rows; both write
 #      into a pipe that is read until the marker and otherwise discarded;
-#      medians of BENCH_RUNS runs, their ratio (goal <= 0.6) and drovane's
-#      peak resident memory;
+#      medians of BENCH_RUNS runs, their ratio (goal <= 0.6), drovane's
+#      processor time (user + system, all threads) and peak resident memory;
+#      on a shared machine the processor time moves less than the wall clock
+#      (the same binary's wall clock varies by up to 1.8x with the vCPU it
+#      lands on), so compare builds by it;
 #   2. socket mode: drovane serving the benchmark controller
 #      (drovane/bench/bench_controller.cpp), which answers every message at
 #      once; median messages and row images per second over BENCH_RUNS runs,
@@ -175,7 +178,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
 
 # Runs a command until it has printed the marker statement and prints the
-# seconds that took and the command's peak resident memory in KiB. Its output
+# seconds that took, the command's peak resident memory in KiB and the
+# processor seconds it used (user + system). Its output
 # goes through a pipe to grep, which stops reading at the marker; both tools
 # are measured this way.
 until_marker() {
@@ -184,7 +188,7 @@ until_marker() {
   rm -f "$fifo" "$work/rss"
   mkfifo "$fifo"
   start=$(now_ns)
-  /usr/bin/time -f 'maxrss=%M' -o "$work/rss" "$@" >"$fifo" 2>/dev/null &
+  /usr/bin/time -f 'maxrss=%M cpu=%U %S' -o "$work/rss" "$@" >"$fifo" 2>/dev/null &
   pid=$!
   if ! grep -q -F -m1 "$marker" <"$fifo"; then
     echo "$1 ended before printing the last event" >&2
@@ -194,7 +198,8 @@ until_marker() {
   child=$(cat "/proc/$pid/task/$pid/children" 2>/dev/null || true)
   [ -n "$child" ] && kill $child 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  echo "$(seconds "$start" "$end") $(sed -nE 's/^maxrss=//p' "$work/rss")"
+  echo "$(seconds "$start" "$end") $(sed -nE 's/^maxrss=([0-9]+) cpu=([0-9.]+) ([0-9.]+)$/\1 \2 \3/p' "$work/rss" |
+    awk '{ printf "%s %.2f", $1, $2 + $3 }')"
 }
 
 floor() {
@@ -220,13 +225,15 @@ for w in $workloads; do
       -gtid "${start_gtid[$w]}")
     m=$(until_marker "$marker" mariadb-binlog --defaults-file="$work/client.cnf" --read-from-remote-server \
       --base64-output=decode-rows -v --to-last-log "${first_log[$w]}")
-    echo "   run $i: drovane ${d% *} s (peak RSS ${d#* } KiB), mariadb-binlog ${m% *} s, load $(load)"
+    read -r d_s d_kib d_cpu <<<"$d"
+    echo "   run $i: drovane $d_s s (processor $d_cpu s, peak RSS $d_kib KiB), mariadb-binlog ${m%% *} s, load $(load)"
     echo "$d" >>"$work/$w.drovane"
     echo "$m" >>"$work/$w.binlog"
   done
   d_med=$(awk '{ print $1 }' "$work/$w.drovane" | median)
   m_med=$(awk '{ print $1 }' "$work/$w.binlog" | median)
   d_rss=$(awk '$2 > m { m = $2 } END { print m + 0 }' "$work/$w.drovane")
+  d_cpu=$(awk '{ print $3 }' "$work/$w.drovane" | median)
   ratio=$(awk -v a="$d_med" -v b="$m_med" 'BEGIN { printf "%.2f", a / b }')
 
   echo "== $w: socket mode, $runs runs (load $(load))"
@@ -253,8 +260,8 @@ for w in $workloads; do
   msg_med=$(awk '{ print $1 }' "$work/$w.socket" | median)
   rows_med=$(awk '{ print $2 }' "$work/$w.socket" | median)
   s_rss=$(awk '$3 > m { m = $3 } END { print m + 0 }' "$work/$w.socket")
-  printf '%-8s command-line %7.3f s vs mariadb-binlog %7.3f s = %s (goal <= 0.60), peak %3d MiB | socket %8.0f msg/s %9.0f rows/s, peak %3d MiB\n' \
-    "$w" "$d_med" "$m_med" "$ratio" $((d_rss / 1024)) "$msg_med" "$rows_med" $((s_rss / 1024)) >>"$work/summary"
+  printf '%-8s command-line %7.3f s vs mariadb-binlog %7.3f s = %s (goal <= 0.60), processor %6.2f s, peak %3d MiB | socket %8.0f msg/s %9.0f rows/s, peak %3d MiB\n' \
+    "$w" "$d_med" "$m_med" "$ratio" "$d_cpu" $((d_rss / 1024)) "$msg_med" "$rows_med" $((s_rss / 1024)) >>"$work/summary"
 done
 # An idle machine cannot be had on a shared one: the single-row workload
 # again with the agent, the controller and the ping-pong under real-time

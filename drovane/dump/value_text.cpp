@@ -82,146 +82,113 @@ size_t decodeUtf8(const unsigned char * p, size_t left, uint32_t & cp)
     return 4;
 }
 
-// Gathers the short pieces of a quoted text (escapes, single characters) and
-// appends them to the output in batches rather than one by one.
-class PieceWriter
+// The text of each byte in a quoted value, for every byte that is a whole
+// character or is not UTF-8: a printable ASCII byte as it is, a quote or
+// backslash escaped, a control character by name or as \xHH, any byte that
+// never starts a UTF-8 character as \xHH. A byte that may start a character
+// of two to four bytes (0xc2..0xf4) has `size` 0 and its \xHH, the text it
+// takes when what follows is not UTF-8.
+struct ByteText
 {
-public:
-    explicit PieceWriter(std::string & out) : out_(out) { }
-    ~PieceWriter() { flush(); }
-    PieceWriter(const PieceWriter &) = delete;
-    PieceWriter & operator=(const PieceWriter &) = delete;
-
-    // Room for a piece of at most 16 bytes.
-    [[gnu::always_inline]] char * room(size_t n)
-    {
-        if (used_ + n > sizeof buf_)
-            flush();
-        char * at = buf_ + used_;
-        used_ += n;
-        return at;
-    }
-    void append(const char * p, size_t n)
-    {
-        if (n > 16)
-        {
-            flush();
-            out_.append(p, n);
-            return;
-        }
-        std::memcpy(room(n), p, n);
-    }
-    void flush()
-    {
-        out_.append(buf_, used_);
-        used_ = 0;
-    }
-
-private:
-    std::string & out_;
-    char buf_[512];
-    size_t used_ = 0;
+    std::array<char, 4> text{};
+    uint8_t size = 0;
 };
 
-// The escape \xHH of every byte.
-constexpr std::array<std::array<char, 4>, 256> kHexEscapes = [] {
-    std::array<std::array<char, 4>, 256> table{};
-    for (size_t b = 0; b < 256; ++b)
-        table[b] = {'\\', 'x', kHexDigits[b >> 4], kHexDigits[b & 15]};
-    return table;
-}();
-
-[[gnu::always_inline]] inline void appendHexByte(uint8_t byte, PieceWriter & out)
+// The name of an ASCII byte escaped by name (\" \\ \a \b \f \n \r \t \v), or 0.
+constexpr char escapeName(size_t b)
 {
-    std::memcpy(out.room(4), kHexEscapes[byte].data(), 4);
+    switch (b)
+    {
+        case '"':
+        case '\\':
+            return static_cast<char>(b);
+        case '\a':
+            return 'a';
+        case '\b':
+            return 'b';
+        case '\f':
+            return 'f';
+        case '\n':
+            return 'n';
+        case '\r':
+            return 'r';
+        case '\t':
+            return 't';
+        case '\v':
+            return 'v';
+        default:
+            return 0;
+    }
 }
 
-// What the byte that starts a character asks for.
-enum ByteClass : uint8_t
-{
-    kPlainByte,   // printable ASCII other than quote and backslash
-    kAsciiEscape, // quote, backslash, control characters
-    kNotUtf8,     // never starts a UTF-8 character
-    kUtf8Lead,    // may start a character of two to four bytes
-};
-
-constexpr std::array<uint8_t, 256> kByteClasses = [] {
-    std::array<uint8_t, 256> table{};
+constexpr std::array<ByteText, 256> kByteTexts = [] {
+    std::array<ByteText, 256> table{};
     for (size_t b = 0; b < 256; ++b)
     {
-        if (b < 0x20 || b == 0x7f || b == '"' || b == '\\')
-            table[b] = kAsciiEscape;
-        else if (b < 0x7f)
-            table[b] = kPlainByte;
+        ByteText & t = table[b];
+        t.text = {'\\', 'x', kHexDigits[b >> 4], kHexDigits[b & 15]};
+        t.size = 4;
+        if (escapeName(b) != 0)
+            t = ByteText{{'\\', escapeName(b)}, 2};
+        else if (b >= 0x20 && b < 0x7f)
+            t = ByteText{{static_cast<char>(b)}, 1};
         else if (b >= 0xc2 && b <= 0xf4)
-            table[b] = kUtf8Lead;
-        else
-            table[b] = kNotUtf8;
+            t.size = 0;
     }
     return table;
 }();
 
-// \u and four or \U and eight lower-case hex digits.
-void appendCodePointEscape(uint32_t cp, PieceWriter & out)
+// Input bytes escaped per round at most. A round of n bytes needs room for
+// 4 * (n + 3) bytes of text: no character's text is longer than four bytes
+// per byte of it, and the last character may reach three bytes past the
+// round.
+constexpr size_t kQuotedRound = 4096;
+
+// Writes \u and four or \U and eight lower-case hex digits at `w`; returns
+// the end.
+char * writeCodePointEscape(uint32_t cp, char * w)
 {
     const int digits = cp < 0x10000 ? 4 : 8;
-    char * w = out.room(2 + size_t(digits));
     w[0] = '\\';
     w[1] = digits == 4 ? 'u' : 'U';
     for (int k = digits - 1; k >= 0; --k, cp >>= 4)
         w[2 + k] = kHexDigits[cp & 15];
+    return w + 2 + digits;
 }
 
-// An ASCII byte that is not plain: quote and backslash escaped, control
-// characters by name or as \xHH.
-void appendAsciiEscape(unsigned char c, PieceWriter & out)
+// Writes the text of the character that starts with the lead byte at p, p <
+// end, at `w`: as it is when printable, else its code point escaped; when the
+// bytes are not UTF-8, the lead byte as \xHH alone. Returns where the next
+// character starts; `w` is moved past the text.
+[[gnu::always_inline]] inline const unsigned char * writeCharacter(const unsigned char * p, const unsigned char * end,
+                                                                   const BmpPrintable & isShown, char *& w)
 {
-    char name = 0;
-    switch (c)
+    uint32_t cp = 0;
+    const size_t width = decodeUtf8(p, static_cast<size_t>(end - p), cp);
+    if (width == 0)
     {
-        case '"':
-        case '\\':
-            name = static_cast<char>(c);
-            break;
-        case '\a':
-            name = 'a';
-            break;
-        case '\b':
-            name = 'b';
-            break;
-        case '\f':
-            name = 'f';
-            break;
-        case '\n':
-            name = 'n';
-            break;
-        case '\r':
-            name = 'r';
-            break;
-        case '\t':
-            name = 't';
-            break;
-        case '\v':
-            name = 'v';
-            break;
-        default:
-            appendHexByte(c, out);
-            return;
+        std::memcpy(w, kByteTexts[*p].text.data(), 4);
+        w += 4;
+        return p + 1;
     }
-    char * w = out.room(2);
-    w[0] = '\\';
-    w[1] = name;
+    if (!isShown(cp))
+    {
+        w = writeCodePointEscape(cp, w);
+        return p + width;
+    }
+    // As it is: four bytes copied at once where the value has them (the
+    // room holds four bytes per byte of the character).
+    if (end - p >= 4)
+        std::memcpy(w, p, 4);
+    else
+        std::memcpy(w, p, width);
+    w += width;
+    return p + width;
 }
 
-// Whether an ASCII byte is written as it is (printable, not a quote or a
-// backslash).
-bool isPlainAscii(unsigned char c)
-{
-    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-}
-
-// Whether all eight bytes of `word` are plain ASCII. Each test sets the top
-// bit of some byte when any byte of the word matches.
+// Whether all eight bytes of `word` are plain ASCII (printable, not a quote
+// or a backslash). Each test sets the top bit of some byte when any byte of
+// the word matches.
 [[gnu::always_inline]] inline bool allPlainAscii(uint64_t word)
 {
     constexpr uint64_t kOnes = 0x0101010101010101ULL, kTops = 0x8080808080808080ULL;
@@ -233,52 +200,57 @@ bool isPlainAscii(unsigned char c)
     return ((control | high | quote | backslash) & kTops) == 0;
 }
 
-// The bytes of p[0, size), 0 < size < 8, in one word filled up with plain
-// bytes: two overlapping four-byte loads, or for fewer than four bytes the
-// first, middle and last byte.
-uint64_t shortWord(const unsigned char * p, size_t size)
+// Whether the eight bytes at p are all plain ASCII.
+[[gnu::always_inline]] inline bool plainWordAt(const unsigned char * p)
 {
-    constexpr uint64_t kPlainFill = 0x6161616161616161ULL; // "aaaaaaaa"
-    if (size >= 4)
-    {
-        uint32_t low, high;
-        std::memcpy(&low, p, 4);
-        std::memcpy(&high, p + size - 4, 4);
-        return low | uint64_t(high) << 32;
-    }
-    return (kPlainFill << 24) | uint64_t(p[0]) | uint64_t(p[size / 2]) << 8 | uint64_t(p[size - 1]) << 16;
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return allPlainAscii(word);
 }
 
-// The number of plain ASCII bytes at the front of p[0, size).
-size_t plainRun(const unsigned char * p, size_t size)
+// The number of plain ASCII bytes at the front of p[0, size): eight at a
+// time, then one at a time.
+size_t plainPrefix(const unsigned char * p, size_t size)
 {
     size_t n = 0;
-    uint64_t word;
-    if (size < 8)
-    {
-        if (size > 0 && allPlainAscii(shortWord(p, size)))
-            return size;
-    }
-    else
-    {
-        for (; n + 8 <= size; n += 8)
-        {
-            std::memcpy(&word, p + n, 8);
-            if (!allPlainAscii(word))
-                break;
-        }
-        // A tail shorter than a word: the last eight bytes, overlapping the
-        // words already seen, tell at once whether it is plain.
-        if (n + 8 > size && n < size)
-        {
-            std::memcpy(&word, p + size - 8, 8);
-            if (allPlainAscii(word))
-                return size;
-        }
-    }
-    while (n < size && isPlainAscii(p[n]))
+    while (size - n >= 8 && plainWordAt(p + n))
+        n += 8;
+    while (n < size && kByteTexts[p[n]].size == 1)
         ++n;
     return n;
+}
+
+// Writes the text of p[0, stop) at `w` (the last character may run on to
+// `end`); returns where the next character starts; `w` is moved past the
+// text. Eight plain ASCII bytes are copied at once; other bytes take their
+// text from kByteTexts, without a branch on what they are, so binary values
+// cost no mispredictions but for the bytes that may start a character.
+const unsigned char * writeQuotedRound(const unsigned char * p, const unsigned char * stop, const unsigned char * end,
+                                       const BmpPrintable & isShown, char *& w)
+{
+    while (p < stop)
+    {
+        if (stop - p >= 8 && plainWordAt(p))
+        {
+            std::memcpy(w, p, 8);
+            w += 8;
+            p += 8;
+            continue;
+        }
+        for (const unsigned char * eight = std::min(p + 8, stop); p < eight;)
+        {
+            const ByteText & t = kByteTexts[*p];
+            if (t.size == 0)
+            {
+                p = writeCharacter(p, end, isShown, w);
+                continue;
+            }
+            std::memcpy(w, t.text.data(), 4);
+            w += t.size;
+            ++p;
+        }
+    }
+    return p;
 }
 
 template <typename Int>
@@ -476,48 +448,21 @@ void AppendQuoted(std::string_view bytes, std::string & out)
     out += '"';
     const BmpPrintable & isShown = printable();
     auto * p = reinterpret_cast<const unsigned char *>(bytes.data());
-    size_t left = bytes.size();
+    const auto * end = p + bytes.size();
+    // Plain text, the common case, is copied as it is; the rest is written
+    // in place, a round at a time, into room that is then cut to what was
+    // written.
+    const size_t plain = plainPrefix(p, bytes.size());
+    out.append(bytes.data(), plain);
+    p += plain;
+    while (p < end)
     {
-        PieceWriter w(out);
-        while (left > 0)
-        {
-            switch (kByteClasses[*p])
-            {
-                case kPlainByte:
-                { // runs of plain ASCII, the common case, are copied at once
-                    const size_t plain = plainRun(p, left);
-                    w.append(reinterpret_cast<const char *>(p), plain);
-                    p += plain;
-                    left -= plain;
-                    continue;
-                }
-                case kAsciiEscape:
-                    appendAsciiEscape(*p, w);
-                    break;
-                case kNotUtf8:
-                    appendHexByte(*p, w);
-                    break;
-                default:
-                {
-                    uint32_t cp = 0;
-                    const size_t width = decodeUtf8(p, left, cp);
-                    if (width == 0)
-                    { // not UTF-8: one byte at a time
-                        appendHexByte(*p, w);
-                        break;
-                    }
-                    if (isShown(cp))
-                        w.append(reinterpret_cast<const char *>(p), width);
-                    else
-                        appendCodePointEscape(cp, w);
-                    p += width;
-                    left -= width;
-                    continue;
-                }
-            }
-            ++p;
-            --left;
-        }
+        const size_t round = std::min(kQuotedRound, static_cast<size_t>(end - p));
+        const size_t at = out.size();
+        out.resize(at + 4 * (round + 3));
+        char * w = out.data() + at;
+        p = writeQuotedRound(p, p + round, end, isShown, w);
+        out.resize(static_cast<size_t>(w - out.data()));
     }
     out += '"';
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -279,6 +280,31 @@ TEST(ValueTextTest, QuotedTextMatchesTheCharacterByCharacterRules)
         std::string out;
         AppendQuoted(bytes, out);
         ASSERT_EQ(out, ReferenceQuoted(bytes));
+    }
+}
+
+// Long values are escaped a few kilobytes at a time: a character across the
+// place where one part ends, and a character cut by the end of the value,
+// read from a buffer of the value's exact size.
+TEST(ValueTextTest, LongValuesKeepCharactersAcrossTheirParts)
+{
+    const std::string characters[] = {"\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "\xf3\xa0\x80\x81",
+                                      "\xc2\x85", "\xe2\x80\x8b", "\xf0\x9f\x98",     "\xff\\\n"};
+    for (const std::string & character : characters)
+    {
+        for (size_t before = 4088; before <= 4100; ++before)
+        {
+            for (const std::string & tail : {std::string(), std::string("x\xf0\x9f")})
+            {
+                std::string value(before, '\xff');
+                value.append(character).append(tail);
+                auto exact = std::make_unique<char[]>(value.size());
+                std::copy(value.begin(), value.end(), exact.get());
+                std::string out = "kept";
+                AppendQuoted(std::string_view(exact.get(), value.size()), out);
+                ASSERT_EQ(out, "kept" + ReferenceQuoted(value)) << before << " bytes before " << character.size();
+            }
+        }
     }
 }
 

@@ -46,6 +46,26 @@ void BM_LoggableText(benchmark::State & state)
 }
 BENCHMARK(BM_LoggableText)->DenseRange(0, 2);
 
+/// One piece of standard input, cut at ';' as the front end cuts it: where
+/// it begins, from the pieces before it (the calling thread's part), and its
+/// text as the log keeps it (the writer thread's part). Args: 0 a typical
+/// query, 1 an account statement with a password.
+void BM_LogStandardInputPiece(benchmark::State & state)
+{
+    const std::string pieces[] = {quistor_bench::typicalSelect(),
+                                  "\nCREATE USER 'app'@'%' IDENTIFIED BY 'hunter2' PASSWORD EXPIRE INTERVAL 90 DAY;"};
+    const std::string & piece = pieces[state.range(0)];
+    LoggablePieces input;
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+    {
+        const LogTextStart start = input.next(piece);
+        benchmark::DoNotOptimize(loggableLogText(piece, start.encoded()));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * piece.size()));
+}
+BENCHMARK(BM_LogStandardInputPiece)->DenseRange(0, 1);
+
 /// The masking of a long account statement, a chain of AND-joined
 /// authentication methods: it grows linearly with the length (see the
 /// reported complexity).
