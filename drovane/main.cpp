@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "dump/binlog_parser.h"
 #include "dump/command_line.h"
+#include "dump/deliver/unix_server.h"
 #include "dump/dump_log.h"
-#include "dump/unix_server.h"
+#include "dump/job/binlog_parser.h"
 
 namespace
 {

@@ -24,12 +24,12 @@
 #      (the same binary's wall clock varies by up to 1.8x with the vCPU it
 #      lands on), so compare builds by it;
 #   2. socket mode: drovane serving the benchmark controller
-#      (drovane/bench/bench_controller.cpp), which answers every message at
+#      (drovane/dump/deliver/bench/bench_controller.cpp), which answers every message at
 #      once; median messages and row images per second over BENCH_RUNS runs,
 #      and the agent's peak resident memory (goal < 64 MiB).
 # The single-row workload's messages per second is the acknowledged delivery
 # figure (goal >= 150,000/s and within 2x of the busy-polling floor); the
-# floor itself is measured in the same run (drovane/bench/ping_pong.cpp)
+# floor itself is measured in the same run (drovane/dump/deliver/bench/ping_pong.cpp)
 # before and after the workloads. The load average is printed with every
 # figure: on a shared machine "busy" is the normal condition.
 #

@@ -29,15 +29,15 @@
 #include <thread>
 #include <vector>
 
-#include "dump/column_layout.h"
+#include "dump/decode/column_layout.h"
+#include "dump/decode/request_json.h"
+#include "dump/decode/row_decoder.h"
+#include "dump/decode/value_text.h"
+#include "dump/deliver/dump_manager.h"
 #include "dump/dump_log.h"
-#include "dump/dump_manager.h"
-#include "dump/frame.h"
-#include "dump/gtid_set.h"
-#include "dump/payload.h"
-#include "dump/request_json.h"
-#include "dump/row_decoder.h"
-#include "dump/value_text.h"
+#include "dump/encode/frame.h"
+#include "dump/encode/payload.h"
+#include "dump/stream/gtid_set.h"
 
 namespace drovane_fuzz
 {

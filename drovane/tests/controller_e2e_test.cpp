@@ -21,7 +21,7 @@
 #include <string_view>
 #include <thread>
 
-#include "dump/frame.h"
+#include "dump/encode/frame.h"
 #include "fake_controller.h"
 #include "testing/mariadb_sandbox.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dump/frame.h"
+#include "dump/encode/frame.h"
 
 namespace testing_support
 {

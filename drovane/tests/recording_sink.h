@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dump/message_sink.h"
+#include "dump/encode/message_sink.h"
 #include "fake_controller.h"
 
 namespace testing_support

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
-#include "dump/binlog_parser.h"
+#include "dump/job/binlog_parser.h"
 #include "drovane_process.h"
 #include "recording_sink.h"
 #include "testing/mariadb_sandbox.h"

@@ -1,4 +1,4 @@
-#include "dump/column_layout.h"
+#include "dump/decode/column_layout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <mysql.h>
 
 #include "dump/ascii_text.h"
-#include "dump/request_json.h"
+#include "dump/decode/request_json.h"
 
 namespace dump
 {

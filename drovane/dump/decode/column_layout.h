@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dump/mysql_client.h"
-#include "dump/row_decoder.h"
+#include "dump/decode/row_decoder.h"
 #include "dump/status.h"
+#include "dump/stream/mysql_client.h"
 
 struct st_mysql;
 

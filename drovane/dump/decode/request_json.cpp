@@ -1,4 +1,4 @@
-#include "dump/request_json.h"
+#include "dump/decode/request_json.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>

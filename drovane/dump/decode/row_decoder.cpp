@@ -1,4 +1,4 @@
-#include "dump/row_decoder.h"
+#include "dump/decode/row_decoder.h"
 
 #include <array>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "dump/table_filter.h"
+#include "dump/decode/table_filter.h"
 
 #include <re2/re2.h>
 

@@ -1,4 +1,4 @@
-#include "dump/value_text.h"
+#include "dump/decode/value_text.h"
 
 #include <algorithm>
 #include <array>

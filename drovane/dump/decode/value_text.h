@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dump/row_decoder.h"
+#include "dump/decode/row_decoder.h"
 
 namespace dump
 {

@@ -1,4 +1,4 @@
-#include "dump/dump_manager.h"
+#include "dump/deliver/dump_manager.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "dump/dump_log.h"
-#include "dump/mysql_client.h"
+#include "dump/stream/mysql_client.h"
 
 namespace dump
 {

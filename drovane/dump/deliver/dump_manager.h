@@ -35,12 +35,12 @@
 #include <thread>
 #include <vector>
 
-#include "dump/adaptive_spin.h"
-#include "dump/binlog_parser.h"
-#include "dump/column_layout.h"
-#include "dump/frame.h"
-#include "dump/message_sink.h"
-#include "dump/request_json.h"
+#include "dump/decode/column_layout.h"
+#include "dump/decode/request_json.h"
+#include "dump/deliver/adaptive_spin.h"
+#include "dump/encode/frame.h"
+#include "dump/encode/message_sink.h"
+#include "dump/job/binlog_parser.h"
 #include "dump/status.h"
 
 namespace dump

@@ -1,4 +1,4 @@
-#include "dump/unix_server.h"
+#include "dump/deliver/unix_server.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

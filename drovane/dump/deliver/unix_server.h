@@ -19,8 +19,8 @@
 #include <string>
 #include <thread>
 
-#include "dump/dump_manager.h"
-#include "dump/frame.h"
+#include "dump/deliver/dump_manager.h"
+#include "dump/encode/frame.h"
 #include "dump/status.h"
 
 namespace dump

@@ -1,4 +1,4 @@
-#include "dump/binlog_messages.h"
+#include "dump/encode/binlog_messages.h"
 
 #include <fmt/format.h>
 #include <mysql.h>
@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "dump/ascii_text.h"
+#include "dump/decode/value_text.h"
 #include "dump/dump_log.h"
-#include "dump/payload.h"
-#include "dump/row_workers.h"
-#include "dump/value_text.h"
+#include "dump/encode/payload.h"
+#include "dump/encode/row_workers.h"
 
 namespace dump
 {

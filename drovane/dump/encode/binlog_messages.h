@@ -16,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "dump/column_layout.h"
-#include "dump/message_sink.h"
-#include "dump/mysql_client.h"
-#include "dump/row_decoder.h"
+#include "dump/decode/column_layout.h"
+#include "dump/decode/row_decoder.h"
+#include "dump/decode/table_filter.h"
+#include "dump/encode/message_sink.h"
 #include "dump/status.h"
-#include "dump/table_filter.h"
+#include "dump/stream/mysql_client.h"
 
 struct st_mariadb_rpl_event;
 

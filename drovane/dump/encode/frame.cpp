@@ -1,4 +1,4 @@
-#include "dump/frame.h"
+#include "dump/encode/frame.h"
 
 #include <poll.h>
 #include <sys/socket.h>

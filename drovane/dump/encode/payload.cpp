@@ -1,4 +1,4 @@
-#include "dump/payload.h"
+#include "dump/encode/payload.h"
 
 namespace dump
 {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dump/column_layout.h"
-#include "dump/frame.h" // AppendU32, AppendText
+#include "dump/decode/column_layout.h"
+#include "dump/encode/frame.h" // AppendU32, AppendText
 
 namespace dump
 {

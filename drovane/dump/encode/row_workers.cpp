@@ -1,7 +1,7 @@
-#include "dump/row_workers.h"
+#include "dump/encode/row_workers.h"
 
-#include "dump/frame.h"
-#include "dump/value_text.h"
+#include "dump/decode/value_text.h"
+#include "dump/encode/frame.h"
 
 namespace dump
 {

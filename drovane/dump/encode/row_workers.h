@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "dump/column_layout.h"
-#include "dump/row_decoder.h"
+#include "dump/decode/column_layout.h"
+#include "dump/decode/row_decoder.h"
 #include "dump/status.h"
 
 namespace dump

@@ -1,4 +1,4 @@
-#include "dump/binlog_parser.h"
+#include "dump/job/binlog_parser.h"
 
 #include <cstdio>
 

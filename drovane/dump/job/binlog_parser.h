@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "dump/binlog_messages.h"
-#include "dump/binlog_stream.h"
-#include "dump/column_layout.h"
-#include "dump/event_printer.h"
-#include "dump/gtid_set.h"
-#include "dump/message_sink.h"
+#include "dump/decode/column_layout.h"
+#include "dump/encode/binlog_messages.h"
+#include "dump/encode/message_sink.h"
+#include "dump/print/event_printer.h"
 #include "dump/status.h"
+#include "dump/stream/binlog_stream.h"
+#include "dump/stream/gtid_set.h"
 
 namespace dump
 {

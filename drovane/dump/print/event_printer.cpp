@@ -1,4 +1,4 @@
-#include "dump/event_printer.h"
+#include "dump/print/event_printer.h"
 
 #include <ctime>
 
@@ -6,10 +6,10 @@
 #include <mysql.h>
 #include <mariadb_rpl.h>
 
-#include "dump/binlog_messages.h"
-#include "dump/row_decoder.h"
-#include "dump/secret_mask.h"
-#include "dump/value_text.h"
+#include "dump/decode/row_decoder.h"
+#include "dump/decode/value_text.h"
+#include "dump/encode/binlog_messages.h"
+#include "dump/print/secret_mask.h"
 
 namespace dump
 {

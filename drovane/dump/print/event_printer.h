@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "dump/binlog_stream.h"
-#include "dump/column_layout.h"
-#include "dump/mysql_client.h"
-#include "dump/row_decoder.h"
+#include "dump/decode/column_layout.h"
+#include "dump/decode/row_decoder.h"
 #include "dump/status.h"
+#include "dump/stream/binlog_stream.h"
+#include "dump/stream/mysql_client.h"
 
 namespace dump
 {

@@ -1,4 +1,4 @@
-#include "dump/secret_mask.h"
+#include "dump/print/secret_mask.h"
 
 #include "dump/ascii_text.h"
 #include "sqlmask/secret_words.h"

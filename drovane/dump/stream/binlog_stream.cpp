@@ -1,4 +1,4 @@
-#include "dump/binlog_stream.h"
+#include "dump/stream/binlog_stream.h"
 
 #include <unistd.h>
 

@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "dump/gtid_set.h"
-#include "dump/mysql_client.h"
 #include "dump/status.h"
+#include "dump/stream/gtid_set.h"
+#include "dump/stream/mysql_client.h"
 
 struct st_mariadb_rpl;
 struct st_mariadb_rpl_event;

@@ -1,4 +1,4 @@
-#include "dump/gtid_set.h"
+#include "dump/stream/gtid_set.h"
 
 #include <charconv>
 #include <limits>

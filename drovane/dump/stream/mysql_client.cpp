@@ -1,4 +1,4 @@
-#include "dump/mysql_client.h"
+#include "dump/stream/mysql_client.h"
 
 #include <sys/socket.h>
 

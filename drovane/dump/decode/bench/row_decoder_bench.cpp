@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "dump/payload.h"
-#include "dump/row_decoder.h"
-#include "dump/value_text.h"
+#include "dump/decode/row_decoder.h"
+#include "dump/decode/value_text.h"
+#include "dump/encode/payload.h"
 
 namespace
 {

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "dump/frame.h"
-#include "dump/row_decoder.h"
-#include "dump/value_text.h"
+#include "dump/decode/row_decoder.h"
+#include "dump/decode/value_text.h"
+#include "dump/encode/frame.h"
 
 namespace
 {

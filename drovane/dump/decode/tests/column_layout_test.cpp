@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dump/column_layout.h"
+#include "dump/decode/column_layout.h"
 
 namespace dump
 {

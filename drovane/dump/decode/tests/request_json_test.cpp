@@ -1,4 +1,4 @@
-#include "dump/request_json.h"
+#include "dump/decode/request_json.h"
 
 #include <gtest/gtest.h>
 

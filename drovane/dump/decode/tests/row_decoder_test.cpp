@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "dump/row_decoder.h"
-#include "dump/value_text.h"
+#include "dump/decode/row_decoder.h"
+#include "dump/decode/value_text.h"
 
 namespace dump
 {

@@ -6,8 +6,8 @@
 
 #include <spdlog/sinks/ostream_sink.h>
 
-#include "dump/table_filter.h"
-#include "log_capture.h"
+#include "dump/decode/table_filter.h"
+#include "tests/log_capture.h"
 
 namespace dump
 {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <utf8proc.h>
 
-#include "dump/value_text.h"
+#include "dump/decode/value_text.h"
 
 namespace dump
 {

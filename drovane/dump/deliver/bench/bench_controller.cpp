@@ -38,7 +38,7 @@
 #include <string>
 #include <string_view>
 
-#include "dump/frame.h"
+#include "dump/encode/frame.h"
 
 namespace
 {

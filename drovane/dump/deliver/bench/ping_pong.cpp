@@ -21,7 +21,7 @@
 #include <cstring>
 #include <string>
 
-#include "dump/frame.h"
+#include "dump/encode/frame.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The controller connection driven against a scripted job: framing, request
 // handling, the acknowledgement rendezvous, state reports and shutdown.
 
-#include "dump/dump_manager.h"
+#include "dump/deliver/dump_manager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "dump/dump_log.h"
-#include "fake_controller.h"
-#include "log_capture.h"
+#include "tests/fake_controller.h"
+#include "tests/log_capture.h"
 
 namespace dump
 {

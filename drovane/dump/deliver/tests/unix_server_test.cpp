@@ -1,7 +1,7 @@
 // The socket server: the socket file's rules and serving several
 // controllers at once.
 
-#include "dump/unix_server.h"
+#include "dump/deliver/unix_server.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -16,7 +16,7 @@
 #include <fstream>
 #include <thread>
 
-#include "fake_controller.h"
+#include "tests/fake_controller.h"
 
 namespace dump
 {

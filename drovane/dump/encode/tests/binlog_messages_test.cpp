@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dump/binlog_messages.h"
-#include "dump/payload.h"
+#include "dump/encode/binlog_messages.h"
+#include "dump/encode/payload.h"
 
 namespace dump
 {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dump/binlog_messages.h"
+#include "dump/encode/binlog_messages.h"
 
 namespace dump
 {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dump/payload.h"
+#include "dump/encode/payload.h"
 
 namespace dump
 {

@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "dump/binlog_parser.h"
-#include "dump/value_text.h"
-#include "fake_controller.h"
-#include "recording_sink.h"
+#include "dump/decode/value_text.h"
+#include "dump/job/binlog_parser.h"
 #include "testing/mariadb_sandbox.h"
+#include "tests/fake_controller.h"
+#include "tests/recording_sink.h"
 
 namespace dump
 {

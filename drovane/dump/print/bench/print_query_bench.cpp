@@ -24,8 +24,8 @@
 #include <mysql.h>
 #include <mariadb_rpl.h>
 
-#include "dump/event_printer.h"
-#include "dump/row_decoder.h"
+#include "dump/decode/row_decoder.h"
+#include "dump/print/event_printer.h"
 
 namespace
 {

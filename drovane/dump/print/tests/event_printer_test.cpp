@@ -11,7 +11,7 @@
 #include <mysql.h>
 #include <mariadb_rpl.h>
 
-#include "dump/event_printer.h"
+#include "dump/print/event_printer.h"
 
 namespace dump
 {

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "dump/binlog_stream.h"
+#include "dump/stream/binlog_stream.h"
 #include "testing/mariadb_sandbox.h"
 
 namespace dump

@@ -1,7 +1,7 @@
 // MariaDB GTID sets: parsing into numbers and the canonical text.
 #include <gtest/gtest.h>
 
-#include "dump/gtid_set.h"
+#include "dump/stream/gtid_set.h"
 
 namespace dump
 {

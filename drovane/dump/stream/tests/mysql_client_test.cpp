@@ -2,7 +2,7 @@
 // only travel scrambled, and errors never carry them.
 #include <gtest/gtest.h>
 
-#include "dump/mysql_client.h"
+#include "dump/stream/mysql_client.h"
 #include "testing/mariadb_sandbox.h"
 
 namespace dump
