@@ -614,7 +614,7 @@ void Reading::punctuation(char c)
 // mode: the quoting settings are chosen afresh.
 void Reading::endStatement()
 {
-    if (st_.statement.program)
+    if (st_.statement.head.program())
         return;
     if (st_.statement.namesMode)
         st_.dialect = Dialect();

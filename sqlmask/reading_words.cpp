@@ -12,21 +12,10 @@ namespace sqlmask
 namespace
 {
 
-// The words that open a compound statement (or a stored program's body run
-// alone).
-constexpr std::array<std::string_view, 8> kCompoundOpenings
-    = {"BEGIN", "IF", "CASE", "LOOP", "WHILE", "REPEAT", "FOR", "DECLARE"};
-// The kinds of stored program a CREATE or ALTER may define.
-constexpr std::array<std::string_view, 5> kProgramKinds = {"PROCEDURE", "FUNCTION", "TRIGGER", "EVENT", "PACKAGE"};
-// The words that may come between CREATE and the kind of program.
-constexpr std::array<std::string_view, 8> kBeforeProgramKind
-    = {"OR", "REPLACE", "DEFINER", "AGGREGATE", "CURRENT_USER", "IF", "NOT", "EXISTS"};
 // The first words of a statement that may write an account table.
 constexpr std::array<std::string_view, 7> kWriting = {"INSERT", "REPLACE", "UPDATE", "DELETE", "LOAD", "WITH", "SET"};
 // Longer than any name the server takes (64 characters of up to four bytes).
 constexpr size_t kLongestName = 256;
-// The tokens of a CREATE statement read before the kind of program, at most.
-constexpr std::uint8_t kHeadTokens = 16;
 
 template <size_t N>
 bool isOneOf(std::string_view word, const std::array<std::string_view, N> & words)
@@ -92,48 +81,25 @@ void Reading::openingWord(std::string_view name)
     }
 }
 
-// Follows the tokens that may open a stored program's definition or a
-// compound block: a word (`bare`), a quoted name or literal, or a
-// punctuation mark.
+// Feeds the statement's program head a word (`bare`), a quoted name, a
+// literal (no word, no punctuation) or a punctuation mark. A program found
+// after a secret word holds it.
 void Reading::headToken(std::string_view word, char punctuation, bool bare)
 {
-    Statement & s = st_.statement;
-    if (s.head == Head::Done)
+    ProgramHead & head = st_.statement.head;
+    if (head.settled())
         return;
-    bool program = false;
-    Head next = Head::Done;
-    switch (s.head)
-    {
-        case Head::Start:
-            program = bare && isOneOf(word, kCompoundOpenings);
-            if (bare && !program)
-                next = EqualsIgnoreCase(word, "CREATE") || EqualsIgnoreCase(word, "ALTER") ? Head::Create : Head::First;
-            break;
-        case Head::First: // a label
-            program = punctuation == ':';
-            break;
-        case Head::Create:
-            program = bare && isOneOf(word, kProgramKinds);
-            if (punctuation == '=' || punctuation == '@')
-                next = Head::Account;
-            else if (!program && (!bare || isOneOf(word, kBeforeProgramKind)))
-                next = Head::Create;
-            break;
-        case Head::Account:
-            next = Head::Create;
-            break;
-        case Head::Done:
-            break;
-    }
-    s.head = ++s.headTokens < kHeadTokens && !program ? next : Head::Done;
-    if (s.head == Head::Done)
-        s.headTokens = 0; // so that readings at one place in one state merge
-    if (program)
-    {
-        s.program = true;
-        if (st_.secret)
-            readings_.programHoldsSecret(anchors_.statementStart);
-    }
+    const bool program = head.program();
+    if (punctuation != '\0')
+        head.punctuation(punctuation);
+    else if (bare)
+        head.word(word);
+    else if (!word.empty())
+        head.quotedName(word);
+    else
+        head.quoted();
+    if (!program && head.program() && st_.secret)
+        readings_.programHoldsSecret(anchors_.statementStart);
 }
 
 // Whether the name is an account table: after "mysql.", or alone where the
@@ -162,7 +128,7 @@ bool Reading::accountTable(std::string_view name) const
 void Reading::secretRead()
 {
     st_.secret = true;
-    if (st_.statement.program)
+    if (st_.statement.head.program())
         readings_.programHoldsSecret(anchors_.statementStart);
 }
 
@@ -183,7 +149,7 @@ void Reading::maskLiteral(size_t begin, size_t end)
 {
     if (st_.secret)
         readings_.mask(begin, end);
-    else if (st_.statement.program)
+    else if (st_.statement.head.program())
         readings_.maskInProgram(begin, end);
 }
 

@@ -27,10 +27,7 @@ std::vector<ReadState> statesAt(ServerPlace place, bool executable, bool secret,
     s.executable = executable;
     s.secret = secret;
     if (program) // inside a stored program's statement: its head was read
-    {
-        s.statement.program = true;
-        s.statement.head = Head::Done;
-    }
+        s.statement.head = ProgramHead::insideProgram();
     // A text begun before this one: the part here is one of its texts.
     ReadState inText = s;
     inText.group.open = !secret;
@@ -247,7 +244,7 @@ void Readings::ended(const ReadState & state)
     // looked for).
     const ServerPlace place = ServerPlaceOf(state);
     ends_.add(place, state.executable, state.secret,
-              state.statement.program && (place != ServerPlace::Sql || state.executable));
+              state.statement.head.program() && (place != ServerPlace::Sql || state.executable));
 }
 
 // The server writes SET PASSWORD with the account name as it is, so its
