@@ -49,9 +49,11 @@ enum class Place : std::uint8_t
 // What the statement's first words said, for the account tables.
 enum class Opening : std::uint8_t
 {
-    None,    // no word yet
-    Set,     // SET, the second word not read yet
-    Writing, // a data change (or SET ...)
+    None,     // no word yet
+    Set,      // SET, the second word not read yet
+    Writing,  // a data change (or SET ...)
+    Create,   // CREATE, ALTER, DROP or RENAME: USER or ROLE may follow
+    Accounts, // an account statement (CREATE USER, GRANT, SET PASSWORD, ...)
     Other
 };
 
