@@ -193,6 +193,8 @@ void Reading::textRead(size_t begin, size_t end, bool closed)
     Group & group = st_.group;
     if (!group.open) // after a secret word: masked, nothing to learn from it
         return maskLiteral(begin, end);
+    if (closed)
+        group.words.endText();
     group.texts = static_cast<std::uint8_t>(std::min(group.texts + 1, 2));
     group.plain = group.plain && closed && group.texts == 1;
     anchors_.groupEnd = end;
