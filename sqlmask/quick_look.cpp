@@ -167,8 +167,9 @@ template <size_t N>
     const auto afterQuote
         = (rawNext <= 0x20) | nextSlash | (rawNext == '#') | (rawNext == '-') | nextQuote | (rawNext == '"');
     const auto wider = (raw == '_') & (b == 'u') & ((c == 'c') | (c == 't'));
-    const auto others = wider | (raw == '\\') | (((a == 'x') | (a == 'b')) & nextQuote) | ((raw == '0') & (nextX | (b == 'b')))
-        | ((raw == ':') & nextSlash) | (((raw == '\'') | (raw == '"')) & afterQuote);
+    const auto others = wider | (raw == '\\') | (((a == 'x') | (a == 'b')) & nextQuote)
+        | ((raw == '0') & (nextX | (b == 'b'))) | ((raw == ':') & nextSlash)
+        | (((raw == '\'') | (raw == '"')) & afterQuote);
     // The bytes above 0x7F are the lanes whose top bit is set.
     const auto suspect = words | others;
     return topBits<N>(&suspect) | topBits<N>(&raw);

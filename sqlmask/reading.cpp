@@ -507,7 +507,7 @@ void Reading::nameBody(char close)
 
 // A bare word. A byte that may lead a two-byte character may take a '`' or
 // '[' after it into the word; the reading that does is forked. So is one
-// that takes a byte that may be a blank for one, before an introducer.
+// that takes a byte that may be a blank for one, next to an introducer.
 void Reading::word(CodeUnits units)
 {
     const size_t begin = at_;
@@ -529,7 +529,9 @@ void Reading::word(CodeUnits units)
             paired.name(text_.substr(begin, paired.at_ - begin), true);
             forkAt(paired.at_, paired.st_);
         }
-        if (mayBeBlank(c) && mayIntroduce(text_, at_ + 1))
+        if (mayBeBlank(c)
+            && (mayIntroduce(text_, at_ + 1)
+                || CodeUnitsOfIntroducer(text_.substr(begin, at_ - begin)) != CodeUnits::Bytes))
             forkAtBlankHighByte(begin, units);
         ++at_;
     }

@@ -134,17 +134,16 @@ TEST(LiteralDecoding, WideIntroducersInQuotedTexts)
         {"_ucs2 text of escaped NUL bytes", "SELECT _ucs2'\\0P\\0A\\0S\\0S\\0W\\0O\\0R\\0D', 's3cr3t'", "\\0P\\0A"},
         {"_ucs2 text of ASCII letters: four CJK characters", "SELECT _ucs2'PASSWORD', 'x'", ""},
         {"_ucs2, a blank, the text", "SELECT _ucs2 '" + unitsOf("IDENTIFIED", 2) + "', 's3cr3t'", "\0I"s},
-        {"_utf16le text with NUL bytes", "SELECT _utf16le'" + unitsOf("PASSWORD", 2, false) + "', 's3cr3t'",
-         "P\0A"s},
+        {"_utf16le text with NUL bytes", "SELECT _utf16le'" + unitsOf("PASSWORD", 2, false) + "', 's3cr3t'", "P\0A"s},
         {"_utf16le text in big-endian units", "SELECT _utf16le'" + unitsOf("PASSWORD", 2) + "', 'x'", ""},
         {"_utf32 text in double quotes", "SELECT _utf32\"" + unitsOf("PASSWORD", 4) + "\", 's3cr3t'", "\0P"s},
         {"_utf32 text of two-byte units", "SELECT _utf32'" + unitsOf("PASSWORD", 2) + "', 'x'", ""},
-        {"odd byte count padded in front", "SELECT _ucs2'" + unitsOf("PASSWORD", 2, false).substr(0, 15) + "', 's3cr3t'",
-         "P\0A"s},
-        {"_ucs2 text across chunks of the reading", "SELECT _ucs2'" + std::string(100, 'x') + unitsOf("PASSWORD", 2)
-         + "', 's3cr3t'", "\0P"s},
-        {"padding decided by the whole text", "SELECT _ucs2'" + std::string(100, 'x') + unitsOf("PASSWORD", 2)
-         + "y', 'x'", ""},
+        {"odd byte count padded in front",
+         "SELECT _ucs2'" + unitsOf("PASSWORD", 2, false).substr(0, 15) + "', 's3cr3t'", "P\0A"s},
+        {"_ucs2 text across chunks of the reading",
+         "SELECT _ucs2'" + std::string(100, 'x') + unitsOf("PASSWORD", 2) + "', 's3cr3t'", "\0P"s},
+        {"padding decided by the whole text",
+         "SELECT _ucs2'" + std::string(100, 'x') + unitsOf("PASSWORD", 2) + "y', 'x'", ""},
         // Texts joined to the first are converted character by character.
         {"joined text after a _ucs2 one", "SELECT _ucs2'" + unitsOf("PASS", 2) + "' 'WORD', 's3cr3t'", "WORD"},
         {"joined ASCII after a _ucs2 text of letters", "SELECT _ucs2'PASS' 'WORD', 'x'", ""},
@@ -165,7 +164,10 @@ TEST(LiteralDecoding, WideIntroducersInQuotedTexts)
 TEST(LiteralDecoding, IntroducersGluedToANameAreNone)
 {
     expectCases({
-        {"a high byte before b'", "SELECT \xC3\xA9" "b'password', 's3cr3t'", "password"},
+        {"a high byte before b'",
+         "SELECT \xC3\xA9"
+         "b'password', 's3cr3t'",
+         "password"},
         {"a high byte before x'", "SELECT \xC3\xA9x'IDENTIFIED', 's3cr3t'", "IDENTIFIED"},
         {"a digit before x'", "SELECT 1x'PASSWORD', 's3cr3t'", "PASSWORD"},
         {"a letter before B'", "SELECT aB'PASSWORD', 's3cr3t'", "PASSWORD"},
@@ -176,7 +178,13 @@ TEST(LiteralDecoding, IntroducersGluedToANameAreNone)
         // In latin1 and other single-byte sets 0xA0 is a blank (0xFF in
         // cp866, cp852, keybcs2): the value after it is one.
         {"a blank 0xA0 before X'", "SELECT \xA0X'50415353574F5244', 's3cr3t'", "50415353574F5244"},
-        {"a blank 0xFF before 0b", "SELECT \xFF" "b'" + bitsOf("PASSWORD") + "', 's3cr3t'", bitsOf("PASSWORD")},
+        {"a blank 0xFF before 0b",
+         "SELECT \xFF"
+         "b'" + bitsOf("PASSWORD")
+             + "', 's3cr3t'",
+         bitsOf("PASSWORD")},
+        {"a blank 0xA0 after _ucs2", "SELECT _ucs2\xA0'" + unitsOf("PASSWORD", 2) + "', 's3cr3t'", "\0P"s},
+        {"a name ending in _ucs2 and 0xA0", "SELECT a_ucs2\xA0'" + unitsOf("PASSWORD", 2) + "', 'x'", ""},
         {"a blank 0xA0 before _ucs2", "SELECT \xA0_ucs2 X'" + hexOf(unitsOf("PASSWORD", 2)) + "', 's3cr3t'",
          hexOf(unitsOf("PASSWORD", 2))},
     });
@@ -243,8 +251,7 @@ TEST(LiteralDecoding, EveryLeadByteBeforeABackslash)
     for (int lead = 0x81; lead <= 0xFE; ++lead)
     {
         const std::string l(1, static_cast<char>(lead));
-        const std::string text
-            = "CREATE USER a IDENTIFIED BY 'p\\" + l + "\\'x" + l + "\\' , b IDENTIFIED BY 's3cr3t'";
+        const std::string text = "CREATE USER a IDENTIFIED BY 'p\\" + l + "\\'x" + l + "\\' , b IDENTIFIED BY 's3cr3t'";
         const std::string masked = MaskedOnHeap(text);
         EXPECT_EQ(masked.find("s3cr3t"), std::string::npos) << std::hex << lead << ": " << masked;
         EXPECT_TRUE(masked.starts_with("CREATE USER a IDENTIFIED BY '")) << std::hex << lead;
@@ -259,8 +266,10 @@ TEST(LiteralDecoding, AccentedLetterAnywhereInAName)
 {
     expectCases({
         {"last letter", "SELECT PASSWOR\xC4\x8E('hunter2'), 's3cr3t'", "hunter2"},
-        {"first letter", "SELECT \xC3\x8F"
-         "DENTIFIED('hunter2'), 's3cr3t'", "hunter2"},
+        {"first letter",
+         "SELECT \xC3\x8F"
+         "DENTIFIED('hunter2'), 's3cr3t'",
+         "hunter2"},
         {"middle letter", "SELECT AUTHENTIC\xC3\x81TION_STRING, 's3cr3t'", "s3cr3t"},
         {"last letter of SST_AUTH", "SELECT SST_AUT\xC4\xA4, 's3cr3t'", "s3cr3t"},
         {"two accented letters", "SELECT P\xC3\x81SSWOR\xC4\x8E('x')", ""},
