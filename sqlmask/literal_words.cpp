@@ -24,6 +24,8 @@ int hexValue(char c)
 
 CodeUnits CodeUnitsOfIntroducer(std::string_view word)
 {
+    if (word.size() < 5 || word[0] != '_' || (word[1] | 0x20) != 'u')
+        return CodeUnits::Bytes;
     if (EqualsIgnoreCase(word, "_ucs2") || EqualsIgnoreCase(word, "_utf16"))
         return CodeUnits::Utf16;
     if (EqualsIgnoreCase(word, "_utf16le"))
@@ -35,21 +37,12 @@ CodeUnits CodeUnitsOfIntroducer(std::string_view word)
 
 void LiteralWords::beginText(CodeUnits units)
 {
+    if (units == CodeUnits::Bytes && units_ == CodeUnits::Bytes)
+        return;
     units_ = units;
     fed_ = 0;
     unit_ = {};
     others_.fill(units == CodeUnits::Bytes ? WordMatcher() : words_);
-}
-
-void LiteralWords::feed(char c)
-{
-    if (units_ == CodeUnits::Bytes)
-    {
-        words_.feed(c);
-        return;
-    }
-    feedUnitByte(static_cast<unsigned char>(c));
-    fed_ = static_cast<std::uint8_t>((fed_ + 1) % 4);
 }
 
 // One byte of a text of wider code units, for each count of zero bytes that
@@ -74,6 +67,7 @@ void LiteralWords::feedUnitByte(unsigned char c)
         if (place == width - 1)
             phase(zeros).feed(static_cast<char>(unit));
     }
+    fed_ = static_cast<std::uint8_t>((fed_ + 1) % 4);
 }
 
 void LiteralWords::endText()

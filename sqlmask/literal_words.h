@@ -44,7 +44,13 @@ class LiteralWords
 public:
     // The bytes fed from here to endText() are one text in `units`.
     void beginText(CodeUnits units);
-    void feed(char c);
+    void feed(char c)
+    {
+        if (units_ == CodeUnits::Bytes)
+            words_.feed(c);
+        else
+            feedUnitByte(static_cast<unsigned char>(c));
+    }
     // The text begun by beginText() ended with the last byte fed.
     void endText();
     // Whether a secret word or a credential URL has been fed (in a text of
@@ -62,7 +68,7 @@ private:
     WordMatcher words_;
     // The text of wider code units read as if 1, 2 or 3 zero bytes came
     // before it; words_ reads it as if none did.
-    std::array<WordMatcher, 3> others_;
+    std::array<WordMatcher, 3> others_; // as they began while units_ is Bytes
     // For each count of zero bytes in front: the letter the unit being fed
     // stands for so far, kNoLetter if none.
     std::array<std::uint8_t, 4> unit_{};

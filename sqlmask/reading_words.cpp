@@ -210,15 +210,15 @@ void Reading::closeGroup()
 {
     if (!st_.group.open)
         return;
-    const Group group = st_.group;
+    const bool connection = st_.group.connection, plain = st_.group.plain, found = st_.group.words.found();
     st_.group = Group();
-    if (group.connection && st_.secret)
+    if (connection && st_.secret)
     {
-        if (!(group.plain && keepsUserAndHost(anchors_.groupBegin, anchors_.groupEnd)))
+        if (!(plain && keepsUserAndHost(anchors_.groupBegin, anchors_.groupEnd)))
             readings_.mask(anchors_.groupBegin, anchors_.groupEnd);
         return;
     }
-    if (group.words.found())
+    if (found)
     {
         readings_.mask(anchors_.groupBegin, anchors_.groupEnd);
         if (!st_.secret)
