@@ -23,7 +23,8 @@
 //
 // What is secret: a word or name holding a secret word (secret_words.h),
 // also in a comment; an account table; a quoted literal (adjacent texts
-// joined, escapes decoded) or a hexadecimal or bit value whose bytes hold a
+// joined, escapes decoded) or a hexadecimal or bit value whose bytes (in
+// the code units of a _ucs2, _utf16, _utf16le or _utf32 introducer) hold a
 // secret word or "scheme://user:password@", masked whole. From there every
 // literal of the statement is masked; a ';' read as code ends the statement.
 // The literal right after CONNECTION [=] shows all but the password of a
