@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_text.h"
@@ -92,7 +94,15 @@ std::string unitsOf(std::string_view ascii, size_t width, bool bigEndian = true)
     return out;
 }
 
-const std::string kJson = "{\"authentication_string\":\"*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19\"}";
+// `pattern` with each '@' replaced by the byte `lead`.
+std::string withLead(std::string_view pattern, int lead)
+{
+    std::string out(pattern);
+    std::replace(out.begin(), out.end(), '@', static_cast<char>(lead));
+    return out;
+}
+
+constexpr std::string_view kJson = "{\"authentication_string\":\"*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19\"}";
 
 TEST(LiteralDecoding, WideIntroducersInHexadecimalAndBits)
 {
@@ -250,13 +260,12 @@ TEST(LiteralDecoding, EveryLeadByteBeforeABackslash)
 {
     for (int lead = 0x81; lead <= 0xFE; ++lead)
     {
-        const std::string l(1, static_cast<char>(lead));
-        const std::string text = "CREATE USER a IDENTIFIED BY 'p\\" + l + "\\'x" + l + "\\' , b IDENTIFIED BY 's3cr3t'";
+        const std::string text = withLead("CREATE USER a IDENTIFIED BY 'p\\@\\'x@\\' , b IDENTIFIED BY 's3cr3t'", lead);
         const std::string masked = MaskedOnHeap(text);
         EXPECT_EQ(masked.find("s3cr3t"), std::string::npos) << std::hex << lead << ": " << masked;
         EXPECT_TRUE(masked.starts_with("CREATE USER a IDENTIFIED BY '")) << std::hex << lead;
         // Without a secret word nothing is touched.
-        const std::string plain = "SELECT 'p\\" + l + "\\'x" + l + "\\' , 'b'";
+        const std::string plain = withLead("SELECT 'p\\@\\'x@\\' , 'b'", lead);
         EXPECT_EQ(MaskedOnHeap(plain), plain) << std::hex << lead;
     }
 }

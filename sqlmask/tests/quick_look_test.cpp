@@ -67,6 +67,7 @@ TEST(QuickLook, NeverMissesWhatAReadingMasks)
         "SELECT 0x70617373776F7264, 'x'",
         "SELECT _ucs2'\\0P\\0A\\0S\\0S\\0W\\0O\\0R\\0D', 'x'",
         "SELECT _UTF16 0x00500041005300530057004F00520044, 'x'",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement written on two lines
         "SELECT _Utf32 X'0000005000000041000000530000005300000057000000"
         "4F0000005200000044', 'x'",
         "SELECT \xA0X'50415353574F5244', 'x'",
