@@ -62,6 +62,15 @@ bool mayBeValueDigits(std::string_view text, size_t at, bool hex)
     return true;
 }
 
+// Whether "_ucs2", "_utf16" or "_utf32" (which "_utf16le" begins with) is
+// at `at`, letter case aside.
+bool widerUnitsAt(std::string_view text, size_t at)
+{
+    const std::string_view rest = text.substr(at);
+    return EqualsIgnoreCase(rest.substr(0, 5), "_ucs2") || EqualsIgnoreCase(rest.substr(0, 6), "_utf16")
+        || EqualsIgnoreCase(rest.substr(0, 6), "_utf32");
+}
+
 // Whether the byte at `at` begins something that may hide a secret word from
 // a plain search, or may be one:
 // - a secret word or an account table's name;
@@ -69,6 +78,8 @@ bool mayBeValueDigits(std::string_view text, size_t at, bool hex)
 // - a backslash before a letter or such a byte (an escape inside a word);
 // - a hexadecimal or bit value (x'..', b'..', 0x.., 0b..);
 // - "://" (a credential URL);
+// - an introducer of wider code units (_ucs2, _utf16, _utf16le, _utf32):
+//   its literal's letters are apart;
 // - a quote that ends a text the server may join to the next one.
 bool suspectAt(std::string_view text, size_t at)
 {
@@ -85,6 +96,8 @@ bool suspectAt(std::string_view text, size_t at)
         return mayBeValueDigits(text, at + 2, nextLower == 'x');
     if (c == ':' && text.substr(at).starts_with("://"))
         return true;
+    if (c == '_')
+        return widerUnitsAt(text, at);
     return isQuote(c) && (isQuote(next) ? next != c : mayJoinAfter(text, at));
 }
 
@@ -153,8 +166,10 @@ template <size_t N>
     // A quote before a blank or control byte, a quote or a comment's start.
     const auto afterQuote
         = (rawNext <= 0x20) | nextSlash | (rawNext == '#') | (rawNext == '-') | nextQuote | (rawNext == '"');
-    const auto others = (raw == '\\') | (((a == 'x') | (a == 'b')) & nextQuote) | ((raw == '0') & (nextX | (b == 'b')))
-        | ((raw == ':') & nextSlash) | (((raw == '\'') | (raw == '"')) & afterQuote);
+    const auto wider = (raw == '_') & (b == 'u') & ((c == 'c') | (c == 't'));
+    const auto others = wider | (raw == '\\') | (((a == 'x') | (a == 'b')) & nextQuote)
+        | ((raw == '0') & (nextX | (b == 'b'))) | ((raw == ':') & nextSlash)
+        | (((raw == '\'') | (raw == '"')) & afterQuote);
     // The bytes above 0x7F are the lanes whose top bit is set.
     const auto suspect = words | others;
     return topBits<N>(&suspect) | topBits<N>(&raw);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "sqlmask/ascii.h"
 #include "sqlmask/readings.h"
@@ -31,6 +32,12 @@ bool isAsciiWordChar(char c)
     return isAsciiLetter(c) || isDigit(c) || c == '_' || c == '$';
 }
 
+bool isHexDigit(char c)
+{
+    const char lower = static_cast<char>(c | 0x20);
+    return isDigit(c) || (lower >= 'a' && lower <= 'f');
+}
+
 // White space as the server skips it between tokens.
 bool isBlank(char c)
 {
@@ -47,57 +54,26 @@ bool mayLead(char c)
     return u >= 0x81 && u <= 0xFE;
 }
 
-int hexValue(char c)
+// Whether a byte above 0x7F may be a blank of the client's character set:
+// 0xA0 in latin1 and other single-byte sets, 0xFF in cp852, cp866 and
+// keybcs2.
+bool mayBeBlank(char c)
 {
-    if (isDigit(c))
-        return c - '0';
-    const char u = AsciiUpper(c);
-    return u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
+    return c == '\xA0' || c == '\xFF';
 }
 
-// The bytes of hexadecimal digits (an odd count begins with a zero digit);
-// other characters end them.
-std::string decodeHex(std::string_view digits)
+// Whether the bytes at `at` may begin an introducer: X or B right before a
+// quote, or a character set of wider code units.
+bool mayIntroduce(std::string_view text, size_t at)
 {
-    std::string out;
-    out.reserve(digits.size() / 2 + 1);
-    int high = digits.size() % 2 == 1 ? 0 : -1;
-    for (char c : digits)
-    {
-        const int v = hexValue(c);
-        if (v < 0)
-            break;
-        if (high < 0)
-        {
-            high = v;
-            continue;
-        }
-        out += static_cast<char>(high * 16 + v);
-        high = -1;
-    }
-    return out;
-}
-
-// The bytes of binary digits, filled with zero bits before the first.
-std::string decodeBits(std::string_view digits)
-{
-    std::string out;
-    out.reserve(digits.size() / 8 + 1);
-    unsigned byte = 0;
-    size_t bits = (8 - digits.size() % 8) % 8;
-    for (char c : digits)
-    {
-        if (c != '0' && c != '1')
-            break;
-        byte = byte * 2 + static_cast<unsigned>(c - '0');
-        if (++bits == 8)
-        {
-            out += static_cast<char>(byte);
-            byte = 0;
-            bits = 0;
-        }
-    }
-    return out;
+    const std::string_view rest = text.substr(std::min(at, text.size()));
+    const char letter = rest.empty() ? '\0' : static_cast<char>(rest[0] | 0x20);
+    if ((letter == 'x' || letter == 'b') && rest.substr(1).starts_with('\''))
+        return true;
+    size_t length = 0;
+    while (length < rest.size() && length < 9 && isAsciiWordChar(rest[length]))
+        ++length;
+    return CodeUnitsOfIntroducer(rest.substr(0, length)) != CodeUnits::Bytes;
 }
 
 } // namespace
@@ -200,10 +176,12 @@ void Reading::sqlToken()
     }
     if (c == '/' && next == '*')
         return blockComment();
-    if (c == '\'' && hexIntroduced())
-        return hexString();
+    // Blanks and comments stand between an introducer and its literal.
+    const Introducer introducer = std::exchange(st_.introducer, Introducer());
+    if (c == '\'' && introducer.value != '\0')
+        return hexString(introducer);
     if (c == '\'')
-        return openString(c);
+        return openString(c, introducer.units);
     if (c == '"')
     {
         if (st_.dialect.ansiQuotes == Choice::Unknown)
@@ -214,7 +192,7 @@ void Reading::sqlToken()
             st_.dialect.ansiQuotes = Choice::Off;
         }
         if (st_.dialect.ansiQuotes == Choice::Off)
-            return openString(c);
+            return openString(c, introducer.units);
         st_.place = Place::AnsiName;
     }
     else if (c == '`')
@@ -239,9 +217,9 @@ void Reading::sqlToken()
         return;
     }
     if (isDigit(c))
-        number();
+        number(introducer.units);
     else if (isAsciiWordChar(c) || IsHighByte(c))
-        word();
+        word(introducer.units);
     else
         punctuation(c);
 }
@@ -345,13 +323,16 @@ size_t Reading::chunkEnd() const
 // ---- quoted texts and names -------------------------------------------------------
 
 // At a quote that opens a text: joined to the texts right before it, if any.
-void Reading::openString(char quote)
+// The first text of a group is in the code units of its introducer.
+void Reading::openString(char quote, CodeUnits units)
 {
     if (!st_.group.open && !(st_.secret && st_.statement.connection == 0))
     {
         st_.group = Group();
         st_.group.open = true;
         st_.group.connection = st_.statement.connection != 0;
+        st_.group.plain = units == CodeUnits::Bytes;
+        st_.group.words.beginText(units);
         anchors_.groupBegin = at_ + 1;
     }
     headToken({}, '\0', false);
@@ -394,7 +375,7 @@ char escaped(char c)
 }
 
 // Feeds the bytes the server decodes '\\' and `c` to.
-void feedEscaped(WordMatcher & words, char c)
+void feedEscaped(LiteralWords & words, char c)
 {
     if (escaped(c) == '\0' && c != '0')
         words.feed('\\');
@@ -462,30 +443,19 @@ void Reading::stringBody()
     at_ = i; // at the text's end, the text is read by step()
 }
 
-// Whether the quote at the reading's place follows the word X or B right
-// before it: a hexadecimal or bit value.
-bool Reading::hexIntroduced() const
+// X'...' or B'...': hexadecimal or binary digits, no escapes. Its bytes, in
+// the code units of a character set introducer before it, may spell a
+// secret word: the value is masked whole.
+void Reading::hexString(const Introducer & introducer)
 {
-    if (at_ == 0)
-        return false;
-    const char letter = static_cast<char>(text_[at_ - 1] | 0x20);
-    const bool alone = at_ < 2 || !(isAsciiWordChar(text_[at_ - 2]) || IsHighByte(text_[at_ - 2]));
-    return (letter == 'x' || letter == 'b') && alone;
-}
-
-// X'...' or B'...': hexadecimal or binary digits, no escapes. Its bytes may
-// spell a secret word.
-void Reading::hexString()
-{
-    const bool hex = (text_[at_ - 1] | 0x20) == 'x';
     const size_t begin = at_ + 1;
     anchors_.textBegin = begin;
     const size_t close = text_.find('\'', begin);
     const size_t end = close == std::string_view::npos ? text_.size() : close;
     literal(begin, end);
     const std::string_view digits = text_.substr(begin, end - begin);
-    const std::string bytes = hex ? decodeHex(digits) : decodeBits(digits);
-    if (LiteralHoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
+    const std::string bytes = introducer.value == 'x' ? DecodeHexDigits(digits) : DecodeBitDigits(digits);
+    if (ValueHoldsSecret(bytes, introducer.units))
     {
         readings_.mask(begin, end);
         secretRead();
@@ -536,8 +506,9 @@ void Reading::nameBody(char close)
 // ---- other tokens -----------------------------------------------------------------
 
 // A bare word. A byte that may lead a two-byte character may take a '`' or
-// '[' after it into the word; the reading that does is forked.
-void Reading::word()
+// '[' after it into the word; the reading that does is forked. So is one
+// that takes a byte that may be a blank for one, next to an introducer.
+void Reading::word(CodeUnits units)
 {
     const size_t begin = at_;
     while (at_ < text_.size())
@@ -558,24 +529,78 @@ void Reading::word()
             paired.name(text_.substr(begin, paired.at_ - begin), true);
             forkAt(paired.at_, paired.st_);
         }
+        if (mayBeBlank(c)
+            && (mayIntroduce(text_, at_ + 1)
+                || CodeUnitsOfIntroducer(text_.substr(begin, at_ - begin)) != CodeUnits::Bytes))
+            forkAtBlankHighByte(begin, units);
         ++at_;
     }
-    const std::string_view w = text_.substr(begin, at_ - begin);
+    wordRead(text_.substr(begin, at_ - begin), units);
+}
+
+// A bare word that ends at the reading's place, after an introducer of
+// `units` (or none). X or B right before a quote introduces a value's
+// digits; _ucs2, _utf16, _utf16le and _utf32 the code units of the literal
+// after them (after a X or B too).
+void Reading::wordRead(std::string_view w, CodeUnits units)
+{
+    const bool quoted = at_ < text_.size() && (text_[at_] == '\'' || text_[at_] == '"');
     // An introducer (_utf8mb4'...', N'...') after a text joins the two.
-    const bool introducer = (w.starts_with('_') || EqualsIgnoreCase(w, "N")) && at_ < text_.size()
-        && (text_[at_] == '\'' || text_[at_] == '"');
+    const bool introducer = (w.starts_with('_') || EqualsIgnoreCase(w, "N")) && quoted;
     if (introducer && st_.group.open)
     {
         st_.group.plain = false;
         st_.group.texts = 2;
     }
     name(w, true, !(introducer && st_.group.open));
+    const char letter = w.size() == 1 ? static_cast<char>(w[0] | 0x20) : '\0';
+    if ((letter == 'x' || letter == 'b') && at_ < text_.size() && text_[at_] == '\'')
+        st_.introducer = {letter, units};
+    else
+        st_.introducer.units = CodeUnitsOfIntroducer(w);
 }
 
+// At a byte of a word that may be a blank of the client's character set,
+// before what may be an introducer: forks the reading that ends the word
+// before the byte and reads on after it.
+void Reading::forkAtBlankHighByte(size_t begin, CodeUnits units)
+{
+    Reading blank = *this;
+    if (at_ == begin)
+        blank.st_.introducer.units = units;
+    else
+        blank.wordRead(text_.substr(begin, at_ - begin), units);
+    forkAt(at_ + 1, blank.st_);
+}
+
+namespace
+{
+
+// The digits of a hexadecimal (0x...) or bit (0b...) value, as the server
+// reads a token that begins with a digit (a small x or b only); empty when
+// the token is no such value but a name (a byte that goes on a name follows
+// the digits). A byte above 0x7F that may be a blank ends the value.
+std::string_view valueDigits(std::string_view token)
+{
+    if (token.size() < 3 || token[0] != '0' || (token[1] != 'x' && token[1] != 'b'))
+        return {};
+    const bool hex = token[1] == 'x';
+    size_t end = 2;
+    while (end < token.size() && (hex ? isHexDigit(token[end]) : token[end] == '0' || token[end] == '1'))
+        ++end;
+    const char after = end < token.size() ? token[end] : '\0';
+    if (end == 2 || isAsciiWordChar(after) || (IsHighByte(after) && !mayBeBlank(after)))
+        return {};
+    return token.substr(2, end - 2);
+}
+
+} // namespace
+
 // A token that starts with a digit: a number, a hexadecimal or bit value, or
-// a name such as 1a, all taken as a literal. A name may hold a secret word,
-// and hexadecimal and bit values may spell one.
-void Reading::number()
+// a name such as 1a, all taken as a literal. A name may hold a secret word;
+// a value whose bytes (in the code units of an introducer before it) spell
+// one is masked whole.
+void Reading::number(CodeUnits units)
 {
     const size_t begin = at_;
     while (at_ < text_.size() && (isAsciiWordChar(text_[at_]) || IsHighByte(text_[at_]) || text_[at_] == '.'))
@@ -584,14 +609,14 @@ void Reading::number()
     const std::string_view token = text_.substr(begin, at_ - begin);
     if (!st_.secret && holdsSecretWord(token)) // a name such as 1password
         return secretRead();
-    if (token.size() < 3 || token[0] != '0')
+    const std::string_view digits = valueDigits(token);
+    if (digits.empty())
         return;
-    const char base = static_cast<char>(token[1] | 0x20);
-    const std::string bytes = base == 'x' ? decodeHex(token.substr(2))
-        : base == 'b'                     ? decodeBits(token.substr(2))
-                                          : std::string();
-    if (LiteralHoldsSecretWord(bytes) || HoldsCredentialUrl(bytes))
+    if (ValueHoldsSecret(token[1] == 'x' ? DecodeHexDigits(digits) : DecodeBitDigits(digits), units))
+    {
+        readings_.mask(begin, at_);
         secretRead();
+    }
 }
 
 void Reading::punctuation(char c)

@@ -9,7 +9,7 @@
 
 #include "sqlmask/program_head.h"
 #include "sqlmask/server_reading.h"
-#include "sqlmask/word_matcher.h"
+#include "sqlmask/literal_words.h"
 
 namespace sqlmask
 {
@@ -77,8 +77,18 @@ struct Group
     bool connection = false; // it follows CONNECTION [=]
     bool plain = true;       // one closed text, no escape, doubled quote or multi-byte doubt
     std::uint8_t texts = 0;  // texts in it (counted up to 2)
-    WordMatcher words;       // the decoded bytes so far
+    LiteralWords words;      // the decoded bytes so far
     auto operator<=>(const Group &) const = default;
+};
+
+// What the words right before the next token introduce: the digits of a
+// value (X or B right before its quote) and the code units of a literal
+// (_ucs2, _utf16, _utf16le, _utf32; blanks and comments may follow them).
+struct Introducer
+{
+    char value = '\0'; // 'x' or 'b'
+    CodeUnits units = CodeUnits::Bytes;
+    auto operator<=>(const Introducer &) const = default;
 };
 
 struct ReadState
@@ -92,6 +102,7 @@ struct ReadState
     bool continued = false;  // in a comment: a step before read a part of it
     Statement statement;
     Group group;
+    Introducer introducer;
     auto operator<=>(const ReadState &) const = default;
 };
 

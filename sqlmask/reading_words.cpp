@@ -215,6 +215,8 @@ void Reading::textRead(size_t begin, size_t end, bool closed)
     Group & group = st_.group;
     if (!group.open) // after a secret word: masked, nothing to learn from it
         return maskLiteral(begin, end);
+    if (closed)
+        group.words.endText();
     group.texts = static_cast<std::uint8_t>(std::min(group.texts + 1, 2));
     group.plain = group.plain && closed && group.texts == 1;
     anchors_.groupEnd = end;
@@ -230,15 +232,15 @@ void Reading::closeGroup()
 {
     if (!st_.group.open)
         return;
-    const Group group = st_.group;
+    const bool connection = st_.group.connection, plain = st_.group.plain, found = st_.group.words.found();
     st_.group = Group();
-    if (group.connection && st_.secret)
+    if (connection && st_.secret)
     {
-        if (!(group.plain && keepsUserAndHost(anchors_.groupBegin, anchors_.groupEnd)))
+        if (!(plain && keepsUserAndHost(anchors_.groupBegin, anchors_.groupEnd)))
             readings_.mask(anchors_.groupBegin, anchors_.groupEnd);
         return;
     }
-    if (group.words.found())
+    if (found)
     {
         readings_.mask(anchors_.groupBegin, anchors_.groupEnd);
         if (!st_.secret)

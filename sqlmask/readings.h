@@ -120,11 +120,12 @@ private:
 
     void blockComment();
     void lineComment(size_t from);
-    void openString(char quote);
-    bool hexIntroduced() const;
-    void hexString();
-    void word();
-    void number();
+    void openString(char quote, CodeUnits units);
+    void hexString(const Introducer & introducer);
+    void word(CodeUnits units);
+    void wordRead(std::string_view word, CodeUnits units);
+    void forkAtBlankHighByte(size_t begin, CodeUnits units);
+    void number(CodeUnits units);
     void punctuation(char c);
     void endStatement();
 

@@ -28,7 +28,8 @@
 // inside a stored program the database of the program's name decides:
 // `mysql.p` always, `d.p` never, and a program counts as writing); a quoted
 // literal (adjacent texts joined, escapes decoded) or a hexadecimal or bit
-// value whose bytes hold a secret word or "scheme://user:password@", masked
+// value whose bytes (in the code units of a _ucs2, _utf16, _utf16le or
+// _utf32 introducer) hold a secret word or "scheme://user:password@", masked
 // whole.
 //
 // What is masked: after a secret word, every literal of its statement; a ';'

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "sqlmask/literal_words.h"
 #include "sqlmask/secret_words.h"
 #include "test_text.h"
 
@@ -68,6 +69,14 @@ TEST(SecretWords, WholeWordsStemsAndHighBytes)
          "\xE5\x8C\x97\xE4\xBA\xAC\xE5\xB8\x82",
          false, false},
         {"PR\xC3\x89PARE", false, false}, // no letters of a whole word
+        // The accented letter first, last or inside.
+        {"\xC3\x8F"
+         "DENTIFIED",
+         true, false},
+        {"PASSWOR\xC4\x8E", true, false},
+        {"SST_AUT\xC4\xA4", true, false},
+        {"AUTHENTIC\xC3\x81TION_STRING", true, false},
+        {"PASSWO\xC4\x8E", false, false},
         // In a literal's decoded text, only ASCII letters.
         {"password", true, true},
         {"CREATE USER u IDENTIFIED BY 'x'", true, true},
@@ -115,6 +124,46 @@ TEST(SecretWords, PrepareAndExecuteStatementsAreMasked)
     };
     for (const std::string & text : texts)
         EXPECT_EQ(MaskedOnHeap(text).find("pw"), std::string::npos) << text;
+}
+
+// A value's bytes in the code units of an introducer: only a unit that is an
+// ASCII code point stands for a letter; zero bytes go in front of a value
+// that is not a whole number of units.
+TEST(SecretWords, ValuesInWiderCodeUnits)
+{
+    using namespace std::string_literals;
+    const struct
+    {
+        std::string bytes;
+        CodeUnits units;
+        bool secret;
+    } cases[] = {
+        {"PASSWORD", CodeUnits::Bytes, true},
+        {"PASSWORD", CodeUnits::Utf16, false},
+        {"\0P\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf16, true},
+        {"\0P\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf16le, false},
+        {"P\0A\0S\0S\0W\0O\0R\0D\0"s, CodeUnits::Utf16le, true},
+        {"P\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf16, true}, // one zero byte in front
+        {"\xFFP\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf16, false},
+        {"\0\0\0P\0\0\0A\0\0\0S\0\0\0S\0\0\0W\0\0\0O\0\0\0R\0\0\0D"s, CodeUnits::Utf32, true},
+        {"P\0\0\0A\0\0\0S\0\0\0S\0\0\0W\0\0\0O\0\0\0R\0\0\0D"s, CodeUnits::Utf32, true},
+        {"\0P\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf32, false},
+        {"\0\x01\0P\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf32, false},
+        {"\0m\0y\0:\0/\0/\0u\0:\0p\0@"s, CodeUnits::Utf16, true},
+        {"\0m\0y\0:\0/\0/\0u\0@"s, CodeUnits::Utf16, false},
+    };
+    for (const auto & c : cases)
+    {
+        const HeapText heap(c.bytes);
+        EXPECT_EQ(ValueHoldsSecret(heap.view(), c.units), c.secret) << static_cast<int>(c.units) << " " << c.bytes;
+    }
+    EXPECT_EQ(CodeUnitsOfIntroducer("_UCS2"), CodeUnits::Utf16);
+    EXPECT_EQ(CodeUnitsOfIntroducer("_utf16"), CodeUnits::Utf16);
+    EXPECT_EQ(CodeUnitsOfIntroducer("_Utf16LE"), CodeUnits::Utf16le);
+    EXPECT_EQ(CodeUnitsOfIntroducer("_utf32"), CodeUnits::Utf32);
+    EXPECT_EQ(CodeUnitsOfIntroducer("_utf8mb4"), CodeUnits::Bytes);
+    EXPECT_EQ(CodeUnitsOfIntroducer("ucs2"), CodeUnits::Bytes);
+    EXPECT_EQ(CodeUnitsOfIntroducer("_ucs2x"), CodeUnits::Bytes);
 }
 
 } // namespace
