@@ -27,10 +27,7 @@ std::vector<ReadState> statesAt(ServerPlace place, bool executable, bool secret,
     s.executable = executable;
     s.secret = secret;
     if (program) // inside a stored program's statement: its head was read
-    {
-        s.statement.program = true;
-        s.statement.head = Head::Done;
-    }
+        s.statement.head = ProgramHead::insideProgram();
     // A text begun before this one: the part here is one of its texts.
     ReadState inText = s;
     inText.group.open = !secret;
@@ -80,6 +77,7 @@ std::vector<ReadState> statesAt(ServerPlace place, bool executable, bool secret,
 Readings::Readings(std::string_view text, const ServerReadOptions & options)
     : text_(text)
     , accountTables_(options.accountTables)
+    , oneStatement_(options.oneStatement)
     , startStates_(options.start)
     , budget_(kBudgetPerByte * text.size() + kBudgetFloor)
     , programSecretFrom_(std::numeric_limits<size_t>::max())
@@ -216,6 +214,16 @@ void Readings::programHoldsSecret(size_t start)
     programSecretFrom_ = std::min(programSecretFrom_, start);
 }
 
+void Readings::maskInStatement(size_t begin, size_t end)
+{
+    addSpan(statementMasks_, statementMasksMerged_, {begin, end});
+}
+
+void Readings::accountTableNamed(size_t start, size_t at)
+{
+    addSpan(accountStatements_, accountStatementsMerged_, {start, at});
+}
+
 bool Readings::holdsSecretWord(size_t begin, size_t end)
 {
     if (!wordEndsFound_)
@@ -247,7 +255,7 @@ void Readings::ended(const ReadState & state)
     // looked for).
     const ServerPlace place = ServerPlaceOf(state);
     ends_.add(place, state.executable, state.secret,
-              state.statement.program && (place != ServerPlace::Sql || state.executable));
+              state.statement.head.program() && (place != ServerPlace::Sql || state.executable));
 }
 
 // The server writes SET PASSWORD with the account name as it is, so its
@@ -274,13 +282,27 @@ void Readings::maskAfterLastEquals()
 
 // The masks as spans. A literal of a stored program counts from the first
 // program known to hold a secret word on (every program statement runs to
-// the text's end).
+// the text's end); a literal of another statement where it lies in a
+// statement that names an account table (from the statement's start on).
 std::vector<MaskSpan> Readings::spans() const
 {
     std::vector<MaskSpan> out = masks_;
     for (const MaskSpan & span : programMasks_)
         if (span.end > programSecretFrom_ || span.begin == programSecretFrom_)
             out.push_back({std::max(span.begin, programSecretFrom_), span.end});
+    if (!accountStatements_.empty())
+    {
+        std::vector<MaskSpan> statements = accountStatements_;
+        MergeSpans(statements);
+        for (const MaskSpan & span : statementMasks_)
+        {
+            // The first part that ends after the span begins.
+            const auto part = std::upper_bound(statements.begin(), statements.end(), span.begin,
+                                               [](size_t at, const MaskSpan & s) { return at < s.end; });
+            if (part != statements.end() && (part->begin < span.end || part->begin == span.begin))
+                out.push_back({std::max(span.begin, part->begin), span.end});
+        }
+    }
     MergeSpans(out);
     return out;
 }

@@ -120,6 +120,10 @@ struct ServerReadOptions
     UnqualifiedAccountTables accountTables = UnqualifiedAccountTables::Never;
     // Where the text may begin.
     ServerStates start = ServerStates::plain();
+    // The text is one statement as a client sent it (a query event's
+    // statement, a script's statement as its client ends it): no ';' ends
+    // the statement, its secret word or its stored program.
+    bool oneStatement = false;
 };
 
 // What the readings of one text found.

@@ -271,8 +271,9 @@ TEST(SecretMaskTest, AccountTablesWithoutTheirDatabase)
               "DELETE FROM global_priv WHERE User = '***'");
     EXPECT_EQ(maskOnHeap("INSERT INTO t SELECT 'x' FROM shop.user", WhenWriting),
               "INSERT INTO t SELECT 'x' FROM shop.user");
-    // Names in double quotes.
-    EXPECT_EQ(maskOnHeap("UPDATE \"mysql\".\"user\" SET x = 'pw'"), "UPDATE \"mysql\".\"user\" SET x = '***'");
+    // Names in double quotes (ANSI_QUOTES), or texts otherwise: the statement
+    // names an account table, so its literals are masked from its start.
+    EXPECT_EQ(maskOnHeap("UPDATE \"mysql\".\"user\" SET x = 'pw'"), "UPDATE \"***\".\"***\" SET x = '***'");
     EXPECT_TRUE(IsAccountTableName("global_priv"));
     EXPECT_TRUE(IsAccountTableName("User"));
     EXPECT_FALSE(IsAccountTableName("db"));
