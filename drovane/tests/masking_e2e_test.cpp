@@ -414,11 +414,13 @@ std::vector<Stored> storedCredentials()
                         "REPLACE INTO servers VALUES "
                             + serverRow("s4", "pwmk88")},
                        "s4", "pwmk88", "Query: ALTER EVENT mysql.e2 ON SCHEDULE"),
+        // (Its names in double quotes are texts to a reading without
+        // ANSI_QUOTES, and masked with the rest.)
         programOfMysql({"SET SESSION sql_mode = ORACLE", "CREATE PACKAGE mysql.pk AS PROCEDURE q; END",
                         "CREATE PACKAGE BODY mysql.pk AS PROCEDURE q AS BEGIN REPLACE INTO servers VALUES "
                             + serverRow("s5", "pwmk89") + "; END; END",
                         "CALL mysql.pk.q"},
-                       "s5", "pwmk89", "PACKAGE BODY \"mysql\".\"pk\""),
+                       "s5", "pwmk89", " PACKAGE BODY "),
         // The body spells no secret word: only the table tells.
         {{"CREATE PROCEDURE mysql.p2() REPLACE INTO global_priv VALUES ('localhost', 'g2', JSON_OBJECT('access', 0, "
           "CONCAT('authentication', '_string'), '*PWMK90'))",

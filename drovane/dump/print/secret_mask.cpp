@@ -9,13 +9,15 @@ namespace dump
 namespace
 {
 
-// How the statement of one event is read: an account table named without
-// its database is one where the default database `schema` is mysql (the
-// server folds a database name's letter case), and may be one where the
-// event names none (empty).
+// How the statement of one event is read: as one statement (the server
+// logged it as one, so no ';' in it ends what a secret word began); an
+// account table named without its database is one where the default
+// database `schema` is mysql (the server folds a database name's letter
+// case), and may be one where the event names none (empty).
 sqlmask::ServerReadOptions statementReading(std::string_view schema)
 {
     sqlmask::ServerReadOptions options;
+    options.oneStatement = true;
     if (schema.empty())
         options.accountTables = sqlmask::UnqualifiedAccountTables::WhenWriting;
     else if (EqualsIgnoreCase(schema, "mysql"))
