@@ -159,7 +159,7 @@ TEST(EventPrinterStatementsTest, UnqualifiedAccountTablesByTheEventsDatabase)
         {QUERY_EVENT, "MySQL", "UPDATE user SET note = 'hunter2'", true},
         {QUERY_EVENT, "MYSQL", "INSERT INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')", true},
         {QUERY_EVENT, "", "INSERT INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')", true},
-        {QUERY_EVENT, "", "UPDATE user SET authentication_string = 'hunter2'", true},
+        {QUERY_EVENT, "", "UPDATE user SET note = 'hunter2'", true},
         {QUERY_EVENT, "", "REPLACE INTO global_priv VALUES ('%', 'a', CONCAT('hunter2'))", true},
         {QUERY_EVENT, "shop",
          "CREATE PROCEDURE mysql.p() REPLACE INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')",
@@ -167,7 +167,12 @@ TEST(EventPrinterStatementsTest, UnqualifiedAccountTablesByTheEventsDatabase)
         {QUERY_EVENT, "",
          "CREATE PROCEDURE mysql.p() REPLACE INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')",
          true},
-        {QUERY_EVENT, "MySQL", "CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO UPDATE servers SET Password = 'hunter2'",
+        {QUERY_EVENT, "MySQL", "CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO UPDATE servers SET Host = 'hunter2'", true},
+        // A statement that names an account table after the credential (a
+        // server that takes WITH before INSERT).
+        {QUERY_EVENT, "shop",
+         "WITH x AS (SELECT 'hunter2' p) INSERT INTO mysql.global_priv SELECT 'localhost', 'b', "
+         "JSON_OBJECT('access', 0) FROM x",
          true},
         {ANNOTATE_ROWS_EVENT, "", "LOAD DATA INFILE 'f' INTO TABLE user (Host) SET User = 'hunter2'", true},
         {ANNOTATE_ROWS_EVENT, "", "INSERT INTO global_priv VALUES ('%', 'a', 'hunter2')", true},
