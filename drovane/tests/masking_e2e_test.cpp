@@ -369,6 +369,18 @@ Stored programOfMysql(std::vector<std::string> statements, const std::string & s
     return {std::move(statements), pw, serverHolds(server, pw), shown};
 }
 
+// A procedure mysql.`name` whose body writes the account `user` into
+// global_priv, named alone, with the authentication string "*credential"
+// and no secret word (only the table tells), run after `before`.
+Stored globalPrivProcedure(std::vector<std::string> before, const std::string & name, const std::string & user,
+                           const std::string & credential, const std::string & shown)
+{
+    before.push_back("CREATE PROCEDURE mysql." + name + "() REPLACE INTO global_priv VALUES ('localhost', '" + user
+                     + "', JSON_OBJECT('access', 0, CONCAT('authentication', '_string'), '*" + credential + "'))");
+    before.push_back("CALL mysql." + name + "()");
+    return {std::move(before), credential, accountHolds(user, "'*" + credential + "'"), shown};
+}
+
 // An event of d altered behind `head` (which names d.`event`) to set the
 // password of `user` through dynamic SQL: the secret word comes after the
 // password, so the whole program must be recognised.
@@ -421,24 +433,13 @@ std::vector<Stored> storedCredentials()
                             + serverRow("s5", "pwmk89") + "; END; END",
                         "CALL mysql.pk.q"},
                        "s5", "pwmk89", " PACKAGE BODY "),
-        // The body spells no secret word: only the table tells.
-        {{"CREATE PROCEDURE mysql.p2() REPLACE INTO global_priv VALUES ('localhost', 'g2', JSON_OBJECT('access', 0, "
-          "CONCAT('authentication', '_string'), '*PWMK90'))",
-          "CALL mysql.p2()"},
-         "PWMK90",
-         accountHolds("g2", "'*PWMK90'"),
-         "PROCEDURE `mysql`.`p2`()"},
+        globalPrivProcedure({}, "p2", "g2", "PWMK90", "PROCEDURE `mysql`.`p2`()"),
         programOfMysql({"CREATE DATABASE nodb", "USE nodb", noDatabase,
                         "CREATE PROCEDURE mysql.p3() REPLACE INTO servers VALUES " + serverRow("s7", "pwmk91"),
                         "CALL mysql.p3()"},
                        "s7", "pwmk91", "Schema: \nQuery: CREATE DEFINER=`root`@`localhost` PROCEDURE `mysql`.`p3`()"),
-        {{"CREATE DATABASE nodb", "USE nodb", noDatabase,
-          "CREATE PROCEDURE mysql.p4() REPLACE INTO global_priv VALUES ('localhost', 'g4', JSON_OBJECT('access', 0, "
-          "CONCAT('authentication', '_string'), '*PWMK92'))",
-          "CALL mysql.p4()"},
-         "PWMK92",
-         accountHolds("g4", "'*PWMK92'"),
-         "Schema: \nQuery: CREATE DEFINER=`root`@`localhost` PROCEDURE `mysql`.`p4`()"},
+        globalPrivProcedure({"CREATE DATABASE nodb", "USE nodb", noDatabase}, "p4", "g4", "PWMK92",
+                            "Schema: \nQuery: CREATE DEFINER=`root`@`localhost` PROCEDURE `mysql`.`p4`()"),
         // Prefixes the server keeps in the text of ALTER EVENT.
         alteredEvent("SET STATEMENT max_statement_time=0 FOR ALTER EVENT d.ae1", "ae1", "au1", "pwmk93"),
         alteredEvent("ALTER DEFINER=root@localhost EVENT d.ae2", "ae2", "au2", "pwmk94"),
