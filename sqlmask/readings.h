@@ -40,7 +40,8 @@ public:
     // The stored program whose statement began at `start` holds a secret word.
     void programHoldsSecret(size_t start);
     // Masks [begin, end), a literal of a statement other than a stored
-    // program, if its statement names an account table.
+    // program, if its statement names an account table (known once the text
+    // has been read: such a text is read twice).
     void maskInStatement(size_t begin, size_t end);
     // The statement that began at `start` names an account table ending at
     // `at`: its literals from its start on are masked.
@@ -62,6 +63,7 @@ public:
     static constexpr size_t kBudgetFloor = 1 << 22;
 
 private:
+    void readAll();
     void start(const ServerStates & states);
     void advance(size_t at, const ReadState & state, const Anchors & anchors);
     void maskAfterLastEquals();
@@ -77,15 +79,17 @@ private:
     size_t programSecretFrom_; // the first program statement known to hold a secret word
     ServerStates ends_;
     std::map<std::pair<size_t, ReadState>, Anchors> queue_; // the nearest place first
-    // The spans masked, those masked if their stored program holds a secret
-    // word, and those masked if their statement names an account table
-    // (statementMasks_, the parts of statements that do: accountStatements_);
-    // each list is merged whenever it doubles.
-    std::vector<MaskSpan> masks_, programMasks_, statementMasks_, accountStatements_;
+    // The spans masked, and those masked if their stored program holds a
+    // secret word; each list is merged whenever it doubles.
+    std::vector<MaskSpan> masks_, programMasks_;
+    // The parts of statements from their start to an account table's name
+    // (sorted and merged before the text is read again).
+    std::vector<MaskSpan> accountStatements_;
+    bool readAgain_ = false; // reading the text again, accountStatements_ known
     // Where each secret word in the text ends, found when first asked for.
     std::vector<size_t> wordEnds_;
     bool wordEndsFound_ = false;
-    size_t masksMerged_ = 0, programMasksMerged_ = 0, statementMasksMerged_ = 0, accountStatementsMerged_ = 0;
+    size_t masksMerged_ = 0, programMasksMerged_ = 0, accountStatementsMerged_ = 0;
 };
 
 // One reading from a place and state on; step() reads one token (or the rest

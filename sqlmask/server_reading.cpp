@@ -96,18 +96,15 @@ void Readings::start(const ServerStates & states)
 
 ServerReading Readings::run()
 {
-    if (startStates_.isPlain())
-        advance(0, ReadState(), Anchors()); // the usual start, without the queue
-    else
-        start(startStates_);
-    while (!queue_.empty() && !overBudget_)
+    readAll();
+    // A statement that names an account table is masked from its start: the
+    // text is read again, knowing where such statements lie.
+    if (!overBudget_ && !accountStatements_.empty())
     {
-        const auto next = queue_.begin();
-        const size_t at = next->first.first;
-        const ReadState state = next->first.second;
-        const Anchors anchors = next->second;
-        queue_.erase(next);
-        advance(at, state, anchors);
+        MergeSpans(accountStatements_);
+        readAgain_ = true;
+        budget_ = kBudgetPerByte * text_.size() + kBudgetFloor;
+        readAll();
     }
     ServerReading out;
     if (overBudget_)
@@ -122,6 +119,24 @@ ServerReading Readings::run()
     out.spans = spans();
     out.ends = ends_;
     return out;
+}
+
+// Reads the text from every start state to its end.
+void Readings::readAll()
+{
+    if (startStates_.isPlain())
+        advance(0, ReadState(), Anchors()); // the usual start, without the queue
+    else
+        start(startStates_);
+    while (!queue_.empty() && !overBudget_)
+    {
+        const auto next = queue_.begin();
+        const size_t at = next->first.first;
+        const ReadState state = next->first.second;
+        const Anchors anchors = next->second;
+        queue_.erase(next);
+        advance(at, state, anchors);
+    }
 }
 
 // Runs the reading from `at` while it is the nearest; then it waits in the
@@ -189,6 +204,8 @@ void addSpan(std::vector<MaskSpan> & spans, size_t & merged, MaskSpan span)
 {
     if (!spans.empty() && spans.back() == span)
         return;
+    if (spans.capacity() == 0)
+        spans.reserve(32); // one allocation for a usual statement's literals
     spans.push_back(span);
     if (spans.size() >= 2 * merged + 1024)
     {
@@ -216,12 +233,19 @@ void Readings::programHoldsSecret(size_t start)
 
 void Readings::maskInStatement(size_t begin, size_t end)
 {
-    addSpan(statementMasks_, statementMasksMerged_, {begin, end});
+    if (!readAgain_)
+        return;
+    // The first part that ends after the literal begins.
+    const auto part = std::upper_bound(accountStatements_.begin(), accountStatements_.end(), begin,
+                                       [](size_t at, const MaskSpan & s) { return at < s.end; });
+    if (part != accountStatements_.end() && (part->begin < end || part->begin == begin))
+        mask(std::max(begin, part->begin), end);
 }
 
 void Readings::accountTableNamed(size_t start, size_t at)
 {
-    addSpan(accountStatements_, accountStatementsMerged_, {start, at});
+    if (!readAgain_)
+        addSpan(accountStatements_, accountStatementsMerged_, {start, at});
 }
 
 bool Readings::holdsSecretWord(size_t begin, size_t end)
@@ -282,27 +306,13 @@ void Readings::maskAfterLastEquals()
 
 // The masks as spans. A literal of a stored program counts from the first
 // program known to hold a secret word on (every program statement runs to
-// the text's end); a literal of another statement where it lies in a
-// statement that names an account table (from the statement's start on).
+// the text's end).
 std::vector<MaskSpan> Readings::spans() const
 {
     std::vector<MaskSpan> out = masks_;
     for (const MaskSpan & span : programMasks_)
         if (span.end > programSecretFrom_ || span.begin == programSecretFrom_)
             out.push_back({std::max(span.begin, programSecretFrom_), span.end});
-    if (!accountStatements_.empty())
-    {
-        std::vector<MaskSpan> statements = accountStatements_;
-        MergeSpans(statements);
-        for (const MaskSpan & span : statementMasks_)
-        {
-            // The first part that ends after the span begins.
-            const auto part = std::upper_bound(statements.begin(), statements.end(), span.begin,
-                                               [](size_t at, const MaskSpan & s) { return at < s.end; });
-            if (part != statements.end() && (part->begin < span.end || part->begin == span.begin))
-                out.push_back({std::max(span.begin, part->begin), span.end});
-        }
-    }
     MergeSpans(out);
     return out;
 }
