@@ -4,12 +4,18 @@
 // bodies, in dynamic SQL, in compressed query events and in a binlog without
 // checksums, and writes to the account tables, directly or through a view.
 // Each secret holds a marker that must not appear in what the program prints.
+// Then credentials the server is seen to store from statements logged as
+// text: stored programs of the database mysql defined from another one or
+// from none, program heads behind a prefix, wide-character literals and
+// account-table statements whose credential comes before the table's name.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "drovane_process.h"
@@ -282,6 +288,240 @@ TEST(MaskingE2eTest, NoSecretOfAHostileStatementIsPrinted)
           "Query: CREATE USER [br1']@'%'", "Query: CREATE TABLE zz.f1 (a INT) ENGINE=FEDERATED COMMENT='***'\n",
           "(PARTITION p1 VALUES IN (1) COMMENT='***')\n"})
         EXPECT_NE(out.find(shown), std::string::npos) << shown << "\n" << out;
+}
+
+// A credential the server stores from statements it logs as text (the
+// session logs in STATEMENT format), and how to see that it did.
+struct Stored
+{
+    std::vector<std::string> statements; // run in order, in the database d
+    std::string forbidden;               // the credential as the printed text spells it
+    std::string proof;                   // its first value is 1 once the server holds the credential
+    std::string shown;                   // printed text of the statement's event up to its first literal
+};
+
+// The row of mysql.servers a statement writes: `name` with the password `pw`.
+std::string serverRow(const std::string & name, const std::string & pw)
+{
+    return "('" + name + "','h','db','u','" + pw + "',0,'','mysql','')";
+}
+
+std::string serverHolds(const std::string & name, const std::string & pw)
+{
+    return "SELECT COUNT(*) FROM mysql.servers WHERE Server_name = '" + name + "' AND Password = '" + pw + "'";
+}
+
+// Whether the account `user`'s stored authentication string is `expr`.
+std::string accountHolds(const std::string & user, const std::string & expr)
+{
+    return "SELECT JSON_VALUE(Priv, '$.authentication_string') = " + expr + " FROM mysql.global_priv WHERE User = '"
+        + user + "'";
+}
+
+// A JSON Priv whose authentication string is `credential`.
+std::string privJson(const std::string & credential)
+{
+    return R"({"access":0,"plugin":"mysql_native_password","authentication_string":")" + credential + "\"}";
+}
+
+// `text`'s characters (ASCII) in `width` bytes each, big- or little-endian.
+std::string widened(std::string_view text, size_t width, bool little)
+{
+    std::string out;
+    for (char c : text)
+    {
+        std::string unit(width, '\0');
+        unit[little ? 0 : width - 1] = c;
+        out += unit;
+    }
+    return out;
+}
+
+std::string hexOf(std::string_view bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : bytes)
+    {
+        const auto b = static_cast<unsigned char>(c);
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// `bytes` (no apostrophe or backslash among them) inside a quoted text, each
+// zero byte written as the escape \0.
+std::string escapedZeros(std::string_view bytes)
+{
+    std::string out;
+    for (char c : bytes)
+        out += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return out;
+}
+
+// A stored program of the database mysql whose body writes an account table
+// named alone, defined from the database d, run there; `statements` define
+// and run it, `server` is the row it writes.
+Stored programOfMysql(std::vector<std::string> statements, const std::string & server, const std::string & pw,
+                      const std::string & shown)
+{
+    return {std::move(statements), pw, serverHolds(server, pw), shown};
+}
+
+// A procedure mysql.`name` whose body writes the account `user` into
+// global_priv, named alone, with the authentication string "*credential"
+// and no secret word (only the table tells), run after `before`.
+Stored globalPrivProcedure(std::vector<std::string> before, const std::string & name, const std::string & user,
+                           const std::string & credential, const std::string & shown)
+{
+    before.push_back("CREATE PROCEDURE mysql." + name + "() REPLACE INTO global_priv VALUES ('localhost', '" + user
+                     + "', JSON_OBJECT('access', 0, CONCAT('authentication', '_string'), '*" + credential + "'))");
+    before.push_back("CALL mysql." + name + "()");
+    return {std::move(before), credential, accountHolds(user, "'*" + credential + "'"), shown};
+}
+
+// An event of d altered behind `head` (which names d.`event`) to set the
+// password of `user` through dynamic SQL: the secret word comes after the
+// password, so the whole program must be recognised.
+Stored alteredEvent(const std::string & head, const std::string & event, const std::string & user,
+                    const std::string & pw, const std::string & tail = "")
+{
+    return {{"CREATE USER " + user + "@localhost",
+             "CREATE EVENT d." + event + " ON SCHEDULE AT CURRENT_TIMESTAMP + INTERVAL 1 DAY DO SELECT 1",
+             head + " ON SCHEDULE AT CURRENT_TIMESTAMP ON COMPLETION PRESERVE DO BEGIN DECLARE pw TEXT DEFAULT '" + pw
+                 + "'; EXECUTE IMMEDIATE CONCAT('ALTER USER " + user + "@localhost IDENTIFIED BY ', QUOTE(pw)); END"
+                 + tail},
+            pw,
+            accountHolds(user, "PASSWORD('" + pw + "')"),
+            "Query: " + head + " ON SCHEDULE"};
+}
+
+// The account `user` written through the view d.vgp over mysql.global_priv
+// with `value`, a wide-character literal spelling privJson(credential).
+Stored wideLiteral(const std::string & user, const std::string & value, const std::string & forbidden,
+                   const std::string & credential)
+{
+    const std::string head = "INSERT INTO d.vgp VALUES ('localhost', '" + user + "', ";
+    return {{head + value + ")"}, forbidden, accountHolds(user, "'" + credential + "'"), "Query: " + head};
+}
+
+std::vector<Stored> storedCredentials()
+{
+    const std::string noDatabase = "DROP DATABASE nodb"; // after USE nodb: no default database
+    std::vector<Stored> cases = {
+        programOfMysql(
+            {"CREATE PROCEDURE mysql.p1() REPLACE INTO servers VALUES " + serverRow("s1", "pwmk85"), "CALL mysql.p1()"},
+            "s1", "pwmk85", "PROCEDURE `mysql`.`p1`()"),
+        programOfMysql({"CREATE FUNCTION mysql.f1() RETURNS INT DETERMINISTIC BEGIN REPLACE INTO servers VALUES "
+                            + serverRow("s2", "pwmk86") + "; RETURN 1; END",
+                        "SELECT mysql.f1()"},
+                       "s2", "pwmk86", "FUNCTION `mysql`.`f1`()"),
+        programOfMysql({"CREATE EVENT mysql.e1 ON SCHEDULE AT CURRENT_TIMESTAMP ON COMPLETION PRESERVE DO "
+                        "REPLACE INTO servers VALUES "
+                        + serverRow("s3", "pwmk87")},
+                       "s3", "pwmk87", "EVENT mysql.e1 ON SCHEDULE"),
+        programOfMysql({"CREATE EVENT mysql.e2 ON SCHEDULE AT CURRENT_TIMESTAMP + INTERVAL 1 DAY DO SELECT 1",
+                        "ALTER EVENT mysql.e2 ON SCHEDULE AT CURRENT_TIMESTAMP ON COMPLETION PRESERVE DO "
+                        "REPLACE INTO servers VALUES "
+                            + serverRow("s4", "pwmk88")},
+                       "s4", "pwmk88", "Query: ALTER EVENT mysql.e2 ON SCHEDULE"),
+        // (Its names in double quotes are texts to a reading without
+        // ANSI_QUOTES, and masked with the rest.)
+        programOfMysql({"SET SESSION sql_mode = ORACLE", "CREATE PACKAGE mysql.pk AS PROCEDURE q; END",
+                        "CREATE PACKAGE BODY mysql.pk AS PROCEDURE q AS BEGIN REPLACE INTO servers VALUES "
+                            + serverRow("s5", "pwmk89") + "; END; END",
+                        "CALL mysql.pk.q"},
+                       "s5", "pwmk89", " PACKAGE BODY "),
+        globalPrivProcedure({}, "p2", "g2", "PWMK90", "PROCEDURE `mysql`.`p2`()"),
+        programOfMysql({"CREATE DATABASE nodb", "USE nodb", noDatabase,
+                        "CREATE PROCEDURE mysql.p3() REPLACE INTO servers VALUES " + serverRow("s7", "pwmk91"),
+                        "CALL mysql.p3()"},
+                       "s7", "pwmk91", "Schema: \nQuery: CREATE DEFINER=`root`@`localhost` PROCEDURE `mysql`.`p3`()"),
+        globalPrivProcedure({"CREATE DATABASE nodb", "USE nodb", noDatabase}, "p4", "g4", "PWMK92",
+                            "Schema: \nQuery: CREATE DEFINER=`root`@`localhost` PROCEDURE `mysql`.`p4`()"),
+        // Prefixes the server keeps in the text of ALTER EVENT.
+        alteredEvent("SET STATEMENT max_statement_time=0 FOR ALTER EVENT d.ae1", "ae1", "au1", "pwmk93"),
+        alteredEvent("ALTER DEFINER=root@localhost EVENT d.ae2", "ae2", "au2", "pwmk94"),
+        alteredEvent("ALTER DEFINER='root'@'localhost' EVENT d.ae3", "ae3", "au3", "pwmk95"),
+        alteredEvent("ALTER DEFINER = CURRENT_USER() EVENT d.ae4", "ae4", "au4", "pwmk96"),
+        alteredEvent("/*!50003 ALTER*/ /*!50020 DEFINER=`root`@`localhost`*/ /*!50003 EVENT d.ae5", "ae5", "au5",
+                     "pwmk97", " */"),
+        // The credential before the account table's name.
+        {{"CREATE USER b1@localhost",
+          "UPDATE (SELECT 'pwmk98' AS p) AS x, mysql.global_priv g SET g.Priv = JSON_SET(g.Priv, "
+          "'$.authentication_string', PASSWORD(x.p)) WHERE g.User = 'b1'"},
+         "pwmk98",
+         accountHolds("b1", "PASSWORD('pwmk98')"),
+         "Query: UPDATE (SELECT '"},
+    };
+    // Wide characters: the JSON spelt in UCS-2, UTF-16 and UTF-32 (hex) and
+    // in UTF-16 and UTF-16LE (quoted, zero bytes escaped).
+    const std::string w1 = privJson("*PWMKW1");
+    cases.push_back(wideLiteral("w1", "_ucs2 X'" + hexOf(widened(w1, 2, false)) + "'",
+                                hexOf(widened("PWMKW1", 2, false)), "*PWMKW1"));
+    const std::string w2 = privJson("*PWMKW2");
+    cases.push_back(wideLiteral("w2", "_utf16'" + escapedZeros(widened(w2, 2, false)) + "'",
+                                escapedZeros(widened("PWMKW2", 2, false)), "*PWMKW2"));
+    const std::string w3 = privJson("*PWMKW3");
+    cases.push_back(wideLiteral("w3", "_utf16le'" + escapedZeros(widened(w3, 2, true)) + "'",
+                                escapedZeros(widened("PWMKW3", 2, true)), "*PWMKW3"));
+    const std::string w4 = privJson("*PWMKW4");
+    cases.push_back(wideLiteral("w4", "_utf32 X'" + hexOf(widened(w4, 4, false)) + "'",
+                                hexOf(widened("PWMKW4", 4, false)), "*PWMKW4"));
+    return cases;
+}
+
+// Polls `query` until its first value is 1 (an event runs on its own).
+bool becomesOne(MariaDbSandbox & db, const std::string & query)
+{
+    for (int i = 0; i < 100; ++i)
+    {
+        const std::vector<MariaDbSandbox::Row> rows = db.query(query);
+        if (!rows.empty() && !rows[0].empty() && rows[0][0] == "1")
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+// Each credential is stored by the server, and its statement's event is
+// printed without it.
+TEST(MaskingE2eTest, NoCredentialTheServerStoresIsPrinted)
+{
+    MariaDbSandbox db;
+    db.execute("CREATE DATABASE d");
+    db.execute("CREATE VIEW d.vgp AS SELECT * FROM mysql.global_priv");
+    db.execute("SET GLOBAL event_scheduler = ON");
+    const std::string start = db.gtidBinlogPos();
+    const std::vector<Stored> cases = storedCredentials();
+    for (const Stored & c : cases)
+    {
+        db.execute("SET SESSION sql_mode = DEFAULT, SESSION binlog_format = STATEMENT");
+        db.execute("USE d");
+        for (const std::string & statement : c.statements)
+            EXPECT_NO_THROW(db.execute(statement)) << statement;
+        EXPECT_TRUE(becomesOne(db, c.proof)) << c.proof;
+    }
+    db.execute("SET SESSION sql_mode = DEFAULT, SESSION binlog_format = ROW");
+    db.execute("CREATE DATABASE stored_end");
+
+    testing_support::DrovaneProcess run({"-host", db.host(), "-port", std::to_string(db.port()), "-user", db.user(),
+                                         "-password", db.password(), "-gtid", start});
+    ASSERT_TRUE(run.waitForOutput(
+        [](const std::string & out) { return out.find("Query: CREATE DATABASE stored_end") != std::string::npos; },
+        60s))
+        << run.out() << run.err();
+    EXPECT_EQ(run.stop(), 0);
+    const std::string out = run.out();
+    for (const Stored & c : cases)
+    {
+        EXPECT_EQ(out.find(c.forbidden), std::string::npos) << c.forbidden << " printed";
+        EXPECT_EQ(run.err().find(c.forbidden), std::string::npos) << c.forbidden;
+        EXPECT_NE(out.find(c.shown), std::string::npos) << c.shown << " not printed";
+    }
+    if (HasFailure())
+        std::cerr << out;
 }
 
 } // namespace

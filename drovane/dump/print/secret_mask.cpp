@@ -6,20 +6,37 @@
 
 namespace dump
 {
+namespace
+{
+
+// How the statement of one event is read: as one statement (the server
+// logged it as one, so no ';' in it ends what a secret word began); an
+// account table named without its database is one where the default
+// database `schema` is mysql (the server folds a database name's letter
+// case), and may be one where the event names none (empty).
+sqlmask::ServerReadOptions statementReading(std::string_view schema)
+{
+    sqlmask::ServerReadOptions options;
+    options.oneStatement = true;
+    if (schema.empty())
+        options.accountTables = sqlmask::UnqualifiedAccountTables::WhenWriting;
+    else if (EqualsIgnoreCase(schema, "mysql"))
+        options.accountTables = sqlmask::UnqualifiedAccountTables::Always;
+    else
+        options.accountTables = sqlmask::UnqualifiedAccountTables::Never;
+    return options;
+}
+
+} // namespace
 
 std::string MaskQueryStatement(std::string_view statement, std::string_view schema)
 {
-    sqlmask::ServerReadOptions options;
-    options.accountTables = EqualsIgnoreCase(schema, "mysql") ? sqlmask::UnqualifiedAccountTables::Always
-                                                              : sqlmask::UnqualifiedAccountTables::Never;
-    return sqlmask::MaskAsServer(statement, options);
+    return sqlmask::MaskAsServer(statement, statementReading(schema));
 }
 
 std::string MaskAnnotateStatement(std::string_view statement)
 {
-    sqlmask::ServerReadOptions options;
-    options.accountTables = sqlmask::UnqualifiedAccountTables::WhenWriting;
-    return sqlmask::MaskAsServer(statement, options);
+    return sqlmask::MaskAsServer(statement, statementReading({}));
 }
 
 bool IsAccountTable(std::string_view db, std::string_view table)

@@ -9,14 +9,15 @@
 namespace dump
 {
 
-// A query event's statement, run in the default database `schema`.
+// A query event's statement, run in the default database `schema` (any
+// letter case; empty: none, so the database is unknown).
 std::string MaskQueryStatement(std::string_view statement, std::string_view schema);
 
 // An annotate-rows event's statement: no default database known.
 std::string MaskAnnotateStatement(std::string_view statement);
 
-// Whether db.table is one of the account tables of the database mysql, whose
-// rows hold password hashes.
+// Whether db.table is one of the account tables of the database mysql (any
+// letter case), whose rows hold password hashes.
 bool IsAccountTable(std::string_view db, std::string_view table);
 
 } // namespace dump

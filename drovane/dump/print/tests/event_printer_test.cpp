@@ -137,8 +137,12 @@ EventPtr statementEvent(mariadb_rpl_event type, std::string & raw, const std::st
 }
 
 // Account tables named without their database: secret in a query event whose
-// default database is mysql, not in another; in an annotate-rows event, which
-// carries no database, secret when the statement writes to them.
+// default database is mysql (any letter case), not in another; in an
+// annotate-rows event, which carries no database, and in a query event run
+// without a default database, secret when the statement writes to them.
+// Inside a stored program the program's own database decides. (A server folds
+// a database name's case only when it stores names in lower case, and then
+// logs the folded name: `MySQL` comes from a binlog of another server.)
 TEST(EventPrinterStatementsTest, UnqualifiedAccountTablesByTheEventsDatabase)
 {
     struct Case
@@ -152,6 +156,24 @@ TEST(EventPrinterStatementsTest, UnqualifiedAccountTablesByTheEventsDatabase)
         {QUERY_EVENT, "mysql", "UPDATE user SET note = 'hunter2'", true},
         {QUERY_EVENT, "mysql", "INSERT INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')", true},
         {QUERY_EVENT, "shop", "UPDATE user SET note = 'hunter2'", false},
+        {QUERY_EVENT, "MySQL", "UPDATE user SET note = 'hunter2'", true},
+        {QUERY_EVENT, "MYSQL", "INSERT INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')", true},
+        {QUERY_EVENT, "", "INSERT INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')", true},
+        {QUERY_EVENT, "", "UPDATE user SET note = 'hunter2'", true},
+        {QUERY_EVENT, "", "REPLACE INTO global_priv VALUES ('%', 'a', CONCAT('hunter2'))", true},
+        {QUERY_EVENT, "shop",
+         "CREATE PROCEDURE mysql.p() REPLACE INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')",
+         true},
+        {QUERY_EVENT, "",
+         "CREATE PROCEDURE mysql.p() REPLACE INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')",
+         true},
+        {QUERY_EVENT, "MySQL", "CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO UPDATE servers SET Host = 'hunter2'", true},
+        // A statement that names an account table after the credential (a
+        // server that takes WITH before INSERT).
+        {QUERY_EVENT, "shop",
+         "WITH x AS (SELECT 'hunter2' p) INSERT INTO mysql.global_priv SELECT 'localhost', 'b', "
+         "JSON_OBJECT('access', 0) FROM x",
+         true},
         {ANNOTATE_ROWS_EVENT, "", "LOAD DATA INFILE 'f' INTO TABLE user (Host) SET User = 'hunter2'", true},
         {ANNOTATE_ROWS_EVENT, "", "INSERT INTO global_priv VALUES ('%', 'a', 'hunter2')", true},
         {ANNOTATE_ROWS_EVENT, "", "INSERT INTO shop.items SELECT 'hunter2' FROM dual", false},
@@ -165,6 +187,26 @@ TEST(EventPrinterStatementsTest, UnqualifiedAccountTablesByTheEventsDatabase)
         EXPECT_EQ(text.find("hunter2") == std::string::npos, c.masked) << text;
         EXPECT_NE(text.find("Query: " + c.statement.substr(0, 15)), std::string::npos) << text;
     }
+}
+
+// The server logs an event's statement as one: no ';' in it ends what a
+// secret word began, in a query or an annotate-rows event.
+TEST(EventPrinterStatementsTest, AnEventIsOneStatement)
+{
+    const std::vector<std::string> statements = {
+        "ALTER USER a IDENTIFIED BY 'x'; SELECT 'hunter2'",
+        "SET STATEMENT max_statement_time=0 FOR ALTER EVENT d.e DO BEGIN DECLARE pw TEXT DEFAULT 'hunter2'; "
+        "EXECUTE IMMEDIATE CONCAT('ALTER USER u IDENTIFIED BY ', QUOTE(pw)); END",
+    };
+    EventPrinter printer;
+    for (const std::string & statement : statements)
+        for (mariadb_rpl_event type : {QUERY_EVENT, ANNOTATE_ROWS_EVENT})
+        {
+            SCOPED_TRACE(statement);
+            std::string raw = statement;
+            const std::string text = printer.Render(statementEvent(type, raw, "shop"));
+            EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+        }
 }
 
 // A statement without a secret word prints as it came, whatever its quoting,
