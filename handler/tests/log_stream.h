@@ -79,6 +79,16 @@ inline std::vector<std::string> socketLog(const std::vector<std::string> & reque
     return logMessages(dir);
 }
 
+/// The messages of `log` that hold "***", one a line.
+inline std::string maskedLines(const std::vector<std::string> & log)
+{
+    std::string masked;
+    for (const std::string & message : log)
+        if (message.find("***") != std::string::npos)
+            masked += message + "\n";
+    return masked;
+}
+
 /// `text` as a log line shows it: control characters escaped.
 inline std::string escaped(std::string_view text)
 {

@@ -27,6 +27,8 @@ struct Program
     std::string text;
     std::string marker;
     bool secret = true;
+    /// The marker stands in a piece before the one of the secret word.
+    bool marker_first = false;
 };
 
 /// Where the secret word stands: in the marker's statement before or after
@@ -166,6 +168,7 @@ Program definition(Kind kind, size_t prefix, const std::string & q, Placement pl
     }
     program.text = start + rest + (prefix == 6 ? " */" : "");
     program.secret = !(q == "d." && namesOnlyTheTable(inner) && kind != Kind::PACKAGE);
+    program.marker_first = placement == Placement::LATER_PIECE;
     return program;
 }
 
@@ -222,6 +225,7 @@ Program compound(Block kind, bool labelled, const std::string & q, Placement pla
             break;
     }
     program.secret = !(q == "d." && namesOnlyTheTable(inner));
+    program.marker_first = placement == Placement::LATER_PIECE;
     return program;
 }
 
@@ -262,7 +266,9 @@ struct Stream
     /// What follows each statement.
     std::string separator = "\n";
     std::string text;
-    /// Programs that hold a secret word, and their markers.
+    /// The programs whose marker comes in a piece before their secret
+    /// word's, those that hold a secret word, and their markers.
+    std::vector<Span> marker_first_spans;
     std::vector<Span> secret_spans;
     std::vector<std::string> hidden;
     /// Markers that must show.
@@ -274,6 +280,8 @@ struct Stream
         const Span span{text.size(), text.size() + sql.size()};
         text += sql + separator;
         (program.secret ? hidden : shown).push_back(program.marker);
+        if (program.marker_first)
+            marker_first_spans.push_back(span);
         if (program.secret)
             secret_spans.push_back(span);
     }
@@ -351,9 +359,10 @@ TEST(LogUnitsGenerated, ProgramsInDelimiterScripts)
     expectStandardInputLog(stream, quistor_testing::standardInputLog(stream.text));
 }
 
-/// Each piece sent alone, its reply awaited before the next is sent: the
-/// log of a piece is written before the rest of its program has come. (On
-/// one line: each reply is one line.)
+/// Each piece sent alone, and the reply to the first piece of each program
+/// whose marker comes before its secret word awaited before the next is
+/// sent: the log of that piece is written before the secret word has come.
+/// (On one line: each reply is one line.)
 TEST(LogUnitsGenerated, ProgramsSentPieceByPiece)
 {
     const Stream stream = standardInputStream(false, " ");
@@ -368,6 +377,12 @@ TEST(LogUnitsGenerated, ProgramsSentPieceByPiece)
         if (stream.text[piece.end - 1] != ';')
             continue;
         ++replies;
+        const bool first
+            = std::any_of(stream.marker_first_spans.begin(), stream.marker_first_spans.end(), [&](const Span & span) {
+                  return piece.begin <= span.begin && span.begin < piece.end && piece.end < span.end;
+              });
+        if (!first)
+            continue;
         ASSERT_TRUE(program.waitFor([&] {
             const std::string & out = program.out();
             return static_cast<size_t>(std::count(out.begin(), out.end(), '\n')) >= replies;

@@ -18,22 +18,14 @@
 namespace
 {
 
+using quistor_testing::maskedLines;
+
 using quistor_testing::Span;
 
 std::string ordinaryStream()
 {
     return quistor_testing::dataFile("ordinary_schema.sql") + "\n" + quistor_testing::dataFile("ordinary_programs.sql")
         + "\n" + quistor_testing::dataFile("real_schema_shapes.sql");
-}
-
-/// The messages of `log` that hold "***", one a line.
-std::string maskedLines(const std::vector<std::string> & log)
-{
-    std::string masked;
-    for (const std::string & message : log)
-        if (message.find("***") != std::string::npos)
-            masked += message + "\n";
-    return masked;
 }
 
 TEST(StreamLog, OrdinaryStreamsAreNotMaskedOnStandardInput)
