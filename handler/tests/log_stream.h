@@ -23,10 +23,16 @@
 namespace quistor_testing
 {
 
-/// A fixture of handler/tests/data.
+/// A fixture of handler/tests/data (found from this file's path as the
+/// compiler gave it: relative to the build directory, where CTest runs the
+/// tests); a fixture that cannot be read fails the test.
 inline std::string dataFile(const std::string & name)
 {
-    return readFile((std::filesystem::path(__FILE__).parent_path() / "data" / name).string());
+    const std::string path = (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
+    std::string text = readFile(path);
+    if (text.empty())
+        ADD_FAILURE() << "no fixture at " << path;
+    return text;
 }
 
 /// The messages of the log files in `dir` (each line without its time,
