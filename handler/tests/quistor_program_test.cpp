@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -814,45 +815,109 @@ TEST(QuistorLog, ALogThatCannotBeWrittenIsToldOnce)
         << outcome.err;
 }
 
+/// The messages of the whole lines of a log text (each without its time,
+/// level, thread and place).
+std::vector<std::string> wholeLineMessages(const std::string & log)
+{
+    std::vector<std::string> messages;
+    for (size_t begin = 0, end = log.find('\n'); end != std::string::npos; begin = end + 1, end = log.find('\n', begin))
+    {
+        const std::string line = log.substr(begin, end - begin);
+        messages.push_back(line.substr(std::min(line.size(), line.find("] ") + 2)));
+    }
+    return messages;
+}
+
+/// The messages a stream of `statements` logs, learnt from `first`, those
+/// of the stream's first statement `statements[0]` (each statement's lines
+/// show its text where the first one's show it).
+std::vector<std::string> messagesOf(const std::vector<std::string> & statements, const std::vector<std::string> & first)
+{
+    std::vector<std::string> messages;
+    for (const std::string & statement : statements)
+        for (std::string message : first)
+        {
+            for (size_t at = message.find(statements[0]); at != std::string::npos;
+                 at = message.find(statements[0], at + statement.size()))
+                message.replace(at, statements[0].size(), statement);
+            messages.push_back(message);
+        }
+    return messages;
+}
+
 /// The log fills its disk (here: the file size limit of the process):
 /// lines are lost while it is full, and once there is room again the log
-/// goes on, led by a line that counts the lost lines.
+/// goes on, led by a line that counts the lost lines. The writer runs behind
+/// the replies, so when room comes back it may not have tried yet to write
+/// the last lines: those are not lost. So every line the statements logged
+/// is accounted for, in order: the full file holds the first ones whole, as
+/// many as the count says are lost, and the log after it holds the rest.
 TEST(QuistorLog, LoggingResumesAfterTheDiskFilled)
 {
     TempDir dir;
     constexpr rlim_t limit = 16 * 1024;
     QuistorProcess quistor(dir, {.stdio = QuistorProcess::Stdio::pipes, .max_file_size = limit});
-    size_t sent = 0;
+    std::vector<std::string> statements;
+    const auto send = [&](const std::string & sql) {
+        statements.push_back(sql);
+        return quistor.send(sql);
+    };
+    const auto answered = [&] { return countOf(quistor.out(), "\n") == statements.size(); };
     const auto told = [&] { return quistor.err().find("write log file ") != std::string::npos; };
     /// Statements until the log cannot take more.
-    while (!told() && sent < 5000)
+    while (!told() && statements.size() < 5000)
     {
-        ASSERT_TRUE(quistor.send("SELECT 'before " + std::to_string(sent++) + "';"));
-        quistor.waitFor([&] { return countOf(quistor.out(), "\n") == sent || told(); });
+        ASSERT_TRUE(send("SELECT 'before " + std::to_string(statements.size()) + "';"));
+        quistor.waitFor([&] { return answered() || told(); });
     }
     ASSERT_TRUE(told()) << "the log never filled up";
     EXPECT_NE(quistor.err().find(" failed 27[File too large]"), std::string::npos) << quistor.err();
     for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(quistor.send("SELECT 'lost " + std::to_string(i) + "';"));
-    ASSERT_TRUE(quistor.waitFor([&] { return countOf(quistor.out(), "\n") == sent + 20; }));
-    /// Room again.
-    std::filesystem::resize_file(todaysLog(dir), 0);
-    ASSERT_TRUE(quistor.send("SELECT 'after';"));
+        ASSERT_TRUE(send("SELECT 'lost " + std::to_string(i) + "';"));
+    ASSERT_TRUE(quistor.waitFor(answered));
+    /// Room again: the full file is moved aside (and kept) and an empty
+    /// one takes its name at once. A write the writer began on the full
+    /// file fails there; the next opens the empty one.
+    std::filesystem::create_hard_link(todaysLog(dir), dir.file("full.log"));
+    std::ofstream(dir.file("empty.log")).close();
+    std::filesystem::rename(dir.file("empty.log"), todaysLog(dir));
+    ASSERT_TRUE(send("SELECT 'after';"));
     quistor.closeInput();
     EXPECT_EQ(quistor.end(0, QuistorProcess::forever), 0);
-    EXPECT_EQ(countOf(quistor.out(), "\n"), sent + 21);
+    EXPECT_TRUE(answered());
     EXPECT_EQ(countOf(quistor.err(), "write log file "), 1u) << quistor.err();
 
+    const std::string full = readFile(dir.file("full.log"));
     const std::string log = readFile(todaysLog(dir));
     EXPECT_EQ(countOf(log, "[CRIT]"), 1u) << log;
-    EXPECT_NE(log.find("] dropped "), std::string::npos) << log;
-    EXPECT_NE(log.find(" log lines: write log file ./sys_quistor." + asynclog::utc_date_today()
-                       + ".log.0 failed 27:File too large\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("recv sql: SELECT 'after';"), std::string::npos) << log;
-    EXPECT_EQ(log.find("'lost"), std::string::npos) << log;
+    ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), '[');
+    const std::vector<std::string> kept = wholeLineMessages(full);
+    std::vector<std::string> resumed = wholeLineMessages(log);
+    ASSERT_FALSE(resumed.empty());
+    const std::string lead = "dropped ";
+    const std::string reason
+        = " log lines: write log file ./sys_quistor." + asynclog::utc_date_today() + ".log.0 failed 27:File too large";
+    ASSERT_TRUE(resumed.front().starts_with(lead) && resumed.front().ends_with(reason)) << log;
+    const size_t dropped = std::stoul(resumed.front().substr(lead.size()));
+    EXPECT_GE(dropped, 1u);
+    resumed.erase(resumed.begin());
+
+    const auto received = [](const std::string & message) { return message.starts_with("recv sql: "); };
+    const auto first_begin = std::find_if(kept.begin(), kept.end(), received);
+    ASSERT_TRUE(first_begin != kept.end() && *first_begin == "recv sql: " + statements[0]) << full;
+    const auto first_end = std::find_if(first_begin + 1, kept.end(), received);
+    ASSERT_TRUE(first_end != kept.end()) << full;
+    /// What the service logged before the first statement, then the lines of each.
+    std::vector<std::string> all(kept.begin(), first_begin);
+    for (std::string & message : messagesOf(statements, {first_begin, first_end}))
+        all.push_back(std::move(message));
+    ASSERT_LE(kept.size() + dropped, all.size());
+    EXPECT_EQ(kept, std::vector<std::string>(all.begin(), all.begin() + static_cast<ptrdiff_t>(kept.size())));
+    EXPECT_EQ(resumed,
+              std::vector<std::string>(all.begin() + static_cast<ptrdiff_t>(kept.size() + dropped), all.end()));
+    EXPECT_EQ(resumed.back(), all.back());
+    EXPECT_NE(log.find("recv sql: SELECT 'after';"), std::string::npos) << log;
 }
 
 /// A log file removed or renamed while the service runs is made anew.

@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "handler/tests/quistor_process.h"
-#include "handler/tests/socket_client.h"
-#include "handler/tests/temp_dir.h"
+#include "handler/tests/log_stream.h"
 
 /// The log of a schema as real applications write it, with no secret word
 /// in it (data/real_schema_shapes.sql: '#' comments without a blank that
@@ -24,73 +22,14 @@
 namespace
 {
 
-using quistor_testing::Client;
-using quistor_testing::QuistorProcess;
-using quistor_testing::readFile;
-using quistor_testing::TempDir;
+using quistor_testing::maskedLines;
+
+using quistor_testing::socketLog;
+using quistor_testing::standardInputLog;
 
 std::string fixture()
 {
-    return readFile((std::filesystem::path(__FILE__).parent_path() / "data" / "real_schema_shapes.sql").string());
-}
-
-/// The messages of the log files in `dir` (each line without its time,
-/// level, thread and place), in order.
-std::vector<std::string> logMessages(const TempDir & dir)
-{
-    std::vector<std::string> files;
-    for (const auto & entry : std::filesystem::directory_iterator(dir.path()))
-        if (entry.path().filename().string().starts_with("sys_quistor."))
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    std::vector<std::string> messages;
-    for (const std::string & file : files)
-    {
-        std::istringstream lines(readFile(file));
-        for (std::string line; std::getline(lines, line);)
-            messages.push_back(line.substr(std::min(line.size(), line.find("] ") + 2)));
-    }
-    return messages;
-}
-
-/// The log messages of quistor reading `input` on its standard input.
-std::vector<std::string> standardInputLog(const std::string & input)
-{
-    TempDir dir;
-    const std::string path = dir.file("input.sql");
-    std::ofstream(path) << input;
-    QuistorProcess program(dir, {.input = path});
-    EXPECT_EQ(program.end(0, QuistorProcess::forever), 0);
-    return logMessages(dir);
-}
-
-/// The log messages of quistor serving `requests` on its socket, one after
-/// the other, in `work_mode`.
-std::vector<std::string> socketLog(const std::vector<std::string> & requests, const std::string & work_mode)
-{
-    TempDir dir;
-    QuistorProcess service(dir, {.args = quistor_testing::socketArgs(dir.file("q.sock"), work_mode, dir.path())});
-    const std::unique_ptr<Client> client = service.connect(dir.file("q.sock"));
-    EXPECT_TRUE(client != nullptr);
-    for (const std::string & request : requests)
-        if (client)
-        {
-            EXPECT_TRUE(client->send(quistor_testing::frame(request)));
-            EXPECT_GE((work_mode == "rewriteSql" ? client->rewriteReply() : client->descriptionReply()).size(), 8U);
-        }
-    /// The log is written behind: whole once the service ended.
-    EXPECT_EQ(service.end(SIGTERM), 0);
-    return logMessages(dir);
-}
-
-/// The messages of `log` that hold "***", one a line.
-std::string maskedLines(const std::vector<std::string> & log)
-{
-    std::string masked;
-    for (const std::string & message : log)
-        if (message.find("***") != std::string::npos)
-            masked += message + "\n";
-    return masked;
+    return quistor_testing::dataFile("real_schema_shapes.sql");
 }
 
 /// The statements of the fixture, cut after each ';' that ends a line
