@@ -95,6 +95,13 @@ void ClientStatements::Argument::take(char c)
         bytes_[size_++] = c;
 }
 
+bool ClientStatements::Argument::endsBefore(char c) const
+{
+    if (state_ == State::Bare)
+        return !escaped_ && (c == ' ' || (line_ && c == '\r'));
+    return state_ == State::Done || (state_ == State::Quoted && closing_ && c != quote_);
+}
+
 std::string_view ClientStatements::Argument::value() const
 {
     if (open() || escaped_ || backslash_)
@@ -473,16 +480,16 @@ bool ClientStatements::stepCommandLine(bool eof, std::vector<std::uint64_t> & en
 }
 
 // The argument of "\d", up to a space, its quote or its line's end; the
-// client skips it (with the rest of the line when it is quoted or escaped:
-// not followed here).
+// client skips it (and on to the delimiter's next occurrence on the line
+// when it is quoted or escaped: not followed here).
 bool ClientStatements::stepShortArgument(bool eof, std::vector<std::uint64_t> & ends)
 {
     const int c = at(0, eof);
-    if (c != '\n')
+    if (c != '\n' && !argument_.endsBefore(static_cast<char>(c)))
     {
         argument_.feed(static_cast<char>(c));
         consume(1);
-        if (!argument_.done() && !argument_.full())
+        if (!argument_.full())
             return true;
     }
     mode_ = Mode::Code;

@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "sqlmask/client_blocks.h"
-#include "sqlmask/client_head_standin.h"
+#include "sqlmask/program_head.h"
 
 namespace sqlmask
 {
@@ -97,7 +97,9 @@ private:
         // `line`: read from a line (a '\r' ends it too), or from a statement.
         explicit Argument(bool line) : line_(line) { }
         void feed(char c);
-        bool done() const { return state_ == State::Done; }
+        // Whether it ended before `c` (a space after a bare one, a byte after
+        // its closing quote).
+        bool endsBefore(char c) const;
         // As many bytes as the client keeps of a bare one.
         bool full() const { return state_ == State::Bare && size_ == kLongestDelimiter && !escaped_; }
         // Goes on as a statement's text (a space alone ends a bare one).
