@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "sqlmask/fuzz/client_statements_entry.h"
 #include "sqlmask/tests/test_text.h"
 
 namespace sqlmask
@@ -337,6 +341,25 @@ TEST(ClientStatementsTest, HostileInputStaysBounded)
         EXPECT_EQ(unclosed.offset(), std::string_view(opening).size() + (size_t{8} << 20));
     }
     EXPECT_LE(sizeof(ClientStatements), 256u);
+}
+
+// The fuzz target's seeds and findings
+// (tests/fuzz_corpus/client_statements_fuzz/) run cleanly through its entry.
+TEST(ClientStatementsTest, SavedFuzzInputsRunCleanly)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(SQLMASK_FUZZ_CORPUS) / "client_statements_fuzz";
+    ASSERT_TRUE(fs::is_directory(dir)) << dir;
+    size_t replayed = 0;
+    for (const auto & file : fs::directory_iterator(dir))
+    {
+        SCOPED_TRACE(file.path().filename().string());
+        std::ifstream in(file.path(), std::ios::binary);
+        const std::string input{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        sqlmask_fuzz::ClientStatementsEntry({reinterpret_cast<const std::uint8_t *>(input.data()), input.size()});
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0u);
 }
 
 } // namespace
