@@ -111,18 +111,25 @@ std::string_view ClientStatements::Argument::value() const
 
 void ClientStatements::read(std::string_view bytes, std::vector<std::uint64_t> & ends)
 {
-    for (char b : bytes)
+    input_ = bytes;
+    offset_ += bytes.size();
+    while (undecided() > 0)
     {
-        pending_[pendingSize_++] = b;
-        ++offset_;
-        while (pendingSize_ > 0 && step(false, ends))
-        { }
+        const size_t run = pendingSize_ == 0 ? plainRun() : 0;
+        if (run > 0)
+            skip(run);
+        else if ((pendingSize_ > 0 || !codeRun()) && !step(false, ends))
+            break;
     }
+    // What is left needs bytes not read yet: fewer than a delimiter's length.
+    std::memcpy(pending_.data() + pendingSize_, input_.data(), input_.size());
+    pendingSize_ = static_cast<std::uint8_t>(pendingSize_ + input_.size());
+    input_ = {};
 }
 
 void ClientStatements::finish(std::vector<std::uint64_t> & ends)
 {
-    while (pendingSize_ > 0 && step(true, ends))
+    while (undecided() > 0 && step(true, ends))
     { }
     endWord(kEnd);
     if (mode_ == Mode::CommandLine || mode_ == Mode::ShortArgument)
@@ -142,12 +149,99 @@ bool ClientStatements::inStatement() const
     return false;
 }
 
-// The undecided byte `i` places ahead, or kMore / kEnd.
+// The undecided byte `i` places ahead (the kept ones, then the input's), or
+// kMore / kEnd.
 int ClientStatements::at(size_t i, bool eof) const
 {
     if (i < pendingSize_)
         return static_cast<unsigned char>(pending_[i]);
+    if (i - pendingSize_ < input_.size())
+        return static_cast<unsigned char>(input_[i - pendingSize_]);
     return eof ? kEnd : kMore;
+}
+
+size_t ClientStatements::undecided() const
+{
+    return pendingSize_ + input_.size();
+}
+
+// How many of the input's next bytes no rule of the client's looks at in
+// the current place: inside a quoted text (not a back-quoted name still
+// kept), a comment or a line comment. 0 while a DELIMITER statement's
+// argument is read.
+size_t ClientStatements::plainRun() const
+{
+    std::string_view stops;
+    switch (mode_)
+    {
+        case Mode::Quoted:
+            if (quote_ == '`' && wordSize_ < kWordBytes)
+                return 0;
+            stops = quote_ == '\'' ? std::string_view("'\\") : quote_ == '"' ? "\"\\" : "`";
+            break;
+        case Mode::Comment:
+            stops = "*/";
+            break;
+        case Mode::LineComment:
+            stops = "\n";
+            break;
+        default:
+            return 0;
+    }
+    if (argumentStatement_)
+        return 0;
+    return std::min(input_.find_first_of(stops), input_.size());
+}
+
+// Takes the input's next bytes of code that go on a word or are blanks
+// between words, when the delimiter begins with neither and the
+// statement's code has begun; false when there are none.
+bool ClientStatements::codeRun()
+{
+    if (mode_ != Mode::Code || argumentStatement_ || !code_)
+        return false;
+    const auto first = static_cast<unsigned char>(delimiter_[0]);
+    size_t n = 0;
+    if (inWord_ && !isWordByte(static_cast<char>(first)))
+    {
+        while (n < input_.size() && isWordByte(input_[n]))
+        {
+            if (wordSize_ < kWordBytes)
+                word_[wordSize_] = AsciiUpper(input_[n]);
+            ++wordSize_;
+            ++n;
+        }
+    }
+    else if (!inWord_ && !isBlank(first))
+    {
+        while (n < input_.size() && isBlank(input_[n]))
+        {
+            lineBlank_ = lineBlank_ || input_[n] == '\n';
+            ++n;
+        }
+        versionDigits_ = n > 0 ? 0 : versionDigits_;
+    }
+    if (n == 0)
+        return false;
+    executableSlash_ = false;
+    input_.remove_prefix(n);
+    done_ += n;
+    return true;
+}
+
+// Decides the input's next n bytes, none of which a rule looks at.
+void ClientStatements::skip(size_t n)
+{
+    const std::string_view run = input_.substr(0, n);
+    const size_t line = run.rfind('\n');
+    if (line != std::string_view::npos)
+        lineBlank_ = true;
+    const std::string_view tail = run.substr(line == std::string_view::npos ? 0 : line + 1);
+    lineBlank_ = lineBlank_ && tail.find_first_not_of(" \t\r\v\f") == std::string_view::npos;
+    content_ = content_ || run.find_first_not_of(" \t\n\r\v\f") != std::string_view::npos;
+    executableSlash_ = false;
+    input_.remove_prefix(n);
+    done_ += n;
 }
 
 // Decides about the first undecided byte (and maybe some after it); false
@@ -163,7 +257,7 @@ bool ClientStatements::step(bool eof, std::vector<std::uint64_t> & ends)
         case Mode::Comment:
             return stepComment(eof);
         case Mode::LineComment:
-            if (pending_[0] == '\n')
+            if (at(0, eof) == '\n')
                 mode_ = Mode::Code;
             consume(1);
             return true;
@@ -506,7 +600,7 @@ void ClientStatements::consume(size_t n)
     const bool buffered = argumentStatement_ && (mode_ == Mode::Code || mode_ == Mode::Quoted);
     for (size_t i = 0; i < n; ++i)
     {
-        const char b = pending_[i];
+        const char b = static_cast<char>(at(i, false));
         if (b == '\n')
             lineBlank_ = true;
         else if (!isBlank(b))
@@ -516,8 +610,10 @@ void ClientStatements::consume(size_t n)
             argument_.feed(b);
         argumentLine_ = argumentLine_ && b != '\n';
     }
-    pendingSize_ = static_cast<std::uint8_t>(pendingSize_ - n);
-    std::memmove(pending_.data(), pending_.data() + n, pendingSize_);
+    const size_t kept = std::min<size_t>(n, pendingSize_);
+    pendingSize_ = static_cast<std::uint8_t>(pendingSize_ - kept);
+    std::memmove(pending_.data(), pending_.data() + kept, pendingSize_);
+    input_.remove_prefix(n - kept);
     done_ += n;
 }
 

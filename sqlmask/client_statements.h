@@ -133,7 +133,8 @@ private:
     std::array<char, 32> pending_{};
     std::uint8_t pendingSize_ = 0;
     std::uint64_t offset_ = 0; // bytes read
-    std::uint64_t done_ = 0;   // bytes decided: offset_ - pendingSize_
+    std::uint64_t done_ = 0;   // bytes decided
+    std::string_view input_;   // during read(): the bytes after pending_
     std::array<char, kLongestDelimiter> delimiter_{';'};
     std::uint8_t delimiterSize_ = 1;
 
@@ -165,6 +166,10 @@ private:
     ClientBlocks blocks_;
 
     int at(size_t i, bool eof) const;
+    size_t undecided() const;
+    size_t plainRun() const;
+    void skip(size_t n);
+    bool codeRun();
     bool step(bool eof, std::vector<std::uint64_t> & ends);
     bool stepCode(bool eof, std::vector<std::uint64_t> & ends);
     bool stepQuoted(bool eof);
