@@ -31,6 +31,15 @@
 // compound block (its head as ProgramHead recognises it) ends at the ';'
 // after the END that closes its outermost block (client_blocks.h).
 //
+// Not followed: the client keeps a program's ';'s as ends (here the program
+// is whole: a later end); "\c" sends nothing (taken as an end); other
+// backslash commands skip their arguments, and named commands (use, source
+// ...) without the delimiter end at their line (later ends here); a quoted
+// or escaped "\d" argument makes the client skip to the delimiter's next
+// occurrence on its line. A multi-byte client character set and a server in
+// NO_BACKSLASH_ESCAPES or ANSI_QUOTES mode (the client follows the server's
+// mode) move where quoted texts end, either way: read here as by default.
+//
 // Results do not depend on how the script is cut into calls of read(). An
 // end found is reported as soon as its last byte is read. Memory: a few
 // dozen bytes of state whatever the input; time linear in its length.
