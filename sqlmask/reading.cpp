@@ -608,19 +608,29 @@ void Reading::punctuation(char c)
 }
 
 // A ';' read as code ends the statement, unless it defines a stored program
-// or runs a compound block (whose end is not looked for). Inside an
+// or runs a compound block (whose end is not looked for), or the text is one
+// statement (where a head may still follow, as after a client's delimiter,
+// but the secret word read and the statement's start stay). Inside an
 // executable comment the next statement may also begin outside it. After a
 // statement that names sql_mode, the server may read the next one in any
 // mode: the quoting settings are chosen afresh.
 void Reading::endStatement()
 {
-    if (st_.statement.program)
+    if (st_.statement.head.program())
         return;
-    if (st_.statement.namesMode)
-        st_.dialect = Dialect();
-    st_.secret = false;
-    st_.statement = Statement();
-    anchors_.statementStart = at_;
+    if (readings_.oneStatement())
+    {
+        st_.statement.head = ProgramHead();
+        st_.statement.opening = Opening::None;
+    }
+    else
+    {
+        if (st_.statement.namesMode)
+            st_.dialect = Dialect();
+        st_.secret = false;
+        st_.statement = Statement();
+        anchors_.statementStart = at_;
+    }
     if (st_.executable)
     {
         ReadState outside = st_;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sqlmask/program_head.h"
 #include "sqlmask/server_reading.h"
 #include "sqlmask/word_matcher.h"
 
@@ -48,30 +49,19 @@ enum class Place : std::uint8_t
 // What the statement's first words said, for the account tables.
 enum class Opening : std::uint8_t
 {
-    None,    // no word yet
-    Set,     // SET, the second word not read yet
-    Writing, // a data change (or SET ...)
+    None,     // no word yet
+    Set,      // SET, the second word not read yet
+    Writing,  // a data change (or SET ...)
+    Create,   // CREATE, ALTER, DROP or RENAME: USER or ROLE may follow
+    Accounts, // an account statement (CREATE USER, GRANT, SET PASSWORD, ...)
     Other
-};
-
-// How far the words that open a stored program's definition have been read
-// (CREATE [OR REPLACE] [DEFINER = account] [AGGREGATE] PROCEDURE ...).
-enum class Head : std::uint8_t
-{
-    Start,   // no token of the statement yet
-    First,   // one word: a label if ':' follows
-    Create,  // CREATE or ALTER and the words that may follow before the kind
-    Account, // right after '=' or '@' in that part: a name of the definer
-    Done
 };
 
 // What a statement's tokens so far decide.
 struct Statement
 {
     Opening opening = Opening::None;
-    Head head = Head::Start;
-    std::uint8_t headTokens = 0;
-    bool program = false;        // it defines a stored program or runs a compound block
+    ProgramHead head;            // whether it defines a stored program or runs a compound block
     std::uint8_t connection = 0; // 1: after CONNECTION, 2: after CONNECTION =
     std::uint8_t qualifier = 0;  // 1: after the name mysql, 2: after "mysql ."
     bool afterDot = false;       // the last token was '.'

@@ -12,21 +12,15 @@ namespace sqlmask
 namespace
 {
 
-// The words that open a compound statement (or a stored program's body run
-// alone).
-constexpr std::array<std::string_view, 8> kCompoundOpenings
-    = {"BEGIN", "IF", "CASE", "LOOP", "WHILE", "REPEAT", "FOR", "DECLARE"};
-// The kinds of stored program a CREATE or ALTER may define.
-constexpr std::array<std::string_view, 5> kProgramKinds = {"PROCEDURE", "FUNCTION", "TRIGGER", "EVENT", "PACKAGE"};
-// The words that may come between CREATE and the kind of program.
-constexpr std::array<std::string_view, 8> kBeforeProgramKind
-    = {"OR", "REPLACE", "DEFINER", "AGGREGATE", "CURRENT_USER", "IF", "NOT", "EXISTS"};
 // The first words of a statement that may write an account table.
 constexpr std::array<std::string_view, 7> kWriting = {"INSERT", "REPLACE", "UPDATE", "DELETE", "LOAD", "WITH", "SET"};
 // Longer than any name the server takes (64 characters of up to four bytes).
 constexpr size_t kLongestName = 256;
-// The tokens of a CREATE statement read before the kind of program, at most.
-constexpr std::uint8_t kHeadTokens = 16;
+// The first words of a statement on accounts (CREATE, ALTER, DROP, RENAME
+// then USER or ROLE).
+constexpr std::array<std::string_view, 2> kAccountStatements = {"GRANT", "REVOKE"};
+constexpr std::array<std::string_view, 4> kCreating = {"CREATE", "ALTER", "DROP", "RENAME"};
+constexpr std::array<std::string_view, 2> kAccountKinds = {"USER", "ROLE"};
 
 template <size_t N>
 bool isOneOf(std::string_view word, const std::array<std::string_view, N> & words)
@@ -50,9 +44,11 @@ void Reading::name(std::string_view name, bool bare, bool closesGroup)
 {
     if (closesGroup)
         closeGroup();
-    if (!st_.secret && (holdsSecretWord(name) || accountTable(name)))
+    const bool keyword = openingWord(name);
+    if (!st_.secret && holdsSecretWord(name))
         secretRead();
-    openingWord(name);
+    if (!keyword && accountTable(name))
+        accountTableRead();
     headToken(name, '\0', bare);
     st_.statement.connection = EqualsIgnoreCase(name, "CONNECTION") ? 1 : 0;
     st_.statement.qualifier = EqualsIgnoreCase(name, "mysql") ? 1 : 0;
@@ -71,73 +67,71 @@ bool Reading::holdsSecretWord(std::string_view name)
 }
 
 // The statement's first words: a data change or SET (for the account
-// tables), and SET PASSWORD as the server writes it.
-void Reading::openingWord(std::string_view name)
+// tables), a statement on accounts, and SET PASSWORD as the server writes it.
+// True for the keyword USER of CREATE USER and the like (no table).
+bool Reading::openingWord(std::string_view name)
 {
     Statement & s = st_.statement;
-    if (s.opening == Opening::None)
+    switch (s.opening)
     {
-        s.opening = Opening::Other;
-        for (std::string_view w : kWriting)
-            if (EqualsIgnoreCase(name, w))
-                s.opening = w == "SET" ? Opening::Set : Opening::Writing;
+        case Opening::None:
+            s.opening = isOneOf(name, kAccountStatements) ? Opening::Accounts
+                : isOneOf(name, kCreating)                ? Opening::Create
+                                                          : Opening::Other;
+            for (std::string_view w : kWriting)
+                if (EqualsIgnoreCase(name, w))
+                    s.opening = w == "SET" ? Opening::Set : Opening::Writing;
+            break;
+        case Opening::Set:
+            // (A name longer than any the server takes may be a long text that
+            // readings merged into it: taken as holding the word.)
+            s.opening = Opening::Writing;
+            if (name.size() > kLongestName || HoldsPassword(name))
+            {
+                readings_.setPasswordStatement();
+                s.opening = Opening::Accounts;
+            }
+            break;
+        case Opening::Create:
+            if (isOneOf(name, kAccountKinds))
+            {
+                s.opening = Opening::Accounts;
+                return true;
+            }
+            if (!EqualsIgnoreCase(name, "OR") && !EqualsIgnoreCase(name, "REPLACE"))
+                s.opening = Opening::Other;
+            break;
+        case Opening::Writing:
+        case Opening::Accounts:
+        case Opening::Other:
+            break;
     }
-    else if (s.opening == Opening::Set)
-    {
-        // (A name longer than any the server takes may be a long text that
-        // readings merged into it: taken as holding the word.)
-        if (name.size() > kLongestName || HoldsPassword(name))
-            readings_.setPasswordStatement();
-        s.opening = Opening::Writing;
-    }
+    return false;
 }
 
-// Follows the tokens that may open a stored program's definition or a
-// compound block: a word (`bare`), a quoted name or literal, or a
-// punctuation mark.
+// Feeds the statement's program head a word (`bare`), a quoted name, a
+// literal (no word, no punctuation) or a punctuation mark. A program found
+// after a secret word holds it.
 void Reading::headToken(std::string_view word, char punctuation, bool bare)
 {
-    Statement & s = st_.statement;
-    if (s.head == Head::Done)
+    ProgramHead & head = st_.statement.head;
+    if (head.settled())
         return;
-    bool program = false;
-    Head next = Head::Done;
-    switch (s.head)
-    {
-        case Head::Start:
-            program = bare && isOneOf(word, kCompoundOpenings);
-            if (bare && !program)
-                next = EqualsIgnoreCase(word, "CREATE") || EqualsIgnoreCase(word, "ALTER") ? Head::Create : Head::First;
-            break;
-        case Head::First: // a label
-            program = punctuation == ':';
-            break;
-        case Head::Create:
-            program = bare && isOneOf(word, kProgramKinds);
-            if (punctuation == '=' || punctuation == '@')
-                next = Head::Account;
-            else if (!program && (!bare || isOneOf(word, kBeforeProgramKind)))
-                next = Head::Create;
-            break;
-        case Head::Account:
-            next = Head::Create;
-            break;
-        case Head::Done:
-            break;
-    }
-    s.head = ++s.headTokens < kHeadTokens && !program ? next : Head::Done;
-    if (s.head == Head::Done)
-        s.headTokens = 0; // so that readings at one place in one state merge
-    if (program)
-    {
-        s.program = true;
-        if (st_.secret)
-            readings_.programHoldsSecret(anchors_.statementStart);
-    }
+    const bool program = head.program();
+    if (punctuation != '\0')
+        head.punctuation(punctuation);
+    else if (bare)
+        head.word(word);
+    else if (!word.empty())
+        head.quotedName(word);
+    else
+        head.quoted();
+    if (!program && head.program() && st_.secret)
+        readings_.programHoldsSecret(anchors_.statementStart);
 }
 
 // Whether the name is an account table: after "mysql.", or alone where the
-// default database is or may be mysql.
+// database that names without one stand in is or may be mysql.
 bool Reading::accountTable(std::string_view name) const
 {
     if (!IsAccountTableName(name))
@@ -146,23 +140,48 @@ bool Reading::accountTable(std::string_view name) const
         return true;
     if (st_.statement.afterDot)
         return false;
-    switch (readings_.accountTables())
+    switch (unqualifiedAccountTables())
     {
         case UnqualifiedAccountTables::Always:
             return true;
         case UnqualifiedAccountTables::WhenWriting:
             return EqualsIgnoreCase(name, "GLOBAL_PRIV") || st_.statement.opening == Opening::Set
-                || st_.statement.opening == Opening::Writing;
+                || st_.statement.opening == Opening::Writing || st_.statement.head.program();
         case UnqualifiedAccountTables::Never:
             break;
     }
     return false;
 }
 
+// Which account tables named alone are secret: inside a stored program the
+// database of its name decides, else the default database (a compound
+// block, a program named without one). A program, which may write, counts
+// as writing.
+UnqualifiedAccountTables Reading::unqualifiedAccountTables() const
+{
+    const ProgramHead & head = st_.statement.head;
+    if (head.program() && head.database() == ProgramHead::Database::Mysql)
+        return UnqualifiedAccountTables::Always;
+    if (head.program() && head.database() == ProgramHead::Database::Other)
+        return UnqualifiedAccountTables::Never;
+    return readings_.accountTables();
+}
+
+// An account table makes every literal of its statement secret from the
+// statement's start; but an account statement's account names stay (a user
+// may be named "user").
+void Reading::accountTableRead()
+{
+    if (st_.statement.opening != Opening::Accounts)
+        readings_.accountTableNamed(anchors_.statementStart, at_);
+    if (!st_.secret)
+        secretRead();
+}
+
 void Reading::secretRead()
 {
     st_.secret = true;
-    if (st_.statement.program)
+    if (st_.statement.head.program())
         readings_.programHoldsSecret(anchors_.statementStart);
 }
 
@@ -178,13 +197,16 @@ void Reading::literal(size_t begin, size_t end)
 }
 
 // A literal after a secret word is masked; one in a stored program is masked
-// if the program holds a secret word anywhere.
+// if the program holds a secret word anywhere, one in another statement if
+// the statement names an account table.
 void Reading::maskLiteral(size_t begin, size_t end)
 {
     if (st_.secret)
         readings_.mask(begin, end);
-    else if (st_.statement.program)
+    else if (st_.statement.head.program())
         readings_.maskInProgram(begin, end);
+    else
+        readings_.maskInStatement(begin, end);
 }
 
 // A quoted text over [begin, end) has been read into the open group.

@@ -39,6 +39,13 @@ public:
     void maskInProgram(size_t begin, size_t end);
     // The stored program whose statement began at `start` holds a secret word.
     void programHoldsSecret(size_t start);
+    // Masks [begin, end), a literal of a statement other than a stored
+    // program, if its statement names an account table (known once the text
+    // has been read: such a text is read twice).
+    void maskInStatement(size_t begin, size_t end);
+    // The statement that began at `start` names an account table ending at
+    // `at`: its literals from its start on are masked.
+    void accountTableNamed(size_t start, size_t at);
     // The statement is the server's SET PASSWORD.
     void setPasswordStatement() { setPassword_ = true; }
     // Whether a secret word lies in [begin, end), which follows a byte that
@@ -47,6 +54,8 @@ public:
     // A reading ended at the text's end in `state`.
     void ended(const ReadState & state);
     UnqualifiedAccountTables accountTables() const { return accountTables_; }
+    // Whether the text is one statement that no ';' ends.
+    bool oneStatement() const { return oneStatement_; }
 
     // The work all readings together may do per byte of the text, and in
     // any case: a step costs a unit and one more for each byte it reads.
@@ -54,6 +63,7 @@ public:
     static constexpr size_t kBudgetFloor = 1 << 22;
 
 private:
+    void readAll();
     void start(const ServerStates & states);
     void advance(size_t at, const ReadState & state, const Anchors & anchors);
     void maskAfterLastEquals();
@@ -61,6 +71,7 @@ private:
 
     std::string_view text_;
     UnqualifiedAccountTables accountTables_;
+    bool oneStatement_;
     ServerStates startStates_;
     size_t budget_;
     bool overBudget_ = false;
@@ -71,10 +82,14 @@ private:
     // The spans masked, and those masked if their stored program holds a
     // secret word; each list is merged whenever it doubles.
     std::vector<MaskSpan> masks_, programMasks_;
+    // The parts of statements from their start to an account table's name
+    // (sorted and merged before the text is read again).
+    std::vector<MaskSpan> accountStatements_;
+    bool readAgain_ = false; // reading the text again, accountStatements_ known
     // Where each secret word in the text ends, found when first asked for.
     std::vector<size_t> wordEnds_;
     bool wordEndsFound_ = false;
-    size_t masksMerged_ = 0, programMasksMerged_ = 0;
+    size_t masksMerged_ = 0, programMasksMerged_ = 0, accountStatementsMerged_ = 0;
 };
 
 // One reading from a place and state on; step() reads one token (or the rest
@@ -114,9 +129,11 @@ private:
     void endStatement();
 
     void name(std::string_view name, bool bare, bool closesGroup = true);
-    void openingWord(std::string_view name);
+    bool openingWord(std::string_view name);
     void headToken(std::string_view word, char punctuation, bool bare);
     bool accountTable(std::string_view name) const;
+    UnqualifiedAccountTables unqualifiedAccountTables() const;
+    void accountTableRead();
     bool holdsSecretWord(std::string_view name);
     void literal(size_t begin, size_t end);
     void maskLiteral(size_t begin, size_t end);

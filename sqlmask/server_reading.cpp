@@ -27,10 +27,7 @@ std::vector<ReadState> statesAt(ServerPlace place, bool executable, bool secret,
     s.executable = executable;
     s.secret = secret;
     if (program) // inside a stored program's statement: its head was read
-    {
-        s.statement.program = true;
-        s.statement.head = Head::Done;
-    }
+        s.statement.head = ProgramHead::insideProgram();
     // A text begun before this one: the part here is one of its texts.
     ReadState inText = s;
     inText.group.open = !secret;
@@ -80,6 +77,7 @@ std::vector<ReadState> statesAt(ServerPlace place, bool executable, bool secret,
 Readings::Readings(std::string_view text, const ServerReadOptions & options)
     : text_(text)
     , accountTables_(options.accountTables)
+    , oneStatement_(options.oneStatement)
     , startStates_(options.start)
     , budget_(kBudgetPerByte * text.size() + kBudgetFloor)
     , programSecretFrom_(std::numeric_limits<size_t>::max())
@@ -98,18 +96,15 @@ void Readings::start(const ServerStates & states)
 
 ServerReading Readings::run()
 {
-    if (startStates_.isPlain())
-        advance(0, ReadState(), Anchors()); // the usual start, without the queue
-    else
-        start(startStates_);
-    while (!queue_.empty() && !overBudget_)
+    readAll();
+    // A statement that names an account table is masked from its start: the
+    // text is read again, knowing where such statements lie.
+    if (!overBudget_ && !accountStatements_.empty())
     {
-        const auto next = queue_.begin();
-        const size_t at = next->first.first;
-        const ReadState state = next->first.second;
-        const Anchors anchors = next->second;
-        queue_.erase(next);
-        advance(at, state, anchors);
+        MergeSpans(accountStatements_);
+        readAgain_ = true;
+        budget_ = kBudgetPerByte * text_.size() + kBudgetFloor;
+        readAll();
     }
     ServerReading out;
     if (overBudget_)
@@ -124,6 +119,24 @@ ServerReading Readings::run()
     out.spans = spans();
     out.ends = ends_;
     return out;
+}
+
+// Reads the text from every start state to its end.
+void Readings::readAll()
+{
+    if (startStates_.isPlain())
+        advance(0, ReadState(), Anchors()); // the usual start, without the queue
+    else
+        start(startStates_);
+    while (!queue_.empty() && !overBudget_)
+    {
+        const auto next = queue_.begin();
+        const size_t at = next->first.first;
+        const ReadState state = next->first.second;
+        const Anchors anchors = next->second;
+        queue_.erase(next);
+        advance(at, state, anchors);
+    }
 }
 
 // Runs the reading from `at` while it is the nearest; then it waits in the
@@ -191,6 +204,8 @@ void addSpan(std::vector<MaskSpan> & spans, size_t & merged, MaskSpan span)
 {
     if (!spans.empty() && spans.back() == span)
         return;
+    if (spans.capacity() == 0)
+        spans.reserve(32); // one allocation for a usual statement's literals
     spans.push_back(span);
     if (spans.size() >= 2 * merged + 1024)
     {
@@ -214,6 +229,23 @@ void Readings::maskInProgram(size_t begin, size_t end)
 void Readings::programHoldsSecret(size_t start)
 {
     programSecretFrom_ = std::min(programSecretFrom_, start);
+}
+
+void Readings::maskInStatement(size_t begin, size_t end)
+{
+    if (!readAgain_)
+        return;
+    // The first part that ends after the literal begins.
+    const auto part = std::upper_bound(accountStatements_.begin(), accountStatements_.end(), begin,
+                                       [](size_t at, const MaskSpan & s) { return at < s.end; });
+    if (part != accountStatements_.end() && (part->begin < end || part->begin == begin))
+        mask(std::max(begin, part->begin), end);
+}
+
+void Readings::accountTableNamed(size_t start, size_t at)
+{
+    if (!readAgain_)
+        addSpan(accountStatements_, accountStatementsMerged_, {start, at});
 }
 
 bool Readings::holdsSecretWord(size_t begin, size_t end)
@@ -247,7 +279,7 @@ void Readings::ended(const ReadState & state)
     // looked for).
     const ServerPlace place = ServerPlaceOf(state);
     ends_.add(place, state.executable, state.secret,
-              state.statement.program && (place != ServerPlace::Sql || state.executable));
+              state.statement.head.program() && (place != ServerPlace::Sql || state.executable));
 }
 
 // The server writes SET PASSWORD with the account name as it is, so its

@@ -22,15 +22,27 @@
 // text, the first '"' or '[' in code), so a text without one is read once.
 //
 // What is secret: a word or name holding a secret word (secret_words.h),
-// also in a comment; an account table; a quoted literal (adjacent texts
-// joined, escapes decoded) or a hexadecimal or bit value whose bytes hold a
-// secret word or "scheme://user:password@", masked whole. From there every
-// literal of the statement is masked; a ';' read as code ends the statement.
-// The literal right after CONNECTION [=] shows all but the password of a
-// URL whose password's place is certain. A statement that defines a stored
-// program or runs a compound block does not end at its ';'s, and once it
-// holds a secret word all its literals are masked from its start. SET
-// PASSWORD as the server writes it is masked after its last '='.
+// also in a comment; an account table as the server resolves its name (after
+// `mysql.`, the database in any letter case; named alone, as
+// ServerReadOptions::accountTables says for the default database, but
+// inside a stored program the database of the program's name decides:
+// `mysql.p` always, `d.p` never, and a program counts as writing); a quoted
+// literal (adjacent texts joined, escapes decoded) or a hexadecimal or bit
+// value whose bytes hold a secret word or "scheme://user:password@", masked
+// whole.
+//
+// What is masked: after a secret word, every literal of its statement; a ';'
+// read as code ends the statement, but for a text read as one statement
+// (ServerReadOptions::oneStatement). A statement that names an account table
+// has every literal masked from its start, but for the account names of an
+// account statement (CREATE/ALTER/DROP/RENAME USER or ROLE, GRANT, REVOKE,
+// SET PASSWORD) before its first secret word. A statement that defines a
+// stored program or runs a compound block (program_head.h: the heads after
+// SET STATEMENT ... FOR, DEFINER = account, executable comments, labels) does
+// not end at its ';'s, and once it holds a secret word all its literals are
+// masked from its start. The literal right after CONNECTION [=] shows all
+// but the password of a URL whose password's place is certain. SET PASSWORD
+// as the server writes it is masked after its last '='.
 //
 // Cost: readings advance in lockstep and merge where they stand in one
 // state, so the work is linear in the text. A text built to keep very many
@@ -120,6 +132,10 @@ struct ServerReadOptions
     UnqualifiedAccountTables accountTables = UnqualifiedAccountTables::Never;
     // Where the text may begin.
     ServerStates start = ServerStates::plain();
+    // The text is one statement as a client sent it (a query event's
+    // statement, a script's statement as its client ends it): no ';' ends
+    // the statement, its secret word or its stored program.
+    bool oneStatement = false;
 };
 
 // What the readings of one text found.

@@ -95,7 +95,7 @@ constexpr LeakCase kLeakCases[] = {
      "SELECT authentication_string, '"},
     {"annotated LOAD DATA into user",
      "LOAD DATA INFILE 'f' INTO TABLE user FIELDS TERMINATED BY ',' SET User = 's3cr3t'",
-     "LOAD DATA INFILE 'f' INTO TABLE user", UnqualifiedAccountTables::WhenWriting},
+     "LOAD DATA INFILE '***' INTO TABLE user", UnqualifiedAccountTables::WhenWriting},
 };
 
 TEST(LeakClasses, EveryClassIsMasked)

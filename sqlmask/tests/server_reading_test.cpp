@@ -271,11 +271,37 @@ TEST(SecretMaskTest, AccountTablesWithoutTheirDatabase)
               "DELETE FROM global_priv WHERE User = '***'");
     EXPECT_EQ(maskOnHeap("INSERT INTO t SELECT 'x' FROM shop.user", WhenWriting),
               "INSERT INTO t SELECT 'x' FROM shop.user");
-    // Names in double quotes.
-    EXPECT_EQ(maskOnHeap("UPDATE \"mysql\".\"user\" SET x = 'pw'"), "UPDATE \"mysql\".\"user\" SET x = '***'");
+    // Names in double quotes (ANSI_QUOTES), or texts otherwise: the statement
+    // names an account table, so its literals are masked from its start.
+    EXPECT_EQ(maskOnHeap("UPDATE \"mysql\".\"user\" SET x = 'pw'"), "UPDATE \"***\".\"***\" SET x = '***'");
     EXPECT_TRUE(IsAccountTableName("global_priv"));
     EXPECT_TRUE(IsAccountTableName("User"));
     EXPECT_FALSE(IsAccountTableName("db"));
+}
+
+// The database mysql in any letter case; a database merely named like it is
+// another. The whole statement that names an account table is masked.
+TEST(SecretMaskTest, AccountTablesOfDatabaseMysqlInAnyLetterCase)
+{
+    expectMasks({
+        {"SELECT 'a' FROM MySQL.user", "SELECT '***' FROM MySQL.user"},
+        {"INSERT INTO `MYSQL`.servers VALUES ('s', 1)", "INSERT INTO `MYSQL`.servers VALUES ('***', ***)"},
+        {"SELECT 'a' FROM mysqlx.user", "SELECT 'a' FROM mysqlx.user"},
+        {"SELECT 'a' FROM `my sql`.user; SELECT 'b' FROM x.mysql",
+         "SELECT 'a' FROM `my sql`.user; SELECT 'b' FROM x.mysql"},
+    });
+}
+
+// A query event's statement is one statement: no ';' in it ends what its
+// secret word masks.
+TEST(SecretMaskTest, QueryEventsAreOneStatement)
+{
+    const std::string text = "SET @a = PASSWORD('x'); SET @b = 'pw'";
+    auto buffer = std::make_unique<char[]>(text.size());
+    std::memcpy(buffer.get(), text.data(), text.size());
+    const std::string_view view(buffer.get(), text.size());
+    EXPECT_EQ(MaskAsServer(view, {.oneStatement = true}), "SET @a = PASSWORD('***'); SET @b = '***'");
+    EXPECT_EQ(MaskAsServer(view), "SET @a = PASSWORD('***'); SET @b = 'pw'");
 }
 
 // Many comments do not multiply the work: readings that meet are read once.

@@ -59,10 +59,11 @@ TEST(ServerStates, PiecesCarryTheServersPlace)
               "/*!50000 CREATE USER u IDENTIFIED BY '***' ; 'b' */;SELECT 'c';");
     EXPECT_EQ(maskPieces({"/*!50000 CREATE USER u IDENTIFIED BY 'a' ", " , 'b' */;", "SELECT 'c';"}),
               "/*!50000 CREATE USER u IDENTIFIED BY '***'  , '***' */;SELECT 'c';");
-    // Begun in double quotes: a name (ANSI_QUOTES) or a text.
+    // Begun in double quotes: a name (ANSI_QUOTES), here an account table
+    // whose statement is masked from its start, or a text.
     EXPECT_EQ(maskPieces({"user\" SET x = 'pw';"}, statesOf({{ServerPlace::DoubleQuotes, false, false}}),
                          UnqualifiedAccountTables::Always),
-              "user\" SET x = '***';");
+              "***\" SET x = '***';");
     // Begun in a comment: maybe one nested in a comment skipped for its version.
     EXPECT_EQ(maskPieces({" */ 'a */ , 'pw'"}, statesOf({{ServerPlace::BlockComment, false, true}})),
               " */ '***'***'***");

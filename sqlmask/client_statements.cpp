@@ -1,0 +1,638 @@
+// Where a client ends each statement of a script (see client_statements.h).
+
+#include "sqlmask/client_statements.h"
+
+#include <cstring>
+
+#include "sqlmask/ascii.h"
+
+namespace sqlmask
+{
+namespace
+{
+
+// The client's blanks.
+bool isBlank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isQuote(int c)
+{
+    return c == '\'' || c == '"' || c == '`';
+}
+
+// A byte of a bare word, a keyword or a number.
+bool isWordByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || isDigit(u) || u == '_' || u == '$' || u >= 0x80;
+}
+
+} // namespace
+
+// Takes the next byte of a DELIMITER command's argument.
+void ClientStatements::Argument::feed(char c)
+{
+    switch (state_)
+    {
+        case State::Blanks:
+            if (isBlank(c))
+                return;
+            if (isQuote(c))
+            {
+                state_ = State::Quoted;
+                quote_ = c;
+                return;
+            }
+            state_ = State::Bare;
+            [[fallthrough]];
+        case State::Bare:
+            if (escaped_)
+                escaped_ = false;
+            else if (c == '\\')
+                escaped_ = true;
+            else if (c == ' ' || (line_ && c == '\r'))
+                state_ = State::Done;
+            if (state_ == State::Bare && !escaped_)
+                take(c);
+            return;
+        case State::Quoted:
+            if (closing_)
+            {
+                closing_ = false;
+                if (c != quote_)
+                    state_ = State::Done;
+                else
+                    take(c);
+            }
+            else if (escaped_)
+            {
+                escaped_ = false;
+                take(c);
+            }
+            else if (c == '\\')
+                escaped_ = true;
+            else if (c == quote_)
+                closing_ = true;
+            else
+                take(c);
+            return;
+        case State::Done:
+            return;
+    }
+}
+
+void ClientStatements::Argument::take(char c)
+{
+    backslash_ = backslash_ || c == '\\';
+    if (size_ < kLongestDelimiter)
+        bytes_[size_++] = c;
+}
+
+bool ClientStatements::Argument::endsBefore(char c) const
+{
+    if (state_ == State::Bare)
+        return !escaped_ && (c == ' ' || (line_ && c == '\r'));
+    return state_ == State::Done || (state_ == State::Quoted && closing_ && c != quote_);
+}
+
+std::string_view ClientStatements::Argument::value() const
+{
+    if (open() || escaped_ || backslash_)
+        return {};
+    return {bytes_.data(), size_};
+}
+
+void ClientStatements::read(std::string_view bytes, std::vector<std::uint64_t> & ends)
+{
+    for (char b : bytes)
+    {
+        pending_[pendingSize_++] = b;
+        ++offset_;
+        while (pendingSize_ > 0 && step(false, ends))
+        { }
+    }
+}
+
+void ClientStatements::finish(std::vector<std::uint64_t> & ends)
+{
+    while (pendingSize_ > 0 && step(true, ends))
+    { }
+    endWord(kEnd);
+    if (mode_ == Mode::CommandLine || mode_ == Mode::ShortArgument)
+        setDelimiter(argument_);
+    mode_ = Mode::Code;
+    if (content_)
+        endStatement(ends);
+}
+
+bool ClientStatements::inStatement() const
+{
+    if (content_)
+        return true;
+    for (size_t i = 0; i < pendingSize_; ++i)
+        if (!isBlank(pending_[i]))
+            return true;
+    return false;
+}
+
+// The undecided byte `i` places ahead, or kMore / kEnd.
+int ClientStatements::at(size_t i, bool eof) const
+{
+    if (i < pendingSize_)
+        return static_cast<unsigned char>(pending_[i]);
+    return eof ? kEnd : kMore;
+}
+
+// Decides about the first undecided byte (and maybe some after it); false
+// when that needs bytes not read yet.
+bool ClientStatements::step(bool eof, std::vector<std::uint64_t> & ends)
+{
+    switch (mode_)
+    {
+        case Mode::Code:
+            return stepCode(eof, ends);
+        case Mode::Quoted:
+            return stepQuoted(eof);
+        case Mode::Comment:
+            return stepComment(eof);
+        case Mode::LineComment:
+            if (pending_[0] == '\n')
+                mode_ = Mode::Code;
+            consume(1);
+            return true;
+        case Mode::CommandLine:
+            return stepCommandLine(eof, ends);
+        case Mode::ShortArgument:
+            return stepShortArgument(eof, ends);
+    }
+    return false;
+}
+
+// Code, in the order the client looks: a command line, a backslash command,
+// the delimiter, a comment, the "*/" of an executable comment, a quote.
+bool ClientStatements::stepCode(bool eof, std::vector<std::uint64_t> & ends)
+{
+    const int c = at(0, eof);
+    if (!code_ && lineBlank_)
+    {
+        const int command = delimiterCommandAhead(eof);
+        if (command != 0)
+        {
+            if (command == kMore)
+                return false;
+            consume(9);
+            mode_ = Mode::CommandLine;
+            argument_ = Argument(true);
+            return true;
+        }
+    }
+    if (c == '\\')
+    {
+        const int next = at(1, eof);
+        return next != kMore && backslash(next, ends);
+    }
+    const int delimiter = delimiterAhead(eof);
+    if (delimiter != 0)
+        return delimiter == 1 && delimiterFound(ends);
+    if (c == '#' || c == '-' || c == '/')
+    {
+        const int opened = commentOpening(eof);
+        if (opened != 0)
+            return opened == 1;
+    }
+    if (c == '*' && (serverComment_ || executable_))
+    {
+        const int next = at(1, eof);
+        if (next == kMore)
+            return false;
+        if (next == '/')
+        {
+            serverComment_ = false;
+            const bool executable = executable_;
+            executable_ = false;
+            endWord(c);
+            consume(1);
+            executableSlash_ = executable;
+            return true;
+        }
+    }
+    if (isQuote(c))
+    {
+        endWord(c);
+        code_ = true;
+        quote_ = static_cast<char>(c);
+        wordSize_ = 0;
+        if (c != '`')
+            emit(BlockToken::Kind::Literal, {}, '\0');
+        enter(Mode::Quoted, 1);
+        return true;
+    }
+    codeByte(static_cast<char>(c), executableSlash_);
+    consume(1);
+    return true;
+}
+
+// At a line's first non-blank byte, before the statement's first code: 1
+// when the DELIMITER command's word is here, 0 when not, kMore.
+int ClientStatements::delimiterCommandAhead(bool eof) const
+{
+    static constexpr std::string_view kWord = "DELIMITER";
+    for (size_t i = 0; i <= kWord.size(); ++i)
+    {
+        const int b = at(i, eof);
+        if (b == kMore)
+            return kMore;
+        if (i == kWord.size())
+            return b == kEnd || isBlank(b) ? 1 : 0;
+        if (b == kEnd || AsciiUpper(static_cast<char>(b)) != kWord[i])
+            return 0;
+    }
+    return 0;
+}
+
+// 1 when the delimiter begins here, 0 when not, kMore.
+int ClientStatements::delimiterAhead(bool eof) const
+{
+    for (size_t i = 0; i < delimiterSize_; ++i)
+    {
+        const int b = at(i, eof);
+        if (b == kMore)
+            return kMore;
+        if (b != static_cast<unsigned char>(delimiter_[i]))
+            return 0;
+    }
+    return 1;
+}
+
+// A backslash in code and the byte after it: \g, \G and \c end the statement
+// (\c drops it), \d changes the delimiter, \N is NULL; the client keeps the
+// others as two bytes of the statement (the second one a plain byte).
+bool ClientStatements::backslash(int next, std::vector<std::uint64_t> & ends)
+{
+    endWord('\\');
+    if (next == 'g' || next == 'G' || next == 'c')
+    {
+        consume(2);
+        endStatement(ends);
+        return true;
+    }
+    if (next == 'd')
+    {
+        shortAtStart_ = !code_;
+        consume(2);
+        mode_ = Mode::ShortArgument;
+        argument_ = Argument(true);
+        return true;
+    }
+    if (next == kEnd || next == '\n') // the client drops a backslash that ends a line
+    {
+        consume(1);
+        return true;
+    }
+    code_ = true;
+    if (next == 'N')
+        emit(BlockToken::Kind::Literal, {}, '\0');
+    else
+    {
+        emit(BlockToken::Kind::Punctuation, {}, '\\');
+        codeByte(static_cast<char>(next), false);
+        endWord(kEnd);
+    }
+    consume(2);
+    return true;
+}
+
+// The delimiter ends the statement, unless it is the ';' inside a program's
+// block. A statement whose first word is DELIMITER is that command.
+bool ClientStatements::delimiterFound(std::vector<std::uint64_t> & ends)
+{
+    endWord(static_cast<unsigned char>(delimiter_[0]));
+    if (delimiterSize_ == 1 && delimiter_[0] == ';' && program_ && !blocks_.semicolon())
+    {
+        code_ = true;
+        consume(1);
+        return true;
+    }
+    const bool command = argumentStatement_;
+    argumentStatement_ = false;
+    consume(delimiterSize_);
+    if (command)
+        setDelimiter(argument_);
+    endStatement(ends);
+    return true;
+}
+
+// '#', "-- " (a blank or the end after it; before the statement's first
+// code, "--" alone) and "/*" open comments; "/*!" and "/*M!" executable
+// comments, read as code. 1 when one opened, 0 when not, kMore.
+int ClientStatements::commentOpening(bool eof)
+{
+    const int c = at(0, eof);
+    if (c == '#')
+    {
+        endWord(c);
+        enter(Mode::LineComment, 1);
+        return 1;
+    }
+    const int next = at(1, eof);
+    if (next == kMore)
+        return kMore;
+    const int third = c == '-' && !code_ ? kEnd : at(2, eof);
+    if (c == '-')
+    {
+        if (next != '-')
+            return 0;
+        if (code_ && third == kMore)
+            return kMore;
+        if (code_ && third != kEnd && !isBlank(third))
+            return 0;
+        endWord(c);
+        enter(Mode::LineComment, 2);
+        return 1;
+    }
+    if (next != '*')
+        return 0;
+    if (third == kMore)
+        return kMore;
+    const int fourth = third == 'M' ? at(3, eof) : kEnd;
+    if (fourth == kMore)
+        return kMore;
+    endWord(c);
+    if (third == '!' || fourth == '!')
+    {
+        serverComment_ = serverComment_ || third == '!'; // the client's flag is for "/*!" only
+        executable_ = true;
+        versionDigits_ = 6;
+        code_ = true;
+        consume(third == '!' ? 3 : 4);
+        return 1;
+    }
+    enter(Mode::Comment, 2);
+    return 1;
+}
+
+// Inside a quoted text: a backslash takes the next byte (not in back quotes).
+bool ClientStatements::stepQuoted(bool eof)
+{
+    const int c = at(0, eof);
+    if (c == '\\' && quote_ != '`')
+    {
+        const int next = at(1, eof);
+        if (next == kMore)
+            return false;
+        consume(next == kEnd ? 1 : 2);
+        return true;
+    }
+    if (c == quote_)
+    {
+        consume(1);
+        mode_ = Mode::Code;
+        if (quote_ == '`')
+            emit(BlockToken::Kind::Name, {word_.data(), std::min<size_t>(wordSize_, kWordBytes)}, '\0');
+        wordSize_ = 0;
+        return true;
+    }
+    if (quote_ == '`' && wordSize_ < kWordBytes)
+        word_[wordSize_++] = AsciiUpper(static_cast<char>(c));
+    consume(1);
+    return true;
+}
+
+// Inside "/* */". As the client reads: "/*!" here sets its flag for
+// executable comments, and "*/" then only clears it, so the comment goes on
+// to the next "*/".
+bool ClientStatements::stepComment(bool eof)
+{
+    const int c = at(0, eof);
+    if (c != '/' && c != '*')
+    {
+        consume(1);
+        return true;
+    }
+    const int next = at(1, eof);
+    if (next == kMore)
+        return false;
+    if (c == '*' && next == '/')
+    {
+        if (serverComment_)
+        {
+            serverComment_ = false;
+            executable_ = false;
+            consume(1);
+            return true;
+        }
+        consume(2);
+        mode_ = Mode::Code;
+        return true;
+    }
+    if (c == '/' && next == '*')
+    {
+        const int third = at(2, eof);
+        const int fourth = third == 'M' ? at(3, eof) : kEnd;
+        if (third == kMore || fourth == kMore)
+            return false;
+        if (third == '!')
+            serverComment_ = true;
+        consume(third == '!' || fourth == '!' ? 1 : 2);
+        return true;
+    }
+    consume(1);
+    return true;
+}
+
+// The DELIMITER command's line up to its end. A quoted argument the line
+// does not close makes it no command: a statement whose first word is
+// DELIMITER, inside that quoted text.
+bool ClientStatements::stepCommandLine(bool eof, std::vector<std::uint64_t> & ends)
+{
+    const int c = at(0, eof);
+    if (c != '\n')
+    {
+        argument_.feed(static_cast<char>(c));
+        consume(1);
+        return true;
+    }
+    if (argument_.open())
+    {
+        mode_ = Mode::Quoted;
+        quote_ = argument_.quote();
+        code_ = true;
+        emit(BlockToken::Kind::Word, "DELIMITER", '\0');
+        if (quote_ != '`')
+            emit(BlockToken::Kind::Literal, {}, '\0');
+        wordSize_ = 0;
+        argument_.fromStatement();
+        argumentStatement_ = true;
+        return true;
+    }
+    consume(1);
+    mode_ = Mode::Code;
+    setDelimiter(argument_);
+    endStatement(ends);
+    return true;
+}
+
+// The argument of "\d", up to a space, its quote or its line's end; the
+// client skips it (and on to the delimiter's next occurrence on the line
+// when it is quoted or escaped: not followed here).
+bool ClientStatements::stepShortArgument(bool eof, std::vector<std::uint64_t> & ends)
+{
+    const int c = at(0, eof);
+    if (c != '\n' && !argument_.endsBefore(static_cast<char>(c)))
+    {
+        argument_.feed(static_cast<char>(c));
+        consume(1);
+        if (!argument_.full())
+            return true;
+    }
+    mode_ = Mode::Code;
+    setDelimiter(argument_);
+    if (shortAtStart_)
+        endStatement(ends);
+    return true;
+}
+
+// Decides the first n undecided bytes.
+void ClientStatements::consume(size_t n)
+{
+    executableSlash_ = false;
+    const bool buffered = argumentStatement_ && (mode_ == Mode::Code || mode_ == Mode::Quoted);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const char b = pending_[i];
+        if (b == '\n')
+            lineBlank_ = true;
+        else if (!isBlank(b))
+            lineBlank_ = false, content_ = true;
+        // (The client joins a DELIMITER line to the next without its line's end.)
+        if (buffered && !(b == '\n' && argumentLine_ && mode_ == Mode::Code))
+            argument_.feed(b);
+        argumentLine_ = argumentLine_ && b != '\n';
+    }
+    pendingSize_ = static_cast<std::uint8_t>(pendingSize_ - n);
+    std::memmove(pending_.data(), pending_.data() + n, pendingSize_);
+    done_ += n;
+}
+
+void ClientStatements::enter(Mode mode, size_t n)
+{
+    mode_ = mode;
+    consume(n);
+}
+
+void ClientStatements::endStatement(std::vector<std::uint64_t> & ends)
+{
+    ends.push_back(done_);
+    content_ = false;
+    code_ = false;
+    firstToken_ = true;
+    argumentStatement_ = false;
+    shortAtStart_ = false;
+    inWord_ = false;
+    versionDigits_ = 0;
+    head_ = ProgramHead();
+    program_ = false;
+    blocks_ = ClientBlocks();
+}
+
+void ClientStatements::setDelimiter(const Argument & argument)
+{
+    const std::string_view value = argument.value();
+    if (value.empty())
+        return;
+    std::memcpy(delimiter_.data(), value.data(), value.size());
+    delimiterSize_ = static_cast<std::uint8_t>(value.size());
+}
+
+// A byte of code that no rule of the client's took: a word's, a blank or a
+// punctuation mark (the digits of an executable comment's version and its
+// "*/" are blanks).
+void ClientStatements::codeByte(char c, bool slash)
+{
+    if (versionDigits_ > 0 && isDigit(c))
+    {
+        --versionDigits_;
+        code_ = true;
+        return;
+    }
+    versionDigits_ = 0;
+    if (isWordByte(c))
+    {
+        if (!inWord_)
+        {
+            inWord_ = true;
+            wordSize_ = 0;
+            number_ = isDigit(c);
+        }
+        if (wordSize_ < kWordBytes)
+            word_[wordSize_] = AsciiUpper(c);
+        ++wordSize_;
+        code_ = true;
+        return;
+    }
+    endWord(static_cast<unsigned char>(c));
+    if (isBlank(c) || (slash && c == '/'))
+        return;
+    code_ = true;
+    emit(BlockToken::Kind::Punctuation, {}, c);
+}
+
+// The word being read ends before `next`. A statement's first word
+// DELIMITER, a blank after it, makes the statement that command.
+void ClientStatements::endWord(int next)
+{
+    if (!inWord_)
+        return;
+    inWord_ = false;
+    if (number_)
+        return emit(BlockToken::Kind::Literal, {}, '\0');
+    if (wordSize_ > kWordBytes)
+        return emit(BlockToken::Kind::Name, {word_.data(), kWordBytes}, '\0');
+    const std::string_view text(word_.data(), wordSize_);
+    if (firstToken_ && text == "DELIMITER" && next != kEnd && isBlank(next))
+    {
+        argumentStatement_ = true;
+        argumentLine_ = true;
+        argument_ = Argument(false);
+    }
+    emit(BlockToken::Kind::Word, text, '\0');
+}
+
+// A token of the statement's code: to the program head until it recognises
+// one, then to the blocks.
+void ClientStatements::emit(BlockToken::Kind kind, std::string_view text, char punctuation)
+{
+    firstToken_ = false;
+    const BlockToken token{kind, text, punctuation};
+    if (program_)
+        return blocks_.token(token);
+    switch (kind)
+    {
+        case BlockToken::Kind::Word:
+            head_.word(text);
+            break;
+        case BlockToken::Kind::Name:
+            head_.quotedName(text);
+            break;
+        case BlockToken::Kind::Literal:
+            head_.quoted();
+            break;
+        case BlockToken::Kind::Punctuation:
+            head_.punctuation(punctuation);
+            break;
+    }
+    if (head_.program())
+    {
+        program_ = true;
+        blocks_.start(token);
+    }
+}
+
+} // namespace sqlmask

@@ -1,0 +1,188 @@
+#pragma once
+// Where a client ends each statement of a script it sends to the server:
+// the mariadb (mysql) command-line client reading the script in batch mode,
+// with stored programs and compound blocks taken whole. The one reader of
+// these ends: a script's log is masked one client statement at a time.
+//
+// As the client reads (checked against mariadb 10.11):
+// - A statement ends just past the delimiter (';' unless changed), wherever
+//   it stands in code, even inside a word or inside an executable comment
+//   ("/*!", "/*M!": read as code, so a ';' there ends the statement), but
+//   not inside a quoted text ('...', "..." with backslash escapes, `...`
+//   without; doubled quotes close and reopen) or a comment: '#' and "--"
+//   followed by a blank or the line's end (before a statement's first code,
+//   "--" alone), to the line's end; "/* */" (inside an
+//   executable comment, a comment opened there ends at the second "*/",
+//   as the client reads it).
+// - Backslash commands in code: "\g" and "\G" end the statement, "\c"
+//   drops it (taken as an end), "\d x" changes the delimiter (a command of
+//   its own at a statement's start); any other takes the byte after it.
+// - "DELIMITER x" (any letter case, then a blank) as the first word of a
+//   line at a statement's start (comments before it on earlier lines) is a
+//   command of its own, ended just past its line's end: the delimiter
+//   becomes x, its first word up to a space (a backslash takes the byte
+//   after it) or a quoted text, at most 15 bytes. An empty one or one
+//   holding a backslash leaves it unchanged. Elsewhere (after other text on
+//   its line, or with a quoted argument its line does not close) it is an
+//   ordinary statement's first word, and that statement, ended by the
+//   delimiter, changes the delimiter to its argument.
+// - At the end of the script, what is left is sent as a statement (finish).
+// Plus, while the delimiter is ';': a stored program's definition or a
+// compound block (its head as ProgramHead recognises it) ends at the ';'
+// after the END that closes its outermost block (client_blocks.h).
+//
+// Results do not depend on how the script is cut into calls of read(). An
+// end found is reported as soon as its last byte is read. Memory: a few
+// dozen bytes of state whatever the input; time linear in its length.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "sqlmask/client_blocks.h"
+#include "sqlmask/program_head.h"
+
+namespace sqlmask
+{
+
+class ClientStatements
+{
+public:
+    // Reads the script's next bytes, in any chunking (results do not depend
+    // on how the script is cut); appends to `ends` the offset, counted from
+    // the script's first byte, just past each statement end found.
+    void read(std::string_view bytes, std::vector<std::uint64_t> & ends);
+    // The script has ended: the client runs a DELIMITER line without its
+    // line's end and sends the statement left open, whose end (the script's
+    // end) is appended. Call once, after the last read().
+    void finish(std::vector<std::uint64_t> & ends);
+    // Whether the script so far ends inside a statement (anything but blanks
+    // read since the last end).
+    bool inStatement() const;
+    // Bytes read so far.
+    std::uint64_t offset() const { return offset_; }
+    // The delimiter in force (as far as the script has been read up to its
+    // last byte that decides anything).
+    std::string_view delimiter() const { return {delimiter_.data(), delimiterSize_}; }
+
+    // The longest delimiter the client keeps (a longer one is cut).
+    static constexpr size_t kLongestDelimiter = 15;
+
+private:
+    // A byte the reader has not read yet: more may come, or the script ended.
+    static constexpr int kMore = -2;
+    static constexpr int kEnd = -1;
+    // Bytes kept of a word: more than any keyword.
+    static constexpr size_t kWordBytes = 24;
+
+    // What the client reads the next byte as.
+    enum class Mode : std::uint8_t
+    {
+        Code,
+        Quoted,       // in quote_
+        Comment,      // a "/* */" comment
+        LineComment,  // to the line's end
+        CommandLine,  // the DELIMITER command's line after the word
+        ShortArgument // the argument of "\d"
+    };
+
+    // The argument of a DELIMITER command as the client takes it: the first
+    // word up to a space (a backslash takes the next byte), or a quoted text
+    // (a doubled quote stands for one); at most kLongestDelimiter bytes kept.
+    class Argument
+    {
+    public:
+        Argument() = default;
+        // `line`: read from a line (a '\r' ends it too), or from a statement.
+        explicit Argument(bool line) : line_(line) { }
+        void feed(char c);
+        // Whether it ended before `c` (a space after a bare one, a byte after
+        // its closing quote).
+        bool endsBefore(char c) const;
+        // As many bytes as the client keeps of a bare one.
+        bool full() const { return state_ == State::Bare && size_ == kLongestDelimiter && !escaped_; }
+        // Goes on as a statement's text (a space alone ends a bare one).
+        void fromStatement() { line_ = false; }
+        // A quoted argument whose quote has not closed.
+        bool open() const { return state_ == State::Quoted && !closing_; }
+        char quote() const { return quote_; }
+        // The bytes kept, or empty when the client refuses them.
+        std::string_view value() const;
+
+    private:
+        enum class State : std::uint8_t
+        {
+            Blanks,
+            Bare,
+            Quoted,
+            Done
+        };
+        void take(char c);
+        std::array<char, kLongestDelimiter> bytes_{};
+        std::uint8_t size_ = 0;
+        State state_ = State::Blanks;
+        char quote_ = '\0';
+        bool line_ = true;
+        bool escaped_ = false;   // a backslash came before
+        bool closing_ = false;   // a quote came: its text ends unless another follows
+        bool backslash_ = false; // a backslash was taken: refused
+    };
+
+    // Undecided bytes (the longest decision looks at kLongestDelimiter).
+    std::array<char, 32> pending_{};
+    std::uint8_t pendingSize_ = 0;
+    std::uint64_t offset_ = 0; // bytes read
+    std::uint64_t done_ = 0;   // bytes decided: offset_ - pendingSize_
+    std::array<char, kLongestDelimiter> delimiter_{';'};
+    std::uint8_t delimiterSize_ = 1;
+
+    Mode mode_ = Mode::Code;
+    char quote_ = '\0';
+    bool serverComment_ = false; // the client's flag for "/*!": its "*/" is code
+    bool lineBlank_ = true;      // only blanks on this line so far
+    bool content_ = false;       // anything but blanks since the last end
+    bool code_ = false;          // code or quoted text since the last end (the client's buffer)
+
+    // Tokens of the statement's code.
+    std::array<char, kWordBytes> word_{};
+    std::uint64_t wordSize_ = 0;
+    bool inWord_ = false;
+    bool number_ = false;
+    bool executable_ = false;        // inside an executable comment: its "*/" is blank
+    bool executableSlash_ = false;   // the last byte was the '*' of its "*/"
+    std::uint8_t versionDigits_ = 0; // of "/*!NNNNNN" still skipped
+    bool firstToken_ = true;
+
+    // The DELIMITER command being read, or the statement that is one.
+    Argument argument_;
+    bool argumentStatement_ = false;
+    bool argumentLine_ = false; // on the line of its DELIMITER word
+    bool shortAtStart_ = false; // "\d" began the statement
+
+    ProgramHead head_;
+    bool program_ = false;
+    ClientBlocks blocks_;
+
+    int at(size_t i, bool eof) const;
+    bool step(bool eof, std::vector<std::uint64_t> & ends);
+    bool stepCode(bool eof, std::vector<std::uint64_t> & ends);
+    bool stepQuoted(bool eof);
+    bool stepComment(bool eof);
+    bool stepCommandLine(bool eof, std::vector<std::uint64_t> & ends);
+    bool stepShortArgument(bool eof, std::vector<std::uint64_t> & ends);
+    int delimiterCommandAhead(bool eof) const;
+    int delimiterAhead(bool eof) const;
+    bool backslash(int next, std::vector<std::uint64_t> & ends);
+    bool delimiterFound(std::vector<std::uint64_t> & ends);
+    int commentOpening(bool eof);
+    void consume(size_t n);
+    void enter(Mode mode, size_t n);
+    void endStatement(std::vector<std::uint64_t> & ends);
+    void setDelimiter(const Argument & argument);
+    void codeByte(char c, bool slash);
+    void endWord(int next);
+    void emit(BlockToken::Kind kind, std::string_view text, char punctuation);
+};
+
+} // namespace sqlmask
