@@ -48,15 +48,6 @@ ServerStates openQuotes(const ServerStates & ends)
     return res;
 }
 
-// STAND-IN until branch sqlmask-heads is merged: ServerReadOptions::oneStatement
-// is set where the library has it. Once merged, set the member directly.
-template <typename Options>
-void setOneStatement(Options & options, bool one_statement)
-{
-    if constexpr (requires { options.oneStatement; })
-        setOneStatement(options, one_statement);
-}
-
 /// The server's reading of `text` from `server`: the database of its
 /// statements is not known, so an account table named alone counts where
 /// the statement writes rows.
@@ -65,7 +56,7 @@ sqlmask::ServerReading serverReading(std::string_view text, ServerStates server,
     sqlmask::ServerReadOptions options;
     options.accountTables = sqlmask::UnqualifiedAccountTables::WhenWriting;
     options.start = server;
-    setOneStatement(options, one_statement);
+    options.oneStatement = one_statement;
     return sqlmask::ReadAsServer(text, options);
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "handler/log/async_log.h"
-#include "handler/log/client_statements_standin.h"
 #include "handler/log/request_log.h"
+#include "sqlmask/client_statements.h"
 
 /// The log of standard input, whose unit is the client statement: a script
 /// reaches a server through a client that ends its statements at the

@@ -170,9 +170,10 @@ private:
     /// to the piece holding it is hidden where the parser reads it.
     /// On standard input the unit is the client statement: a marker in a
     /// dollar-quoted text after a ';' in it (the client and the server end
-    /// the statement there), or in the statement after a DELIMITER command
-    /// whose line the marker's statement began on (the command takes its
-    /// line), stands in a statement of its own.
+    /// the statement there), after a ';' in a program the server cannot
+    /// read as one, or in the statement after a DELIMITER command whose line
+    /// the marker's statement began on (the command takes its line), stands
+    /// in a statement of its own.
     bool endedBefore(size_t index) const
     {
         if (front_ != Front::STANDARD_INPUT)
@@ -185,6 +186,15 @@ private:
         const size_t dollar = before.find('$');
         if (secret.kind.find("dollar quote") != std::string::npos && dollar != std::string_view::npos
             && before.find(';', dollar) != std::string_view::npos)
+            return true;
+        /// A program whose head follows a blank only quistor's parser takes
+        /// (U+2003, U+3000, ...) is no program to the server or the client:
+        /// the client ends it at its first ';'.
+        size_t head_at = secret.statement_begin;
+        while (head_at < text.size() && (text[head_at] == ' ' || text[head_at] == '\n' || text[head_at] == '\t'))
+            ++head_at;
+        if (secret.kind.find("stored program body") != std::string::npos && head_at < text.size()
+            && (static_cast<unsigned char>(text[head_at]) & 0x80) != 0 && before.find(';') != std::string_view::npos)
             return true;
         const size_t line = text.rfind('\n', secret.statement_begin);
         std::string_view head = std::string_view(text).substr(line == std::string::npos ? 0 : line + 1);

@@ -727,9 +727,10 @@ TEST(LoggableText, EveryReadersSecretIsHidden)
     for (const auto & c : cases)
         for (const LogTextStart & start : {LogTextStart(), LogTextStart::socketRequest()})
             expectHidden(c.input, loggableText(c.input, start), c.secrets);
-    /// What stands before the first secret word is kept.
+    /// A statement that names an account table has every literal masked.
     EXPECT_EQ(loggableText("LOAD DATA INFILE 'f' INTO TABLE user (Host, @u) SET User = 'S3a'"),
-              "LOAD DATA INFILE 'f' INTO TABLE user (Host, @u) SET User = '***'");
+              "LOAD DATA INFILE '***' INTO TABLE user (Host, @u) SET User = '***'");
+    /// What stands before the first secret word is kept.
     EXPECT_EQ(loggableText("INSERT INTO d.vgp VALUES ('%','u','{\"authentication_string\":\"*S3a\"}')"),
               "INSERT INTO d.vgp VALUES ('%','u','***')");
     EXPECT_EQ(
