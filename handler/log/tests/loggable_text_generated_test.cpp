@@ -190,11 +190,10 @@ private:
         /// A program whose head follows a blank only quistor's parser takes
         /// (U+2003, U+3000, ...) is no program to the server or the client:
         /// the client ends it at its first ';'.
-        size_t head_at = secret.statement_begin;
-        while (head_at < text.size() && (text[head_at] == ' ' || text[head_at] == '\n' || text[head_at] == '\t'))
-            ++head_at;
-        if (secret.kind.find("stored program body") != std::string::npos && head_at < text.size()
-            && (static_cast<unsigned char>(text[head_at]) & 0x80) != 0 && before.find(';') != std::string_view::npos)
+        const size_t head_at = secret.statement_begin;
+        if (secret.kind.find("stored program body") != std::string::npos && head_at > 0 && head_at <= text.size()
+            && (static_cast<unsigned char>(text[head_at - 1]) & 0x80) != 0
+            && before.find(';') != std::string_view::npos)
             return true;
         const size_t line = text.rfind('\n', secret.statement_begin);
         std::string_view head = std::string_view(text).substr(line == std::string::npos ? 0 : line + 1);
