@@ -11,7 +11,6 @@
 #include <rapidjson/writer.h>
 
 #include "handler/log/async_log.h"
-#include "handler/log/loggable_text.h"
 #include "parser/my_parser_query.h"
 
 namespace
@@ -21,12 +20,11 @@ namespace
 constexpr uint32_t UNCONVERTED_FLAG = 0x80000000u;
 constexpr uint32_t ITEM_LENGTH_MASK = 0x7fffffffu;
 
-/// Request or statement text for a log line, read as beginning in the
-/// states of `start`: the writer thread masks its secrets. The record
-/// copies the start's bytes.
-asynclog::transformed_text_t loggable(std::string_view text, const LogTextStart & start)
+/// A rewrite for a log line: its own text, read alone from plain SQL; the
+/// writer thread masks its secrets.
+asynclog::transformed_text_t loggableRewrite(std::string_view text)
 {
-    return {text, loggableLogText, start.encoded()};
+    return {text, loggableStatement, {}};
 }
 
 /// The first statement of `text` would take more memory than the service allows it.
@@ -53,16 +51,6 @@ bool SqlHandler::deal_sock_msg(corvane::Buffer & request, size_t len)
     return deal_msg(request, len > 0 ? len - 1 : 0);
 }
 
-void SqlHandler::pieceRefused()
-{
-    log_pieces_.refused();
-}
-
-void SqlHandler::pieceDropped(std::string_view piece)
-{
-    log_pieces_.next(piece);
-}
-
 bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
 {
     result_.Reset();
@@ -70,12 +58,11 @@ bool SqlHandler::deal_msg(corvane::Buffer & request, size_t len)
     trimPending_ = trimPending_ || query.size() >= TrimAfterRequestLen;
     try
     {
-        /// A socket request is read as whole, or as cut out of a longer
-        /// text; standard input comes in pieces, which the parser reads
-        /// each alone and the server reads on from where the pieces before
-        /// left it. A piece's statements are read from the same start.
-        log_start_ = isSocket_ ? LogTextStart::socketRequest() : log_pieces_.next(query);
-        LOG_INFO << "recv sql: " << loggable(query, log_start_);
+        /// Every line that shows the request's text, or a part of it, is
+        /// masked by the reading of its unit (the request, or on standard
+        /// input the client statements), never by its part's alone.
+        log_->begin(query);
+        log_->line(asynclog::LogLevel::INFO, LOG_SITE, "recv sql: ", query, "");
         parse_thread_.run([&] { handleRequest(query); });
     }
     catch (const std::bad_alloc &)
@@ -180,7 +167,7 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
 {
     if (!parsed)
     {
-        LOG_INFO << "parse sql failed, rewrite sql: " << loggable(text, log_start_);
+        log_->line(asynclog::LogLevel::INFO, LOG_SITE, "parse sql failed, rewrite sql: ", text, "");
         appendItem(text.data(), text.size(), "", true);
         return;
     }
@@ -188,19 +175,18 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
     rewritten.Reset();
     if (rewriteSql(ast, rewritten))
     {
-        LOG_INFO << "conv sql failed, rewrite sql: " << loggable(text, log_start_);
+        log_->line(asynclog::LogLevel::INFO, LOG_SITE, "conv sql failed, rewrite sql: ", text, "");
         appendItem(text.data(), text.size(), ";", true);
     }
     else if (rewritten.readable() > 0)
     {
-        const LogTextStart plain;
         LOG_INFO << "conv sql success, rewrite sql: "
-                 << loggable(std::string_view(rewritten.data(), rewritten.readable()), plain);
+                 << loggableRewrite(std::string_view(rewritten.data(), rewritten.readable()));
         appendItem(rewritten.data(), rewritten.readable(), "", false);
     }
     else
     {
-        LOG_INFO << "conv sql success, rewrite sql: " << loggable(text, log_start_) << ";";
+        log_->line(asynclog::LogLevel::INFO, LOG_SITE, "conv sql success, rewrite sql: ", text, ";");
         appendItem(text.data(), text.size(), ";", false);
     }
     if (rewritten.capacity() > KEPT_BUFFER_CAPACITY)

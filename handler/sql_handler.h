@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "handler/buffer.h"
-#include "handler/log/loggable_text.h"
+#include "handler/log/request_log.h"
 #include "parser/large_stack_runner.h"
 #include "parser/parse_query.h"
 
@@ -45,12 +45,11 @@ public:
     /// A socket request of `len` bytes: the flavour byte, then the SQL text.
     /// Consumes the flavour byte and appends a NUL byte to `request`.
     bool deal_sock_msg(corvane::Buffer & request, size_t len);
-    /// Standard input: the piece after this call follows one that was
-    /// refused unread (too long), so the log reads it as beginning anywhere.
-    void pieceRefused();
-    /// Standard input: a piece dropped unhandled (a lone ';'), which the
-    /// log still counts for where the next piece begins.
-    void pieceDropped(std::string_view piece);
+    /// The log lines that show request text go through `log` (null: the
+    /// handler's own, which masks each with the whole request's reading);
+    /// standard input's front end passes its own, whose unit is the client
+    /// statement. `log` must outlive its use.
+    void logThrough(RequestLog * log) { log_ = log ? log : &request_log_; }
 
     /// Appends the corvane text of one statement to `res`; true when the
     /// statement is not converted. Nothing appended with false: pass it through.
@@ -146,10 +145,9 @@ private:
     corvane::Buffer result_;
     /// Takes the rewrite of each statement, reused from one to the next.
     corvane::Buffer scratch_;
-    /// For the log lines: where the pieces of standard input begin, and
-    /// where the texts of the request being handled begin.
-    LoggablePieces log_pieces_;
-    LogTextStart log_start_ = LogTextStart::socketRequest();
+    /// The log lines that show the request's text, and where they go.
+    WholeRequestLog request_log_;
+    RequestLog * log_ = &request_log_;
     vexo::sql::LargeStackRunner parse_thread_;
 };
 

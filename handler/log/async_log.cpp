@@ -20,6 +20,9 @@ std::atomic<uint8_t> loglevel{static_cast<uint8_t>(LogLevel::INFO)};
 std::unique_ptr<AsyncLogger> logger_owner;
 std::atomic<AsyncLogger *> atomic_logger{nullptr};
 
+/// The calling thread's hold, if any.
+thread_local LineHold * thread_hold = nullptr;
+
 }
 
 /// The arrays of a batch with the sizes they were allocated for.
@@ -180,10 +183,23 @@ bool is_logged(LogLevel level)
     return static_cast<uint8_t>(level) >= loglevel.load(std::memory_order_relaxed);
 }
 
-bool LogHandoff::operator==(LogLine & logline)
+LineHold * holdLines(LineHold * hold)
+{
+    return std::exchange(thread_hold, hold);
+}
+
+void handOff(LogLine && logline)
 {
     if (AsyncLogger * logger = atomic_logger.load(std::memory_order_acquire))
         logger->add(std::move(logline));
+}
+
+bool LogHandoff::operator==(LogLine & logline)
+{
+    if (thread_hold)
+        thread_hold->hold(std::move(logline));
+    else
+        handOff(std::move(logline));
     return true;
 }
 

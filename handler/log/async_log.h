@@ -121,7 +121,25 @@ void shutdown();
 /// Whether records of `level` are logged.
 bool is_logged(LogLevel level);
 
-/// Hands a finished record to the process's logger (dropped when none runs).
+/// Takes the records logged on one thread in place of the logger while it
+/// is installed there (standard input holds a piece's lines until the
+/// statements they show have ended).
+class LineHold
+{
+public:
+    virtual void hold(LogLine && logline) = 0;
+
+protected:
+    ~LineHold() = default;
+};
+
+/// Installs `hold` for the calling thread (null: none); returns the one it replaces.
+LineHold * holdLines(LineHold * hold);
+
+/// Hands a record to the process's logger past any hold (dropped when none runs).
+void handOff(LogLine && logline);
+
+/// Hands a finished record to the calling thread's hold, or to the process's logger.
 struct LogHandoff
 {
     bool operator==(LogLine & logline);

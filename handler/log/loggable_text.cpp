@@ -12,10 +12,9 @@ namespace
 using sqlmask::ServerPlace;
 using sqlmask::ServerStates;
 
-/// The flags byte of the encoding.
+/// The flags of a start.
 constexpr uint8_t MAYBE_CUT = 1;
 constexpr uint8_t PARSER_SECRET = 2;
-constexpr uint8_t ALL_FLAGS = MAYBE_CUT | PARSER_SECRET;
 
 /// The quote places of the parser's reading, in the order they are read from.
 constexpr uint8_t PARSER_QUOTES[] = {IN_APOSTROPHES, IN_DOUBLE_QUOTES, IN_BACKQUOTES, IN_DOLLAR_QUOTES};
@@ -52,18 +51,20 @@ ServerStates openQuotes(const ServerStates & ends)
 /// The server's reading of `text` from `server`: the database of its
 /// statements is not known, so an account table named alone counts where
 /// the statement writes rows.
-sqlmask::ServerReading serverReading(std::string_view text, ServerStates server)
+sqlmask::ServerReading serverReading(std::string_view text, ServerStates server, bool one_statement = false)
 {
     sqlmask::ServerReadOptions options;
     options.accountTables = sqlmask::UnqualifiedAccountTables::WhenWriting;
     options.start = server;
+    options.oneStatement = one_statement;
     return sqlmask::ReadAsServer(text, options);
 }
 
 /// serverReading with its spans added to `spans`; returns where it ends.
-ServerStates readAsServer(std::string_view text, ServerStates server, std::vector<sqlmask::MaskSpan> & spans)
+ServerStates readAsServer(std::string_view text, ServerStates server, std::vector<sqlmask::MaskSpan> & spans,
+                          bool one_statement = false)
 {
-    const sqlmask::ServerReading reading = serverReading(text, server);
+    const sqlmask::ServerReading reading = serverReading(text, server, one_statement);
     spans.insert(spans.end(), reading.spans.begin(), reading.spans.end());
     return reading.ends;
 }
@@ -83,23 +84,44 @@ void readCut(SecretReader & reader, std::string_view text, const ServerStates & 
         readAsServer(text, cut, spans);
 }
 
-/// The server's eight bytes of states, low byte first.
-ServerStates decodeStates(const char * bytes)
+bool byBegin(const sqlmask::MaskSpan & a, const sqlmask::MaskSpan & b)
 {
-    uint64_t bits = 0;
-    for (size_t i = 0; i < sizeof(bits); ++i)
-        bits |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-    const ServerStates states = ServerStates::fromBits(bits);
-    return states.bits() == bits ? states : ServerStates();
+    return a.begin < b.begin;
 }
 
+/// Sorts and merges `spans`, added by readings in runs that end at each of
+/// `ends` (the last at the vector's end): most runs come in order, so the
+/// work is linear in the spans but for a run out of order.
+void mergeRuns(std::vector<sqlmask::MaskSpan> & spans, std::initializer_list<size_t> ends)
+{
+    size_t begin = 0;
+    for (const size_t end : ends)
+    {
+        const auto first = spans.begin() + static_cast<ptrdiff_t>(begin);
+        const auto last = spans.begin() + static_cast<ptrdiff_t>(std::min(end, spans.size()));
+        if (!std::is_sorted(first, last, byBegin))
+            std::sort(first, last, byBegin);
+        if (begin > 0)
+            std::inplace_merge(spans.begin(), first, last, byBegin);
+        begin = std::min(end, spans.size());
+    }
+    size_t kept = 0;
+    for (const sqlmask::MaskSpan & span : spans)
+    {
+        if (kept > 0 && span.begin <= spans[kept - 1].end)
+            spans[kept - 1].end = std::max(spans[kept - 1].end, span.end);
+        else
+            spans[kept++] = span;
+    }
+    spans.resize(kept);
 }
 
-LogTextStart::LogTextStart(uint8_t flags, ServerStates server)
+/// Whether `span` lies wholly before `begin`: "***" put in at `begin` does not.
+bool before(const sqlmask::MaskSpan & span, size_t begin)
 {
-    bytes_[0] = static_cast<char>(flags);
-    for (size_t i = 0; i < sizeof(uint64_t); ++i)
-        bytes_[1 + i] = static_cast<char>((server.bits() >> (8 * i)) & 0xff);
+    return span.end < begin || (span.end == begin && span.begin < begin);
+}
+
 }
 
 LogTextStart LogTextStart::socketRequest()
@@ -112,42 +134,26 @@ LogTextStart LogTextStart::anywhere()
     return LogTextStart(PARSER_SECRET, ServerStates::anywhere());
 }
 
-LogTextStart LogTextStart::piece(ServerStates server)
+LogTextStart LogTextStart::secretStatement()
 {
-    if (server.empty())
-        return anywhere();
-    server |= ServerStates::plain();
-    return LogTextStart(0, server);
-}
-
-LogTextStart LogTextStart::decoded(std::string_view bytes)
-{
-    if (bytes.size() != ENCODED_SIZE || (static_cast<uint8_t>(bytes[0]) & ~ALL_FLAGS) != 0)
-        return anywhere();
-    const ServerStates server = decodeStates(bytes.data() + 1);
-    if (server.empty())
-        return anywhere();
-    return LogTextStart(static_cast<uint8_t>(bytes[0]), server);
-}
-
-ServerStates LogTextStart::server() const
-{
-    return decodeStates(bytes_.data() + 1);
+    ServerStates server;
+    server.add(ServerPlace::Sql, false, true);
+    return LogTextStart(PARSER_SECRET, server);
 }
 
 bool LogTextStart::parserSecret() const
 {
-    return (static_cast<uint8_t>(bytes_[0]) & PARSER_SECRET) != 0;
+    return (flags_ & PARSER_SECRET) != 0;
 }
 
 bool LogTextStart::maybeCut() const
 {
-    return (static_cast<uint8_t>(bytes_[0]) & MAYBE_CUT) != 0;
+    return (flags_ & MAYBE_CUT) != 0;
 }
 
 bool LogTextStart::plainOnly() const
 {
-    return !parserSecret() && server().isPlain();
+    return !parserSecret() && server_.isPlain();
 }
 
 bool mayHoldSecret(std::string_view text)
@@ -155,26 +161,84 @@ bool mayHoldSecret(std::string_view text)
     return sqlmask::MayHoldSecret(text);
 }
 
-std::string loggableText(std::string_view text, const LogTextStart & start)
+std::vector<sqlmask::MaskSpan> secretSpans(std::string_view text, const LogTextStart & start)
 {
+    std::vector<sqlmask::MaskSpan> spans;
     /// Only a text that names a secret word, or a literal that may spell one, has secrets.
     if (start.plainOnly() && !mayHoldSecret(text))
-        return std::string(text);
-    std::vector<sqlmask::MaskSpan> spans;
+        return spans;
     SecretReader reader(text, spans);
     const bool parser_secret = readAsParser(reader, text, start);
     const size_t parser_spans = spans.size();
     const ServerStates ends = readAsServer(text, start.server(), spans);
+    const size_t server_spans = spans.size();
     /// A text that holds a secret may be cut out of a longer one, and begin
     /// inside a quote that a reading leaves open at its end.
     if (start.maybeCut() && (parser_secret || spans.size() > parser_spans))
         readCut(reader, text, ends, spans);
-    return sqlmask::RenderMasked(text, std::move(spans));
+    mergeRuns(spans, {parser_spans, server_spans, spans.size()});
+    return spans;
 }
 
-std::string loggableLogText(std::string_view text, std::string_view start)
+std::vector<sqlmask::MaskSpan> clientStatementSpans(std::string_view text)
 {
-    return loggableText(text, LogTextStart::decoded(start));
+    std::vector<sqlmask::MaskSpan> spans;
+    if (!mayHoldSecret(text))
+        return spans;
+    SecretReader reader(text, spans);
+    readAsParser(reader, text, LogTextStart());
+    const size_t parser_spans = spans.size();
+    readAsServer(text, ServerStates::plain(), spans, true);
+    mergeRuns(spans, {parser_spans, spans.size()});
+    return spans;
+}
+
+void appendPartSpans(const std::vector<sqlmask::MaskSpan> & spans, size_t size, size_t begin, size_t end, size_t shift,
+                     std::vector<sqlmask::MaskSpan> & out)
+{
+    auto span = std::partition_point(spans.begin(), spans.end(),
+                                     [&](const sqlmask::MaskSpan & s) { return before(s, begin); });
+    for (; span != spans.end() && (span->begin < end || (span->begin == end && end == size)); ++span)
+        out.push_back({std::max(span->begin, begin) - begin + shift, std::min(span->end, end) - begin + shift});
+}
+
+std::string maskedPart(std::string_view text, const std::vector<sqlmask::MaskSpan> & spans, size_t begin, size_t end)
+{
+    end = std::min(end, text.size());
+    begin = std::min(begin, end);
+    std::vector<sqlmask::MaskSpan> part;
+    appendPartSpans(spans, text.size(), begin, end, 0, part);
+    return renderMerged(text.substr(begin, end - begin), part);
+}
+
+std::string renderMerged(std::string_view text, const std::vector<sqlmask::MaskSpan> & spans)
+{
+    constexpr std::string_view MASKED = "***";
+    std::string out;
+    out.reserve(text.size() + MASKED.size() * spans.size());
+    size_t copied = 0;
+    for (const sqlmask::MaskSpan & span : spans)
+    {
+        const size_t begin = std::clamp(span.begin, copied, text.size());
+        out.append(text.substr(copied, begin - copied));
+        out += MASKED;
+        copied = std::clamp(span.end, begin, text.size());
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+std::string loggableText(std::string_view text, const LogTextStart & start)
+{
+    const std::vector<sqlmask::MaskSpan> spans = secretSpans(text, start);
+    if (spans.empty())
+        return std::string(text);
+    return renderMerged(text, spans);
+}
+
+std::string loggableStatement(std::string_view text, std::string_view)
+{
+    return loggableText(text);
 }
 
 bool readsASecret(std::string_view text)
@@ -182,21 +246,4 @@ bool readsASecret(std::string_view text)
     std::vector<sqlmask::MaskSpan> spans;
     SecretReader reader(text, spans);
     return readAsParser(reader, text, LogTextStart()) || !serverReading(text, ServerStates::plain()).spans.empty();
-}
-
-LogTextStart loggableTextEnd(std::string_view text, const LogTextStart & start)
-{
-    return LogTextStart::piece(serverReading(text, start.server()).ends);
-}
-
-LogTextStart LoggablePieces::next(std::string_view piece)
-{
-    const LogTextStart start = next_;
-    next_ = loggableTextEnd(piece, start);
-    return start;
-}
-
-void LoggablePieces::refused()
-{
-    next_ = LogTextStart::anywhere();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sqlmask/server_reading.h"
 
@@ -49,35 +49,24 @@
 /// that may begin in several places is masked as each would mask it.
 
 /// Where a text begins, for each of its readings. The parser reads every
-/// text alone, from plain SQL: a socket request, each statement, each piece
-/// of standard input; a socket request may also be cut out of a longer
+/// text from plain SQL. A socket request may also be cut out of a longer
 /// text, and is read as well from every quote its plain reading leaves
-/// open; after a piece refused for its length the next piece is read as
-/// secret. The server reading (sqlmask::ReadAsServer) of a piece of
-/// standard input begins where the pieces before it leave the server, or
-/// afresh. Kept as ENCODED_SIZE bytes so a log record can carry it.
+/// open. A text whose start is not known (a part shown without its whole)
+/// is read from anywhere, after a secret word.
 class LogTextStart
 {
 public:
-    /// A flags byte and the server's states, eight bytes low first.
-    static constexpr size_t ENCODED_SIZE = 9;
-
     /// Plain SQL at the start of a statement, for both readings.
     LogTextStart() : LogTextStart(0, sqlmask::ServerStates::plain()) { }
     /// A socket request: plain SQL, or a piece cut out of a longer text.
     static LogTextStart socketRequest();
-    /// Anywhere at all, after a secret word: the piece after one that was refused.
+    /// Anywhere at all, after a secret word.
     static LogTextStart anywhere();
-    /// A piece of standard input: the parser reads it from plain SQL, the
-    /// server from `server` (nothing in it: anywhere()) and afresh.
-    static LogTextStart piece(sqlmask::ServerStates server);
-
-    std::string_view encoded() const { return {bytes_.data(), bytes_.size()}; }
-    /// Bytes of another size, or naming no state: anywhere().
-    static LogTextStart decoded(std::string_view bytes);
+    /// Plain SQL at the start of a statement, as after a secret word.
+    static LogTextStart secretStatement();
 
     /// Where the server reading begins.
-    sqlmask::ServerStates server() const;
+    sqlmask::ServerStates server() const { return server_; }
     /// Whether the parser reads the text as after a secret word.
     bool parserSecret() const;
     /// Whether a text that its plain-SQL reading leaves inside a quote may
@@ -89,9 +78,10 @@ public:
     bool operator==(const LogTextStart &) const = default;
 
 private:
-    LogTextStart(uint8_t flags, sqlmask::ServerStates server);
+    LogTextStart(uint8_t flags, sqlmask::ServerStates server) : flags_(flags), server_(server) { }
 
-    std::array<char, ENCODED_SIZE> bytes_{};
+    uint8_t flags_ = 0;
+    sqlmask::ServerStates server_;
 };
 
 /// The quick look of both readings, one pass over the text: false only
@@ -100,33 +90,42 @@ private:
 /// escape the parser's reading takes (holdsSecretWord) as well.
 bool mayHoldSecret(std::string_view text);
 
+/// The parts of `text` to mask, read from `start`, sorted and merged; none
+/// for a text that begins in plain SQL and that the quick look finds
+/// nothing in. Time linear in the text's length.
+std::vector<sqlmask::MaskSpan> secretSpans(std::string_view text, const LogTextStart & start = {});
+
+/// The parts to mask of one statement that a client sent whole (standard
+/// input), read as one statement from plain SQL: no ';' in it ends it for
+/// either reading. Sorted and merged; none where the quick look finds nothing.
+std::vector<sqlmask::MaskSpan> clientStatementSpans(std::string_view text);
+
+/// The part [begin, end) of `text`, masked by `spans` (sorted and merged,
+/// of the whole text) where they meet it. "***" put in at the text's end
+/// goes with the part that ends there.
+std::string maskedPart(std::string_view text, const std::vector<sqlmask::MaskSpan> & spans, size_t begin, size_t end);
+
+/// `text` with each of `spans` (sorted, apart from each other) shown as
+/// "***"; linear in the text and the spans.
+std::string renderMerged(std::string_view text, const std::vector<sqlmask::MaskSpan> & spans);
+
+/// The spans of a text of `size` bytes (sorted and merged) that meet its
+/// part [begin, end), made relative to `begin` and moved by `shift`,
+/// appended to `out` in order.
+void appendPartSpans(const std::vector<sqlmask::MaskSpan> & spans, size_t size, size_t begin, size_t end, size_t shift,
+                     std::vector<sqlmask::MaskSpan> & out);
+
 /// `text` with its secrets masked, read from `start`. Text that begins in
 /// plain SQL and that the quick look (mayHoldSecret) finds nothing in is
 /// copied without being read closely. Never throws on bad input (only
 /// std::bad_alloc); time linear in the text's length.
 std::string loggableText(std::string_view text, const LogTextStart & start = {});
 
+/// A log record's transform: loggableText from plain SQL (the context is unused).
+std::string loggableStatement(std::string_view text, std::string_view context);
+
 /// Whether a reading of `text` from plain SQL finds a secret: the parser's
 /// a secret word (a word, a literal that holds one, an account table), the
 /// server's anything to mask. What the quick look must never miss; for its
 /// checks.
 bool readsASecret(std::string_view text);
-
-/// loggableText with the start given as its bytes: a log record's transform.
-std::string loggableLogText(std::string_view text, std::string_view start);
-
-/// Where the piece of standard input after `text` begins, given where `text` begins.
-LogTextStart loggableTextEnd(std::string_view text, const LogTextStart & start);
-
-/// The pieces of standard input in order (cut at each ';' outside apostrophes).
-class LoggablePieces
-{
-public:
-    /// Takes the next piece; returns where it begins.
-    LogTextStart next(std::string_view piece);
-    /// The next piece follows one that was refused (too long): it may begin anywhere.
-    void refused();
-
-private:
-    LogTextStart next_;
-};

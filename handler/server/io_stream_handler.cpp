@@ -21,6 +21,7 @@ IoStreamHandler::IoStreamHandler(std::string work_mode, int read_fd, std::FILE *
     , read_fd_(read_fd)
     , out_(out)
     , max_pending_(max_pending)
+    , log_(max_pending)
 { }
 
 IoStreamHandler::~IoStreamHandler()
@@ -34,6 +35,7 @@ bool IoStreamHandler::Init()
         read_fd_ = STDIN_FILENO;
     if (!sql_hdl_)
         sql_hdl_ = std::make_shared<SqlHandler>(S_Rewrite, false);
+    sql_hdl_->logThrough(&log_);
     return false;
 }
 
@@ -45,7 +47,13 @@ bool IoStreamHandler::Run()
     /// The loop runs on the handler's parse thread: each statement is
     /// parsed where it is read, without a hand-off.
     bool ended = true;
-    sql_hdl_->runOnParseThread([&] { ended = readLoop(); });
+    sql_hdl_->runOnParseThread([&] {
+        /// The thread's log lines wait for the statements they show to end;
+        /// whatever ends the loop lets them all go.
+        const StandardInputLog::Holding holding(log_);
+        ended = readLoop();
+        log_.finish();
+    });
     return ended;
 }
 
@@ -97,22 +105,25 @@ void IoStreamHandler::takeChunk(const char * chunk, size_t length)
             continue;
         else
         {
-            appendPending(run, static_cast<size_t>(at + 1 - run));
+            take(run, static_cast<size_t>(at + 1 - run));
             run = at + 1;
             const bool whole = !refusing_ && data_.readable() > 1;
             if (whole)
                 dealPending();
             else
-            {
-                /// A lone ';' still moves the log's reading of the pieces on.
-                if (!refusing_)
-                    sql_hdl_->pieceDropped(std::string_view(data_.data(), data_.readable()));
                 clearPending();
-            }
             refusing_ = false;
+            log_.release();
         }
     }
-    appendPending(run, static_cast<size_t>(end - run));
+    take(run, static_cast<size_t>(end - run));
+}
+
+/// The log reads every byte, also those of a lone ';' and of a refused statement.
+void IoStreamHandler::take(const char * bytes, size_t length)
+{
+    log_.feed(std::string_view(bytes, length));
+    appendPending(bytes, length);
 }
 
 void IoStreamHandler::appendPending(const char * bytes, size_t length)
@@ -125,8 +136,6 @@ void IoStreamHandler::appendPending(const char * bytes, size_t length)
                  << " bytes without ';', statement refused";
         data_.Reset();
         refusing_ = true;
-        /// What the refused text left open is not known: the log reads the next piece from anywhere.
-        sql_hdl_->pieceRefused();
         return;
     }
     data_.Write(bytes, length);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "handler/buffer.h"
+#include "handler/log/standard_input_log.h"
 #include "handler/server/interruptible_io.h"
 #include "handler/sql_handler.h"
 
@@ -45,6 +46,8 @@ private:
     bool readLoop();
     /// Takes one block of input, statement by statement.
     void takeChunk(const char * chunk, size_t length);
+    /// Bytes of input in order, to the log and to the pending statement.
+    void take(const char * bytes, size_t length);
     /// Adds bytes to the pending statement, unless it would grow past the bound.
     void appendPending(const char * bytes, size_t length);
     /// Hands the pending text to the handler and prints the reply, each
@@ -67,6 +70,9 @@ private:
     /// Dropping the rest of a statement that grew past the bound, up to its ';'.
     bool refusing_ = false;
     StopFds stop_fds_;
+    /// The log of the input, whose unit is the client statement: every
+    /// byte goes through it, and it holds the lines of the pieces.
+    StandardInputLog log_;
 };
 
 /// Runs the standard-input front end, which also stops once `stop_fd` (when

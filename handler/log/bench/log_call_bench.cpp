@@ -5,6 +5,8 @@
 #include "handler/log/async_log.h"
 #include "handler/bench/bench_support.h"
 #include "handler/log/loggable_text.h"
+#include "handler/log/request_log.h"
+#include "handler/log/standard_input_log.h"
 
 /// The cost of one log call on the calling thread: encoding the record and
 /// queueing it. The writer thread formats and writes meanwhile.
@@ -32,39 +34,73 @@ void BM_LogStatementText(benchmark::State & state)
 }
 BENCHMARK(BM_LogStatementText)->Arg(100)->Arg(1000);
 
-/// The writer thread's cost of a request text in the log: masking its
-/// secrets, which most texts spare by a quick look that finds none. Args:
-/// 0 a typical query, 1 a typical CREATE TABLE, 2 an account statement.
+/// The statements of the benchmarks below. Args: 0 a typical query, 1 a
+/// typical CREATE TABLE, 2 an account statement.
+std::string statementOf(int64_t kind)
+{
+    switch (kind)
+    {
+        case 0:
+            return quistor_bench::typicalSelect();
+        case 1:
+            return quistor_bench::typicalCreateTable();
+        default:
+            return "CREATE USER 'app'@'%' IDENTIFIED BY 'hunter2' PASSWORD EXPIRE INTERVAL 90 DAY;";
+    }
+}
+
+/// The cost of a request text in the log, read alone: the quick look that
+/// spares most texts a reading, or the reading and the masking.
 void BM_LoggableText(benchmark::State & state)
 {
-    const std::string texts[] = {quistor_bench::typicalSelect(), quistor_bench::typicalCreateTable(),
-                                 "CREATE USER 'app'@'%' IDENTIFIED BY 'hunter2' PASSWORD EXPIRE INTERVAL 90 DAY;"};
-    const std::string & text = texts[state.range(0)];
+    const std::string text = statementOf(state.range(0));
     for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
         benchmark::DoNotOptimize(loggableText(text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_LoggableText)->DenseRange(0, 2);
 
-/// One piece of standard input, cut at ';' as the front end cuts it: where
-/// it begins, from the pieces before it (the calling thread's part), and its
-/// text as the log keeps it (the writer thread's part). Args: 0 a typical
-/// query, 1 an account statement with a password.
-void BM_LogStandardInputPiece(benchmark::State & state)
+/// The calling thread's cost of the two lines that show a socket request of
+/// one statement ("recv sql" and the statement's line): the request is
+/// read once, when the quick look finds something, and each line shows its
+/// part masked.
+void BM_LogSocketRequestLines(benchmark::State & state)
 {
-    const std::string pieces[] = {quistor_bench::typicalSelect(),
-                                  "\nCREATE USER 'app'@'%' IDENTIFIED BY 'hunter2' PASSWORD EXPIRE INTERVAL 90 DAY;"};
-    const std::string & piece = pieces[state.range(0)];
-    LoggablePieces input;
+    LoggerFixture logger;
+    const std::string text = statementOf(state.range(0));
+    WholeRequestLog log;
     for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
     {
-        const LogTextStart start = input.next(piece);
-        benchmark::DoNotOptimize(loggableLogText(piece, start.encoded()));
+        log.begin(text);
+        log.line(asynclog::LogLevel::INFO, LOG_SITE, "recv sql: ", text, "");
+        log.line(asynclog::LogLevel::INFO, LOG_SITE, "conv sql failed, rewrite sql: ", text, "");
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LogSocketRequestLines)->DenseRange(0, 2);
+
+/// One piece of standard input, cut at ';' as the front end cuts it: fed
+/// to the client statements, read when its statement ends, and its two
+/// lines logged at once. Args as above.
+void BM_LogStandardInputPiece(benchmark::State & state)
+{
+    LoggerFixture logger;
+    const std::string piece = "\n" + statementOf(state.range(0));
+    StandardInputLog input(size_t{1} << 30);
+    const StandardInputLog::Holding holding(input);
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+    {
+        input.feed(piece);
+        input.begin(piece);
+        input.line(asynclog::LogLevel::INFO, LOG_SITE, "recv sql: ", piece, "");
+        input.line(asynclog::LogLevel::INFO, LOG_SITE, "conv sql failed, rewrite sql: ", piece, "");
+        input.release();
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * piece.size()));
 }
-BENCHMARK(BM_LogStandardInputPiece)->DenseRange(0, 1);
+BENCHMARK(BM_LogStandardInputPiece)->DenseRange(0, 2);
 
 /// The masking of a long account statement, a chain of AND-joined
 /// authentication methods: it grows linearly with the length (see the

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "handler/log/loggable_text.h"
+#include "handler/log/standard_input_log.h"
+#include "handler/log/tests/captured_log.h"
 #include "handler/log/tests/secret_request_maker.h"
 #include "parser/large_stack_runner.h"
 #include "parser/my_parser_query.h"
@@ -161,11 +163,47 @@ public:
             }
     }
 
-    bool mustHide(size_t index) const { return sure(index) || parsed_.contains(index); }
+    bool mustHide(size_t index) const { return (sure(index) || parsed_.contains(index)) && !endedBefore(index); }
 
 private:
     /// On standard input: a secret that is not carried (Secret::carried)
     /// to the piece holding it is hidden where the parser reads it.
+    /// On standard input the unit is the client statement: a marker in a
+    /// dollar-quoted text after a ';' in it (the client and the server end
+    /// the statement there), after a ';' in a program the server cannot
+    /// read as one, or in the statement after a DELIMITER command whose line
+    /// the marker's statement began on (the command takes its line), stands
+    /// in a statement of its own.
+    bool endedBefore(size_t index) const
+    {
+        if (front_ != Front::STANDARD_INPUT)
+            return false;
+        const Secret & secret = request_.secrets[index];
+        const std::string & text = request_.text;
+        const size_t where = std::min(text.find(secret.marker), text.size());
+        const std::string_view before
+            = std::string_view(text).substr(secret.statement_begin, where - std::min(where, secret.statement_begin));
+        const size_t dollar = before.find('$');
+        if (secret.kind.find("dollar quote") != std::string::npos && dollar != std::string_view::npos
+            && before.find(';', dollar) != std::string_view::npos)
+            return true;
+        /// A program whose head follows a blank only quistor's parser takes
+        /// (U+2003, U+3000, ...) is no program to the server or the client:
+        /// the client ends it at its first ';'.
+        const size_t head_at = secret.statement_begin;
+        if (secret.kind.find("stored program body") != std::string::npos && head_at > 0 && head_at <= text.size()
+            && (static_cast<unsigned char>(text[head_at - 1]) & 0x80) != 0
+            && before.find(';') != std::string_view::npos)
+            return true;
+        const size_t line = text.rfind('\n', secret.statement_begin);
+        std::string_view head = std::string_view(text).substr(line == std::string::npos ? 0 : line + 1);
+        while (!head.empty() && (head.front() == ' ' || head.front() == '\t'))
+            head.remove_prefix(1);
+        return head.size() >= 9
+            && std::equal(head.begin(), head.begin() + 9, "DELIMITER", [](char a, char b) { return (a & ~0x20) == b; })
+            && before.find('\n') != std::string_view::npos;
+    }
+
     bool sure(size_t index) const
     {
         const Secret & secret = request_.secrets[index];
@@ -268,10 +306,52 @@ LogTextStart socketStart()
     return LogTextStart::socketRequest();
 }
 
-/// Tells `pieces` that a piece was refused for its length.
-void refusePiece(LoggablePieces & pieces)
+/// No piece refused.
+constexpr size_t NONE_REFUSED = SIZE_MAX;
+
+/// The lines the log of standard input shows for each request made from
+/// SEED, each request a script of its own cut into pieces (stdinPieces),
+/// each piece fed from a heap array of its exact size and shown whole in a
+/// line. `refusedPiece(index, pieces)` names a piece refused for its length
+/// (NONE_REFUSED: none): fed, but not shown, and the statement length limit
+/// is set below its length.
+std::vector<std::vector<std::string>> standardInputLines(const auto & refusedPiece)
 {
-    pieces.refused();
+    SecretRequestMaker maker(SEED);
+    std::vector<size_t> counts;
+    quistor_testing::CapturedLog log;
+    for (int i = 0; i < REQUESTS; ++i)
+    {
+        const std::vector<std::string> pieces = stdinPieces(maker.request().text);
+        const size_t refused = refusedPiece(static_cast<size_t>(i), pieces);
+        StandardInputLog input(refused == NONE_REFUSED ? size_t{1} << 30 : pieces[refused].size() - 1);
+        size_t count = 0;
+        for (size_t p = 0; p < pieces.size(); ++p)
+        {
+            const auto copy = std::make_unique<char[]>(pieces[p].size());
+            std::copy(pieces[p].begin(), pieces[p].end(), copy.get());
+            const std::string_view piece(copy.get(), pieces[p].size());
+            input.feed(piece);
+            if (isDropped(piece) || p == refused)
+                continue;
+            input.begin(piece);
+            input.line(asynclog::LogLevel::INFO, LOG_SITE, "", piece, "");
+            input.release();
+            ++count;
+        }
+        input.finish();
+        counts.push_back(count);
+    }
+    const std::vector<std::string> lines = log.lines();
+    std::vector<std::vector<std::string>> res;
+    size_t at = 0;
+    for (const size_t count : counts)
+    {
+        res.emplace_back(lines.begin() + static_cast<ptrdiff_t>(std::min(at, lines.size())),
+                         lines.begin() + static_cast<ptrdiff_t>(std::min(at + count, lines.size())));
+        at += count;
+    }
+    return res;
 }
 
 /// Runs `check` on each of REQUESTS requests made from the same seed, as
@@ -300,18 +380,21 @@ TEST(LoggableTextGenerated, WholeRequestsShowNoSecret)
     });
 }
 
-/// The same requests as standard input: each piece masked from where the
-/// pieces before it leave the reading.
+/// The same requests as standard input: each piece masked with the
+/// readings of the client statements it shows.
 TEST(LoggableTextGenerated, StandardInputPiecesShowNoSecret)
 {
-    forEachRequest(Front::STANDARD_INPUT, [](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
-        LoggablePieces places;
+    const auto lines = standardInputLines([](size_t, const std::vector<std::string> &) { return NONE_REFUSED; });
+    size_t index = 0;
+    forEachRequest(Front::STANDARD_INPUT, [&](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
+        const std::vector<std::string> & shown = lines[index++];
+        size_t line = 0;
         for (const std::string & piece : stdinPieces(request.text))
-        {
-            const LogTextStart start = places.next(piece);
             if (!isDropped(piece))
-                leaks.check(request, hidden, "standard input", piece, logged(piece, start));
-        }
+            {
+                ASSERT_LT(line, shown.size());
+                leaks.check(request, hidden, "standard input", piece, shown[line++]);
+            }
     });
 }
 
@@ -319,23 +402,24 @@ TEST(LoggableTextGenerated, StandardInputPiecesShowNoSecret)
 /// another one): the pieces after it show no secret either.
 TEST(LoggableTextGenerated, PiecesAfterARefusedOneShowNoSecret)
 {
-    size_t turn = 0;
-    forEachRequest(Front::STANDARD_INPUT, [&turn](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
+    const auto refusedPiece = [](size_t index, const std::vector<std::string> & pieces) {
+        return pieces.size() < 2 || pieces[index % (pieces.size() - 1)].size() < 2 ? NONE_REFUSED
+                                                                                   : index % (pieces.size() - 1);
+    };
+    const auto lines = standardInputLines(refusedPiece);
+    size_t index = 0;
+    forEachRequest(Front::STANDARD_INPUT, [&](const MadeRequest & request, const Hidden & hidden, Leaks & leaks) {
+        const std::vector<std::string> & shown = lines[index];
         const std::vector<std::string> pieces = stdinPieces(request.text);
-        if (pieces.size() < 2)
-            return;
-        const size_t refused = turn++ % (pieces.size() - 1);
-        LoggablePieces places;
-        for (size_t i = 0; i < refused; ++i)
-            places.next(pieces[i]);
-        refusePiece(places);
-        for (size_t i = refused + 1; i < pieces.size(); ++i)
-        {
-            const LogTextStart start = places.next(pieces[i]);
-            if (!isDropped(pieces[i]))
+        const size_t refused = refusedPiece(index++, pieces);
+        size_t line = 0;
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (!isDropped(pieces[i]) && i != refused)
+            {
+                ASSERT_LT(line, shown.size());
                 leaks.check(request, hidden, "standard input, piece " + std::to_string(refused) + " refused", pieces[i],
-                            logged(pieces[i], start));
-        }
+                            shown[line++]);
+            }
     });
 }
 

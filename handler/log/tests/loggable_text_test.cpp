@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "handler/log/loggable_text.h"
+#include "handler/log/standard_input_log.h"
+#include "handler/log/tests/captured_log.h"
 #include "handler/log/secret_words.h"
 
 /// The log text of a request or statement: every secret masked, also where
@@ -29,15 +31,6 @@ std::unique_ptr<char[]> exactCopy(std::string_view text)
     auto copy = std::make_unique<char[]>(std::max<size_t>(text.size(), 1));
     std::memcpy(copy.get(), text.data(), text.size());
     return copy;
-}
-
-/// A piece of standard input that the server may begin inside apostrophes,
-/// after a secret word, or in plain SQL.
-LogTextStart insideApostrophes()
-{
-    sqlmask::ServerStates states;
-    states.add(sqlmask::ServerPlace::Apostrophes, false, true);
-    return LogTextStart::piece(states);
 }
 
 void expectLogged(const std::vector<MaskCase> & cases, const LogTextStart & start = {})
@@ -246,27 +239,41 @@ TEST(LoggableText, UnfollowableQuotingMasksMore)
 }
 
 /// Cuts `input` as the standard-input front end does, at every ';' outside
-/// apostrophes (counting every apostrophe), and logs each piece read from
-/// where the pieces before it leave off.
+/// apostrophes (counting every apostrophe), feeds each piece to the log of
+/// standard input and shows it whole in a line; returns the lines.
 std::vector<std::string> loggedPieces(std::string_view input)
 {
-    std::vector<std::string> logged;
-    LoggablePieces pieces;
-    bool in_quote = false;
-    size_t begin = 0;
-    for (size_t i = 0; i <= input.size(); ++i)
+    quistor_testing::CapturedLog log;
     {
-        if (i < input.size() && input[i] == '\'')
-            in_quote = !in_quote;
-        if (i == input.size() || (input[i] == ';' && !in_quote))
+        StandardInputLog pieces(1 << 20);
+        const StandardInputLog::Holding holding(pieces);
+        bool in_quote = false;
+        size_t begin = 0;
+        for (size_t i = 0; i <= input.size(); ++i)
         {
-            const std::string_view piece = input.substr(begin, std::min(i + 1, input.size()) - begin);
-            begin = i + 1;
-            if (!piece.empty())
-                logged.push_back(loggableText(piece, pieces.next(piece)));
+            if (i < input.size() && input[i] == '\'')
+                in_quote = !in_quote;
+            if (i == input.size() || (input[i] == ';' && !in_quote))
+            {
+                const auto copy = exactCopy(input.substr(begin, std::min(i + 1, input.size()) - begin));
+                const std::string_view piece(copy.get(), std::min(i + 1, input.size()) - begin);
+                begin = i + 1;
+                pieces.feed(piece);
+                if (piece.empty())
+                    continue;
+                pieces.begin(piece);
+                pieces.line(asynclog::LogLevel::INFO, LOG_SITE, "", piece, "");
+                pieces.release();
+            }
         }
+        pieces.finish();
     }
-    return logged;
+    std::vector<std::string> lines = log.lines();
+    /// The log escapes line ends.
+    for (std::string & line : lines)
+        for (size_t at = line.find("\\n"); at != std::string::npos; at = line.find("\\n", at + 1))
+            line.replace(at, 2, "\n");
+    return lines;
 }
 
 /// Statements cut where their quoted texts hold a ';': no piece logs a secret.
@@ -351,42 +358,9 @@ TEST(LoggableText, BadAndLongInputs)
     /// ways the text is masked where it is a text after a secret word;
     /// without a secret word it is copied.
     const std::string quotes(100000, '\'');
-    EXPECT_EQ(loggableText(quotes, insideApostrophes()), "***");
-    EXPECT_EQ(loggableText(quotes + "'", insideApostrophes()), "***'");
+    EXPECT_EQ(loggableText(quotes, LogTextStart::anywhere()), "***");
+    EXPECT_EQ(loggableText(quotes + "'", LogTextStart::anywhere()), "***");
     EXPECT_EQ(loggableText(quotes), quotes);
-}
-
-/// Where the piece of standard input after each of `pieces` begins, for the server.
-sqlmask::ServerStates serverAfter(const std::vector<std::string_view> & pieces)
-{
-    LoggablePieces reading;
-    for (const std::string_view piece : pieces)
-        reading.next(piece);
-    return reading.next("").server();
-}
-
-/// Each piece of standard input is read by the parser alone, from plain
-/// SQL; the server's reading goes on where the pieces before it leave it,
-/// and afresh.
-TEST(LoggableText, WhereTheNextPieceBegins)
-{
-    using sqlmask::ServerPlace;
-    const auto inside = [](const sqlmask::ServerStates & states, ServerPlace place) {
-        return states.has(place, false, false) || states.has(place, false, true);
-    };
-    EXPECT_TRUE(serverAfter({"SELECT 'a';"}).isPlain());
-    EXPECT_TRUE(inside(serverAfter({"SELECT 'a\\';"}), ServerPlace::Apostrophes));
-    EXPECT_TRUE(inside(serverAfter({"SELECT 1 /* a;"}), ServerPlace::BlockComment));
-    EXPECT_TRUE(inside(serverAfter({"SELECT 1 #a;"}), ServerPlace::LineComment));
-    EXPECT_TRUE(inside(serverAfter({"SELECT 1 /* a;", " */;"}), ServerPlace::Sql));
-    /// The server has no dollar quotes: a stray '$' leaves nothing open.
-    EXPECT_TRUE(serverAfter({"SELECT $x;"}).isPlain());
-    EXPECT_TRUE(serverAfter({"SELECT $t$a;", "b;"}).isPlain());
-    /// Plain SQL is always one start, as the parser reads each piece alone.
-    EXPECT_TRUE(serverAfter({"SELECT 1 /* a;"}).has(ServerPlace::Sql, false, false));
-    const LogTextStart start = LoggablePieces().next("SELECT 1;");
-    EXPECT_TRUE(start.plainOnly());
-    EXPECT_FALSE(start.parserSecret());
 }
 
 /// Texts made of the pieces that quoting and masking turn on, read from
@@ -431,9 +405,7 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
                                              "0x1",
                                              "''",
                                              std::string(1, '\0')};
-    const LogTextStart starts[] = {LogTextStart(),           LogTextStart::socketRequest(),
-                                   insideApostrophes(),      LogTextStart::piece(sqlmask::ServerStates::anywhere()),
-                                   LogTextStart::anywhere(), LogTextStart::decoded("bad")};
+    const LogTextStart starts[] = {LogTextStart(), LogTextStart::socketRequest(), LogTextStart::anywhere()};
     std::mt19937 random(20261215);
     for (int i = 0; i < 8000; ++i)
     {
@@ -462,7 +434,6 @@ TEST(LoggableText, RandomTextsFromEveryPlace)
                     break;
                 at = mask + 3;
             }
-            EXPECT_FALSE(loggableTextEnd(text, start).server().empty());
         }
     }
 }
@@ -560,18 +531,12 @@ TEST(LoggableText, OnlyTheServersReadingCrossesPieces)
               "CREATE USER u IDENTIFIED BY ***;");
 }
 
-/// A piece refused for its length passes nothing on: the next piece may
-/// begin anywhere, after a secret word, for the server, and the parser
-/// reads it as secret.
-TEST(LoggableText, APieceAfterARefusedOneIsReadFromEveryPlace)
+/// A text whose start is not known is read from anywhere, after a secret
+/// word: every literal is masked.
+TEST(LoggableText, ATextFromAnywhereHasEveryLiteralMasked)
 {
-    LoggablePieces pieces;
-    pieces.next("CREATE USER u IDENTIFIED BY /* ");
-    pieces.refused();
     const std::string piece = " */ 'S3a'; SELECT 2 AS \"S3b\";";
-    const LogTextStart start = pieces.next(piece);
-    EXPECT_EQ(start, LogTextStart::anywhere());
-    expectHidden(piece, loggableText(piece, start), {"S3a", "S3b"});
+    expectHidden(piece, loggableText(piece, LogTextStart::anywhere()), {"S3a", "S3b"});
     EXPECT_EQ(loggableText("SELECT 'S3c' AS a", LogTextStart::anywhere()).find("S3c"), std::string::npos);
 }
 
@@ -590,40 +555,6 @@ TEST(LoggableText, EveryPlaceACutRequestMayBeginInIsRead)
     /// Open at its end: double quotes, and apostrophes in the reading from there.
     const std::string quotes = loggableText("pw1' 'pw2' \"PASSWORD", socket);
     expectHidden("", quotes, {"pw1", "pw2"});
-}
-
-/// The start a log record carries: its exact bytes, and anywhere() for any
-/// other, read from heap arrays of their exact size.
-TEST(LoggableText, TheStartDecoderReadsOnlyItsBytes)
-{
-    const std::string text = "a' pw\" , 1";
-    for (const LogTextStart & start :
-         {LogTextStart(), LogTextStart::socketRequest(), LogTextStart::anywhere(), insideApostrophes()})
-    {
-        const std::string_view bytes = start.encoded();
-        ASSERT_EQ(bytes.size(), LogTextStart::ENCODED_SIZE);
-        const auto whole = exactCopy(bytes);
-        EXPECT_EQ(LogTextStart::decoded(std::string_view(whole.get(), bytes.size())), start);
-        for (size_t size = 0; size < bytes.size(); ++size)
-        {
-            const auto truncated = exactCopy(bytes.substr(0, size));
-            EXPECT_EQ(LogTextStart::decoded(std::string_view(truncated.get(), size)), LogTextStart::anywhere());
-        }
-        const auto longer = exactCopy(std::string(bytes) + "x");
-        EXPECT_EQ(LogTextStart::decoded(std::string_view(longer.get(), bytes.size() + 1)), LogTextStart::anywhere());
-        EXPECT_EQ(loggableLogText(text, std::string_view(whole.get(), 3)),
-                  loggableText(text, LogTextStart::anywhere()));
-    }
-    /// A flag or a state that means nothing, or no state at all.
-    std::string bad(LogTextStart().encoded());
-    bad[0] = '\x04';
-    EXPECT_EQ(LogTextStart::decoded(bad), LogTextStart::anywhere());
-    std::string none(LogTextStart::ENCODED_SIZE, '\0');
-    EXPECT_EQ(LogTextStart::decoded(none), LogTextStart::anywhere());
-    std::string unknown(LogTextStart().encoded());
-    unknown.back() = '\x80';
-    EXPECT_EQ(LogTextStart::decoded(unknown), LogTextStart::anywhere());
-    EXPECT_EQ(loggableText(text, LogTextStart::decoded("\x07")), loggableText(text, LogTextStart::anywhere()));
 }
 
 /// A comment nested deeper than the masker follows: its body is masked
@@ -705,7 +636,6 @@ TEST(LoggableText, ReadsNothingPastTheText)
         for (const LogTextStart & start : {LogTextStart(), LogTextStart::socketRequest(), LogTextStart::anywhere()})
         {
             EXPECT_EQ(loggableText(exact, start), loggableText(std::string(text), start));
-            EXPECT_FALSE(loggableTextEnd(exact, start).server().empty());
         }
     }
     const auto word = exactCopy("SELECT 1 -- PASSWO");
@@ -797,9 +727,10 @@ TEST(LoggableText, EveryReadersSecretIsHidden)
     for (const auto & c : cases)
         for (const LogTextStart & start : {LogTextStart(), LogTextStart::socketRequest()})
             expectHidden(c.input, loggableText(c.input, start), c.secrets);
-    /// What stands before the first secret word is kept.
+    /// A statement that names an account table has every literal masked.
     EXPECT_EQ(loggableText("LOAD DATA INFILE 'f' INTO TABLE user (Host, @u) SET User = 'S3a'"),
-              "LOAD DATA INFILE 'f' INTO TABLE user (Host, @u) SET User = '***'");
+              "LOAD DATA INFILE '***' INTO TABLE user (Host, @u) SET User = '***'");
+    /// What stands before the first secret word is kept.
     EXPECT_EQ(loggableText("INSERT INTO d.vgp VALUES ('%','u','{\"authentication_string\":\"*S3a\"}')"),
               "INSERT INTO d.vgp VALUES ('%','u','***')");
     EXPECT_EQ(
@@ -817,8 +748,14 @@ TEST(LoggableText, AWordInACommentCutFromItsValue)
 {
     EXPECT_EQ(loggedPieces("SELECT 1 /* ; PASSWORD ; */ , 'hunter2';"),
               (std::vector<std::string>{"SELECT 1 /* ;", " PASSWORD ;", " */ , '***';"}));
+    /// The client statement goes on after the comment's line, and its
+    /// comment names a secret word.
+    EXPECT_EQ(loggedPieces("# 1 `\\ PASSWORD `;'hunter2';\nSELECT 1;"),
+              (std::vector<std::string>{"# 1 `\\ PASSWORD `;", "'***';", "\nSELECT ***;"}));
+    /// The input ends inside the comment: its statement, which names a
+    /// secret word, is read as after one.
     EXPECT_EQ(loggedPieces("# 1 `\\ PASSWORD `;'hunter2';"),
-              (std::vector<std::string>{"# 1 `\\ PASSWORD `;", "'hunter2';"}));
+              (std::vector<std::string>{"# *** `\\ PASSWORD `;", "'***';"}));
     EXPECT_EQ(loggedPieces("SELECT 1 /* ; PASSWORD 'a' ; */ , 'hunter2';"),
               (std::vector<std::string>{"SELECT 1 /* ;", " PASSWORD '***' ;", " */ , '***';"}));
 }

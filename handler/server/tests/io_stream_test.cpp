@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "handler/log/tests/captured_log.h"
 #include "handler/server/io_stream_handler.h"
 
 namespace
@@ -108,6 +109,130 @@ TEST(IoStream, AFailedReadEndsTheFrontEnd)
     EXPECT_FALSE(handler.Run());
     EXPECT_EQ(std::ftell(out), 0);
     std::fclose(out);
+}
+
+/// The log lines of the front end run over `pieces` (each a read of its own).
+std::vector<std::string> logOn(const std::vector<std::string> & pieces, size_t max_pending = MaxMsgLen)
+{
+    quistor_testing::CapturedLog log;
+    runOn(pieces, max_pending);
+    return log.lines();
+}
+
+std::string joined(const std::vector<std::string> & lines)
+{
+    std::string res;
+    for (const std::string & line : lines)
+        res += line + "\n";
+    return res;
+}
+
+/// A script as a client sends it, cut by the front end at each ';' outside
+/// apostrophes: the log reads each client statement whole, so no secret of
+/// one shows in a line of a piece before the secret word came, or long
+/// after it.
+TEST(IoStreamLog, NoPieceShowsASecretOfItsStatement)
+{
+    const struct
+    {
+        std::vector<std::string> pieces;
+        std::vector<std::string> secrets;
+    } cases[] = {
+        {{"BEGIN NOT ATOMIC DECLARE x VARCHAR(40) DEFAULT 'S3a';",
+          " EXECUTE IMMEDIATE CONCAT('ALTER USER app IDENTIFIED BY ', QUOTE(x));", " END;"},
+         {"S3a"}},
+        {{"IF @a THEN SET @x = 'S3b';", " EXECUTE IMMEDIATE CONCAT('ALTER USER a IDENTIFIED BY ', QUOTE(@x));",
+          " END IF;"},
+         {"S3b"}},
+        {{"DECLARE x VARCHAR2(20) := 'S3c';", " BEGIN EXECUTE IMMEDIATE 'ALTER USER a IDENTIFIED BY ' || x;", " END;"},
+         {"S3c"}},
+        {{"CREATE PROCEDURE p() BEGIN DECLARE v TEXT DEFAULT 'S3d';",
+          " SET @s = CONCAT('CREATE USER x IDENTIFIED BY ', QUOTE(v));", " PREPARE st FROM @s;", " END;"},
+         {"S3d"}},
+        {{"DELIMITER $$\nCREATE PROCEDURE q() BEGIN SELECT 'S3e';", " ALTER USER a IDENTIFIED BY 'S3f';",
+          " END$$\nDELIMITER ;\n"},
+         {"S3e", "S3f"}},
+        /// The block goes on past the piece after the secret word's.
+        {{"BEGIN NOT ATOMIC DECLARE cmd TEXT DEFAULT 'ALTER USER app IDENTIFIED BY ';", " SET @n = 1;",
+          " SET cmd = CONCAT(cmd, QUOTE('S3g'));", " SET @m = 'S3h';", " EXECUTE IMMEDIATE cmd;", " END;"},
+         {"S3g", "S3h"}},
+        {{"/*!50000 CREATE PROCEDURE p() BEGIN SELECT 1;", " SET @p = 'hunter2', @q = PASSWORD('x');", " END */;"},
+         {"hunter2"}},
+        {{"CREATE TABLE t (a INT) CONNECTION='mysql://u:p;", "w@h/db/t';"}, {"u:p", "p;w", "w@"}},
+        /// The input ends inside a statement that names a secret word: every literal is masked.
+        {{"BEGIN NOT ATOMIC SELECT 'S3i';", " SELECT 'S3j', PASSWORD"}, {"S3i", "S3j"}},
+    };
+    for (const auto & c : cases)
+    {
+        const std::vector<std::string> lines = logOn(c.pieces);
+        ASSERT_FALSE(lines.empty());
+        for (const std::string & secret : c.secrets)
+            EXPECT_EQ(joined(lines).find(secret), std::string::npos) << secret << " in\n" << joined(lines);
+    }
+}
+
+/// What holds no secret word is logged as it came, whatever quote or
+/// program the pieces before it were cut in; a later secret statement
+/// masks itself alone.
+TEST(IoStreamLog, AStatementWithoutASecretIsLoggedAsItCame)
+{
+    const struct
+    {
+        std::vector<std::string> clear;
+        std::vector<std::string> after;
+    } cases[] = {
+        {{"SELECT LENGTH(\"a\\\"b\");", " SELECT 'c';"}, {}},
+        {{"SELECT 1 FROM t WHERE b = \"x;", "END\"where name = \"P1\";", " SELECT 'c';"}, {}},
+        {{"DELIMITER //\nCREATE PROCEDURE r() BEGIN SELECT 'a';", " SELECT \"b\";", " END//\nDELIMITER ;\n",
+          "SELECT 'c';"},
+         {}},
+        {{"CREATE PROCEDURE s() BEGIN SELECT 'x';", " SELECT 'y';", " END;", " SELECT 'z';"}, {}},
+    };
+    for (const auto & c : cases)
+    {
+        std::vector<std::string> pieces = c.clear;
+        pieces.push_back(" CREATE USER u IDENTIFIED BY 'S3k';");
+        pieces.push_back(" SELECT 'kept';");
+        const std::vector<std::string> lines = logOn(pieces);
+        const std::string log = joined(lines);
+        EXPECT_EQ(log.find("S3k"), std::string::npos) << log;
+        /// Only the secret statement's lines hold a mask.
+        for (const std::string & line : lines)
+            EXPECT_TRUE(line.find("***") == std::string::npos
+                        || line.find("CREATE USER u IDENTIFIED BY '***'") != std::string::npos)
+                << log;
+        EXPECT_NE(log.find("recv sql:  SELECT 'kept';\n"), std::string::npos) << log;
+    }
+}
+
+/// A statement that passes the length limit is not kept: what shows it is
+/// masked as after a secret word, and the statements after it are read afresh.
+TEST(IoStreamLog, AStatementPastTheLimitIsMaskedAsSecret)
+{
+    const std::vector<std::string> lines
+        = logOn({"BEGIN NOT ATOMIC SELECT 'S3l';", " SELECT '" + std::string(40, 'a') + "';", " SELECT 'S3m';", " END;",
+                 " SELECT 'kept';"},
+                64);
+    const std::string log = joined(lines);
+    for (const char * secret : {"S3l", "S3m", "aaaa"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
+    EXPECT_NE(log.find("recv sql:  SELECT 'kept';\n"), std::string::npos) << log;
+}
+
+/// Every line of a piece waits with the piece's held lines, in order.
+TEST(IoStreamLog, HeldLinesKeepTheirOrder)
+{
+    const std::vector<std::string> lines
+        = logOn({"BEGIN NOT ATOMIC SELECT 'a';", " SELECT 'b';", " END;", " SELECT 'c';"});
+    std::vector<std::string> shown;
+    for (const std::string & line : lines)
+        if (line.starts_with("recv sql: ") || line.starts_with("conv sql num"))
+            shown.push_back(line);
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"recv sql: BEGIN NOT ATOMIC SELECT 'a';", "conv sql num 1",
+                                        "recv sql:  SELECT 'b';", "conv sql num 1", "recv sql:  END;", "conv sql num 1",
+                                        "recv sql:  SELECT 'c';", "conv sql num 1"}))
+        << joined(lines);
 }
 
 }

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "handler/log/async_log.h"
+#include "handler/log/request_log.h"
+#include "sqlmask/client_statements.h"
+
+/// The log of standard input, whose unit is the client statement: a script
+/// reaches a server through a client that ends its statements at the
+/// delimiter (sqlmask::ClientStatements), while quistor cuts it into pieces
+/// at each ';' outside apostrophes. Every byte of the input is fed here in
+/// order; each client statement is read once, as one statement from plain
+/// SQL (clientStatementSpans), when it ends. The log lines of the calling
+/// thread are held, in order, while a line before them shows a statement
+/// that has not ended; a line is masked with the spans of every statement
+/// it shows. At the end of the input, and once the open statement passes
+/// the statement length limit (when its bytes are no longer kept), what
+/// shows it is masked as after a secret word: every literal.
+class StandardInputLog final
+    : public RequestLog
+    , private asynclog::LineHold
+{
+public:
+    explicit StandardInputLog(size_t statement_limit);
+    /// Lets everything held go (finish).
+    ~StandardInputLog() override;
+    StandardInputLog(const StandardInputLog &) = delete;
+    StandardInputLog & operator=(const StandardInputLog &) = delete;
+
+    /// Holds the log lines of the calling thread here while it lives.
+    class Holding
+    {
+    public:
+        explicit Holding(StandardInputLog & log) : before_(asynclog::holdLines(&log)) { }
+        ~Holding() { asynclog::holdLines(before_); }
+        Holding(const Holding &) = delete;
+        Holding & operator=(const Holding &) = delete;
+
+    private:
+        asynclog::LineHold * before_;
+    };
+
+    /// The next bytes of the input, whether handled, dropped or refused.
+    void feed(std::string_view bytes);
+    /// `piece` is the last piece.size() bytes fed.
+    void begin(std::string_view piece) override;
+    void line(asynclog::LogLevel level, const LogSite & site, std::string_view prefix, std::string_view part,
+              std::string_view suffix) override;
+    /// Lets go the lines whose statements have all ended.
+    void release();
+    /// The input ended or was stopped: every line goes, what shows the open
+    /// statement masked as after a secret word.
+    void finish();
+
+private:
+    /// A client statement that has ended, with its spans (relative to its start).
+    struct Statement
+    {
+        uint64_t begin = 0;
+        uint64_t end = 0;
+        /// It passed the length limit: masked as after a secret word.
+        bool too_long = false;
+        std::vector<sqlmask::MaskSpan> spans;
+    };
+
+    /// A held line: its record (with the time it was logged at), and for a
+    /// line that shows the input's bytes from `offset`, the text and the
+    /// suffix still to add.
+    struct Held
+    {
+        asynclog::LogLine record;
+        bool shows = false;
+        std::string text;
+        std::string suffix;
+        uint64_t offset = 0;
+    };
+
+    void hold(asynclog::LogLine && logline) override;
+    void endStatement(uint64_t end);
+    void keepOpen(std::string_view bytes);
+    /// Whether `held` can go now: every statement it shows has ended, or
+    /// it shows the open statement that passed the limit (or `all`).
+    bool ready(const Held & held, bool all) const;
+    /// Whether the bytes [offset, offset + size) can be shown now.
+    bool shown(uint64_t offset, size_t size) const;
+    /// Whether the input since the open statement's start is all blanks.
+    bool openIsBlank() const { return !client_.inStatement() && !open_too_long_; }
+    void send(Held & held);
+    std::string masked(std::string_view text, uint64_t offset) const;
+    void releaseFront(bool all);
+
+    size_t limit_;
+    sqlmask::ClientStatements client_;
+    std::vector<uint64_t> ends_;
+    /// Bytes fed so far; where the open statement begins; its bytes.
+    uint64_t fed_ = 0;
+    uint64_t open_begin_ = 0;
+    std::string open_bytes_;
+    bool open_too_long_ = false;
+    /// The piece being handled: its first byte's place in the input and in memory.
+    uint64_t piece_offset_ = 0;
+    const char * piece_data_ = nullptr;
+    size_t piece_size_ = 0;
+    std::deque<Statement> ended_;
+    std::deque<Held> held_;
+};
