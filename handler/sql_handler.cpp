@@ -20,13 +20,6 @@ namespace
 constexpr uint32_t UNCONVERTED_FLAG = 0x80000000u;
 constexpr uint32_t ITEM_LENGTH_MASK = 0x7fffffffu;
 
-/// A rewrite for a log line: its own text, read alone from plain SQL; the
-/// writer thread masks its secrets.
-asynclog::transformed_text_t loggableRewrite(std::string_view text)
-{
-    return {text, loggableStatement, {}};
-}
-
 /// The first statement of `text` would take more memory than the service allows it.
 void logTreeTooLarge(std::string_view text)
 {
@@ -180,8 +173,8 @@ void SqlHandler::addRewriteItem(ReplyState & state, ASTPtr & ast, std::string_vi
     }
     else if (rewritten.readable() > 0)
     {
-        LOG_INFO << "conv sql success, rewrite sql: "
-                 << loggableRewrite(std::string_view(rewritten.data(), rewritten.readable()));
+        log_->rewriteLine(asynclog::LogLevel::INFO, LOG_SITE, "conv sql success, rewrite sql: ", text,
+                          std::string_view(rewritten.data(), rewritten.readable()));
         appendItem(rewritten.data(), rewritten.readable(), "", false);
     }
     else

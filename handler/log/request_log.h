@@ -34,11 +34,25 @@ public:
     virtual void line(asynclog::LogLevel level, const LogSite & site, std::string_view prefix, std::string_view part,
                       std::string_view suffix)
         = 0;
+    /// Logs "<prefix><rewritten>", where `rewritten` is the rewrite of the
+    /// statement `part` (a part of the text begun): the rewrite's own text,
+    /// read alone where the unit's reading masks nothing of `part`, and as
+    /// after a secret word (every literal masked) where it masks any of it,
+    /// since the rewrite writes out the statement's literals again.
+    virtual void rewriteLine(asynclog::LogLevel level, const LogSite & site, std::string_view prefix,
+                             std::string_view part, std::string_view rewritten)
+        = 0;
 };
 
 /// Hands the line "<prefix><shown><suffix>" to the logger (or the thread's hold).
 void logShown(asynclog::LogLevel level, const LogSite & site, std::string_view prefix, std::string_view shown,
               std::string_view suffix);
+
+/// Hands the line "<prefix><rewritten>" to the logger (or the thread's
+/// hold): the rewrite of a statement that its unit's reading masks
+/// (`secret`) with every literal masked, any other read alone.
+void logRewrite(asynclog::LogLevel level, const LogSite & site, std::string_view prefix, std::string_view rewritten,
+                bool secret);
 
 /// One text read once, as a whole, by both readings (secretSpans), the
 /// first time a part of it is shown and only when the quick look finds
@@ -55,8 +69,16 @@ public:
     /// `storage` holding it masked. A part that does not lie in the text is
     /// read alone, from anywhere.
     std::string_view shown(std::string_view part, std::string & storage);
+    /// Whether the reading masks any of `part` (a part that does not lie in
+    /// the text: yes).
+    bool masks(std::string_view part);
 
 private:
+    /// Where `part` begins in the text, or npos where it does not lie in it.
+    size_t placeOf(std::string_view part) const;
+    /// Reads the text, the first time.
+    void read();
+
     enum class Read : uint8_t
     {
         Not,
@@ -81,6 +103,8 @@ public:
     void begin(std::string_view text) override { mask_ = TextMask(text, start_); }
     void line(asynclog::LogLevel level, const LogSite & site, std::string_view prefix, std::string_view part,
               std::string_view suffix) override;
+    void rewriteLine(asynclog::LogLevel level, const LogSite & site, std::string_view prefix, std::string_view part,
+                     std::string_view rewritten) override;
 
 private:
     LogTextStart start_;

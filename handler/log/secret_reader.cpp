@@ -9,6 +9,7 @@
 #include "common/exception.h"
 #include "common/read_helpers.h"
 #include "handler/log/secret_words.h"
+#include "sqlmask/secret_words.h"
 
 using vexo::sql::Lexer;
 using vexo::sql::Token;
@@ -183,22 +184,60 @@ SecretReader::Reading SecretReader::read(uint8_t place, bool secret, bool fresh_
     return sql(resume, end_, statement, pass);
 }
 
+namespace
+{
+
+/// A byte of a word as a byte scan takes it: an ASCII letter, digit, '_'
+/// or '$', or any byte above 0x7F.
+bool isWordByte(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x80 || c == '_' || c == '$' || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+
+/// Whether a word of `text` holds a secret word (isSecretName) or is
+/// global_priv, whatever quotes stand around it, or `text` holds a
+/// credential URL: what a reading that begins elsewhere may take as secret.
+/// Unlike the quick look, a part of a word (prepared_at) is no secret word.
+bool wordsHoldSecret(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size())
+    {
+        while (at < text.size() && !isWordByte(text[at]))
+            ++at;
+        const size_t begin = at;
+        while (at < text.size() && isWordByte(text[at]))
+            ++at;
+        const std::string_view word = text.substr(begin, at - begin);
+        if (!word.empty() && (isSecretName(word, false) || nameIs(word, "GLOBAL_PRIV")))
+            return true;
+    }
+    return sqlmask::HoldsCredentialUrl(text);
+}
+
+}
+
 void SecretReader::readPieces(bool secret_start)
 {
-    const char * semicolon = static_cast<const char *>(std::memchr(begin_, ';', static_cast<size_t>(end_ - begin_)));
-    bool secret = secret_start || (semicolon && holdsSecretWord(view(begin_, semicolon)));
-    while (semicolon)
+    const char * begin = begin_;
+    bool secret = secret_start;
+    for (;;)
     {
-        const char * begin = semicolon + 1;
-        semicolon = static_cast<const char *>(std::memchr(begin, ';', static_cast<size_t>(end_ - begin)));
+        const char * semicolon = static_cast<const char *>(std::memchr(begin, ';', static_cast<size_t>(end_ - begin)));
         const char * end = semicolon ? semicolon + 1 : end_;
         Statement statement;
         statement.earlier_secret = secret;
         held_.clear();
         Pass pass;
+        /// The first part is the main reading's too: it only tells whether
+        /// the parts after it are read as secret.
         if (begin < end)
             sql(begin, end, statement, pass);
-        secret = secret || holdsSecretWord(view(begin, end));
+        secret = secret || statement.secret || wordsHoldSecret(view(begin, end));
+        if (!semicolon)
+            break;
+        begin = semicolon + 1;
     }
 }
 

@@ -86,14 +86,11 @@ void StandardInputLog::line(asynclog::LogLevel level, const LogSite & site, std:
 {
     if (!asynclog::is_logged(level))
         return;
-    const auto at = reinterpret_cast<uintptr_t>(part.data());
-    const auto piece_at = reinterpret_cast<uintptr_t>(piece_data_);
-    const bool inside = at >= piece_at && at - piece_at <= piece_size_ && part.size() <= piece_size_ - (at - piece_at);
     Held held;
     held.record = asynclog::LogLine(level, site.file, site.function, site.line);
     held.record << prefix;
     held.shows = true;
-    held.offset = inside ? piece_offset_ + (at - piece_at) : ALONE;
+    held.offset = placeOf(part);
     if (held_.empty() && shown(held.offset, part.size()))
     {
         held.record << masked(part, held.offset) << suffix;
@@ -103,6 +100,36 @@ void StandardInputLog::line(asynclog::LogLevel level, const LogSite & site, std:
     held.text = part;
     held.suffix = suffix;
     held_.push_back(std::move(held));
+}
+
+void StandardInputLog::rewriteLine(asynclog::LogLevel level, const LogSite & site, std::string_view prefix,
+                                   std::string_view part, std::string_view rewritten)
+{
+    if (!asynclog::is_logged(level))
+        return;
+    const uint64_t offset = placeOf(part);
+    if (held_.empty() && shown(offset, part.size()))
+    {
+        logRewrite(level, site, prefix, rewritten, masks(offset, part.size()));
+        return;
+    }
+    Held held;
+    held.record = asynclog::LogLine(level, site.file, site.function, site.line);
+    held.record << prefix;
+    held.shows = true;
+    held.offset = offset;
+    held.text = part;
+    held.rewrite = true;
+    held.rewritten = rewritten;
+    held_.push_back(std::move(held));
+}
+
+uint64_t StandardInputLog::placeOf(std::string_view part) const
+{
+    const auto at = reinterpret_cast<uintptr_t>(part.data());
+    const auto piece_at = reinterpret_cast<uintptr_t>(piece_data_);
+    const bool inside = at >= piece_at && at - piece_at <= piece_size_ && part.size() <= piece_size_ - (at - piece_at);
+    return inside ? piece_offset_ + (at - piece_at) : ALONE;
 }
 
 void StandardInputLog::hold(asynclog::LogLine && logline)
@@ -150,9 +177,38 @@ std::string StandardInputLog::masked(std::string_view text, uint64_t begin) cons
     return renderMerged(text, spans);
 }
 
+bool StandardInputLog::masks(uint64_t begin, size_t size) const
+{
+    const uint64_t end = begin + size;
+    if (begin == ALONE || (end > open_begin_ && !openIsBlank()))
+        return true;
+    std::vector<sqlmask::MaskSpan> spans;
+    for (const Statement & statement : ended_)
+    {
+        if (statement.end <= begin || statement.begin >= end)
+            continue;
+        if (statement.too_long)
+            return true;
+        const uint64_t from = std::max(begin, statement.begin);
+        appendPartSpans(statement.spans, statement.end - statement.begin, from - statement.begin,
+                        std::min(end, statement.end) - statement.begin, from - begin, spans);
+        if (!spans.empty())
+            return true;
+    }
+    return false;
+}
+
 void StandardInputLog::send(Held & held)
 {
-    if (held.shows)
+    if (held.rewrite)
+    {
+        /// A rewrite read alone is masked by the writer thread.
+        if (masks(held.offset, held.text.size()))
+            held.record << loggableText(held.rewritten, LogTextStart::secretStatement());
+        else
+            held.record << asynclog::transformed_text_t{held.rewritten, loggableStatement, {}};
+    }
+    else if (held.shows)
         held.record << masked(held.text, held.offset) << held.suffix;
     asynclog::handOff(std::move(held.record));
 }

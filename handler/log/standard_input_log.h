@@ -52,6 +52,8 @@ public:
     void begin(std::string_view piece) override;
     void line(asynclog::LogLevel level, const LogSite & site, std::string_view prefix, std::string_view part,
               std::string_view suffix) override;
+    void rewriteLine(asynclog::LogLevel level, const LogSite & site, std::string_view prefix, std::string_view part,
+                     std::string_view rewritten) override;
     /// Lets go the lines whose statements have all ended.
     void release();
     /// The input ended or was stopped: every line goes, what shows the open
@@ -79,6 +81,9 @@ private:
         std::string text;
         std::string suffix;
         uint64_t offset = 0;
+        /// A rewrite line: the rewrite of the statement `text`, shown in its place.
+        bool rewrite = false;
+        std::string rewritten;
     };
 
     void hold(asynclog::LogLine && logline) override;
@@ -93,6 +98,10 @@ private:
     bool openIsBlank() const { return !client_.inStatement() && !open_too_long_; }
     void send(Held & held);
     std::string masked(std::string_view text, uint64_t offset) const;
+    /// Whether the reading masks any of the bytes [offset, offset + size).
+    bool masks(uint64_t offset, size_t size) const;
+    /// The place of `part` in the input: ALONE where it is not in the piece.
+    uint64_t placeOf(std::string_view part) const;
     void releaseFront(bool all);
 
     size_t limit_;

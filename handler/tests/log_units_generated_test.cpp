@@ -27,6 +27,11 @@ struct Program
     std::string text;
     std::string marker;
     bool secret = true;
+    /// It holds no secret word, but names an account table alone inside a
+    /// program of another database: the server reading leaves it unmasked,
+    /// the parser's reading (which knows no program's database) may mask
+    /// after the name. Masking more is allowed: neither way is checked.
+    bool either = false;
     /// The marker stands in a piece before the one of the secret word.
     bool marker_first = false;
 };
@@ -168,6 +173,7 @@ Program definition(Kind kind, size_t prefix, const std::string & q, Placement pl
     }
     program.text = start + rest + (prefix == 6 ? " */" : "");
     program.secret = !(q == "d." && namesOnlyTheTable(inner) && kind != Kind::PACKAGE);
+    program.either = !program.secret;
     program.marker_first = placement == Placement::LATER_PIECE;
     return program;
 }
@@ -225,6 +231,7 @@ Program compound(Block kind, bool labelled, const std::string & q, Placement pla
             break;
     }
     program.secret = !(q == "d." && namesOnlyTheTable(inner));
+    program.either = !program.secret;
     program.marker_first = placement == Placement::LATER_PIECE;
     return program;
 }
@@ -279,10 +286,11 @@ struct Stream
     {
         const Span span{text.size(), text.size() + sql.size()};
         text += sql + separator;
-        (program.secret ? hidden : shown).push_back(program.marker);
+        if (!program.either)
+            (program.secret ? hidden : shown).push_back(program.marker);
         if (program.marker_first)
             marker_first_spans.push_back(span);
-        if (program.secret)
+        if (program.secret || program.either)
             secret_spans.push_back(span);
     }
 };
@@ -408,10 +416,11 @@ std::string wrongRequestLines(const std::vector<std::string> & lines, const std:
     for (const std::string & line : lines)
     {
         const bool before_masked = line.find("keep") != std::string::npos && line.find(before) == std::string::npos;
-        const bool after_masked = (!unread || !program.secret) && line.find("gone") != std::string::npos
-            && line.find(after) == std::string::npos;
-        const bool shown
-            = program.secret ? line.find(program.marker) != std::string::npos : line.find("***") != std::string::npos;
+        const bool after_masked = (!unread || !(program.secret || program.either))
+            && line.find("gone") != std::string::npos && line.find(after) == std::string::npos;
+        const bool shown = program.either ? false
+            : program.secret              ? line.find(program.marker) != std::string::npos
+                                          : line.find("***") != std::string::npos;
         if (before_masked || after_masked || shown)
             wrong += line + "\n";
     }

@@ -726,9 +726,10 @@ TEST(QuistorLog, NoSecretReachesTheLogFromStandardInput)
     for (const char * secret : {"S3c", "r3t17", "tail", "S3cr3t18"})
         EXPECT_EQ(cut_log.find(secret), std::string::npos) << secret << " in the log:\n" << cut_log;
     EXPECT_NE(cut_log.find("recv sql: CREATE USER u17 IDENTIFIED BY '***\n"), std::string::npos) << cut_log;
-    /// Read by the server from inside the quote, and from plain SQL, where
-    /// the quote opens a text that holds a secret word.
-    EXPECT_NE(cut_log.find("recv sql: ***'***'***'***\n"), std::string::npos) << cut_log;
+    /// The client ends u17's statement after 'tail': the rest of its literal
+    /// is masked with it, and u18's statement masks only itself.
+    EXPECT_NE(cut_log.find("recv sql: ***'***\\nCREATE USER u18 IDENTIFIED BY '***';\\n\n"), std::string::npos)
+        << cut_log;
 }
 
 TEST(QuistorLog, NoSecretReachesTheLogFromTheSocket)

@@ -324,17 +324,17 @@ TEST(SqlHandler, LogLinesMaskSecretsAndKeepTheWholeText)
              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, cut in two
              "conv sql failed, rewrite sql: CREATE TABLE ft (a INT) COMMENT 'c\\x00d' "
              "CONNECTION='mysql://fed:***@h/d/t';\n",
-             "conv sql success, rewrite sql: CREATE TABLE `f2`",
+             /// Its rewrite writes the comment after CONNECTION out again: masked too.
+             "COMMENT ON TABLE `f2` IS '***';",
              "conv sql failed, rewrite sql: ALTER TABLE ft CONNECTION='mysql://fed:***@h/d/t';\n",
              "conv sql success, rewrite sql: CREATE USER u IDENTIFIED BY '***';;\n",
              "parse sql failed, rewrite sql: SHOW USERS u IDENTIFIED BY '***'\n",
-             "recv sql: CREATE USER u IDENTIFIED BY '***\n",
-             /// Read by the server from inside the quote, and from plain SQL,
-             /// where the quote opens a text that holds a secret word.
+             /// A handler without a front end reads each text as a request
+             /// that may be cut out of a longer one: the piece cut inside a
+             /// quote is masked whole, and so is the one after it.
+             "recv sql: ***\n",
              "recv sql: ***'***'***'***\n",
              "CREATE USER w IDENTIFIED BY /*!*/ '***';\\n",
-             /// A '$' whose dollar-quoted text may go on masks the rest.
-             "recv sql: CREATE USER x IDENTIFIED BY ***\n",
              "recv sql: R3$$;\\n\n",
              "COMMENT ON TABLE `sp` IS '***';",
              "COMMENT ON TABLE `fd` IS '***';",
