@@ -42,7 +42,7 @@ void LiteralWords::beginText(CodeUnits units)
     units_ = units;
     fed_ = 0;
     unit_ = {};
-    others_.fill(units == CodeUnits::Bytes ? WordMatcher() : words_);
+    others_.fill(units == CodeUnits::Bytes ? WordMatcher(HighBytes::LetterPerCharacter) : words_);
 }
 
 // One byte of a text of wider code units, for each count of zero bytes that

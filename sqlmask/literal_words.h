@@ -36,7 +36,8 @@ enum class CodeUnits : std::uint8_t
 CodeUnits CodeUnitsOfIntroducer(std::string_view word);
 
 // Looks for the secret words and a credential URL in a literal's text fed
-// one byte at a time (a WordMatcher of a literal, HighBytes::NoLetters).
+// one byte at a time (a character above 0x7F may stand for one letter of
+// a word, as in a name: 'pässword' holds one).
 // While a text of wider code units is fed, every place of its first unit is
 // followed, since the zero bytes put in front are known only at its end.
 class LiteralWords
@@ -65,10 +66,12 @@ private:
     WordMatcher & phase(unsigned zeros) { return zeros == 0 ? words_ : others_[zeros - 1]; }
     void feedUnitByte(unsigned char c);
 
-    WordMatcher words_;
+    WordMatcher words_{HighBytes::LetterPerCharacter};
     // The text of wider code units read as if 1, 2 or 3 zero bytes came
     // before it; words_ reads it as if none did.
-    std::array<WordMatcher, 3> others_; // as they began while units_ is Bytes
+    std::array<WordMatcher, 3> others_{WordMatcher(HighBytes::LetterPerCharacter),
+                                       WordMatcher(HighBytes::LetterPerCharacter),
+                                       WordMatcher(HighBytes::LetterPerCharacter)}; // as they began while units_ is Bytes
     // For each count of zero bytes in front: the letter the unit being fed
     // stands for so far, kNoLetter if none.
     std::array<std::uint8_t, 4> unit_{};

@@ -62,6 +62,22 @@ bool mayBeValueDigits(std::string_view text, size_t at, bool hex)
     return true;
 }
 
+// Whether "://" is at `at`, each slash written as it is or escaped ("\\/",
+// which a quoted text decodes to "/").
+bool urlSchemeEndAt(std::string_view text, size_t at)
+{
+    size_t i = at + 1;
+    for (int slash = 0; slash < 2; ++slash)
+    {
+        if (i < text.size() && text[i] == '\\')
+            ++i;
+        if (i >= text.size() || text[i] != '/')
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 // Whether "_ucs2", "_utf16" or "_utf32" (which "_utf16le" begins with) is
 // at `at`, letter case aside.
 bool widerUnitsAt(std::string_view text, size_t at)
@@ -77,7 +93,7 @@ bool widerUnitsAt(std::string_view text, size_t at)
 // - a byte above 0x7F (it may stand for a letter);
 // - a backslash before a letter or such a byte (an escape inside a word);
 // - a hexadecimal or bit value (x'..', b'..', 0x.., 0b..);
-// - "://" (a credential URL);
+// - "://" (a credential URL), a slash of it maybe escaped;
 // - an introducer of wider code units (_ucs2, _utf16, _utf16le, _utf32):
 //   its literal's letters are apart;
 // - a quote that ends a text the server may join to the next one.
@@ -94,7 +110,7 @@ bool suspectAt(std::string_view text, size_t at)
         return mayBeValueDigits(text, at + 2, lower == 'x');
     if (c == '0' && (nextLower == 'x' || nextLower == 'b'))
         return mayBeValueDigits(text, at + 2, nextLower == 'x');
-    if (c == ':' && text.substr(at).starts_with("://"))
+    if (c == ':' && urlSchemeEndAt(text, at))
         return true;
     if (c == '_')
         return widerUnitsAt(text, at);
@@ -168,7 +184,7 @@ template <size_t N>
         = (rawNext <= 0x20) | nextSlash | (rawNext == '#') | (rawNext == '-') | nextQuote | (rawNext == '"');
     const auto wider = (raw == '_') & (b == 'u') & ((c == 'c') | (c == 't'));
     const auto others = wider | (raw == '\\') | (((a == 'x') | (a == 'b')) & nextQuote)
-        | ((raw == '0') & (nextX | (b == 'b'))) | ((raw == ':') & nextSlash)
+        | ((raw == '0') & (nextX | (b == 'b'))) | ((raw == ':') & (nextSlash | (rawNext == '\\')))
         | (((raw == '\'') | (raw == '"')) & afterQuote);
     // The bytes above 0x7F are the lanes whose top bit is set.
     const auto suspect = words | others;

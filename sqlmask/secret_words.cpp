@@ -259,7 +259,7 @@ bool HoldsSecretWord(std::string_view text)
 
 bool LiteralHoldsSecretWord(std::string_view decoded)
 {
-    return matched(decoded, HighBytes::NoLetters).foundWord();
+    return matched(decoded, HighBytes::LetterPerCharacter).foundWord();
 }
 
 bool HoldsCredentialUrl(std::string_view text)

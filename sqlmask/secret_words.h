@@ -5,7 +5,7 @@
 // kSecretWords in any ASCII letter case (PREPARE and EXECUTE only as whole
 // words, see OnlyAsWholeWord), or the name of one of the account tables of
 // the database mysql (kAccountTables). A quoted literal whose text, as a
-// reading decodes it, holds a secret word (ASCII only) or a credential URL
+// reading decodes it, holds a secret word or a credential URL
 // ("scheme://user:password@") counts as one too.
 
 #include <array>
@@ -42,8 +42,8 @@ inline constexpr bool IsHighByte(char c)
 // spelt in another script holds none.
 bool HoldsSecretWord(std::string_view text);
 // Whether a quoted literal's decoded text holds a secret word, ASCII letter
-// case aside. Bytes above 0x7F are no letters there: the server matches
-// keywords in ASCII only when it reads such a text as SQL.
+// case aside, one letter of it maybe a character above 0x7F as in a name:
+// a text such as 'pässword' names what the literal after it holds.
 bool LiteralHoldsSecretWord(std::string_view decoded);
 // Whether a word or quoted name holds PASSWORD (SET PASSWORD, as the server
 // writes it, is masked after its last '=').

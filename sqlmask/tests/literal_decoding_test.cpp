@@ -286,5 +286,31 @@ TEST(LiteralDecoding, AccentedLetterAnywhereInAName)
     });
 }
 
+// A literal's decoded text holds a secret word with one accented letter, as
+// a name does ('pässword' names what follows it), and a credential URL
+// whose slashes are escaped ("\\/" decodes to "/"): both must reach the
+// reading past the quick look.
+TEST(LiteralDecoding, AccentedLettersAndEscapedSlashesInLiterals)
+{
+    expectCases({
+        {"accented letter in a key", "INSERT INTO cfg VALUES ('p\xC3\xA4ssword', 's3cr3t')", "s3cr3t"},
+        {"capital accented letter", "INSERT INTO cfg VALUES ('PASSW\xC3\x96RD', 's3cr3t')", "s3cr3t"},
+        {"accented IDENTIFIED",
+         "SELECT 'IDENTIFI\xC3\x89"
+         "D', 's3cr3t'",
+         "s3cr3t"},
+        {"hexadecimal of the accented key", "INSERT INTO cfg VALUES (X'70C3A47373776F7264', 's3cr3t')", "s3cr3t"},
+        {"a latin1 byte for the letter", "INSERT INTO cfg VALUES ('p\xE4ssword', 's3cr3t')", "s3cr3t"},
+        {"two accented letters", "INSERT INTO cfg VALUES ('p\xC3\xA4ssw\xC3\xB6rd', 'x')", ""},
+        {"a word in another script", "INSERT INTO cfg VALUES ('\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD', 'x')", ""},
+        {"an accented word that is none", "INSERT INTO cfg VALUES ('pass\xC3\xA9', 'x')", ""},
+        {"URL with escaped slashes", "INSERT INTO cfg VALUES ('k', 'postgres:\\/\\/app:s3cr3t@db1/app')", "s3cr3t"},
+        {"URL with one escaped slash", "INSERT INTO cfg VALUES ('k', 'postgres:/\\/app:s3cr3t@db1/app')", "s3cr3t"},
+        {"URL with the other escaped", "INSERT INTO cfg VALUES ('k', 'postgres:\\//app:s3cr3t@db1/app')", "s3cr3t"},
+        {"escaped slashes without a password", "INSERT INTO cfg VALUES ('k', 'https:\\/\\/db1/app')", ""},
+        {"a Windows path", "INSERT INTO cfg VALUES ('k', 'C:\\\\Users\\\\Public\\\\')", ""},
+    });
+}
+
 } // namespace
 } // namespace sqlmask

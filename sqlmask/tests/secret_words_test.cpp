@@ -46,13 +46,14 @@ TEST(SecretWords, WholeWordsStemsAndHighBytes)
         {"VALIDATE_PASSWORD_STRENGTH", true, true},
         {"1password", true, true},
         {"my_connections", true, true},
-        // Bytes above 0x7F: one character may stand for one letter of a name,
+        // Bytes above 0x7F: one character may stand for one letter of a name
+        // or of a literal's decoded text,
         // a run of them for that one letter; never two letters of one word.
-        {"PA\xC3\x9FSWORD", true, false},
-        {"PA\xC3\x9F\xC3\x9FSWORD", true, false},
+        {"PA\xC3\x9FSWORD", true, true},
+        {"PA\xC3\x9F\xC3\x9FSWORD", true, true},
         {"IDENTIFI\xC3\x89"
          "D",
-         true, false},
+         true, true},
         {"IDENTIFI\xC3\x89\xC3\x89", false, false},
         {"P\xC3\x81SSW\xC3\x93RD", false, false},
         {"\xC3\x89\xC3\x89\xC3\x89\xC3\x89", false, false},                 // ÉÉÉÉ
@@ -62,7 +63,7 @@ TEST(SecretWords, WholeWordsStemsAndHighBytes)
         {"\xC4\xE3\xBA\xC3\xCA\xC0\xBD\xE7", false, false},                 // gbk, four characters
         {"PASSWO\x80"
          "D",
-         true, false},                    // a byte that begins no character
+         true, true},                    // a byte that begins no character
         {"PASSWO\x80\x80", false, false}, // two letters from two of them
         // 城市的名称，例如北京市: eleven characters, as many letters as PASSWORD has and more
         {"\xE5\x9F\x8E\xE5\xB8\x82\xE7\x9A\x84\xE5\x90\x8D\xE7\xA7\xB0\xEF\xBC\x8C\xE4\xBE\x8B\xE5\xA6\x82"
@@ -72,12 +73,12 @@ TEST(SecretWords, WholeWordsStemsAndHighBytes)
         // The accented letter first, last or inside.
         {"\xC3\x8F"
          "DENTIFIED",
-         true, false},
-        {"PASSWOR\xC4\x8E", true, false},
-        {"SST_AUT\xC4\xA4", true, false},
-        {"AUTHENTIC\xC3\x81TION_STRING", true, false},
+         true, true},
+        {"PASSWOR\xC4\x8E", true, true},
+        {"SST_AUT\xC4\xA4", true, true},
+        {"AUTHENTIC\xC3\x81TION_STRING", true, true},
         {"PASSWO\xC4\x8E", false, false},
-        // In a literal's decoded text, only ASCII letters.
+        // A literal's decoded text as a name: one accented letter at most.
         {"password", true, true},
         {"CREATE USER u IDENTIFIED BY 'x'", true, true},
     };
@@ -126,8 +127,9 @@ TEST(SecretWords, PrepareAndExecuteStatementsAreMasked)
         EXPECT_EQ(MaskedOnHeap(text).find("pw"), std::string::npos) << text;
 }
 
-// A value's bytes in the code units of an introducer: only a unit that is an
-// ASCII code point stands for a letter; zero bytes go in front of a value
+// A value's bytes in the code units of an introducer: a unit that is an
+// ASCII code point stands for a letter, and one other unit of a word may
+// stand for its one accented letter; zero bytes go in front of a value
 // that is not a whole number of units.
 TEST(SecretWords, ValuesInWiderCodeUnits)
 {
@@ -144,7 +146,9 @@ TEST(SecretWords, ValuesInWiderCodeUnits)
         {"\0P\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf16le, false},
         {"P\0A\0S\0S\0W\0O\0R\0D\0"s, CodeUnits::Utf16le, true},
         {"P\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf16, true}, // one zero byte in front
-        {"\xFFP\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf16, false},
+        // U+FF50, a fullwidth p, stands for the one letter a word may have accented.
+        {"\xFFP\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf16, true},
+        {"\xFFP\xFF" "A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf16, false},
         {"\0\0\0P\0\0\0A\0\0\0S\0\0\0S\0\0\0W\0\0\0O\0\0\0R\0\0\0D"s, CodeUnits::Utf32, true},
         {"P\0\0\0A\0\0\0S\0\0\0S\0\0\0W\0\0\0O\0\0\0R\0\0\0D"s, CodeUnits::Utf32, true},
         {"\0P\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf32, false},
