@@ -69,9 +69,9 @@ private:
     WordMatcher words_{HighBytes::LetterPerCharacter};
     // The text of wider code units read as if 1, 2 or 3 zero bytes came
     // before it; words_ reads it as if none did.
-    std::array<WordMatcher, 3> others_{WordMatcher(HighBytes::LetterPerCharacter),
-                                       WordMatcher(HighBytes::LetterPerCharacter),
-                                       WordMatcher(HighBytes::LetterPerCharacter)}; // as they began while units_ is Bytes
+    std::array<WordMatcher, 3> others_{
+        WordMatcher(HighBytes::LetterPerCharacter), WordMatcher(HighBytes::LetterPerCharacter),
+        WordMatcher(HighBytes::LetterPerCharacter)}; // as they began while units_ is Bytes
     // For each count of zero bytes in front: the letter the unit being fed
     // stands for so far, kNoLetter if none.
     std::array<std::uint8_t, 4> unit_{};

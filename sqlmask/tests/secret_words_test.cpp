@@ -63,7 +63,7 @@ TEST(SecretWords, WholeWordsStemsAndHighBytes)
         {"\xC4\xE3\xBA\xC3\xCA\xC0\xBD\xE7", false, false},                 // gbk, four characters
         {"PASSWO\x80"
          "D",
-         true, true},                    // a byte that begins no character
+         true, true},                     // a byte that begins no character
         {"PASSWO\x80\x80", false, false}, // two letters from two of them
         // 城市的名称，例如北京市: eleven characters, as many letters as PASSWORD has and more
         {"\xE5\x9F\x8E\xE5\xB8\x82\xE7\x9A\x84\xE5\x90\x8D\xE7\xA7\xB0\xEF\xBC\x8C\xE4\xBE\x8B\xE5\xA6\x82"
@@ -148,7 +148,9 @@ TEST(SecretWords, ValuesInWiderCodeUnits)
         {"P\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf16, true}, // one zero byte in front
         // U+FF50, a fullwidth p, stands for the one letter a word may have accented.
         {"\xFFP\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf16, true},
-        {"\xFFP\xFF" "A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf16, false},
+        {"\xFFP\xFF"
+         "A\0S\0S\0W\0O\0R\0D"s,
+         CodeUnits::Utf16, false},
         {"\0\0\0P\0\0\0A\0\0\0S\0\0\0S\0\0\0W\0\0\0O\0\0\0R\0\0\0D"s, CodeUnits::Utf32, true},
         {"P\0\0\0A\0\0\0S\0\0\0S\0\0\0W\0\0\0O\0\0\0R\0\0\0D"s, CodeUnits::Utf32, true},
         {"\0P\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf32, false},

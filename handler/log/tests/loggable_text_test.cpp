@@ -155,6 +155,11 @@ TEST(LoggableText, MasksEverySecretBearingForm)
         /// A value left open masks the rest of the text.
         {"CREATE USER u IDENTIFIED BY 'unclosed secret", "CREATE USER u IDENTIFIED BY '***"},
         {"CREATE USER u IDENTIFIED BY \"unclosed", "CREATE USER u IDENTIFIED BY \"***"},
+        /// A key with one accented letter names what its value holds; a
+        /// credential URL with escaped slashes is one.
+        {"INSERT INTO cfg VALUES ('p\xC3\xA4ssword', 'hunter2')", "INSERT INTO cfg VALUES ('***', '***')"},
+        {"INSERT INTO cfg VALUES (X'70C3A47373776F7264', 'hunter2')", "INSERT INTO cfg VALUES (X'***', '***')"},
+        {"INSERT INTO cfg VALUES ('k', 'postgres:\\/\\/app:hunter2@db1/app')", "INSERT INTO cfg VALUES ('k', '***')"},
     });
 }
 

@@ -177,6 +177,11 @@ TEST(EventPrinterStatementsTest, UnqualifiedAccountTablesByTheEventsDatabase)
         {ANNOTATE_ROWS_EVENT, "", "LOAD DATA INFILE 'f' INTO TABLE user (Host) SET User = 'hunter2'", true},
         {ANNOTATE_ROWS_EVENT, "", "INSERT INTO global_priv VALUES ('%', 'a', 'hunter2')", true},
         {ANNOTATE_ROWS_EVENT, "", "INSERT INTO shop.items SELECT 'hunter2' FROM dual", false},
+        // Application data after a key that names a secret: with one accented
+        // letter, or a credential URL whose slashes are escaped.
+        {QUERY_EVENT, "shop", "INSERT INTO app.cfg VALUES ('p\xC3\xA4ssword', 'hunter2')", true},
+        {QUERY_EVENT, "shop", "INSERT INTO app.cfg VALUES ('k', 'postgres:\\/\\/app:hunter2@db1/app')", true},
+        {QUERY_EVENT, "shop", "INSERT INTO app.cfg VALUES ('pass\xC3\xA9', 'hunter2')", false},
     };
     EventPrinter printer;
     for (const Case & c : cases)
