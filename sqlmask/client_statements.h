@@ -69,6 +69,9 @@ public:
     // Whether the script so far ends inside a statement (anything but blanks
     // read since the last end).
     bool inStatement() const;
+    // Whether the script so far ends inside a quoted text or a block
+    // comment: a statement that more text must finish.
+    bool inQuoteOrComment() const { return mode_ == Mode::Quoted || mode_ == Mode::Comment; }
     // Bytes read so far.
     std::uint64_t offset() const { return offset_; }
     // The delimiter in force (as far as the script has been read up to its

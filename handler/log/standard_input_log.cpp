@@ -238,16 +238,19 @@ void StandardInputLog::release()
         ended_.pop_front();
 }
 
-void StandardInputLog::finish()
+void StandardInputLog::finish(bool input_ended)
 {
-    /// The statement left open is read as after a secret word (every
-    /// literal masked), unless it names none at all.
+    /// The statement left open may have been cut before its secret word:
+    /// it is read as after one (every literal masked), unless the input
+    /// ended outside a quoted text and comment: then it is whole, read as one.
     if (!openIsBlank() && !open_too_long_)
     {
         Statement statement;
         statement.begin = open_begin_;
         statement.end = fed_;
-        if (mayHoldSecret(open_bytes_))
+        if (input_ended && !client_.inQuoteOrComment())
+            statement.spans = clientStatementSpans(open_bytes_);
+        else
             statement.spans = secretSpans(open_bytes_, LogTextStart::secretStatement());
         ended_.push_back(std::move(statement));
         open_begin_ = fed_;

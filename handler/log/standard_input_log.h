@@ -56,9 +56,12 @@ public:
                      std::string_view rewritten) override;
     /// Lets go the lines whose statements have all ended.
     void release();
-    /// The input ended or was stopped: every line goes, what shows the open
-    /// statement masked as after a secret word.
-    void finish();
+    /// The input ended (`input_ended`) or was stopped: every line goes. The
+    /// statement left open at the end of the input is whole (no more of it
+    /// can come) and is read as one, unless a quoted text or comment is open
+    /// in it; that one, and the one left open by a stop, is masked as after
+    /// a secret word.
+    void finish(bool input_ended = false);
 
 private:
     /// A client statement that has ended, with its spans (relative to its start).

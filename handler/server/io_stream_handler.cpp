@@ -52,7 +52,7 @@ bool IoStreamHandler::Run()
         /// whatever ends the loop lets them all go.
         const StandardInputLog::Holding holding(log_);
         ended = readLoop();
-        log_.finish();
+        log_.finish(input_ended_);
     });
     return ended;
 }
@@ -81,6 +81,7 @@ bool IoStreamHandler::readLoop()
         }
         if (got == 0)
         {
+            input_ended_ = true;
             if (data_.readable() > 0)
                 dealPending();
             return true;

@@ -62,6 +62,8 @@ private:
     int read_fd_;
     SqlHandlerPtr sql_hdl_;
     bool stop_ = false;
+    /// The input reached its end (not a stop, not a failed read).
+    bool input_ended_ = false;
     corvane::Buffer data_;
     std::FILE * out_;
     size_t max_pending_;

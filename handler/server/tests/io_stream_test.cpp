@@ -219,6 +219,34 @@ TEST(IoStreamLog, AStatementPastTheLimitIsMaskedAsSecret)
     EXPECT_NE(log.find("recv sql:  SELECT 'kept';\n"), std::string::npos) << log;
 }
 
+/// At the end of the input the statement left open is whole: a block that
+/// is only missing its END is read as one statement, while one that ends
+/// inside a quoted text or comment may have been cut before its secret word
+/// and is masked as after one.
+TEST(IoStreamLog, TheStatementLeftOpenAtTheEndOfTheInput)
+{
+    const struct
+    {
+        std::vector<std::string> pieces;
+        const char * shown;  // must show as it came
+        const char * hidden; // must not show
+    } cases[] = {
+        {{"SELECT 'kept';", " BEGIN NOT ATOMIC SELECT 'plain';", " SELECT 'text'"}, "SELECT 'text'", nullptr},
+        {{"BEGIN NOT ATOMIC SELECT 'S3n';", " SET @p = PASSWORD('x')"}, "BEGIN NOT ATOMIC SELECT '", "S3n"},
+        {{"BEGIN NOT ATOMIC SELECT 'a';", " SELECT 'S3o"}, "BEGIN NOT ATOMIC SELECT '", "S3o"},
+        {{"SELECT 1;", " SELECT 'S3p' /* cut"}, "SELECT 1;", "S3p"},
+    };
+    for (const auto & c : cases)
+    {
+        const std::string log = joined(logOn(c.pieces));
+        EXPECT_NE(log.find(c.shown), std::string::npos) << c.shown << " not in\n" << log;
+        if (c.hidden != nullptr)
+            EXPECT_EQ(log.find(c.hidden), std::string::npos) << c.hidden << " in\n" << log;
+        else
+            EXPECT_EQ(log.find("***"), std::string::npos) << log;
+    }
+}
+
 /// Every line of a piece waits with the piece's held lines, in order.
 TEST(IoStreamLog, HeldLinesKeepTheirOrder)
 {
