@@ -2,6 +2,8 @@
 // ASCII letter case, as the server compares keywords and names (never locale
 // dependent).
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace sqlmask
@@ -20,6 +22,16 @@ inline constexpr bool EqualsIgnoreCase(std::string_view a, std::string_view b)
         if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
             return false;
     return true;
+}
+
+// Whether `word` is one of `words`, ASCII letter case aside.
+template <size_t N>
+constexpr bool IsOneOf(std::string_view word, const std::array<std::string_view, N> & words)
+{
+    for (std::string_view w : words)
+        if (EqualsIgnoreCase(word, w))
+            return true;
+    return false;
 }
 
 } // namespace sqlmask

@@ -26,18 +26,9 @@ constexpr std::array<std::string_view, 9> kBeforeProgramKind
 constexpr std::array<std::string_view, 3> kBeforeName = {"IF", "NOT", "EXISTS"};
 
 template <size_t N>
-bool isOneOf(std::string_view word, const std::array<std::string_view, N> & words)
-{
-    for (std::string_view w : words)
-        if (EqualsIgnoreCase(word, w))
-            return true;
-    return false;
-}
-
-template <size_t N>
 bool isWordOf(std::string_view word, bool bare, const std::array<std::string_view, N> & words)
 {
-    return bare && isOneOf(word, words);
+    return bare && IsOneOf(word, words);
 }
 
 } // namespace

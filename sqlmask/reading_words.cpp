@@ -22,15 +22,6 @@ constexpr std::array<std::string_view, 2> kAccountStatements = {"GRANT", "REVOKE
 constexpr std::array<std::string_view, 4> kCreating = {"CREATE", "ALTER", "DROP", "RENAME"};
 constexpr std::array<std::string_view, 2> kAccountKinds = {"USER", "ROLE"};
 
-template <size_t N>
-bool isOneOf(std::string_view word, const std::array<std::string_view, N> & words)
-{
-    for (std::string_view w : words)
-        if (EqualsIgnoreCase(word, w))
-            return true;
-    return false;
-}
-
 bool isAsciiLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -75,8 +66,8 @@ bool Reading::openingWord(std::string_view name)
     switch (s.opening)
     {
         case Opening::None:
-            s.opening = isOneOf(name, kAccountStatements) ? Opening::Accounts
-                : isOneOf(name, kCreating)                ? Opening::Create
+            s.opening = IsOneOf(name, kAccountStatements) ? Opening::Accounts
+                : IsOneOf(name, kCreating)                ? Opening::Create
                                                           : Opening::Other;
             for (std::string_view w : kWriting)
                 if (EqualsIgnoreCase(name, w))
@@ -93,7 +84,7 @@ bool Reading::openingWord(std::string_view name)
             }
             break;
         case Opening::Create:
-            if (isOneOf(name, kAccountKinds))
+            if (IsOneOf(name, kAccountKinds))
             {
                 s.opening = Opening::Accounts;
                 return true;
