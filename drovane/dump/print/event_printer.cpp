@@ -48,6 +48,24 @@ void renderQuery(const st_mariadb_rpl_event & ev, std::string & out)
                    q.seconds, q.errornr, view(q.database), MaskQueryStatement(statement, view(q.database)));
 }
 
+void renderLoadBlock(const st_mariadb_rpl_event & ev, std::string & out)
+{
+    LoadBlock block;
+    Status read = LoadBlockFromEvent(ev, block);
+    if (!read.ok())
+        fmt::format_to(std::back_inserter(out), "Load block: cannot decode: {}\n", read.message());
+    else
+        fmt::format_to(std::back_inserter(out), "File ID: {}\nBlock size: {}\n", block.fileId, block.blockSize);
+}
+
+void renderExecuteLoad(const st_mariadb_execute_load_query_event & q, std::string & out)
+{
+    fmt::format_to(std::back_inserter(out),
+                   "Slave proxy ID: {}\nExecution time: {}\nError code: {}\nSchema: {}\nFile ID: {}\nQuery: {}\n",
+                   q.thread_id, q.execution_time, q.error_code, view(q.schema), q.file_id,
+                   MaskQueryStatement(view(q.statement), view(q.schema)));
+}
+
 void renderRotate(const st_mariadb_rpl_event & ev, std::string & out)
 {
     RotateTarget target;
@@ -431,6 +449,13 @@ std::string EventPrinter::renderBody(const st_mariadb_rpl_event & ev)
             break;
         case ROTATE_EVENT:
             renderRotate(ev, out);
+            break;
+        case BEGIN_LOAD_QUERY_EVENT:
+        case APPEND_BLOCK_EVENT:
+            renderLoadBlock(ev, out);
+            break;
+        case EXECUTE_LOAD_QUERY_EVENT:
+            renderExecuteLoad(ev.event.execute_load_query, out);
             break;
         case FORMAT_DESCRIPTION_EVENT:
             fmt::format_to(

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include <errmsg.h>
 #include <mysql.h>
 #include <ma_pvio.h>
 #include <mariadb_rpl.h>
@@ -80,9 +81,22 @@ Status RotateFromEvent(const st_mariadb_rpl_event & ev, RotateTarget & out)
     return Status::Ok();
 }
 
+Status LoadBlockFromEvent(const st_mariadb_rpl_event & ev, LoadBlock & out)
+{
+    const bool checksummed = ev.rpl != nullptr && ev.rpl->use_checksum;
+    return ReadLoadBlock(eventBytes(ev), headerLength(ev), checksummed, out);
+}
+
 void EventDeleter::operator()(st_mariadb_rpl_event * event) const
 {
-    mariadb_free_rpl_event(event);
+    if (!decodedHere)
+    {
+        mariadb_free_rpl_event(event);
+        return;
+    }
+    if (event != nullptr)
+        delete[] event->raw_data;
+    delete event;
 }
 
 BinlogStream::~BinlogStream()
@@ -178,13 +192,78 @@ Status BinlogStream::Fetch(EventPtr & event, const BeforeWait & beforeWait)
         }
         EventPtr next(mariadb_rpl_fetch(rpl_, nullptr));
         if (!next)
-            return fetchError();
+        {
+            Status block = takeLoadBlock(next);
+            if (!block.ok() || !next)
+                return block.ok() ? fetchError() : block;
+        }
         if (next->event_type == HEARTBEAT_LOG_EVENT)
             continue;
         event = std::move(next);
         return Status::Ok();
     }
     return fetchError();
+}
+
+std::string_view BinlogStream::lastPacketEvent() const
+{
+    MYSQL * mysql = connection_.handle();
+    if (mysql == nullptr || rpl_ == nullptr)
+        return {};
+    const NET & net = mysql->net;
+    if (net.buff == nullptr || net.read_pos < net.buff || net.read_pos >= net.buff_end)
+        return {};
+    // An OK byte, with semi-sync its indicator and flags, then the event.
+    const size_t skip = rpl_->is_semi_sync ? 3 : 1;
+    const size_t room = static_cast<size_t>(net.buff_end - net.read_pos);
+    if (room < skip + kCommonHeaderLen || net.read_pos[0] != 0)
+        return {};
+    const unsigned char * event = net.read_pos + skip;
+    const size_t length
+        = uint32_t(event[9]) | uint32_t(event[10]) << 8 | uint32_t(event[11]) << 16 | uint32_t(event[12]) << 24;
+    if (length > room - skip)
+        return {};
+    return {reinterpret_cast<const char *>(event), length};
+}
+
+Status BinlogStream::takeLoadBlock(EventPtr & event)
+{
+    MYSQL * mysql = connection_.handle();
+    const unsigned refused = mysql != nullptr ? mysql_errno(mysql) : 0;
+    if (cancelled() || (refused != CR_BINLOG_ERROR && refused != CR_UNKNOWN_BINLOG_EVENT))
+        return Status::Ok();
+    const std::string_view bytes = lastPacketEvent();
+    EventHeader header;
+    if (!ReadEventHeader(bytes, header).ok()
+        || (header.type != kBeginLoadQueryEventType && header.type != kAppendBlockEventType))
+        return Status::Ok();
+    EventPtr own(new st_mariadb_rpl_event{}, EventDeleter{true});
+    own->raw_data = new unsigned char[bytes.size()];
+    std::memcpy(own->raw_data, bytes.data(), bytes.size());
+    own->raw_data_size = bytes.size();
+    own->event_type = static_cast<mariadb_rpl_event>(header.type);
+    own->timestamp = header.timestamp;
+    own->server_id = header.serverId;
+    own->event_length = header.eventLength;
+    own->next_event_pos = header.nextPosition;
+    own->flags = header.flags;
+    own->rpl = rpl_;
+    LoadBlock block;
+    Status read = LoadBlockFromEvent(*own, block);
+    if (!read.ok())
+    {
+        const uint32_t start = header.nextPosition >= header.eventLength ? header.nextPosition - header.eventLength : 0;
+        return read.Wrap("event at log position " + std::to_string(start));
+    }
+    own->event.begin_load_query.file_id = block.fileId;
+    own->event.begin_load_query.data = own->raw_data + headerLength(*own) + sizeof(uint32_t); // past the file id
+    // The client's refusal of this event is answered.
+    mysql->net.last_errno = 0;
+    mysql->net.last_error[0] = '\0';
+    std::strcpy(mysql->net.sqlstate, "00000");
+    rpl_clear_error(rpl_);
+    event = std::move(own);
+    return Status::Ok();
 }
 
 Status BinlogStream::fetchError() const

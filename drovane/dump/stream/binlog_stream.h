@@ -16,6 +16,7 @@
 
 #include "dump/status.h"
 #include "dump/stream/gtid_set.h"
+#include "dump/stream/load_block.h"
 #include "dump/stream/mysql_client.h"
 
 struct st_mariadb_rpl;
@@ -24,11 +25,14 @@ struct st_mariadb_rpl_event;
 namespace dump
 {
 
+// Frees an event: the client's own, or one drovane decoded itself (see
+// BinlogStream::Fetch), whose struct and bytes were allocated here.
 struct EventDeleter
 {
+    bool decodedHere = false;
     void operator()(st_mariadb_rpl_event * event) const;
 };
-// One decoded event; owns the client's event memory.
+// One decoded event; owns its memory.
 using EventPtr = std::unique_ptr<st_mariadb_rpl_event, EventDeleter>;
 
 // What a rotate event says: the next event is at `position` of `file`.
@@ -43,6 +47,10 @@ struct RotateTarget
 // checksum when the event carries one. Every read is checked against the
 // received event; a malformed event is an error.
 Status RotateFromEvent(const st_mariadb_rpl_event & event, RotateTarget & out);
+
+// Reads a BEGIN_LOAD_QUERY or APPEND_BLOCK event from its own bytes (see
+// ReadLoadBlock); a malformed event is an error.
+Status LoadBlockFromEvent(const st_mariadb_rpl_event & event, LoadBlock & out);
 
 struct StreamSettings
 {
@@ -76,7 +84,11 @@ public:
     // the fetch as cancelled.
     using BeforeWait = std::function<bool(int fd, std::chrono::milliseconds limit)>;
 
-    // Blocks for the next event. Heartbeats are consumed here. The stream's end,
+    // Blocks for the next event. Heartbeats are consumed here. The blocks of a
+    // LOAD DATA file, which the client cannot parse (it reads a
+    // BEGIN_LOAD_QUERY block as text ending in a NUL byte and knows no
+    // APPEND_BLOCK event), are decoded here from the packet it received; any
+    // other event it cannot parse is an error. The stream's end,
     // a lost or silent server and a cancellation are errors. `beforeWait`, if
     // given, runs before every wait for the server, heartbeats included.
     Status Fetch(EventPtr & event, const BeforeWait & beforeWait = {});
@@ -88,6 +100,12 @@ public:
 
 private:
     Status fetchError() const;
+    // After the client refused the packet it just read: decodes the LOAD DATA
+    // block event in it into `event`, which stays empty when the packet holds
+    // no such event; a malformed block is an error.
+    Status takeLoadBlock(EventPtr & event);
+    // The event bytes of the packet the client read last, or empty.
+    std::string_view lastPacketEvent() const;
     // Whether the client holds bytes of the next packet already, so that
     // reading it does not wait on the socket.
     bool packetBuffered() const;
