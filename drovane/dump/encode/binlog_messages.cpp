@@ -118,6 +118,8 @@ Status BinlogMessages::dumpToSql(const st_mariadb_rpl_event & event, std::string
         case QUERY_EVENT:
         case QUERY_COMPRESSED_EVENT:
             return dealQueryEvent(event, sink);
+        case EXECUTE_LOAD_QUERY_EVENT:
+            return dealExecuteLoadEvent(event, sink);
         case XID_EVENT:
             return dealXidEvent(sink);
         case TABLE_MAP_EVENT:
@@ -127,6 +129,19 @@ Status BinlogMessages::dumpToSql(const st_mariadb_rpl_event & event, std::string
                 return dealRowsEvent(event, kind, sink);
             return Status::Ok();
     }
+}
+
+// A LOAD DATA in statement format: its statement goes out as any other
+// statement the server logged as text (the file's blocks went before it).
+Status BinlogMessages::dealExecuteLoadEvent(const st_mariadb_rpl_event & event, MessageSink & sink)
+{
+    Status flushed = flushRows(sink);
+    if (!flushed.ok())
+        return flushed;
+    const st_mariadb_execute_load_query_event & load = event.event.execute_load_query;
+    EncodeQueryMsg(evBuf_, view(load.schema), view(load.statement), gtid_, binlogFile_);
+    sink.SendQueryMsg(evBuf_);
+    return Status::Ok();
 }
 
 Status BinlogMessages::dealQueryEvent(const st_mariadb_rpl_event & event, MessageSink & sink)

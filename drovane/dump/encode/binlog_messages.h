@@ -84,6 +84,7 @@ private:
     };
 
     Status dealQueryEvent(const st_mariadb_rpl_event & event, MessageSink & sink);
+    Status dealExecuteLoadEvent(const st_mariadb_rpl_event & event, MessageSink & sink);
     Status dealXidEvent(MessageSink & sink);
     Status dealTableMapEvent(const st_mariadb_rpl_event & event);
     Status fetchColumnName(const MappedTable & mapped);

@@ -92,7 +92,6 @@ public:
     }
     st_mariadb_rpl_event xid() { return blank(XID_EVENT, keep("")); }
 
-private:
     std::string & keep(std::string s) { return buffers_.emplace_back(std::move(s)); }
     static st_mariadb_rpl_event blank(mariadb_rpl_event type, std::string & raw)
     {
@@ -103,6 +102,8 @@ private:
         ev.raw_data_size = raw.size();
         return ev;
     }
+
+private:
     std::deque<std::string> buffers_;
 };
 
@@ -252,6 +253,26 @@ TEST_F(BinlogMessagesTest, ManyEventStatementsKeepTheirOrder)
     EXPECT_FALSE(s.ok());
     EXPECT_NE(s.message().find("rows event of d.b"), std::string::npos) << s.message();
     EXPECT_TRUE(sink_.sent.empty());
+}
+
+// A LOAD DATA in statement format goes out as a statement, after the rows
+// before it, like any other the server logged as text.
+TEST_F(BinlogMessagesTest, ALoadStatementGoesOutAsAStatement)
+{
+    BinlogMessages m(settings(), layouts_);
+    ASSERT_TRUE(feed(m, ev_.tableMap(1, "d", "a", 2)).ok());
+    ASSERT_TRUE(feed(m, ev_.rows(23, WRITE_ROWS, 1, 2, {1, 1}, true)).ok());
+    std::string & raw = ev_.keep("");
+    std::string & schema = ev_.keep("d");
+    std::string & statement = ev_.keep("LOAD DATA INFILE '/tmp/ld.txt' INTO TABLE a");
+    st_mariadb_rpl_event load = EventFactory::blank(EXECUTE_LOAD_QUERY_EVENT, raw);
+    load.event.execute_load_query.schema = {schema.data(), schema.size()};
+    load.event.execute_load_query.statement = {statement.data(), statement.size()};
+    ASSERT_TRUE(feed(m, load).ok());
+    ASSERT_TRUE(feed(m, ev_.xid()).ok());
+    EXPECT_EQ(described(), (std::vector<std::string>{"R d.a 13 1 a1 a2 | 1 1", "Q", "X"}));
+    ASSERT_EQ(sink_.sent.size(), 3u);
+    EXPECT_NE(sink_.sent[1].payload.find(statement), std::string::npos);
 }
 
 TEST_F(BinlogMessagesTest, BadInputEndsTheJob)
