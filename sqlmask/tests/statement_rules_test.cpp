@@ -319,6 +319,10 @@ TEST(StatementRules, UnknownDatabaseCountsWrites)
         {"WITH c AS (SELECT 'hunter2') UPDATE user SET x = 1", WhenWriting},
         {"SET @b = (SELECT COUNT(*) FROM user), @a = 'hunter2'", WhenWriting},
         {"SET @a = 'hunter2', @b = (SELECT COUNT(*) FROM servers)", WhenWriting},
+        {"INSERT INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')", WhenWriting},
+        {"REPLACE INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')", WhenWriting},
+        {"DELETE FROM user WHERE Host = 'hunter2'", WhenWriting},
+        {"LOAD DATA INFILE 'hunter2' INTO TABLE user", WhenWriting},
     });
     const std::string read = "SELECT 'a' FROM user";
     EXPECT_EQ(MaskedOnHeap(read, {.accountTables = WhenWriting}), read);

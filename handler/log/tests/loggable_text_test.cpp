@@ -773,9 +773,13 @@ TEST(LoggableText, TheParsersOwnReadingCounts)
         /// The parser decodes "\x57" to a letter; the server does not.
         {"SELECT 'PASS\\x57ORD', 'S3a'", "SELECT '***', '***'"},
         {"SELECT `a\\x41` , 'S3a'", "SELECT `a\\x41` , '***'"},
+        /// "\N" in a name, which the parser may decode to nothing.
+        {"SELECT `pass\\Nword` , 'S3a'", "SELECT `pass\\Nword` , '***'"},
         /// A secret word in a comment, which the parser's masking reads as SQL.
         {"SELECT 1 /* PASSWORD */, 'S3a'", "SELECT 1 /* PASSWORD */, '***'"},
         {"SELECT 1 /* mysql.user */, 'S3a'", "SELECT 1 /* mysql.user */, '***'"},
+        /// A connection string read there keeps no part of its password (one holding '@').
+        {"SELECT 1 /* CONNECTION='mysql://fed:S3@a@h/d/t' */", "SELECT 1 /* CONNECTION='mysql://fed:***@h/d/t' */"},
         {"DELETE FROM t /* user */ WHERE a = 'S3a'", "DELETE FROM t /* user */ WHERE a = '***'"},
         /// A stored program after a blank that the parser skips and the
         /// server takes for a letter of a name: every literal of it, from
@@ -790,6 +794,17 @@ TEST(LoggableText, TheParsersOwnReadingCounts)
         /// A dollar-quoted text, which the server does not have, shields a quote.
         {"SELECT $$ 'x $$, PASSWORD, 'S3a'", "SELECT $$ '***'***'***"},
     });
+}
+
+/// A statement a client sent whole, ended by another delimiter than ';', is
+/// one statement for both readings: a value that spells a secret word, which
+/// only the server's reading decodes, masks every literal after it.
+TEST(LoggableText, AClientStatementIsOneStatementForBothReadings)
+{
+    const std::string statement = "SELECT X'70617373776f7264'; SELECT 'S3a'";
+    const auto copy = exactCopy(statement);
+    const std::string_view text(copy.get(), statement.size());
+    EXPECT_EQ(renderMerged(text, clientStatementSpans(text)), "SELECT X'***'; SELECT '***'");
 }
 
 /// Words that only begin like PREPARE or EXECUTE, and texts of other
