@@ -411,7 +411,7 @@ TEST(QuistorProgram, StopSignalsEndTheSocketServiceCleanly)
         kill(service.pid(), signal);
         EXPECT_EQ(client.rewriteReply(), word(1) + item(sql, true)) << signal;
         EXPECT_TRUE(client.closedByServerInTime()) << signal;
-        EXPECT_EQ(service.end(), 0) << signal;
+        EXPECT_EQ(service.end(), 0) << signal << ", standard error:\n" << service.err();
         const std::string log = readFile(todaysLog(dir));
         EXPECT_NE(log.find("] parse sql failed, rewrite sql: SHOW TABLES;"), std::string::npos) << signal;
         EXPECT_NE(log.find("] quistor stopped by signal " + std::to_string(signal) + "\n"), std::string::npos)
