@@ -154,24 +154,31 @@ bool StandardInputLog::shown(uint64_t offset, size_t size) const
     return offset == ALONE || offset + size <= open_begin_ || open_too_long_ || openIsBlank();
 }
 
-std::string StandardInputLog::masked(std::string_view text, uint64_t begin) const
+bool StandardInputLog::partSpans(uint64_t begin, size_t size, std::vector<sqlmask::MaskSpan> & spans) const
 {
-    const uint64_t end = begin + text.size();
+    const uint64_t end = begin + size;
     /// A line that shows the open statement (at the end of the input, or
     /// past the limit), or no known part of the input, is masked as secret.
     if (begin == ALONE || (end > open_begin_ && !openIsBlank()))
-        return loggableText(text, LogTextStart::anywhere());
-    std::vector<sqlmask::MaskSpan> spans;
+        return true;
     for (const Statement & statement : ended_)
     {
         if (statement.end <= begin || statement.begin >= end)
             continue;
         if (statement.too_long)
-            return loggableText(text, LogTextStart::anywhere());
+            return true;
         const uint64_t from = std::max(begin, statement.begin);
         appendPartSpans(statement.spans, statement.end - statement.begin, from - statement.begin,
                         std::min(end, statement.end) - statement.begin, from - begin, spans);
     }
+    return false;
+}
+
+std::string StandardInputLog::masked(std::string_view text, uint64_t begin) const
+{
+    std::vector<sqlmask::MaskSpan> spans;
+    if (partSpans(begin, text.size(), spans))
+        return loggableText(text, LogTextStart::anywhere());
     if (spans.empty())
         return std::string(text);
     return renderMerged(text, spans);
@@ -179,23 +186,8 @@ std::string StandardInputLog::masked(std::string_view text, uint64_t begin) cons
 
 bool StandardInputLog::masks(uint64_t begin, size_t size) const
 {
-    const uint64_t end = begin + size;
-    if (begin == ALONE || (end > open_begin_ && !openIsBlank()))
-        return true;
     std::vector<sqlmask::MaskSpan> spans;
-    for (const Statement & statement : ended_)
-    {
-        if (statement.end <= begin || statement.begin >= end)
-            continue;
-        if (statement.too_long)
-            return true;
-        const uint64_t from = std::max(begin, statement.begin);
-        appendPartSpans(statement.spans, statement.end - statement.begin, from - statement.begin,
-                        std::min(end, statement.end) - statement.begin, from - begin, spans);
-        if (!spans.empty())
-            return true;
-    }
-    return false;
+    return partSpans(begin, size, spans) || !spans.empty();
 }
 
 void StandardInputLog::send(Held & held)

@@ -101,6 +101,10 @@ private:
     bool openIsBlank() const { return !client_.inStatement() && !open_too_long_; }
     void send(Held & held);
     std::string masked(std::string_view text, uint64_t offset) const;
+    /// The spans of the statements that the bytes [offset, offset + size)
+    /// meet, relative to `offset`, added to `spans`; true where those bytes
+    /// are masked as after a secret word instead.
+    bool partSpans(uint64_t offset, size_t size, std::vector<sqlmask::MaskSpan> & spans) const;
     /// Whether the reading masks any of the bytes [offset, offset + size).
     bool masks(uint64_t offset, size_t size) const;
     /// The place of `part` in the input: ALONE where it is not in the piece.
