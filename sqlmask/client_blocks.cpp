@@ -497,7 +497,7 @@ void ClientBlocks::bodyStarts()
 void ClientBlocks::openBlock()
 {
     ++depth_;
-    if (depth_ <= kSectionLevels)
+    if (depth_ > 0 && depth_ <= kSectionLevels)
         sections_ &= ~(std::uint64_t{1} << (depth_ - 1));
 }
 
@@ -505,7 +505,7 @@ void ClientBlocks::openBlock()
 void ClientBlocks::openSection()
 {
     openBlock();
-    if (depth_ <= kSectionLevels)
+    if (depth_ > 0 && depth_ <= kSectionLevels)
         sections_ |= std::uint64_t{1} << (depth_ - 1);
     atStart_ = true;
 }
@@ -513,7 +513,7 @@ void ClientBlocks::openSection()
 // BEGIN: the body of the section open, or a block of its own.
 void ClientBlocks::begin()
 {
-    if (section())
+    if (depth_ > 0 && section())
         sections_ &= ~(std::uint64_t{1} << (depth_ - 1));
     else
         openBlock();

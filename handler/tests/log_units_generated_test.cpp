@@ -307,7 +307,8 @@ Stream standardInputStream(bool delimiter_scripts, const std::string & separator
         const std::string keep = std::to_string(n++);
         if (oracle(program))
             stream.ordinary("SET sql_mode = ORACLE;");
-        stream.ordinary("SELECT 'keep" + keep + "' AS k, \"semi;colon " + keep + "\" AS s;");
+        stream.ordinary(
+            std::string("SELECT 'keep").append(keep).append("' AS k, \"semi;colon ").append(keep).append("\" AS s;"));
         stream.add(program,
                    delimiter_scripts ? "DELIMITER $$\n" + program.text + "$$\nDELIMITER ;" : program.text + ";");
         stream.ordinary("INSERT INTO t VALUES ('after" + keep + "', 0x41);");
@@ -474,6 +475,7 @@ TEST(LogUnitsGenerated, PinnedSocketRequests)
          {"hunter2"}},
     };
     std::vector<std::string> requests;
+    requests.reserve(std::size(pinned));
     for (const Pinned & pin : pinned)
         requests.push_back(pin.request);
     const auto groups = quistor_testing::recvGroups(quistor_testing::socketLog(requests));

@@ -279,6 +279,7 @@ TEST(ClientStatementsTest, ProgramsWhole)
         {"ORACLE blocks",
          {"DECLARE x INT := 1; BEGIN SELECT x; END;",
           "\nCREATE PROCEDURE p AS x INT; BEGIN x := 1; IF x > 0 THEN NULL; END IF; END;",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text, cut in two
           "\nCREATE OR REPLACE FUNCTION f(a INT) RETURN INT IS BEGIN RETURN a; EXCEPTION WHEN OTHERS THEN RETURN 0; "
           "END;",
           "\nBEGIN SELECT 1; END;", "\n<<lbl>> LOOP EXIT lbl WHEN 1; END LOOP lbl;",

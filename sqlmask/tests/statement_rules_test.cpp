@@ -179,6 +179,7 @@ constexpr std::string_view kHeads[] = {
     "CREATE DEFINER=`root`@`%` EVENT e ON SCHEDULE EVERY 1 DAY DO BODY",
     "CREATE DEFINER = CURRENT_USER PROCEDURE p() BODY",
     "CREATE DEFINER=CURRENT_USER() FUNCTION f() RETURNS INT BEGIN BODY; RETURN 1; END",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text, cut in two
     "CREATE OR REPLACE DEFINER=root@localhost AGGREGATE FUNCTION IF NOT EXISTS f(x INT) RETURNS INT "
     "BEGIN BODY; RETURN 1; END",
     "CREATE PROCEDURE IF NOT EXISTS d.p() BODY",
@@ -252,8 +253,10 @@ TEST(StatementRules, AProgramsDatabaseDecidesForItsAccountTables)
         "CREATE DEFINER=root@localhost EVENT `mysql`.e ON SCHEDULE EVERY 1 DAY DO " + servers,
         "ALTER EVENT mysql.e DO " + servers,
         "CREATE PACKAGE BODY mysql.pk AS PROCEDURE p AS BEGIN " + servers + "; END; END",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text, cut in two
         "CREATE PROCEDURE mysql.p() UPDATE global_priv SET Priv = JSON_SET(Priv, '$.plugin', 'hunter2') WHERE "
         "User = 'b'",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text, cut in two
         "SET STATEMENT max_statement_time=0 FOR CREATE OR REPLACE TRIGGER mysql.t BEFORE INSERT ON x FOR EACH ROW "
         "BEGIN SET @a = 1; DELETE FROM user WHERE User = 'hunter2'; END",
     };
