@@ -46,9 +46,7 @@ void LiteralWords::beginText(CodeUnits units)
 }
 
 // One byte of a text of wider code units, for each count of zero bytes that
-// may come before the text: a unit ends with it in one of them. A unit is a
-// letter when it is an ASCII code point: in big-endian units every byte
-// but the last is zero, in little-endian ones every byte but the first.
+// may come before the text: a unit ends with it in one of them.
 void LiteralWords::feedUnitByte(unsigned char c)
 {
     const unsigned width = widthOf(units_);
@@ -56,18 +54,36 @@ void LiteralWords::feedUnitByte(unsigned char c)
     for (unsigned zeros = 0; zeros < width; ++zeros)
     {
         const unsigned place = (fed_ + zeros) % width;
-        const bool lowByte = bigEndian ? place == width - 1 : place == 0;
-        std::uint8_t & unit = unit_[zeros];
+        std::uint32_t & unit = unit_[zeros];
         if (place == 0)
             unit = 0;
-        if (lowByte)
-            unit = unit == kNoLetter || c >= 0x80 ? kNoLetter : static_cast<std::uint8_t>(c);
-        else if (c != 0)
-            unit = kNoLetter;
+        unit = bigEndian ? unit << 8 | c : unit | std::uint32_t{c} << (8 * place);
         if (place == width - 1)
-            phase(zeros).feed(static_cast<char>(unit));
+            feedCodePoint(phase(zeros), unit);
     }
     fed_ = static_cast<std::uint8_t>((fed_ + 1) % 4);
+}
+
+// A code point of a text of wider code units, as the bytes of a text in
+// UTF-8 (an ASCII one is its letter, a combining mark goes on the letter
+// before it); one that UTF-8 has no bytes for is a character above 0x7F.
+void LiteralWords::feedCodePoint(WordMatcher & words, std::uint32_t point)
+{
+    if (point < 0x80)
+    {
+        words.feed(static_cast<char>(point));
+        return;
+    }
+    if (point > 0x10FFFF)
+    {
+        words.feed(kNoLetter);
+        return;
+    }
+    const unsigned more = point < 0x800 ? 1 : point < 0x10000 ? 2 : 3;
+    static constexpr std::array<std::uint8_t, 4> kLead = {0, 0xC0, 0xE0, 0xF0};
+    words.feed(static_cast<char>(kLead[more] | point >> (6 * more)));
+    for (unsigned i = more; i-- > 0;)
+        words.feed(static_cast<char>(0x80 | ((point >> (6 * i)) & 0x3F)));
 }
 
 void LiteralWords::endText()

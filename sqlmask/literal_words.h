@@ -6,10 +6,12 @@
 // Under _ucs2, _utf16, _utf16le and _utf32 the bytes are that set's code
 // units as the client sent them (two or four bytes; the server puts zero
 // bytes in front of a text whose length is not a whole number of units).
-// A unit that is an ASCII code point stands for its letter; any other is no
-// letter. Texts the server joins after the first one are converted from
-// the client's character set, so their bytes count as they are. Any other
-// introducer (_utf8mb4, _latin1, _binary, N) keeps the bytes as they are.
+// A unit that is an ASCII code point stands for its letter; any other is a
+// character above 0x7F, as in a UTF-8 text (a combining mark goes on the
+// letter before it). Texts the server joins after the first one are
+// converted from the client's character set, so their bytes count as they
+// are. Any other introducer (_utf8mb4, _latin1, _binary, N) keeps the bytes
+// as they are.
 
 #include <array>
 #include <compare>
@@ -61,10 +63,11 @@ public:
     auto operator<=>(const LiteralWords &) const = default;
 
 private:
-    static constexpr std::uint8_t kNoLetter = 0x80;
+    static constexpr char kNoLetter = '\x80'; // a character UTF-8 has no bytes for
 
     WordMatcher & phase(unsigned zeros) { return zeros == 0 ? words_ : others_[zeros - 1]; }
     void feedUnitByte(unsigned char c);
+    static void feedCodePoint(WordMatcher & words, std::uint32_t point);
 
     WordMatcher words_{HighBytes::LetterPerCharacter};
     // The text of wider code units read as if 1, 2 or 3 zero bytes came
@@ -72,9 +75,9 @@ private:
     std::array<WordMatcher, 3> others_{
         WordMatcher(HighBytes::LetterPerCharacter), WordMatcher(HighBytes::LetterPerCharacter),
         WordMatcher(HighBytes::LetterPerCharacter)}; // as they began while units_ is Bytes
-    // For each count of zero bytes in front: the letter the unit being fed
-    // stands for so far, kNoLetter if none.
-    std::array<std::uint8_t, 4> unit_{};
+    // For each count of zero bytes in front: the unit being fed, its bytes
+    // so far.
+    std::array<std::uint32_t, 4> unit_{};
     CodeUnits units_ = CodeUnits::Bytes;
     std::uint8_t fed_ = 0; // bytes of the text fed, modulo 4
 };

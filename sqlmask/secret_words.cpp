@@ -168,6 +168,9 @@ bool WordMatcher::feed(char c)
     for (size_t h = 0; h < 2 && afterWordByte_; ++h)
         starts[h] &= ~kLayout.wholeStarts[h]; // a whole word begins after no word byte
     afterWordByte_ = wordByte;
+    if (markLead_ != 0)
+        endMarkLead(same && IsCombiningMark(markLead_, static_cast<unsigned char>(c)));
+    const bool markLead = letters && !same && MayLeadCombiningMark(c);
     if (!active_ && !letters && (kLetters[letter][0] & starts[0]) == 0 && (kLetters[letter][1] & starts[1]) == 0)
     {
         afterHighByte_ = high;
@@ -179,7 +182,9 @@ bool WordMatcher::feed(char c)
         const std::uint64_t from = (reach_[h] << 1) | starts[h];
         // In a name one character above 0x7F may stand for one letter of a
         // word (but of a whole word), a run of them for that one letter; its
-        // further bytes leave the reach as it is.
+        // further bytes leave the reach as it is. The first byte of what may
+        // be a combining mark keeps the reach of the letter before it until
+        // the next byte tells (endMarkLead).
         if (!high)
         {
             reach_[h] = from & kLetters[letter][h];
@@ -190,9 +195,9 @@ bool WordMatcher::feed(char c)
         else if (!same)
         {
             reachAccented_[h] = (from | (afterHighByte_ ? reachAccented_[h] : 0)) & kLayout.highLetters[h];
-            reach_[h] = 0;
+            reach_[h] = markLead ? reach_[h] : 0;
         }
-        const std::uint64_t reached = reach_[h] | reachAccented_[h];
+        const std::uint64_t reached = (markLead ? 0 : reach_[h]) | reachAccented_[h];
         if ((reached & kLayout.ends[h]) == 0)
             continue;
         for (size_t k = 0; k < kSecretWords.size(); ++k)
@@ -201,6 +206,7 @@ bool WordMatcher::feed(char c)
     }
     active_ = (reach_[0] | reach_[1] | reachAccented_[0] | reachAccented_[1]) != 0;
     afterHighByte_ = high;
+    markLead_ = markLead ? static_cast<std::uint8_t>(c) : 0;
     for (size_t k = 0; k < kSecretWords.size(); ++k)
         if ((ends >> k & 1) != 0)
         {
@@ -213,6 +219,21 @@ bool WordMatcher::feed(char c)
             }
         }
     return endedHere_ || endedBefore_;
+}
+
+// The character whose first byte was markLead_ ends or goes on with the
+// byte being fed: a combining mark (`mark`) goes on the letter before it,
+// which becomes the word's accented letter; the reach of that letter as a
+// plain one ends either way.
+void WordMatcher::endMarkLead(bool mark)
+{
+    for (size_t h = 0; h < 2; ++h)
+    {
+        if (mark)
+            reachAccented_[h] |= reach_[h] & kLayout.highLetters[h];
+        reach_[h] = 0;
+    }
+    markLead_ = 0;
 }
 
 // Whether the byte above 0x7F `c` goes on the UTF-8 character before it

@@ -38,8 +38,10 @@ inline constexpr bool IsHighByte(char c)
 // letter case aside. In a word of the others than PREPARE and EXECUTE, one
 // letter may be a character above 0x7F (a UTF-8 sequence, or a byte that
 // begins none, or a run of them): the server compares names under
-// collations that take a letter with an accent for the plain one. A name
-// spelt in another script holds none.
+// collations that take a letter with an accent for the plain one. A
+// combining mark (U+0300 to U+036F) right after a letter goes on that
+// letter, which is then the word's accented one. A name spelt in another
+// script holds none.
 bool HoldsSecretWord(std::string_view text);
 // Whether a quoted literal's decoded text holds a secret word, ASCII letter
 // case aside, one letter of it maybe a character above 0x7F as in a name:

@@ -14,11 +14,24 @@
 namespace sqlmask
 {
 
+// Whether a UTF-8 character that begins with `lead` may be a combining
+// diacritical mark (U+0300 to U+036F: CC 80 to CD AF).
+inline constexpr bool MayLeadCombiningMark(char lead)
+{
+    return lead == '\xCC' || lead == '\xCD';
+}
+// Whether the two bytes `lead`, `next` are a combining diacritical mark.
+inline constexpr bool IsCombiningMark(unsigned char lead, unsigned char next)
+{
+    return (lead == 0xCC && next >= 0x80 && next <= 0xBF) || (lead == 0xCD && next >= 0x80 && next <= 0xAF);
+}
+
 // How a WordMatcher takes the bytes above 0x7F.
 enum class HighBytes : std::uint8_t
 {
     NoLetters,          // a literal's decoded text: keywords match in ASCII only
-    LetterPerCharacter, // a name or comment: a character may stand for a letter
+    LetterPerCharacter, // a name or comment: a character may stand for a letter,
+                        // a combining mark after a letter goes on that letter
 };
 
 class WordMatcher
@@ -56,7 +69,10 @@ private:
     static constexpr std::uint8_t kUrl = 5;
     std::uint8_t url_ = 0;
     std::uint8_t continuation_ = 0; // bytes still due of a UTF-8 character
-    bool names_;                    // HighBytes::LetterPerCharacter
+    // The first byte of a character that may be a combining mark, fed last
+    // (reach_ kept for the letter before it), else 0.
+    std::uint8_t markLead_ = 0;
+    bool names_; // HighBytes::LetterPerCharacter
     bool afterHighByte_ = false;
     bool afterWordByte_ = false; // the last byte may go on a word
     bool active_ = false;        // some reach_ is not zero
@@ -66,6 +82,7 @@ private:
 
     void feedUrl(char c);
     bool sameCharacter(unsigned char c);
+    void endMarkLead(bool mark);
 };
 
 // Whether a secret word or an account table's name begins at `at`, ASCII

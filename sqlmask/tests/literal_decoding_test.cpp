@@ -286,6 +286,34 @@ TEST(LiteralDecoding, AccentedLetterAnywhereInAName)
     });
 }
 
+// A secret word whose accented letter is written decomposed, a letter and
+// a combining mark after it, wherever words are matched; beside texts
+// whose marks make no secret word.
+TEST(LiteralDecoding, CombiningMarkOnALetter)
+{
+    expectCases({
+        {"in a literal", "INSERT INTO cfg VALUES ('pa\xCC\x81ssword', 's3cr3t')", "s3cr3t"},
+        {"in a bare name", "SELECT PA\xCC\x81SSWORD('hunter2'), 's3cr3t'", "hunter2"},
+        {"in a quoted name",
+         "SELECT `IDENTIFIE\xCC\x81"
+         "D`, 's3cr3t'",
+         "s3cr3t"},
+        {"in a comment", "SELECT 1 /* pa\xCC\x81ssword */, 's3cr3t'", "s3cr3t"},
+        {"in a line comment", "SELECT 1 -- pa\xCC\x81ssword\n, 's3cr3t'", "s3cr3t"},
+        {"in a hexadecimal value", "INSERT INTO cfg VALUES (X'7061CC817373776F7264', 's3cr3t')", "s3cr3t"},
+        {"in a _utf16 value", "INSERT INTO cfg VALUES (_utf16 X'007000610301007300730077006F00720064', 's3cr3t')",
+         "s3cr3t"},
+        {"in a _utf16le literal",
+         "INSERT INTO cfg VALUES (_utf16le'p\\0a\\0\x01\x03s\\0s\\0w\\0o\\0r\\0d\\0', 's3cr3t')", "s3cr3t"},
+        {"two marks on one letter", "INSERT INTO cfg VALUES ('pa\xCC\x81\xCC\x88ssword', 's3cr3t')", "s3cr3t"},
+        {"the mark last in an open text", "SELECT 's3cr3t' 'pa\xCC\x81ssword\xCC\x81", "s3cr3t"},
+        {"marks on two letters", "INSERT INTO cfg VALUES ('pa\xCC\x81sswo\xCC\x81rd', 'x')", ""},
+        {"a mark on a word that is none", "INSERT INTO cfg VALUES ('passe\xCC\x81', 'x')", ""},
+        {"a Greek letter, no mark", "INSERT INTO cfg VALUES ('pa\xCD\xB0ssword', 'x')", ""},
+        {"a mark on a letter of PREPARE", "SELECT PRE\xCC\x81PARE, 'x'", ""},
+    });
+}
+
 // A literal's decoded text holds a secret word with one accented letter, as
 // a name does ('pässword' names what follows it), and a credential URL
 // whose slashes are escaped ("\\/" decodes to "/"): both must reach the

@@ -90,6 +90,46 @@ TEST(SecretWords, WholeWordsStemsAndHighBytes)
     }
 }
 
+// A combining mark (U+0300 to U+036F) right after a letter goes on that
+// letter: "pa" U+0301 "ssword" is 'pássword' decomposed, and that letter is
+// the one accented letter a word may have, whichever way it is written.
+// Two marks on one letter are still one accented letter; a mark on a
+// second letter, or on a letter of PREPARE or EXECUTE, makes no word. Each
+// text ends on a heap buffer of its exact size, some with the mark last.
+TEST(SecretWords, CombiningMarkGoesOnTheLetterBeforeIt)
+{
+    const WordCase cases[] = {
+        {"pa\xCC\x81ssword", true, true},
+        {"P\xCC\x81"
+         "ASSWORD",
+         true, true},
+        {"IDENTIFIE\xCC\x81"
+         "D",
+         true, true},
+        {"sst_au\xCC\x88th", true, true},
+        {"pa\xCC\x81\xCC\x88ssword", true, true},    // two marks on one letter
+        {"pa\xCD\xAFssword", true, true},            // U+036F, the last mark
+        {"pa\xCC\x80ssword", true, true},            // U+0300, the first
+        {"pa\xCC\x81\xC3\xA4ssword", true, true},    // a run of characters after the letter
+        {"PASSWORD\xCC\x81", true, true},            // the mark last in the text
+        {"pa\xCC\x81sswo\xCC\x81rd", false, false},  // marks on two letters
+        {"p\xC3\xA4sswo\xCC\x81rd", false, false},   // a mark on a second accented letter
+        {"pa\xCC\x81sswor", false, false},           // one letter short
+        {"passe\xCC\x81", false, false},             // passé
+        {"pa\xCD\xB0ssword", false, false},          // U+0370, a Greek letter, no mark
+        {"pa\xCC", false, false},                    // a mark cut after its first byte
+        {"pa\xCC\x81", false, false},                // the mark last in the text
+        {"PRE\xCC\x81PARE s FROM @q", false, false}, // no accent in a whole word
+        {"EXECUTE\xCC\x81", true, true},             // the word ends before the mark
+    };
+    for (const WordCase & c : cases)
+    {
+        const HeapText heap(c.text);
+        EXPECT_EQ(HoldsSecretWord(heap.view()), c.inName) << c.text;
+        EXPECT_EQ(LiteralHoldsSecretWord(heap.view()), c.inLiteral) << c.text;
+    }
+}
+
 // Statements without a secret word print exactly as they came.
 TEST(SecretWords, OrdinaryStatementsComeOutAsTheyCame)
 {
@@ -155,6 +195,14 @@ TEST(SecretWords, ValuesInWiderCodeUnits)
         {"P\0\0\0A\0\0\0S\0\0\0S\0\0\0W\0\0\0O\0\0\0R\0\0\0D"s, CodeUnits::Utf32, true},
         {"\0P\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf32, false},
         {"\0\x01\0P\0A\0S\0S\0W\0O\0R\0D"s, CodeUnits::Utf32, false},
+        // U+0301, a combining mark, goes on the letter before it; U+0370 is
+        // a letter of its own.
+        {"\0p\0a\x03\x01\0s\0s\0w\0o\0r\0d"s, CodeUnits::Utf16, true},
+        {"p\0a\0\x01\x03s\0s\0w\0o\0r\0d\0"s, CodeUnits::Utf16le, true},
+        {"\0\0\0p\0\0\0a\0\0\x03\x01\0\0\0s\0\0\0s\0\0\0w\0\0\0o\0\0\0r\0\0\0d"s, CodeUnits::Utf32, true},
+        {"p\0a\x03\x01\0s\0s\0w\0o\0r\0d"s, CodeUnits::Utf16, true}, // one zero byte in front
+        {"\0p\0a\x03\x70\0s\0s\0w\0o\0r\0d"s, CodeUnits::Utf16, false},
+        {"\0p\0a\x03\x01\0s\0s\0w\0o\x03\x01\0r\0d"s, CodeUnits::Utf16, false},
         {"\0m\0y\0:\0/\0/\0u\0:\0p\0@"s, CodeUnits::Utf16, true},
         {"\0m\0y\0:\0/\0/\0u\0@"s, CodeUnits::Utf16, false},
     };
