@@ -159,6 +159,8 @@ TEST(LoggableText, MasksEverySecretBearingForm)
         /// credential URL with escaped slashes is one.
         {"INSERT INTO cfg VALUES ('p\xC3\xA4ssword', 'hunter2')", "INSERT INTO cfg VALUES ('***', '***')"},
         {"INSERT INTO cfg VALUES (X'70C3A47373776F7264', 'hunter2')", "INSERT INTO cfg VALUES (X'***', '***')"},
+        /// The accented letter written as a letter and a combining mark.
+        {"INSERT INTO cfg VALUES ('pa\xCC\x81ssword', 'hunter2')", "INSERT INTO cfg VALUES ('***', '***')"},
         {"INSERT INTO cfg VALUES ('k', 'postgres:\\/\\/app:hunter2@db1/app')", "INSERT INTO cfg VALUES ('k', '***')"},
     });
 }
