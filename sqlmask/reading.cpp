@@ -16,20 +16,9 @@ namespace sqlmask
 namespace
 {
 
-bool isAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// A byte of a bare word besides the bytes above 0x7F.
-bool isAsciiWordChar(char c)
-{
-    return isAsciiLetter(c) || isDigit(c) || c == '_' || c == '$';
 }
 
 bool isHexDigit(char c)
@@ -71,7 +60,7 @@ bool mayIntroduce(std::string_view text, size_t at)
     if ((letter == 'x' || letter == 'b') && rest.substr(1).starts_with('\''))
         return true;
     size_t length = 0;
-    while (length < rest.size() && length < 9 && isAsciiWordChar(rest[length]))
+    while (length < rest.size() && length < 9 && IsAsciiWordByte(rest[length]))
         ++length;
     return CodeUnitsOfIntroducer(rest.substr(0, length)) != CodeUnits::Bytes;
 }
@@ -218,7 +207,7 @@ void Reading::sqlToken()
     }
     if (isDigit(c))
         number(introducer.units);
-    else if (isAsciiWordChar(c) || IsHighByte(c))
+    else if (IsAsciiWordByte(c) || IsHighByte(c))
         word(introducer.units);
     else
         punctuation(c);
@@ -375,11 +364,11 @@ char escaped(char c)
 }
 
 // Feeds the bytes the server decodes '\\' and `c` to.
-void feedEscaped(LiteralWords & words, char c)
+void feedEscaped(Group & group, char c)
 {
     if (escaped(c) == '\0' && c != '0')
-        words.feed('\\');
-    words.feed(escaped(c) == '\0' && c != '0' ? c : escaped(c));
+        group.feed('\\');
+    group.feed(escaped(c) == '\0' && c != '0' ? c : escaped(c));
 }
 
 } // namespace
@@ -403,7 +392,7 @@ void Reading::stringBody()
                 ReadState paired = st_;
                 paired.afterLead = false;
                 paired.group.plain = false;
-                paired.group.words.feed(c);
+                paired.group.feed(c);
                 forkAt(i + 1, paired);
             }
             if (st_.dialect.escapes == Choice::Unknown)
@@ -415,7 +404,7 @@ void Reading::stringBody()
             }
             group.plain = false;
             if (i + 1 < text_.size())
-                feedEscaped(group.words, text_[i + 1]);
+                feedEscaped(group, text_[i + 1]);
             i = std::min(i + 2, text_.size());
             st_.afterLead = false;
             continue;
@@ -423,7 +412,7 @@ void Reading::stringBody()
         if (c == quote && i + 1 < text_.size() && text_[i + 1] == quote)
         {
             group.plain = false;
-            group.words.feed(c);
+            group.feed(c);
             i += 2;
             st_.afterLead = false;
             continue;
@@ -436,7 +425,7 @@ void Reading::stringBody()
             st_.afterLead = false;
             return textRead(anchors_.textBegin, i, true);
         }
-        group.words.feed(c);
+        group.feed(c);
         st_.afterLead = mayLead(c);
         ++i;
     }
@@ -514,7 +503,7 @@ void Reading::word(CodeUnits units)
     while (at_ < text_.size())
     {
         const char c = text_[at_];
-        if (isAsciiWordChar(c))
+        if (IsAsciiWordByte(c))
         {
             ++at_;
             continue;
@@ -589,7 +578,7 @@ std::string_view valueDigits(std::string_view token)
     while (end < token.size() && (hex ? isHexDigit(token[end]) : token[end] == '0' || token[end] == '1'))
         ++end;
     const char after = end < token.size() ? token[end] : '\0';
-    if (end == 2 || isAsciiWordChar(after) || (IsHighByte(after) && !mayBeBlank(after)))
+    if (end == 2 || IsAsciiWordByte(after) || (IsHighByte(after) && !mayBeBlank(after)))
         return {};
     return token.substr(2, end - 2);
 }
@@ -603,7 +592,7 @@ std::string_view valueDigits(std::string_view token)
 void Reading::number(CodeUnits units)
 {
     const size_t begin = at_;
-    while (at_ < text_.size() && (isAsciiWordChar(text_[at_]) || IsHighByte(text_[at_]) || text_[at_] == '.'))
+    while (at_ < text_.size() && (IsAsciiWordByte(text_[at_]) || IsHighByte(text_[at_]) || text_[at_] == '.'))
         ++at_;
     literal(begin, at_);
     const std::string_view token = text_.substr(begin, at_ - begin);

@@ -78,6 +78,13 @@ struct Group
     bool plain = true;       // one closed text, no escape, doubled quote or multi-byte doubt
     std::uint8_t texts = 0;  // texts in it (counted up to 2)
     LiteralWords words;      // the decoded bytes so far
+    // The next decoded byte of a text; a text read while no group is open
+    // (after a secret word) is masked as it is, its bytes unlooked at.
+    void feed(char c)
+    {
+        if (open)
+            words.feed(c);
+    }
     auto operator<=>(const Group &) const = default;
 };
 

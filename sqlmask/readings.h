@@ -67,7 +67,7 @@ private:
     void start(const ServerStates & states);
     void advance(size_t at, const ReadState & state, const Anchors & anchors);
     void maskAfterLastEquals();
-    std::vector<MaskSpan> spans() const;
+    std::vector<MaskSpan> takeSpans();
 
     std::string_view text_;
     UnqualifiedAccountTables accountTables_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "sqlmask/ascii.h"
@@ -19,12 +20,15 @@ namespace
 // with the letters of its word up to the one at bit i.
 struct Layout
 {
-    std::array<unsigned, kSecretWords.size()> half{};   // the register of word k
-    std::array<unsigned, kSecretWords.size()> offset{}; // the bit of its first letter
-    std::array<std::uint64_t, 2> starts{}, ends{};      // each word's first and last letter
-    std::array<std::uint64_t, 2> wholeStarts{};         // the first letters of the whole words
-    std::array<std::uint64_t, 2> wholeEnds{};           // their last letters
-    std::array<std::uint64_t, 2> highLetters{};         // the letters a high byte may stand for
+    std::array<unsigned, kSecretWords.size()> half{};           // the register of word k
+    std::array<unsigned, kSecretWords.size()> offset{};         // the bit of its first letter
+    std::array<std::uint64_t, 2> starts{}, ends{};              // each word's first and last letter
+    std::array<std::uint64_t, 2> wholeStarts{};                 // the first letters of the whole words
+    std::array<std::uint64_t, 2> wholeEnds{};                   // their last letters
+    std::array<std::uint64_t, 2> highLetters{};                 // the letters a high byte may stand for
+    std::array<std::uint64_t, 2> startsInWord{};                // the first letters that may follow a word byte
+    std::array<std::array<std::uint8_t, 64>, 2> wordEndingAt{}; // the word whose last letter a bit is
+    std::uint8_t wholeWords = 0;                                // bit k: word k counts only whole
 
     constexpr Layout()
     {
@@ -39,14 +43,18 @@ struct Layout
             const std::uint64_t last = std::uint64_t(1) << (offset[k] + kSecretWords[k].size() - 1);
             starts[h] |= first;
             ends[h] |= last;
+            wordEndingAt[h][offset[k] + kSecretWords[k].size() - 1] = static_cast<std::uint8_t>(k);
             if (OnlyAsWholeWord(kSecretWords[k]))
             {
                 wholeStarts[h] |= first;
                 wholeEnds[h] |= last;
+                wholeWords = static_cast<std::uint8_t>(wholeWords | 1u << k);
             }
             else
                 highLetters[h] |= (last << 1) - first;
         }
+        for (size_t h = 0; h < 2; ++h)
+            startsInWord[h] = starts[h] & ~wholeStarts[h];
     }
 };
 constexpr Layout kLayout;
@@ -83,14 +91,6 @@ bool equalsUpperAt(std::string_view text, size_t at, std::string_view word)
     return true;
 }
 
-// A byte that may go on a word as the server reads one (bytes above 0x7F
-// aside).
-bool isWordByte(char c)
-{
-    const char u = AsciiUpper(c);
-    return (u >= 'A' && u <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
-}
-
 // Whether secret word `word` is at `at` in `text`, whole where it must be.
 bool secretWordAt(std::string_view text, size_t at, std::string_view word)
 {
@@ -98,20 +98,47 @@ bool secretWordAt(std::string_view text, size_t at, std::string_view word)
         return false;
     const size_t end = at + word.size();
     return !OnlyAsWholeWord(word)
-        || ((at == 0 || !isWordByte(text[at - 1])) && (end == text.size() || !isWordByte(text[end])));
+        || ((at == 0 || !IsAsciiWordByte(text[at - 1])) && (end == text.size() || !IsAsciiWordByte(text[end])));
 }
 
-// For each ASCII byte, the secret words that begin with it (a bit each).
-constexpr std::array<std::uint8_t, 128> kWordsBeginningWith = [] {
-    std::array<std::uint8_t, 128> out{};
+// For each byte, the secret words whose letter at `at` it is (a bit each;
+// a small letter as its capital).
+constexpr std::array<std::uint8_t, 256> wordsWithLetterAt(size_t at)
+{
+    std::array<std::uint8_t, 256> out{};
     for (size_t k = 0; k < kSecretWords.size(); ++k)
-        out[static_cast<unsigned char>(kSecretWords[k][0])] |= static_cast<std::uint8_t>(1u << k);
+    {
+        const auto letter = static_cast<unsigned char>(kSecretWords[k][at]);
+        out[letter] |= static_cast<std::uint8_t>(1u << k);
+        if (letter >= 'A' && letter <= 'Z')
+            out[letter - 'A' + 'a'] |= static_cast<std::uint8_t>(1u << k);
+    }
     return out;
-}();
+}
+constexpr std::array<std::uint8_t, 256> kFirstLetters = wordsWithLetterAt(0);
+constexpr std::array<std::uint8_t, 256> kSecondLetters = wordsWithLetterAt(1);
+
+// Whether `text` holds a byte above 0x7F, eight bytes at a time.
+bool holdsHighByte(std::string_view text)
+{
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+    {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, text.data() + i, 8);
+        if ((bytes & 0x8080808080808080u) != 0)
+            return true;
+    }
+    for (; i < text.size(); ++i)
+        if (IsHighByte(text[i]))
+            return true;
+    return false;
+}
 
 // Whether `text` holds a secret word as it is (ASCII letter case aside);
-// sets `high` when it stops at a byte above 0x7F, which may stand for a
-// letter of one.
+// sets `high` instead when it holds a byte above 0x7F, which may stand for
+// a letter of one. Only a place whose first two bytes begin a word is
+// looked at closely.
 bool holdsWordAsIs(std::string_view text, bool & high)
 {
     static constexpr size_t kShortest = [] {
@@ -120,24 +147,17 @@ bool holdsWordAsIs(std::string_view text, bool & high)
             out = std::min(out, word.size());
         return out;
     }();
-    if (text.size() < kShortest) // too short to hold one as it is
+    if (holdsHighByte(text))
     {
-        for (char c : text)
-            high = high || IsHighByte(c);
+        high = true;
         return false;
     }
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (IsHighByte(text[i]))
-        {
-            high = true;
-            return false;
-        }
-        for (unsigned words = kWordsBeginningWith[static_cast<unsigned char>(AsciiUpper(text[i]))]; words != 0;
-             words &= words - 1)
+    for (size_t i = 0; i + kShortest <= text.size(); ++i)
+        for (unsigned words = kFirstLetters[static_cast<unsigned char>(text[i])]
+                 & kSecondLetters[static_cast<unsigned char>(text[i + 1])];
+             words != 0; words &= words - 1)
             if (secretWordAt(text, i, kSecretWords[static_cast<size_t>(std::countr_zero(words))]))
                 return true;
-    }
     return false;
 }
 
@@ -154,7 +174,7 @@ bool WordMatcher::feed(char c)
 {
     if (url_ != 0 || c == ':')
         feedUrl(c);
-    const bool wordByte = isWordByte(c);
+    const bool wordByte = IsAsciiWordByte(c);
     endedBefore_ = pending_ != 0 && !wordByte; // a whole word ends before a byte that cannot go on it
     endedHere_ = false;
     if (endedBefore_)
@@ -164,18 +184,17 @@ bool WordMatcher::feed(char c)
     const bool letters = high && names_;
     const bool same = letters && sameCharacter(static_cast<unsigned char>(c));
     const auto letter = static_cast<unsigned char>(AsciiUpper(c)) & 0x7F;
-    std::array<std::uint64_t, 2> starts = kLayout.starts;
-    for (size_t h = 0; h < 2 && afterWordByte_; ++h)
-        starts[h] &= ~kLayout.wholeStarts[h]; // a whole word begins after no word byte
+    // A whole word begins after no word byte.
+    const std::array<std::uint64_t, 2> & starts = afterWordByte_ ? kLayout.startsInWord : kLayout.starts;
     afterWordByte_ = wordByte;
     if (markLead_ != 0)
         endMarkLead(same && IsCombiningMark(markLead_, static_cast<unsigned char>(c)));
-    const bool markLead = letters && !same && MayLeadCombiningMark(c);
     if (!active_ && !letters && (kLetters[letter][0] & starts[0]) == 0 && (kLetters[letter][1] & starts[1]) == 0)
     {
         afterHighByte_ = high;
         return endedBefore_; // no word begun, none begins here
     }
+    const bool markLead = letters && !same && MayLeadCombiningMark(c);
     std::uint8_t ends = 0;
     for (size_t h = 0; h < 2; ++h)
     {
@@ -197,27 +216,18 @@ bool WordMatcher::feed(char c)
             reachAccented_[h] = (from | (afterHighByte_ ? reachAccented_[h] : 0)) & kLayout.highLetters[h];
             reach_[h] = markLead ? reach_[h] : 0;
         }
-        const std::uint64_t reached = (markLead ? 0 : reach_[h]) | reachAccented_[h];
-        if ((reached & kLayout.ends[h]) == 0)
-            continue;
-        for (size_t k = 0; k < kSecretWords.size(); ++k)
-            if (kLayout.half[k] == h && (reached >> (kLayout.offset[k] + kSecretWords[k].size() - 1) & 1) != 0)
-                ends = static_cast<std::uint8_t>(ends | 1u << k);
+        for (std::uint64_t last = ((markLead ? 0 : reach_[h]) | reachAccented_[h]) & kLayout.ends[h]; last != 0;
+             last &= last - 1)
+            ends = static_cast<std::uint8_t>(
+                ends | 1u << kLayout.wordEndingAt[h][static_cast<size_t>(std::countr_zero(last))]);
     }
     active_ = (reach_[0] | reach_[1] | reachAccented_[0] | reachAccented_[1]) != 0;
     afterHighByte_ = high;
     markLead_ = markLead ? static_cast<std::uint8_t>(c) : 0;
-    for (size_t k = 0; k < kSecretWords.size(); ++k)
-        if ((ends >> k & 1) != 0)
-        {
-            if (OnlyAsWholeWord(kSecretWords[k]))
-                pending_ = static_cast<std::uint8_t>(pending_ | 1u << k);
-            else
-            {
-                words_ = static_cast<std::uint8_t>(words_ | 1u << k);
-                endedHere_ = true;
-            }
-        }
+    pending_ = static_cast<std::uint8_t>(ends & kLayout.wholeWords);
+    const auto others = static_cast<std::uint8_t>(ends & ~kLayout.wholeWords);
+    words_ = static_cast<std::uint8_t>(words_ | others);
+    endedHere_ = others != 0;
     return endedHere_ || endedBefore_;
 }
 
@@ -281,6 +291,11 @@ bool HoldsSecretWord(std::string_view text)
 bool LiteralHoldsSecretWord(std::string_view decoded)
 {
     return matched(decoded, HighBytes::LetterPerCharacter).foundWord();
+}
+
+bool LiteralHoldsSecret(std::string_view decoded)
+{
+    return matched(decoded, HighBytes::LetterPerCharacter).found();
 }
 
 bool HoldsCredentialUrl(std::string_view text)

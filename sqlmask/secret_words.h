@@ -34,6 +34,20 @@ inline constexpr bool IsHighByte(char c)
     return static_cast<unsigned char>(c) >= 0x80;
 }
 
+// For each byte, whether it goes on a bare word as the server reads one,
+// bytes above 0x7F aside: an ASCII letter or digit, '_' or '$'.
+inline constexpr std::array<bool, 256> kAsciiWordBytes = [] {
+    std::array<bool, 256> out{};
+    for (unsigned c = 0; c < 128; ++c)
+        out[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+    return out;
+}();
+
+inline constexpr bool IsAsciiWordByte(char c)
+{
+    return kAsciiWordBytes[static_cast<unsigned char>(c)];
+}
+
 // Whether a word, a quoted name or a comment holds a secret word, ASCII
 // letter case aside. In a word of the others than PREPARE and EXECUTE, one
 // letter may be a character above 0x7F (a UTF-8 sequence, or a byte that
@@ -47,6 +61,10 @@ bool HoldsSecretWord(std::string_view text);
 // case aside, one letter of it maybe a character above 0x7F as in a name:
 // a text such as 'pässword' names what the literal after it holds.
 bool LiteralHoldsSecretWord(std::string_view decoded);
+// Whether a quoted literal's decoded text holds a secret word (as
+// LiteralHoldsSecretWord) or a credential URL (as HoldsCredentialUrl): one
+// pass over it.
+bool LiteralHoldsSecret(std::string_view decoded);
 // Whether a word or quoted name holds PASSWORD (SET PASSWORD, as the server
 // writes it, is masked after its last '=').
 bool HoldsPassword(std::string_view name);

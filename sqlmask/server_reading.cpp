@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "sqlmask/readings.h"
 
@@ -116,7 +117,7 @@ ServerReading Readings::run()
     }
     if (setPassword_)
         maskAfterLastEquals();
-    out.spans = spans();
+    out.spans = takeSpans();
     out.ends = ends_;
     return out;
 }
@@ -304,12 +305,12 @@ void Readings::maskAfterLastEquals()
     mask(begin, end);
 }
 
-// The masks as spans. A literal of a stored program counts from the first
-// program known to hold a secret word on (every program statement runs to
-// the text's end).
-std::vector<MaskSpan> Readings::spans() const
+// The masks as spans, taken out of the readings. A literal of a stored
+// program counts from the first program known to hold a secret word on
+// (every program statement runs to the text's end).
+std::vector<MaskSpan> Readings::takeSpans()
 {
-    std::vector<MaskSpan> out = masks_;
+    std::vector<MaskSpan> out = std::move(masks_);
     for (const MaskSpan & span : programMasks_)
         if (span.end > programSecretFrom_ || span.begin == programSecretFrom_)
             out.push_back({std::max(span.begin, programSecretFrom_), span.end});

@@ -84,15 +84,18 @@ void readCut(SecretReader & reader, std::string_view text, const ServerStates & 
         readAsServer(text, cut, spans);
 }
 
+/// Spans few enough to sort at once: those of a usual statement.
+constexpr size_t FEW_SPANS = 32;
+
 bool byBegin(const sqlmask::MaskSpan & a, const sqlmask::MaskSpan & b)
 {
     return a.begin < b.begin;
 }
 
-/// Sorts and merges `spans`, added by readings in runs that end at each of
-/// `ends` (the last at the vector's end): most runs come in order, so the
-/// work is linear in the spans but for a run out of order.
-void mergeRuns(std::vector<sqlmask::MaskSpan> & spans, std::initializer_list<size_t> ends)
+/// Sorts `spans`, added by readings in runs that end at each of `ends` (the
+/// last at the vector's end): most runs come in order, so the work is
+/// linear in the spans but for a run out of order.
+void sortRuns(std::vector<sqlmask::MaskSpan> & spans, std::initializer_list<size_t> ends)
 {
     size_t begin = 0;
     for (const size_t end : ends)
@@ -105,6 +108,16 @@ void mergeRuns(std::vector<sqlmask::MaskSpan> & spans, std::initializer_list<siz
             std::inplace_merge(spans.begin(), first, last, byBegin);
         begin = std::min(end, spans.size());
     }
+}
+
+/// Sorts and merges `spans`, added in runs as sortRuns takes them; a few
+/// are sorted at once, without the buffer that merging runs takes.
+void mergeRuns(std::vector<sqlmask::MaskSpan> & spans, std::initializer_list<size_t> ends)
+{
+    if (spans.size() <= FEW_SPANS)
+        std::sort(spans.begin(), spans.end(), byBegin);
+    else
+        sortRuns(spans, ends);
     size_t kept = 0;
     for (const sqlmask::MaskSpan & span : spans)
     {
@@ -167,6 +180,7 @@ std::vector<sqlmask::MaskSpan> secretSpans(std::string_view text, const LogTextS
     /// Only a text that names a secret word, or a literal that may spell one, has secrets.
     if (start.plainOnly() && !mayHoldSecret(text))
         return spans;
+    spans.reserve(FEW_SPANS); /// both readings' spans of a usual statement, in one allocation
     SecretReader reader(text, spans);
     const bool parser_secret = readAsParser(reader, text, start);
     const size_t parser_spans = spans.size();
@@ -185,6 +199,7 @@ std::vector<sqlmask::MaskSpan> clientStatementSpans(std::string_view text)
     std::vector<sqlmask::MaskSpan> spans;
     if (!mayHoldSecret(text))
         return spans;
+    spans.reserve(FEW_SPANS);
     SecretReader reader(text, spans);
     readAsParser(reader, text, LogTextStart());
     const size_t parser_spans = spans.size();

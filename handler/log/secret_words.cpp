@@ -177,7 +177,7 @@ bool isAccountTable(std::string_view name, bool qualified, bool writes)
 
 bool decodedHoldsSecret(std::string_view decoded)
 {
-    return sqlmask::LiteralHoldsSecretWord(decoded) || sqlmask::HoldsCredentialUrl(decoded);
+    return sqlmask::LiteralHoldsSecret(decoded);
 }
 
 bool nameIs(std::string_view name, std::string_view word)
