@@ -130,6 +130,28 @@ TEST(SecretWords, CombiningMarkGoesOnTheLetterBeforeIt)
     }
 }
 
+// A combining mark after each letter of each secret word, in a name and in
+// a literal the reading masks (the quick look letting it through). A mark
+// on a letter of a whole word makes no word; one after its last letter
+// follows the word, which ends before it as before any byte above 0x7F.
+TEST(SecretWords, CombiningMarkAfterEveryLetter)
+{
+    const std::string mark = "\xCD\x85"; // U+0345, in the second byte range of the marks
+    for (const std::string_view word : kSecretWords)
+        for (size_t i = 0; i < word.size(); ++i)
+        {
+            const std::string marked = std::string(word.substr(0, i + 1)) + mark + std::string(word.substr(i + 1));
+            const bool secret = !OnlyAsWholeWord(word) || i + 1 == word.size();
+            const HeapText heap(marked);
+            EXPECT_EQ(HoldsSecretWord(heap.view()), secret) << marked;
+            EXPECT_EQ(LiteralHoldsSecretWord(heap.view()), secret) << marked;
+            const std::string statement = "INSERT INTO cfg VALUES ('" + marked + "', 's3cr3t')";
+            const HeapText text(statement);
+            EXPECT_EQ(MaskedOnHeap(statement).find("s3cr3t") == std::string::npos, secret) << marked;
+            EXPECT_TRUE(MayHoldSecret(text.view())) << marked;
+        }
+}
+
 // Statements without a secret word print exactly as they came.
 TEST(SecretWords, OrdinaryStatementsComeOutAsTheyCame)
 {
