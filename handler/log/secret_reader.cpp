@@ -386,8 +386,8 @@ void SecretReader::take(const Token & token, Statement & statement, int depth)
     if (masking(statement))
     {
         /// A stored program that holds a secret word, a statement that
-        /// names an account table: every literal from its start.
-        if (program(statement) || statement.names_account_table)
+        /// names an account table (not in a comment): every literal from its start.
+        if (program(statement) || (statement.names_account_table && depth == 0))
         {
             spans_.insert(spans_.end(), held_.begin(), held_.end());
             held_.clear();
@@ -429,6 +429,7 @@ void SecretReader::comment(std::string_view body, Statement & statement, int dep
     }
     Statement inside = statement;
     inside.pending = nullptr;
+    inside.in_comment = true;
     Pass pass;
     pass.depth = depth + 1;
     sql(body.data(), body.data() + body.size(), inside, pass);
@@ -474,12 +475,13 @@ void SecretReader::literal(const Token & token, Statement & statement)
 
 /// The text of a literal, [begin, end): masked in a secret statement, else
 /// held until the statement turns out a stored program or names an account
-/// table.
+/// table (in a comment, only in a program or its head: a comment before a
+/// statement is none of it).
 void SecretReader::maskLiteral(const char * begin, const char * end, const Statement & statement)
 {
     if (masking(statement))
         mask(begin, end);
-    else
+    else if (!statement.in_comment || program(statement) || (statement.words > 0 && !statement.head.settled()))
         held_.push_back({static_cast<size_t>(begin - begin_), static_cast<size_t>(end - begin_)});
 }
 

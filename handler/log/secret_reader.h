@@ -85,6 +85,9 @@ private:
         /// It names an account table (and is no statement on accounts):
         /// every literal from its start is masked.
         bool names_account_table = false;
+        /// The text read now is a comment's: its literals are the
+        /// statement's only inside a program or its head.
+        bool in_comment = false;
         /// Whether it defines a stored program or runs a compound block, and
         /// the database of the program's name.
         sqlmask::ProgramHead head;

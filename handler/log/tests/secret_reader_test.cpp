@@ -104,6 +104,9 @@ TEST(SecretReader, ProgramHeadsAfterEveryPrefix)
          "lbl: LOOP SET @m = '***'; SET @p = PASSWORD('***'); END LOOP lbl"},
         {"IF 1 THEN SET @m = 'a'; SET @p = PASSWORD('b'); END IF",
          "IF *** THEN SET @m = '***'; SET @p = PASSWORD('***'); END IF"},
+        /// A comment before the program is none of it.
+        {"-- note 'x'\nCREATE PROCEDURE p() BEGIN SET @m = 'a', @p = PASSWORD('b'); END",
+         "-- note 'x'\nCREATE PROCEDURE p() BEGIN SET @m = '***', @p = PASSWORD('***'); END"},
         {"CREATE OR REPLACE PACKAGE BODY pk AS PROCEDURE p1 AS BEGIN SET @m = 'a'; END; PROCEDURE set_password AS "
          "BEGIN NULL; END; END",
          "CREATE OR REPLACE PACKAGE BODY pk AS PROCEDURE p1 AS BEGIN SET @m = '***'; END; PROCEDURE set_password AS "
@@ -113,7 +116,7 @@ TEST(SecretReader, ProgramHeadsAfterEveryPrefix)
 
 /// A statement that names an account table where no database is known has
 /// every literal from its start masked, a statement that may write rows
-/// (WITH, SET) included.
+/// (WITH, SET) included; one in a comment makes only what follows secret.
 TEST(SecretReader, AStatementNamingAnAccountTableFromItsStart)
 {
     expectRead({
@@ -123,6 +126,8 @@ TEST(SecretReader, AStatementNamingAnAccountTableFromItsStart)
          "SET @a = '***', @b = (SELECT COUNT(*) FROM user), @c = '***'"},
         {"UPDATE (SELECT 'a' AS p) AS x, mysql.global_priv g SET g.Priv = x.p",
          "UPDATE (SELECT '***' AS p) AS x, mysql.global_priv g SET g.Priv = x.p"},
+        /// A comment names no table: only what follows is masked.
+        {"SELECT 1 /* mysql.user */, 'a'", "SELECT 1 /* mysql.user */, '***'"},
     });
 }
 
