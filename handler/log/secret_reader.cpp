@@ -73,6 +73,13 @@ bool isDollarToken(const Token & token)
     return token._type == TokenType::DollarSign || (token._type == TokenType::BareWord && token._begin[0] == '$');
 }
 
+/// A quoted text or name left open.
+bool isOpenQuote(const Token & token)
+{
+    return token._type == TokenType::ErrorSingleQuoteIsNotClosed
+        || token._type == TokenType::ErrorDoubleQuoteIsNotClosed || token._type == TokenType::ErrorBackQuoteIsNotClosed;
+}
+
 /// A literal: a quoted text, a hexadecimal or bit string, a number, a
 /// dollar-quoted text, a '$' or a word beginning with '$' or a digit, or
 /// bytes the lexer cannot read. A name in backquotes is none.
@@ -226,18 +233,19 @@ void SecretReader::readPieces(bool secret_start)
     {
         const char * semicolon = static_cast<const char *>(std::memchr(begin, ';', static_cast<size_t>(end_ - begin)));
         const char * end = semicolon ? semicolon + 1 : end_;
-        statement = continued(statement);
         statement.earlier_secret = secret;
         held_.clear();
         Pass pass;
         /// The first part is the main reading's too: it only tells whether
         /// the parts after it are read as secret.
-        if (begin < end)
-            sql(begin, end, statement, pass);
+        const bool quote_open = begin < end && sql(begin, end, statement, pass).quote_open_at_end;
         secret = secret || statement.secret || wordsHoldSecret(view(begin, end));
         if (!semicolon)
             break;
         begin = semicolon + 1;
+        /// Unless this part's ';' was read inside a quote, the next part
+        /// may be inside the same program.
+        statement = quote_open ? Statement{} : continued(statement);
     }
 }
 
@@ -323,6 +331,7 @@ SecretReader::Reading SecretReader::sql(const char * begin, const char * end, St
     if (end > covered)
         skipped(covered, end, statement, pass);
     resolvePending(statement, false);
+    reading.quote_open_at_end = isOpenQuote(last) || isDollarToken(last);
     if (pass.at_end)
         noteOpenAtEnd(last);
     return reading;

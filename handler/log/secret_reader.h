@@ -37,6 +37,8 @@ public:
         bool semicolon_in_exec_comment = false;
         /// The ';' tokens read outside comments.
         size_t semicolons = 0;
+        /// The last token is a quote (or a '$' that may begin one) left open.
+        bool quote_open_at_end = false;
     };
 
     /// Collects the parts of `text` to mask into `spans`.
