@@ -58,6 +58,7 @@ TEST(SecretReader, AProgramOfAnotherDatabaseNamesNoAccountTable)
 {
     const std::vector<std::string> clear = {
         "CREATE PROCEDURE d.p() BEGIN SET @m = 'a'; UPDATE user SET Host = Host WHERE User = 'b'; END",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement written on two lines
         "CREATE DEFINER=`root`@`%` TRIGGER d.tr BEFORE INSERT ON t FOR EACH ROW BEGIN SET @m = 'a'; DELETE FROM "
         "servers WHERE Host = 'b'; END",
         "SET STATEMENT max_statement_time=0 FOR CREATE EVENT `d`.e ON SCHEDULE EVERY 1 DAY DO BEGIN SET @m = 'a'; "
