@@ -126,6 +126,15 @@ constexpr std::string_view WRITING_WORDS[] = {"INSERT", "REPLACE", "UPDATE", "DE
 constexpr std::string_view ACCOUNT_WORDS[] = {"GRANT", "REVOKE"};
 constexpr std::string_view CREATING_WORDS[] = {"CREATE", "ALTER", "DROP", "RENAME"};
 constexpr std::string_view ACCOUNT_KINDS[] = {"USER", "ROLE"};
+/// The words that may follow a BEGIN that opens a block (its first
+/// statement, or its END); after any other BEGIN is a name.
+constexpr std::string_view BLOCK_STARTS[]
+    = {"END",     "DECLARE", "SELECT", "INSERT",   "UPDATE",   "DELETE",    "REPLACE",    "SET",     "IF",
+       "CASE",    "LOOP",    "WHILE",  "REPEAT",   "FOR",      "BEGIN",     "CALL",       "RETURN",  "LEAVE",
+       "ITERATE", "OPEN",    "CLOSE",  "FETCH",    "PREPARE",  "EXECUTE",   "DEALLOCATE", "SIGNAL",  "RESIGNAL",
+       "GET",     "DO",      "START",  "COMMIT",   "ROLLBACK", "SAVEPOINT", "RELEASE",    "LOCK",    "UNLOCK",
+       "CREATE",  "ALTER",   "DROP",   "TRUNCATE", "RENAME",   "GRANT",     "REVOKE",     "SHOW",    "WITH",
+       "VALUES",  "TABLE",   "LOAD",   "FLUSH",    "KILL",     "USE",       "NULL",       "ANALYZE", "OPTIMIZE"};
 
 template <size_t N>
 bool isOneOf(std::string_view name, const std::string_view (&words)[N])
@@ -256,6 +265,7 @@ SecretReader::Statement SecretReader::continued(const Statement & statement)
     {
         next.head = statement.head;
         next.block = statement.block;
+        next.body_block = statement.body_block;
     }
     return next;
 }
@@ -370,6 +380,7 @@ void SecretReader::take(const Token & token, Statement & statement, int depth)
         case TokenType::Semicolon:
             resolvePending(statement, false);
             statement.head.punctuation(';');
+            statement.after_begin = false;
             /// A statement ends at its ';', a stored program or a block at
             /// the end of the text; a comment is no statement.
             if (depth > 0)
@@ -377,8 +388,8 @@ void SecretReader::take(const Token & token, Statement & statement, int depth)
             if (program(statement))
             {
                 statement.expects_first_word = true;
-                /// A program without BEGIN ends at its first ';'.
-                statement.program_may_have_ended = statement.program_may_have_ended || !statement.block;
+                /// A program whose body is no block ends at its first ';'.
+                statement.program_may_have_ended = statement.program_may_have_ended || !statement.body_block;
                 return;
             }
             {
@@ -411,6 +422,7 @@ void SecretReader::significant(const Token & token, Statement & statement, int d
     const bool is_literal = isLiteral(token);
     resolvePending(statement, is_literal);
     head(token, statement);
+    blockOpened(token, statement);
     if (is_literal)
         literal(token, statement);
     if (isWord(token))
@@ -513,7 +525,10 @@ void SecretReader::word(const Token & token, Statement & statement)
         statement.names_account_table = statement.names_account_table || !statement.accounts;
     }
     if (!quoted && nameIs(name, "BEGIN"))
+    {
         statement.block = true;
+        statement.after_begin = true;
+    }
     /// The END of the program's body, or of a block inside it: taken as the program's.
     if (!quoted && nameIs(name, "END"))
         statement.program_may_have_ended = true;
@@ -523,6 +538,16 @@ void SecretReader::word(const Token & token, Statement & statement)
     const bool introducer = !quoted && (name[0] == '_' || nameIs(name, "N"));
     statement.expects_connection
         = (!quoted && nameIs(name, "CONNECTION")) || (statement.expects_connection && introducer);
+}
+
+/// Whether the BEGIN before `token` opened a block.
+void SecretReader::blockOpened(const Token & token, Statement & statement)
+{
+    if (!statement.after_begin)
+        return;
+    statement.after_begin = false;
+    if (token._type == TokenType::BareWord && isOneOf(view(token._begin, token._end), BLOCK_STARTS))
+        statement.body_block = true;
 }
 
 /// The statement's first two words: whether it is a statement on accounts.

@@ -93,8 +93,13 @@ private:
         /// Whether it defines a stored program or runs a compound block, and
         /// the database of the program's name.
         sqlmask::ProgramHead head;
-        /// The program may have ended: at a ';' of a program without BEGIN,
-        /// or at an END. Its database then no longer decides what a name
+        /// The last token is a bare BEGIN: the next tells whether it opens a block.
+        bool after_begin = false;
+        /// A BEGIN that opens a block was read: the program's body is one
+        /// (a column named begin opens none).
+        bool body_block = false;
+        /// The program may have ended: at a ';' before its body's block, or
+        /// at an END. Its database then no longer decides what a name
         /// without one stands for.
         bool program_may_have_ended = false;
         uint8_t qualified = 0;           /// 1 after the word mysql, 2 after "mysql."
@@ -123,6 +128,7 @@ private:
     void literal(const Token & token, Statement & statement);
     void maskLiteral(const char * begin, const char * end, const Statement & statement);
     static void word(const Token & token, Statement & statement);
+    static void blockOpened(const Token & token, Statement & statement);
     static void opening(std::string_view name, bool quoted, Statement & statement);
     static void head(const Token & token, Statement & statement);
     static bool accountTable(std::string_view name, const Statement & statement);

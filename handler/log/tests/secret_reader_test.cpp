@@ -139,7 +139,8 @@ TEST(SecretReader, AStatementAfterAProgramOfAnotherDatabase)
 {
     for (const std::string program :
          {"CREATE PROCEDURE d.p() BEGIN SELECT 1; END", "CREATE PROCEDURE d.p() lbl: BEGIN SELECT 1; END lbl",
-          "CREATE PROCEDURE d.p() SELECT 1", "CREATE TRIGGER d.t BEFORE INSERT ON t FOR EACH ROW SET @a = 1"})
+          "CREATE PROCEDURE d.p() SELECT 1", "CREATE TRIGGER d.t BEFORE INSERT ON t FOR EACH ROW SET @a = 1",
+          "CREATE PROCEDURE d.p() SELECT begin FROM t"})
     {
         const std::string text = program + "; UPDATE user SET plugin = 'hunter2' WHERE User = 'bob'";
         for (const bool pieces : {false, true})
