@@ -73,6 +73,13 @@ bool isDollarToken(const Token & token)
     return token._type == TokenType::DollarSign || (token._type == TokenType::BareWord && token._begin[0] == '$');
 }
 
+/// A quoted text or name left open.
+bool isOpenQuote(const Token & token)
+{
+    return token._type == TokenType::ErrorSingleQuoteIsNotClosed
+        || token._type == TokenType::ErrorDoubleQuoteIsNotClosed || token._type == TokenType::ErrorBackQuoteIsNotClosed;
+}
+
 /// A literal: a quoted text, a hexadecimal or bit string, a number, a
 /// dollar-quoted text, a '$' or a word beginning with '$' or a digit, or
 /// bytes the lexer cannot read. A name in backquotes is none.
@@ -112,14 +119,22 @@ char quoteOf(uint8_t place)
     return place == IN_APOSTROPHES ? '\'' : place == IN_DOUBLE_QUOTES ? '"' : '`';
 }
 
-/// The first words of a statement that writes rows.
-constexpr std::string_view WRITING_WORDS[] = {"INSERT", "REPLACE", "UPDATE", "DELETE", "LOAD"};
-/// The first words of a compound statement, which runs as a block.
-constexpr std::string_view COMPOUND_WORDS[] = {"BEGIN", "IF", "CASE", "LOOP", "WHILE", "REPEAT", "FOR", "DECLARE"};
-/// What CREATE or ALTER defines that is a stored program, among its first
-/// PROGRAM_HEAD_WORDS words (CREATE OR REPLACE DEFINER = u @ h AGGREGATE FUNCTION).
-constexpr std::string_view PROGRAM_KINDS[] = {"PROCEDURE", "FUNCTION", "TRIGGER", "EVENT", "PACKAGE"};
-constexpr uint8_t PROGRAM_HEAD_WORDS = 10;
+/// The first words of a statement that may write rows (SET: of a table in a subquery).
+constexpr std::string_view WRITING_WORDS[] = {"INSERT", "REPLACE", "UPDATE", "DELETE", "LOAD", "WITH", "SET"};
+/// The first words of a statement on accounts, and those that are one when
+/// USER or ROLE follows.
+constexpr std::string_view ACCOUNT_WORDS[] = {"GRANT", "REVOKE"};
+constexpr std::string_view CREATING_WORDS[] = {"CREATE", "ALTER", "DROP", "RENAME"};
+constexpr std::string_view ACCOUNT_KINDS[] = {"USER", "ROLE"};
+/// The words that may follow a BEGIN that opens a block (its first
+/// statement, or its END); after any other BEGIN is a name.
+constexpr std::string_view BLOCK_STARTS[]
+    = {"END",     "DECLARE", "SELECT", "INSERT",   "UPDATE",   "DELETE",    "REPLACE",    "SET",     "IF",
+       "CASE",    "LOOP",    "WHILE",  "REPEAT",   "FOR",      "BEGIN",     "CALL",       "RETURN",  "LEAVE",
+       "ITERATE", "OPEN",    "CLOSE",  "FETCH",    "PREPARE",  "EXECUTE",   "DEALLOCATE", "SIGNAL",  "RESIGNAL",
+       "GET",     "DO",      "START",  "COMMIT",   "ROLLBACK", "SAVEPOINT", "RELEASE",    "LOCK",    "UNLOCK",
+       "CREATE",  "ALTER",   "DROP",   "TRUNCATE", "RENAME",   "GRANT",     "REVOKE",     "SHOW",    "WITH",
+       "VALUES",  "TABLE",   "LOAD",   "FLUSH",    "KILL",     "USE",       "NULL",       "ANALYZE", "OPTIMIZE"};
 
 template <size_t N>
 bool isOneOf(std::string_view name, const std::string_view (&words)[N])
@@ -222,23 +237,37 @@ void SecretReader::readPieces(bool secret_start)
 {
     const char * begin = begin_;
     bool secret = secret_start;
+    Statement statement;
     for (;;)
     {
         const char * semicolon = static_cast<const char *>(std::memchr(begin, ';', static_cast<size_t>(end_ - begin)));
         const char * end = semicolon ? semicolon + 1 : end_;
-        Statement statement;
         statement.earlier_secret = secret;
         held_.clear();
         Pass pass;
         /// The first part is the main reading's too: it only tells whether
         /// the parts after it are read as secret.
-        if (begin < end)
-            sql(begin, end, statement, pass);
+        const bool quote_open = begin < end && sql(begin, end, statement, pass).quote_open_at_end;
         secret = secret || statement.secret || wordsHoldSecret(view(begin, end));
         if (!semicolon)
             break;
         begin = semicolon + 1;
+        /// Unless this part's ';' was read inside a quote, the next part
+        /// may be inside the same program.
+        statement = quote_open ? Statement{} : continued(statement);
     }
+}
+
+SecretReader::Statement SecretReader::continued(const Statement & statement)
+{
+    Statement next;
+    if (statement.head.program() && !statement.program_may_have_ended)
+    {
+        next.head = statement.head;
+        next.block = statement.block;
+        next.body_block = statement.body_block;
+    }
+    return next;
 }
 
 /// The part of the text at its beginning that lies inside `place` (not
@@ -312,6 +341,7 @@ SecretReader::Reading SecretReader::sql(const char * begin, const char * end, St
     if (end > covered)
         skipped(covered, end, statement, pass);
     resolvePending(statement, false);
+    reading.quote_open_at_end = isOpenQuote(last) || isDollarToken(last);
     if (pass.at_end)
         noteOpenAtEnd(last);
     return reading;
@@ -349,15 +379,25 @@ void SecretReader::take(const Token & token, Statement & statement, int depth)
             break;
         case TokenType::Semicolon:
             resolvePending(statement, false);
-            /// A statement ends at its ';', a block at the end of the text;
-            /// a comment is no statement.
-            if (depth == 0 && !statement.block)
+            statement.head.punctuation(';');
+            statement.after_begin = false;
+            /// A statement ends at its ';', a stored program or a block at
+            /// the end of the text; a comment is no statement.
+            if (depth > 0)
+                return;
+            if (program(statement))
+            {
+                statement.expects_first_word = true;
+                /// A program whose body is no block ends at its first ';'.
+                statement.program_may_have_ended = statement.program_may_have_ended || !statement.body_block;
+                return;
+            }
             {
                 const bool earlier_secret = masking(statement);
                 statement = Statement{};
                 statement.earlier_secret = earlier_secret;
-                held_.clear();
             }
+            held_.clear();
             return;
         default:
             significant(token, statement, depth);
@@ -365,10 +405,13 @@ void SecretReader::take(const Token & token, Statement & statement, int depth)
     }
     if (masking(statement))
     {
-        /// A stored program that holds a secret word: every literal from its start.
-        if (statement.program)
+        /// A stored program that holds a secret word, a statement that
+        /// names an account table (not in a comment): every literal from its start.
+        if (program(statement) || (statement.names_account_table && depth == 0))
+        {
             spans_.insert(spans_.end(), held_.begin(), held_.end());
-        held_.clear();
+            held_.clear();
+        }
         secret_read_ = secret_read_ || statement.secret;
     }
 }
@@ -378,6 +421,8 @@ void SecretReader::significant(const Token & token, Statement & statement, int d
 {
     const bool is_literal = isLiteral(token);
     resolvePending(statement, is_literal);
+    head(token, statement);
+    blockOpened(token, statement);
     if (is_literal)
         literal(token, statement);
     if (isWord(token))
@@ -405,6 +450,7 @@ void SecretReader::comment(std::string_view body, Statement & statement, int dep
     }
     Statement inside = statement;
     inside.pending = nullptr;
+    inside.in_comment = true;
     Pass pass;
     pass.depth = depth + 1;
     sql(body.data(), body.data() + body.size(), inside, pass);
@@ -419,6 +465,7 @@ void SecretReader::comment(std::string_view body, Statement & statement, int dep
 void SecretReader::literal(const Token & token, Statement & statement)
 {
     statement.qualified = 0;
+    statement.after_dot = false;
     if (statement.expects_connection)
     {
         statement.expects_connection = false;
@@ -447,14 +494,15 @@ void SecretReader::literal(const Token & token, Statement & statement)
         maskLiteral(token._begin, token._end, statement);
 }
 
-/// The text of a literal, [begin, end): masked in a secret statement, and
-/// held in a stored program's (or in the head of a CREATE or ALTER, which
-/// may name one yet) until a secret word may come.
+/// The text of a literal, [begin, end): masked in a secret statement, else
+/// held until the statement turns out a stored program or names an account
+/// table (in a comment, only in a program or its head: a comment before a
+/// statement is none of it).
 void SecretReader::maskLiteral(const char * begin, const char * end, const Statement & statement)
 {
     if (masking(statement))
         mask(begin, end);
-    else if (statement.program || (statement.defines && statement.words < PROGRAM_HEAD_WORDS))
+    else if (!statement.in_comment || program(statement) || (statement.words > 0 && !statement.head.settled()))
         held_.push_back({static_cast<size_t>(begin - begin_), static_cast<size_t>(end - begin_)});
 }
 
@@ -463,33 +511,107 @@ void SecretReader::word(const Token & token, Statement & statement)
 {
     const bool quoted = token._type == TokenType::QuotedIdentifier;
     const std::string_view name = quoted ? view(token._begin + 1, token._end - 1) : view(token._begin, token._end);
-    if (!statement.first_word_read)
+    if (statement.expects_first_word)
     {
-        statement.first_word_read = true;
-        statement.writes = !quoted && isOneOf(name, WRITING_WORDS);
-        statement.defines = !quoted && (nameIs(name, "CREATE") || nameIs(name, "ALTER"));
-        statement.program = !quoted && isOneOf(name, COMPOUND_WORDS);
+        statement.expects_first_word = false;
+        statement.writes = statement.writes || (!quoted && isOneOf(name, WRITING_WORDS));
     }
-    else if (statement.defines && !quoted && statement.words < PROGRAM_HEAD_WORDS && isOneOf(name, PROGRAM_KINDS))
-        statement.program = true;
-    statement.words = static_cast<uint8_t>(std::min<int>(statement.words + 1, UINT8_MAX));
-    if (isSecretName(name, quoted) || isAccountTable(name, statement.qualified == 2, statement.writes))
+    opening(name, quoted, statement);
+    if (isSecretName(name, quoted))
         statement.secret = true;
+    if (accountTable(name, statement))
+    {
+        statement.secret = true;
+        statement.names_account_table = statement.names_account_table || !statement.accounts;
+    }
     if (!quoted && nameIs(name, "BEGIN"))
     {
         statement.block = true;
-        statement.program = true;
+        statement.after_begin = true;
     }
+    /// The END of the program's body, or of a block inside it: taken as the program's.
+    if (!quoted && nameIs(name, "END"))
+        statement.program_may_have_ended = true;
     statement.qualified = nameIs(name, "MYSQL") ? 1 : 0;
+    statement.after_dot = false;
     /// A character-set introducer (_utf8mb4'x', N'x') stands between CONNECTION and its string.
     const bool introducer = !quoted && (name[0] == '_' || nameIs(name, "N"));
     statement.expects_connection
         = (!quoted && nameIs(name, "CONNECTION")) || (statement.expects_connection && introducer);
 }
 
+/// Whether the BEGIN before `token` opened a block.
+void SecretReader::blockOpened(const Token & token, Statement & statement)
+{
+    if (!statement.after_begin)
+        return;
+    statement.after_begin = false;
+    if (token._type == TokenType::BareWord && isOneOf(view(token._begin, token._end), BLOCK_STARTS))
+        statement.body_block = true;
+}
+
+/// The statement's first two words: whether it is a statement on accounts.
+void SecretReader::opening(std::string_view name, bool quoted, Statement & statement)
+{
+    if (statement.words == 0)
+    {
+        statement.accounts = !quoted && isOneOf(name, ACCOUNT_WORDS);
+        statement.may_name_accounts = !quoted && isOneOf(name, CREATING_WORDS);
+    }
+    else if (statement.words == 1 && statement.may_name_accounts && !quoted && isOneOf(name, ACCOUNT_KINDS))
+        statement.accounts = true;
+    statement.words = static_cast<uint8_t>(std::min(statement.words + 1, 2));
+}
+
+/// Whether a name is an account table as the server resolves it: after
+/// "mysql."; alone, inside a stored program the database of the program's
+/// name decides, and where no database is known (quistor knows no default
+/// database) it counts in a statement that may write rows, or in a program
+/// (which may); global_priv anywhere no other database is named.
+bool SecretReader::accountTable(std::string_view name, const Statement & statement)
+{
+    if (statement.qualified == 2)
+        return isAccountTable(name, true, true);
+    if (statement.after_dot)
+        return false;
+    const sqlmask::ProgramHead & head = statement.head;
+    const auto database
+        = head.program() && !statement.program_may_have_ended ? head.database() : sqlmask::ProgramHead::Database::None;
+    switch (database)
+    {
+        case sqlmask::ProgramHead::Database::Mysql:
+            return isAccountTable(name, true, true);
+        case sqlmask::ProgramHead::Database::Other:
+            return false;
+        case sqlmask::ProgramHead::Database::None:
+            break;
+    }
+    return isAccountTable(name, false, statement.writes || head.program());
+}
+
+/// Feeds a token to the statement's program head: a word, a quoted name
+/// (in double quotes too: "mysql".p under ANSI_QUOTES), a literal or
+/// punctuation, a byte at a time.
+void SecretReader::head(const Token & token, Statement & statement)
+{
+    sqlmask::ProgramHead & head = statement.head;
+    if (head.settled())
+        return;
+    if (token._type == TokenType::QuotedIdentifier)
+        head.quotedName(view(token._begin + 1, token._end - 1));
+    else if (isLiteral(token))
+        head.quoted();
+    else if (token._type == TokenType::BareWord)
+        head.word(view(token._begin, token._end));
+    else
+        for (const char * c = token._begin; c < token._end; ++c)
+            head.punctuation(*c);
+}
+
 void SecretReader::punctuation(const Token & token, Statement & statement)
 {
     statement.qualified = token._type == TokenType::Dot && statement.qualified == 1 ? 2 : 0;
+    statement.after_dot = token._type == TokenType::Dot;
     /// CONNECTION = 'string' is a connection string as well.
     if (token._type != TokenType::Equals)
         statement.expects_connection = false;

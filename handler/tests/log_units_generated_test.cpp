@@ -26,12 +26,19 @@ struct Program
 {
     std::string text;
     std::string marker;
+    /// Its marker never shows: it holds a secret word or names an account
+    /// table. False where it names `user` only alone inside a program of
+    /// another database, which resolves it there, or after another
+    /// database's name: then it shows as it came. (Inside a compound block,
+    /// where no database is known, a column `User` of a data change counts
+    /// as the account table named alone.)
     bool secret = true;
-    /// It holds no secret word, but names an account table alone inside a
-    /// program of another database: the server reading leaves it unmasked,
-    /// the parser's reading (which knows no program's database) may mask
-    /// after the name. Masking more is allowed: neither way is checked.
-    bool either = false;
+    /// Its head stands in executable comments, which the server reading
+    /// also reads as comments: a data change of `user` after a ';' of the
+    /// body then begins a statement of its own. As one client statement
+    /// (standard input) the marker is masked with it; in a request, what
+    /// follows the table's name.
+    bool head_in_comments = false;
     /// The marker stands in a piece before the one of the secret word.
     bool marker_first = false;
 };
@@ -173,7 +180,7 @@ Program definition(Kind kind, size_t prefix, const std::string & q, Placement pl
     }
     program.text = start + rest + (prefix == 6 ? " */" : "");
     program.secret = !(q == "d." && namesOnlyTheTable(inner) && kind != Kind::PACKAGE);
-    program.either = !program.secret;
+    program.head_in_comments = !program.secret && prefix == 6 && inner.find("; UPDATE user") != std::string::npos;
     program.marker_first = placement == Placement::LATER_PIECE;
     return program;
 }
@@ -230,8 +237,7 @@ Program compound(Block kind, bool labelled, const std::string & q, Placement pla
             program.text = "DECLARE v INT := 0; BEGIN " + inner + " END";
             break;
     }
-    program.secret = !(q == "d." && namesOnlyTheTable(inner));
-    program.either = !program.secret;
+    program.secret = !(q == "d." && namesOnlyTheTable(inner)) || inner.find("WHERE User") != std::string::npos;
     program.marker_first = placement == Placement::LATER_PIECE;
     return program;
 }
@@ -286,11 +292,11 @@ struct Stream
     {
         const Span span{text.size(), text.size() + sql.size()};
         text += sql + separator;
-        if (!program.either)
-            (program.secret ? hidden : shown).push_back(program.marker);
+        const bool masked = program.secret || program.head_in_comments;
+        (masked ? hidden : shown).push_back(program.marker);
         if (program.marker_first)
             marker_first_spans.push_back(span);
-        if (program.secret || program.either)
+        if (masked)
             secret_spans.push_back(span);
     }
 };
@@ -407,7 +413,8 @@ TEST(LogUnitsGenerated, ProgramsSentPieceByPiece)
 /// it, and so does the one after, unless the parser could not read the
 /// program (then masking may run to the end of the request); the program's
 /// marker shows in none when it holds a secret word, and no line is masked
-/// when it does not.
+/// when it does not (but for a head in executable comments, whose marker
+/// shows in every line that shows its statement).
 std::string wrongRequestLines(const std::vector<std::string> & lines, const std::string & before,
                               const std::string & after, const Program & program)
 {
@@ -417,11 +424,12 @@ std::string wrongRequestLines(const std::vector<std::string> & lines, const std:
     for (const std::string & line : lines)
     {
         const bool before_masked = line.find("keep") != std::string::npos && line.find(before) == std::string::npos;
-        const bool after_masked = (!unread || !(program.secret || program.either))
-            && line.find("gone") != std::string::npos && line.find(after) == std::string::npos;
-        const bool shown = program.either ? false
-            : program.secret              ? line.find(program.marker) != std::string::npos
-                                          : line.find("***") != std::string::npos;
+        const bool after_masked = (!unread || !program.secret) && line.find("gone") != std::string::npos
+            && line.find(after) == std::string::npos;
+        const bool shown = program.secret ? line.find(program.marker) != std::string::npos
+            : program.head_in_comments
+            ? line.find("SET @m = ") != std::string::npos && line.find(program.marker) == std::string::npos
+            : line.find("***") != std::string::npos;
         if (before_masked || after_masked || shown)
             wrong += line + "\n";
     }
@@ -472,6 +480,11 @@ TEST(LogUnitsGenerated, PinnedSocketRequests)
          "'$.authentication_string', PASSWORD(x.p)) WHERE g.User = 'b'",
          {"hunter2"}},
         {"WITH x AS (SELECT 'hunter2' p) INSERT INTO mysql.global_priv VALUES ('localhost','b','hunter2')",
+         {"hunter2"}},
+        /// A program of another database ends before the statement that writes `user`.
+        {"CREATE PROCEDURE d.p() BEGIN SELECT 1; END; UPDATE user SET plugin = 'hunter2' WHERE User = 'b'",
+         {"hunter2"}},
+        {"CREATE TRIGGER d.t BEFORE INSERT ON t FOR EACH ROW SET @a = 1; DELETE FROM servers WHERE Host = 'hunter2'",
          {"hunter2"}},
     };
     std::vector<std::string> requests;
