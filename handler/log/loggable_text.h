@@ -18,9 +18,13 @@
 /// In the parser's reading a secret word is a word, bare or quoted as a
 /// name, that holds one of sqlmask::kSecretWords (ASCII letter case aside:
 /// VALIDATE_PASSWORD_STRENGTH, `PASSWORD`, @password), or names an account
-/// table: global_priv anywhere, and user, servers or slave_master_info
-/// after "mysql." or in a statement that writes rows (INSERT, REPLACE,
-/// UPDATE, DELETE, LOAD). A literal whose text, as the parser decodes it,
+/// table as the server resolves its name: after "mysql." (any letter
+/// case); inside a stored program by the program's own database (`mysql.p`
+/// always, `d.p` never); else, the default database being unknown,
+/// global_priv anywhere and user, servers or slave_master_info in a
+/// statement that writes (INSERT, REPLACE, UPDATE, DELETE, LOAD, WITH, SET,
+/// or a program). A statement naming an account table has every literal
+/// masked from its start, account statements aside. A literal whose text, as the parser decodes it,
 /// holds a secret word or a credential URL ("scheme://user:password@") is
 /// masked whole and counts as one. From the first secret word to the end of
 /// the text every literal is masked, inside any expression (a statement the
