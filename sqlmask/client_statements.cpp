@@ -241,21 +241,29 @@ size_t ClientStatements::nameRun()
 }
 
 // Code that no rule looks at: bytes of words, blanks and punctuation other
-// than the delimiter's first byte and kSpecial, each taken as codeByte does.
+// than the delimiter's first byte and kSpecial, each taken as codeByte does
+// (a word's bytes and blanks a run at a time).
 bool ClientStatements::codeRun()
 {
     const char first = delimiter_[0];
+    const size_t size = input_.size();
     size_t n = 0;
-    for (; n < input_.size(); ++n)
+    while (n < size)
     {
         const char c = input_[n];
         if (c == first || classOf(c) == kSpecial || (firstToken_ && inWord_ && !isWordByte(c)))
             break; // (the end of a first word DELIMITER begins its argument)
-        if (c == '\n')
-            lineBlank_ = true;
-        else if (!isBlank(c))
-            lineBlank_ = false, content_ = true;
-        codeByte(c, false);
+        if (versionDigits_ == 0 && isWordByte(c))
+            n = wordRun(n, first);
+        else if (versionDigits_ == 0 && isBlank(c))
+            n = blankRun(n, first);
+        else
+        {
+            lineBlank_ = false;
+            content_ = true;
+            codeByte(c, false);
+            ++n;
+        }
     }
     if (n == 0)
         return false;
@@ -263,6 +271,38 @@ bool ClientStatements::codeRun()
     input_.remove_prefix(n);
     done_ += n;
     return true;
+}
+
+// The bytes of a word from input_[n] on (none of them `first`); returns
+// where they end.
+size_t ClientStatements::wordRun(size_t n, char first)
+{
+    if (!inWord_)
+    {
+        inWord_ = true;
+        wordSize_ = 0;
+        number_ = isDigit(input_[n]);
+    }
+    for (; n < input_.size() && isWordByte(input_[n]) && input_[n] != first; ++n)
+    {
+        if (wordSize_ < kWordBytes)
+            word_[wordSize_] = AsciiUpper(input_[n]);
+        ++wordSize_;
+    }
+    code_ = true;
+    lineBlank_ = false;
+    content_ = true;
+    return n;
+}
+
+// The blanks from input_[n] on (none of them `first`), which end a word;
+// returns where they end.
+size_t ClientStatements::blankRun(size_t n, char first)
+{
+    endWord(static_cast<unsigned char>(input_[n]));
+    for (; n < input_.size() && isBlank(input_[n]) && input_[n] != first; ++n)
+        lineBlank_ = lineBlank_ || input_[n] == '\n';
+    return n;
 }
 
 // Decides the input's next n bytes, none of which a rule looks at.

@@ -207,6 +207,8 @@ private:
     bool run();
     size_t nameRun();
     bool codeRun();
+    size_t wordRun(size_t n, char first);
+    size_t blankRun(size_t n, char first);
     void skip(size_t n);
     bool step(bool eof, std::vector<std::uint64_t> & ends);
     bool stepCode(bool eof, std::vector<std::uint64_t> & ends);

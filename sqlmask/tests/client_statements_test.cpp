@@ -322,7 +322,8 @@ TEST(ClientStatementsTest, ProgramsLeftOpenEndAtBounds)
          {"BEGIN NOT ATOMIC SELECT 1;\nSELECT 2\nDELIMITER //\n; END;", " SELECT 3;"},
          ""},
         {"a procedure refused inside another",
-         {"CREATE PROCEDURE p() BEGIN IF 1 THEN SELECT 1; END;\nCREATE PROCEDURE q() BEGIN SELECT 2; END;", " SELECT 3;"},
+         {"CREATE PROCEDURE p() BEGIN IF 1 THEN SELECT 1; END;\nCREATE PROCEDURE q() BEGIN SELECT 2; END;",
+          " SELECT 3;"},
          ""},
         {"with the prefixes the server takes",
          {"CREATE PROCEDURE p() BEGIN SELECT 1;\nSET STATEMENT max_statement_time = 1 FOR CREATE OR REPLACE "
