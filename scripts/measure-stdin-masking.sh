@@ -8,8 +8,10 @@
 # QUISTOR defaults to build/release/handler/quistor (scripts/build.sh release
 # quistor), TEST_DIR to /usr/share/mysql/mysql-test, JOBS to 4. Each .test and
 # .inc file becomes one stream on quistor's standard input: its SQL
-# statements (mysqltest commands left out, `eval`/`query`/`send` kept, the
-# statements of `delimiter` blocks too), each followed by ';'. The stream is
+# statements (mysqltest commands left out: conditions of `if`/`while` over
+# their lines, the text of `perl`, `write_file` and `append_file` up to its
+# terminator; `eval`/`query`/`send` kept, the statements of `delimiter`
+# blocks too), each followed by ';'. The stream is
 # cut as quistor cuts it (at each ';' outside apostrophes) and each piece is
 # paired with its "recv sql: " line. A piece is over-masked when a line of it
 # shows "***" while no statement it is part of holds a secret word
@@ -57,6 +59,21 @@ assert expr reset_connection source_if_exists disable_prepare_warnings enable_pr
 """.split())
 KEEP = {b"eval": 4, b"query": 5, b"send": 4}
 
+# Commands whose text up to a terminator line (EOF unless given) is a
+# file's or a Perl script's, not SQL.
+BLOCKS = {b"perl": 1, b"write_file": 2, b"append_file": 2}
+
+def past_block(lines, i, word, command, delim):
+    """The line after the terminator of the block `command` opens at line i."""
+    args = command[len(word):].strip()
+    if delim and args.endswith(delim):
+        args = args[: -len(delim)].strip()
+    args = args.split()
+    end = args[BLOCKS[word] - 1] if len(args) >= BLOCKS[word] else b"EOF"
+    while i < len(lines) and lines[i].strip() != end:
+        i += 1
+    return i + 1
+
 def statements(data):
     out, delim, buf, i = [], b";", b"", 0
     lines = data.split(b"\n")
@@ -71,6 +88,9 @@ def statements(data):
                 if word and word[0].lower() == b"delimiter" and len(word) > 1:
                     delim = word[1].strip()
                     continue
+                if word and word[0].lower() in BLOCKS:
+                    i = past_block(lines, i, word[0].lower(), s[2:], b"")
+                    continue
                 if word and word[0].lower() in KEEP:
                     out.append(s[2:].split(None, 1)[1] if len(word) > 1 else b"")
                 continue
@@ -82,14 +102,15 @@ def statements(data):
                     rest = rest[: -len(delim)].strip()
                 delim = rest or b";"
                 continue
-            if w == b"perl":
-                while i < len(lines) and lines[i].strip() != b"EOF":
-                    i += 1
-                i += 1
+            if w in BLOCKS:
+                i = past_block(lines, i, w, s, delim)
                 continue
             if s in (b"}", b"{") or s.startswith(b"}"):
                 continue
-            if w in (b"if", b"while") and s.rstrip().endswith(b"{"):
+            if w in (b"if", b"while"):
+                # the condition may span lines: up to the line holding '{'
+                while b"{" not in s and i < len(lines):
+                    s = lines[i].strip(); i += 1
                 continue
             if w in COMMANDS or s.startswith(b"$") or s.startswith(b"--"):
                 if not s.endswith(delim) and w not in (b"if", b"while"):
