@@ -10,8 +10,9 @@
 # .inc file becomes one stream on quistor's standard input: its SQL
 # statements (mysqltest commands left out: conditions of `if`/`while` over
 # their lines, the text of `perl`, `write_file` and `append_file` up to its
-# terminator; `eval`/`query`/`send` kept, the statements of `delimiter`
-# blocks too), each followed by ';'. The stream is
+# terminator, `let` values quoted over lines; `eval`/`evalp`/`query`/`send`
+# kept, the statements of `delimiter` blocks too; a statement ends at the
+# delimiter outside its quotes), each followed by ';'. The stream is
 # cut as quistor cuts it (at each ';' outside apostrophes) and each piece is
 # paired with its "recv sql: " line. A piece is over-masked when a line of it
 # shows "***" while no statement it is part of holds a secret word
@@ -57,7 +58,21 @@ lowercase_result query_attributes query_get_value result_format chmod diff_files
 output perl send_shutdown dirty_close query_horizontal query_vertical debug_sync_timeout
 assert expr reset_connection source_if_exists disable_prepare_warnings enable_prepare_warnings
 """.split())
-KEEP = {b"eval": 4, b"query": 5, b"send": 4}
+KEEP = {b"eval": 4, b"evalp": 5, b"query": 5, b"send": 4}
+
+def quoted_ends(text, delim):
+    """Whether `text` ends with the delimiter outside its quotes."""
+    quote, i = None, 0
+    while i < len(text):
+        c = text[i:i + 1]
+        if quote and c == b"\\" and quote != b"`":
+            i += 1
+        elif quote and c == quote:
+            quote = None
+        elif not quote and c in (b"'", b'"', b"`"):
+            quote = c
+        i += 1
+    return quote is None and text.rstrip().endswith(delim)
 
 # Commands whose text up to a terminator line (EOF unless given) is a
 # file's or a Perl script's, not SQL.
@@ -113,7 +128,13 @@ def statements(data):
                     s = lines[i].strip(); i += 1
                 continue
             if w in COMMANDS or s.startswith(b"$") or s.startswith(b"--"):
-                if not s.endswith(delim) and w not in (b"if", b"while"):
+                value = s.split(b"=", 1)[1].lstrip() if b"=" in s else b""
+                if (w == b"let" or s.startswith(b"$")) and value[:1] in (b"'", b'"', b"`"):
+                    # a value quoted over lines may hold the delimiter
+                    text = s
+                    while not quoted_ends(text, delim) and i < len(lines):
+                        text += b"\n" + lines[i].rstrip(); i += 1
+                elif not s.endswith(delim) and w not in (b"if", b"while"):
                     # a command runs to the delimiter
                     while i < len(lines) and not lines[i].rstrip().endswith(delim):
                         i += 1
@@ -122,7 +143,7 @@ def statements(data):
             if w in KEEP:
                 line = s[KEEP[w]:]
         buf += (b"\n" if buf else b"") + line
-        if buf.rstrip().endswith(delim):
+        if quoted_ends(buf, delim):
             stmt = buf.rstrip()[: -len(delim)].strip()
             buf = b""
             if stmt:
