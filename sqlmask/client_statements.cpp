@@ -484,11 +484,12 @@ bool ClientStatements::backslash(int next, std::vector<std::uint64_t> & ends)
 bool ClientStatements::delimiterFound(std::vector<std::uint64_t> & ends)
 {
     endWord(static_cast<unsigned char>(delimiter_[0]));
-    if (delimiterSize_ == 1 && delimiter_[0] == ';' && program_ && !blocks_.semicolon())
+    if (delimiterSize_ == 1 && delimiter_[0] == ';' && program_ && !argumentStatement_ && !blocks_.semicolon())
     {
         // The client sends what it has: its buffer is empty again.
         consume(1);
         code_ = false;
+        firstToken_ = true;
         inner_ = Inner::Head;
         innerHead_ = ProgramHead();
         return true;
