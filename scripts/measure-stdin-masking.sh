@@ -60,8 +60,8 @@ assert expr reset_connection source_if_exists disable_prepare_warnings enable_pr
 """.split())
 KEEP = {b"eval": 4, b"evalp": 5, b"query": 5, b"send": 4}
 
-def quoted_ends(text, delim):
-    """Whether `text` ends with the delimiter outside its quotes."""
+def delimiter_at(text, delim):
+    """Where the delimiter first stands in `text` outside its quotes, or -1."""
     quote, i = None, 0
     while i < len(text):
         c = text[i:i + 1]
@@ -71,8 +71,15 @@ def quoted_ends(text, delim):
             quote = None
         elif not quote and c in (b"'", b'"', b"`"):
             quote = c
+        elif not quote and text.startswith(delim, i):
+            return i
         i += 1
-    return quote is None and text.rstrip().endswith(delim)
+    return -1
+
+def quoted_ends(text, delim):
+    """Whether `text` ends with the delimiter outside its quotes."""
+    at = delimiter_at(text, delim)
+    return at >= 0 and at + len(delim) == len(text.rstrip())
 
 # Commands whose text up to a terminator line (EOF unless given) is a
 # file's or a Perl script's, not SQL.
@@ -143,9 +150,12 @@ def statements(data):
             if w in KEEP:
                 line = s[KEEP[w]:]
         buf += (b"\n" if buf else b"") + line
-        if quoted_ends(buf, delim):
-            stmt = buf.rstrip()[: -len(delim)].strip()
-            buf = b""
+        # the delimiter ends a statement outside its quotes; a '#' comment
+        # may follow on its line
+        while (end := delimiter_at(buf, delim)) >= 0:
+            stmt, buf = buf[:end].strip(), buf[end + len(delim):].strip()
+            if buf.startswith(b"#"):
+                buf = b""
             if stmt:
                 out.append(stmt)
     if buf.strip():
