@@ -36,8 +36,8 @@
 // - After each ';' inside it the client's own buffer is empty (the client
 //   ends its statements there), so a DELIMITER line or "\d" there is a
 //   command and ends the program's statement (with the command: a later
-//   end), so is a statement there whose first word is DELIMITER, and "--"
-//   alone opens a comment.
+//   end); so does a statement there whose first word is DELIMITER (at its
+//   ';'); and "--" alone opens a comment.
 // - After a ';' inside it, outside executable comments (a version the
 //   server does not reach makes theirs a comment), a program's head the
 //   server refuses inside another (ClientBlocks::refusedInside) closes
