@@ -8,8 +8,11 @@
 # QUISTOR defaults to build/release/handler/quistor (scripts/build.sh release
 # quistor), TEST_DIR to /usr/share/mysql/mysql-test, JOBS to 4. Each .test and
 # .inc file becomes one stream on quistor's standard input: its SQL
-# statements (mysqltest commands left out, `eval`/`query`/`send` kept, the
-# statements of `delimiter` blocks too), each followed by ';'. The stream is
+# statements (mysqltest commands left out: conditions of `if`/`while` over
+# their lines, the text of `perl`, `write_file` and `append_file` up to its
+# terminator, `let` values quoted over lines; `eval`/`evalp`/`query`/`send`
+# kept, the statements of `delimiter` blocks too; a statement ends at the
+# delimiter outside its quotes), each followed by ';'. The stream is
 # cut as quistor cuts it (at each ';' outside apostrophes) and each piece is
 # paired with its "recv sql: " line. A piece is over-masked when a line of it
 # shows "***" while no statement it is part of holds a secret word
@@ -55,7 +58,43 @@ lowercase_result query_attributes query_get_value result_format chmod diff_files
 output perl send_shutdown dirty_close query_horizontal query_vertical debug_sync_timeout
 assert expr reset_connection source_if_exists disable_prepare_warnings enable_prepare_warnings
 """.split())
-KEEP = {b"eval": 4, b"query": 5, b"send": 4}
+KEEP = {b"eval": 4, b"evalp": 5, b"query": 5, b"send": 4}
+
+def delimiter_at(text, delim):
+    """Where the delimiter first stands in `text` outside its quotes, or -1."""
+    quote, i = None, 0
+    while i < len(text):
+        c = text[i:i + 1]
+        if quote and c == b"\\" and quote != b"`":
+            i += 1
+        elif quote and c == quote:
+            quote = None
+        elif not quote and c in (b"'", b'"', b"`"):
+            quote = c
+        elif not quote and text.startswith(delim, i):
+            return i
+        i += 1
+    return -1
+
+def quoted_ends(text, delim):
+    """Whether `text` ends with the delimiter outside its quotes."""
+    at = delimiter_at(text, delim)
+    return at >= 0 and at + len(delim) == len(text.rstrip())
+
+# Commands whose text up to a terminator line (EOF unless given) is a
+# file's or a Perl script's, not SQL.
+BLOCKS = {b"perl": 1, b"write_file": 2, b"append_file": 2}
+
+def past_block(lines, i, word, command, delim):
+    """The line after the terminator of the block `command` opens at line i."""
+    args = command[len(word):].strip()
+    if delim and args.endswith(delim):
+        args = args[: -len(delim)].strip()
+    args = args.split()
+    end = args[BLOCKS[word] - 1] if len(args) >= BLOCKS[word] else b"EOF"
+    while i < len(lines) and lines[i].strip() != end:
+        i += 1
+    return i + 1
 
 def statements(data):
     out, delim, buf, i = [], b";", b"", 0
@@ -71,6 +110,9 @@ def statements(data):
                 if word and word[0].lower() == b"delimiter" and len(word) > 1:
                     delim = word[1].strip()
                     continue
+                if word and word[0].lower() in BLOCKS:
+                    i = past_block(lines, i, word[0].lower(), s[2:], b"")
+                    continue
                 if word and word[0].lower() in KEEP:
                     out.append(s[2:].split(None, 1)[1] if len(word) > 1 else b"")
                 continue
@@ -82,17 +124,24 @@ def statements(data):
                     rest = rest[: -len(delim)].strip()
                 delim = rest or b";"
                 continue
-            if w == b"perl":
-                while i < len(lines) and lines[i].strip() != b"EOF":
-                    i += 1
-                i += 1
+            if w in BLOCKS:
+                i = past_block(lines, i, w, s, delim)
                 continue
             if s in (b"}", b"{") or s.startswith(b"}"):
                 continue
-            if w in (b"if", b"while") and s.rstrip().endswith(b"{"):
+            if w in (b"if", b"while"):
+                # the condition may span lines: up to the line holding '{'
+                while b"{" not in s and i < len(lines):
+                    s = lines[i].strip(); i += 1
                 continue
             if w in COMMANDS or s.startswith(b"$") or s.startswith(b"--"):
-                if not s.endswith(delim) and w not in (b"if", b"while"):
+                value = s.split(b"=", 1)[1].lstrip() if b"=" in s else b""
+                if (w == b"let" or s.startswith(b"$")) and value[:1] in (b"'", b'"', b"`"):
+                    # a value quoted over lines may hold the delimiter
+                    text = s
+                    while not quoted_ends(text, delim) and i < len(lines):
+                        text += b"\n" + lines[i].rstrip(); i += 1
+                elif not s.endswith(delim) and w not in (b"if", b"while"):
                     # a command runs to the delimiter
                     while i < len(lines) and not lines[i].rstrip().endswith(delim):
                         i += 1
@@ -101,9 +150,12 @@ def statements(data):
             if w in KEEP:
                 line = s[KEEP[w]:]
         buf += (b"\n" if buf else b"") + line
-        if buf.rstrip().endswith(delim):
-            stmt = buf.rstrip()[: -len(delim)].strip()
-            buf = b""
+        # the delimiter ends a statement outside its quotes; a '#' comment
+        # may follow on its line
+        while (end := delimiter_at(buf, delim)) >= 0:
+            stmt, buf = buf[:end].strip(), buf[end + len(delim):].strip()
+            if buf.startswith(b"#"):
+                buf = b""
             if stmt:
                 out.append(stmt)
     if buf.strip():

@@ -533,6 +533,22 @@ void ClientBlocks::end()
     expect_ = Expect::AfterEnd;
 }
 
+bool ClientBlocks::refusedInside() const
+{
+    switch (kind_)
+    {
+        case Kind::Procedure:
+        case Kind::Trigger:
+        case Kind::Package:
+            return true;
+        case Kind::Function:
+            return head_ == Head::Parameters || head_ == Head::Return;
+        case Kind::Event:
+            return head_ == Head::None;
+    }
+    return false;
+}
+
 bool ClientBlocks::section() const
 {
     return depth_ > 0 && depth_ <= kSectionLevels && ((sections_ >> (depth_ - 1)) & 1) != 0;

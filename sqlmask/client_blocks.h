@@ -62,6 +62,13 @@ public:
     bool semicolon();
     // Whether a block is open.
     bool open() const { return depth_ != 0; }
+    // Whether the head read so far defines a program the server refuses
+    // inside a stored program or compound block (checked against MariaDB
+    // 10.11, in the default and ORACLE modes): a procedure, a trigger, a
+    // package [body], a stored function once its parameters' '(' or its
+    // ORACLE RETURN came (a loadable function, `name RETURNS type SONAME`,
+    // is taken), an event once its body's DO came; ALTER PROCEDURE too.
+    bool refusedInside() const;
 
     auto operator<=>(const ClientBlocks &) const = default;
 

@@ -2,6 +2,7 @@
 
 #include "sqlmask/client_statements.h"
 
+#include <array>
 #include <cstring>
 
 #include "sqlmask/ascii.h"
@@ -27,11 +28,47 @@ bool isQuote(int c)
     return c == '\'' || c == '"' || c == '`';
 }
 
-// A byte of a bare word, a keyword or a number.
+// What the client's reading of code looks at a byte for.
+enum ByteClass : std::uint8_t
+{
+    kPlain = 0,
+    kWord = 1,    // of a bare word, a keyword or a number
+    kSpecial = 2, // may open or close something: a quote, a comment, a command
+};
+
+constexpr std::array<std::uint8_t, 256> byteClasses()
+{
+    std::array<std::uint8_t, 256> classes{};
+    for (unsigned c = 0; c < 256; ++c)
+    {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'
+            || c >= 0x80)
+            classes[c] = kWord;
+    }
+    for (unsigned char c : std::string_view("\\'\"`#-/*"))
+        classes[c] = kSpecial;
+    return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = byteClasses();
+
+ByteClass classOf(char c)
+{
+    return static_cast<ByteClass>(kByteClasses[static_cast<unsigned char>(c)]);
+}
+
 bool isWordByte(char c)
 {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || isDigit(u) || u == '_' || u == '$' || u >= 0x80;
+    return classOf(c) == kWord;
+}
+
+// How many of `text`'s first bytes are none of `a`, `b`.
+size_t runWithout(std::string_view text, char a, char b)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] != a && text[i] != b)
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -115,10 +152,7 @@ void ClientStatements::read(std::string_view bytes, std::vector<std::uint64_t> &
     offset_ += bytes.size();
     while (undecided() > 0)
     {
-        const size_t run = pendingSize_ == 0 ? plainRun() : 0;
-        if (run > 0)
-            skip(run);
-        else if ((pendingSize_ > 0 || !codeRun()) && !step(false, ends))
+        if (!run() && !step(false, ends))
             break;
     }
     // What is left needs bytes not read yet: fewer than a delimiter's length.
@@ -165,61 +199,71 @@ size_t ClientStatements::undecided() const
     return pendingSize_ + input_.size();
 }
 
-// How many of the input's next bytes no rule of the client's looks at in
-// the current place: inside a quoted text (not a back-quoted name still
-// kept), a comment or a line comment. 0 while a DELIMITER statement's
-// argument is read.
-size_t ClientStatements::plainRun() const
+// Takes the input's next bytes that no rule of the client's looks at one
+// by one in the current place (inside a quoted text or a comment, words,
+// blanks and punctuation of code once the statement's code has begun);
+// false when there are none. Not while bytes are kept undecided or a
+// DELIMITER statement's argument is read.
+bool ClientStatements::run()
 {
-    std::string_view stops;
+    if (pendingSize_ > 0 || argumentStatement_ || input_.empty())
+        return false;
+    size_t n = 0;
     switch (mode_)
     {
         case Mode::Quoted:
-            if (quote_ == '`' && wordSize_ < kWordBytes)
-                return 0;
-            stops = quote_ == '\'' ? std::string_view("'\\") : quote_ == '"' ? "\"\\" : "`";
+            n = quote_ == '`' ? nameRun() : runWithout(input_, quote_, '\\');
             break;
         case Mode::Comment:
-            stops = "*/";
+            n = runWithout(input_, '*', '/');
             break;
         case Mode::LineComment:
-            stops = "\n";
+            n = runWithout(input_, '\n', '\n');
             break;
+        case Mode::Code:
+            return code_ && codeRun();
         default:
-            return 0;
+            return false;
     }
-    if (argumentStatement_)
-        return 0;
-    return std::min(input_.find_first_of(stops), input_.size());
+    if (n == 0)
+        return false;
+    skip(n);
+    return true;
 }
 
-// Takes the input's next bytes of code that go on a word or are blanks
-// between words, when the delimiter begins with neither and the
-// statement's code has begun; false when there are none.
+// The bytes of a back-quoted name up to its quote; the first ones are kept.
+size_t ClientStatements::nameRun()
+{
+    const size_t n = runWithout(input_, '`', '`');
+    for (size_t i = 0; i < n && wordSize_ < kWordBytes; ++i)
+        word_[wordSize_++] = AsciiUpper(input_[i]);
+    return n;
+}
+
+// Code that no rule looks at: bytes of words, blanks and punctuation other
+// than the delimiter's first byte and kSpecial, each taken as codeByte does
+// (a word's bytes and blanks a run at a time).
 bool ClientStatements::codeRun()
 {
-    if (mode_ != Mode::Code || argumentStatement_ || !code_)
-        return false;
-    const auto first = static_cast<unsigned char>(delimiter_[0]);
+    const char first = delimiter_[0];
+    const size_t size = input_.size();
     size_t n = 0;
-    if (inWord_ && !isWordByte(static_cast<char>(first)))
+    while (n < size)
     {
-        while (n < input_.size() && isWordByte(input_[n]))
+        const char c = input_[n];
+        if (c == first || classOf(c) == kSpecial || (firstToken_ && inWord_ && !isWordByte(c)))
+            break; // (the end of a first word DELIMITER begins its argument)
+        if (versionDigits_ == 0 && isWordByte(c))
+            n = wordRun(n, first);
+        else if (versionDigits_ == 0 && isBlank(c))
+            n = blankRun(n, first);
+        else
         {
-            if (wordSize_ < kWordBytes)
-                word_[wordSize_] = AsciiUpper(input_[n]);
-            ++wordSize_;
+            lineBlank_ = false;
+            content_ = true;
+            codeByte(c, false);
             ++n;
         }
-    }
-    else if (!inWord_ && !isBlank(first))
-    {
-        while (n < input_.size() && isBlank(input_[n]))
-        {
-            lineBlank_ = lineBlank_ || input_[n] == '\n';
-            ++n;
-        }
-        versionDigits_ = n > 0 ? 0 : versionDigits_;
     }
     if (n == 0)
         return false;
@@ -227,6 +271,38 @@ bool ClientStatements::codeRun()
     input_.remove_prefix(n);
     done_ += n;
     return true;
+}
+
+// The bytes of a word from input_[n] on (none of them `first`); returns
+// where they end.
+size_t ClientStatements::wordRun(size_t n, char first)
+{
+    if (!inWord_)
+    {
+        inWord_ = true;
+        wordSize_ = 0;
+        number_ = isDigit(input_[n]);
+    }
+    for (; n < input_.size() && isWordByte(input_[n]) && input_[n] != first; ++n)
+    {
+        if (wordSize_ < kWordBytes)
+            word_[wordSize_] = AsciiUpper(input_[n]);
+        ++wordSize_;
+    }
+    code_ = true;
+    lineBlank_ = false;
+    content_ = true;
+    return n;
+}
+
+// The blanks from input_[n] on (none of them `first`), which end a word;
+// returns where they end.
+size_t ClientStatements::blankRun(size_t n, char first)
+{
+    endWord(static_cast<unsigned char>(input_[n]));
+    for (; n < input_.size() && isBlank(input_[n]) && input_[n] != first; ++n)
+        lineBlank_ = lineBlank_ || input_[n] == '\n';
+    return n;
 }
 
 // Decides the input's next n bytes, none of which a rule looks at.
@@ -308,10 +384,10 @@ bool ClientStatements::stepCode(bool eof, std::vector<std::uint64_t> & ends)
             return false;
         if (next == '/')
         {
+            endWord(c); // a word of the comment's own
             serverComment_ = false;
             const bool executable = executable_;
             executable_ = false;
-            endWord(c);
             consume(1);
             executableSlash_ = executable;
             return true;
@@ -408,10 +484,14 @@ bool ClientStatements::backslash(int next, std::vector<std::uint64_t> & ends)
 bool ClientStatements::delimiterFound(std::vector<std::uint64_t> & ends)
 {
     endWord(static_cast<unsigned char>(delimiter_[0]));
-    if (delimiterSize_ == 1 && delimiter_[0] == ';' && program_ && !blocks_.semicolon())
+    if (delimiterSize_ == 1 && delimiter_[0] == ';' && program_ && !argumentStatement_ && !blocks_.semicolon())
     {
-        code_ = true;
+        // The client sends what it has: its buffer is empty again.
         consume(1);
+        code_ = false;
+        firstToken_ = true;
+        inner_ = Inner::Head;
+        innerHead_ = ProgramHead();
         return true;
     }
     const bool command = argumentStatement_;
@@ -636,6 +716,7 @@ void ClientStatements::endStatement(std::vector<std::uint64_t> & ends)
     head_ = ProgramHead();
     program_ = false;
     blocks_ = ClientBlocks();
+    inner_ = Inner::Off;
 }
 
 void ClientStatements::setDelimiter(const Argument & argument)
@@ -701,6 +782,32 @@ void ClientStatements::endWord(int next)
     emit(BlockToken::Kind::Word, text, '\0');
 }
 
+namespace
+{
+
+void feedHead(ProgramHead & head, const BlockToken & token)
+{
+    switch (token.kind)
+    {
+        case BlockToken::Kind::Word:
+            return head.word(token.text);
+        case BlockToken::Kind::Name:
+            return head.quotedName(token.text);
+        case BlockToken::Kind::Literal:
+            return head.quoted();
+        case BlockToken::Kind::Punctuation:
+            return head.punctuation(token.punctuation);
+    }
+}
+
+bool isProgramKind(const BlockToken & token)
+{
+    return token.is("PROCEDURE") || token.is("FUNCTION") || token.is("TRIGGER") || token.is("EVENT")
+        || token.is("PACKAGE");
+}
+
+} // namespace
+
 // A token of the statement's code: to the program head until it recognises
 // one, then to the blocks.
 void ClientStatements::emit(BlockToken::Kind kind, std::string_view text, char punctuation)
@@ -708,26 +815,49 @@ void ClientStatements::emit(BlockToken::Kind kind, std::string_view text, char p
     firstToken_ = false;
     const BlockToken token{kind, text, punctuation};
     if (program_)
-        return blocks_.token(token);
-    switch (kind)
     {
-        case BlockToken::Kind::Word:
-            head_.word(text);
-            break;
-        case BlockToken::Kind::Name:
-            head_.quotedName(text);
-            break;
-        case BlockToken::Kind::Literal:
-            head_.quoted();
-            break;
-        case BlockToken::Kind::Punctuation:
-            head_.punctuation(punctuation);
-            break;
+        blocks_.token(token);
+        return innerToken(token);
     }
+    feedHead(head_, token);
     if (head_.program())
     {
         program_ = true;
         blocks_.start(token);
+    }
+}
+
+// A token of a statement inside the program, after a ';': once it is the
+// head of a program the server refuses there, the blocks are that
+// program's (those open before it never close).
+void ClientStatements::innerToken(const BlockToken & token)
+{
+    if (inner_ == Inner::Off)
+        return;
+    if (executable_) // a version the server does not reach makes it a comment
+    {
+        inner_ = Inner::Off;
+        return;
+    }
+    if (inner_ == Inner::Head)
+    {
+        feedHead(innerHead_, token);
+        if (!innerHead_.program() && !innerHead_.settled())
+            return;
+        if (!innerHead_.program() || !isProgramKind(token))
+        {
+            inner_ = Inner::Off;
+            return;
+        }
+        inner_ = Inner::Candidate;
+        innerBlocks_.start(token);
+    }
+    else
+        innerBlocks_.token(token);
+    if (innerBlocks_.refusedInside())
+    {
+        blocks_ = innerBlocks_;
+        inner_ = Inner::Off;
     }
 }
 

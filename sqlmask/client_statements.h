@@ -29,7 +29,21 @@
 // - At the end of the script, what is left is sent as a statement (finish).
 // Plus, while the delimiter is ';': a stored program's definition or a
 // compound block (its head as ProgramHead recognises it) ends at the ';'
-// after the END that closes its outermost block (client_blocks.h).
+// after the END that closes its outermost block (client_blocks.h). Where
+// its blocks never close (a script of broken programs), two bounds stop it
+// from running on; both are places the server never receives as inside one
+// statement (checked against mariadb 10.11):
+// - After each ';' inside it the client's own buffer is empty (the client
+//   ends its statements there), so a DELIMITER line or "\d" there is a
+//   command and ends the program's statement (with the command: a later
+//   end); so does a statement there whose first word is DELIMITER (at its
+//   ';'); and "--" alone opens a comment.
+// - After a ';' inside it, outside executable comments (a version the
+//   server does not reach makes theirs a comment), a program's head the
+//   server refuses inside another (ClientBlocks::refusedInside) closes
+//   every block still open: the statement ends where that program does.
+//   (The program before it and the refused one are read as one statement:
+//   more masked than the two apart, never less.)
 //
 // Not followed: the client keeps a program's ';'s as ends (here the program
 // is whole: a later end); "\c" sends nothing (taken as an end); other
@@ -177,11 +191,26 @@ private:
     bool program_ = false;
     ClientBlocks blocks_;
 
+    // The head of a statement inside the program after a ';': a program the
+    // server refuses there ends the blocks open before it.
+    enum class Inner : std::uint8_t
+    {
+        Off,      // not after a ';', or no such head
+        Head,     // the head is read
+        Candidate // a kind of program came: its own blocks are read
+    };
+    Inner inner_ = Inner::Off;
+    ProgramHead innerHead_;
+    ClientBlocks innerBlocks_;
+
     int at(size_t i, bool eof) const;
     size_t undecided() const;
-    size_t plainRun() const;
-    void skip(size_t n);
+    bool run();
+    size_t nameRun();
     bool codeRun();
+    size_t wordRun(size_t n, char first);
+    size_t blankRun(size_t n, char first);
+    void skip(size_t n);
     bool step(bool eof, std::vector<std::uint64_t> & ends);
     bool stepCode(bool eof, std::vector<std::uint64_t> & ends);
     bool stepQuoted(bool eof);
@@ -200,6 +229,7 @@ private:
     void codeByte(char c, bool slash);
     void endWord(int next);
     void emit(BlockToken::Kind kind, std::string_view text, char punctuation);
+    void innerToken(const BlockToken & token);
 };
 
 } // namespace sqlmask

@@ -305,6 +305,66 @@ TEST(ClientStatementsTest, ProgramsWhole)
         expectStatements(c);
 }
 
+// A program whose blocks never close (the server's own tests of broken
+// programs) runs on only to a place the server never receives inside one
+// statement (each checked against mariadb 10.11: the client's commands,
+// and the server's refusal to define a program inside another).
+TEST(ClientStatementsTest, ProgramsLeftOpenEndAtBounds)
+{
+    const ScriptCase cases[] = {
+        {"a DELIMITER line after a ';' inside it is the client's command",
+         {"CREATE PROCEDURE p() BEGIN SELECT 1;\n  # c\n-- d\n  DELIMITER //\n", "SELECT 2; SELECT 3//",
+          "\nDELIMITER ;\n", "SELECT 4;"},
+         ""},
+        {"and \\d there", {"BEGIN NOT ATOMIC SELECT 1; \\d //", "\nSELECT 2; END//"}, ""},
+        {"and a statement there whose first word is DELIMITER",
+         {"BEGIN NOT ATOMIC SELECT 1; DELIMITER $$ \nSELECT 2;", "\nSELECT 3$$", "\nEND$$"},
+         ""},
+        {"-- alone opens a comment there", {"BEGIN NOT ATOMIC SELECT 1;\n--x ' ;\nEND;", " SELECT 2;"}, ""},
+        {"not on a line that goes on a statement",
+         {"BEGIN NOT ATOMIC SELECT 1;\nSELECT 2\nDELIMITER //\n; END;", " SELECT 3;"},
+         ""},
+        {"a procedure refused inside another",
+         {"CREATE PROCEDURE p() BEGIN IF 1 THEN SELECT 1; END;\nCREATE PROCEDURE q() BEGIN SELECT 2; END;",
+          " SELECT 3;"},
+         ""},
+        {"with the prefixes the server takes",
+         {"CREATE PROCEDURE p() BEGIN SELECT 1;\nSET STATEMENT max_statement_time = 1 FOR CREATE OR REPLACE "
+          "DEFINER = 'root'@'localhost' PROCEDURE q() SELECT 2;",
+          " SELECT 3;"},
+         ""},
+        {"triggers, events with a body, packages and ALTER PROCEDURE",
+         {"BEGIN NOT ATOMIC SELECT 1; CREATE DEFINER = CURRENT_USER() TRIGGER tr BEFORE INSERT ON t FOR EACH ROW "
+          "SET @a = 1;",
+          " IF 1 THEN SELECT 1; CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO SELECT 2;",
+          " LOOP SELECT 1; ALTER EVENT e ON SCHEDULE EVERY 2 DAY DO BEGIN SELECT 2; END;",
+          " BEGIN NOT ATOMIC SELECT 1; CREATE PACKAGE BODY pk AS PROCEDURE x AS BEGIN NULL; END; END;",
+          " WHILE 1 DO SELECT 1; ALTER PROCEDURE q COMMENT 'x';", " SELECT 3;"},
+         ""},
+        {"stored functions, with parameters or an ORACLE RETURN",
+         {"BEGIN NOT ATOMIC SELECT 1; CREATE AGGREGATE FUNCTION IF NOT EXISTS d.f (x INT) RETURNS INT RETURN 1;",
+          " BEGIN SELECT 1; CREATE FUNCTION f RETURN INT AS BEGIN RETURN 1; END;", " SELECT 3;"},
+         ""},
+        {"what the server takes inside a program ends nothing",
+         {"BEGIN NOT ATOMIC SELECT 1; CREATE FUNCTION f RETURNS STRING SONAME 'f.so'; CREATE VIEW v AS SELECT 1; "
+          "ALTER EVENT e COMMENT 'x'; CREATE TABLE procedure (a INT); SELECT 2; END;",
+          " SELECT 3;"},
+         ""},
+        {"nor a head in an executable comment (a later version makes it a comment)",
+         {"BEGIN NOT ATOMIC SELECT 1; /*!99999 CREATE PROCEDURE q() */ SELECT 2; END;",
+          " BEGIN NOT ATOMIC SELECT 1; /*!99999 CREATE*/ PROCEDURE q() SELECT 2; END;",
+          " BEGIN NOT ATOMIC SELECT 1; /*!50003 CREATE PROCEDURE q() SELECT 2 */; END;", " SELECT 3;"},
+         ""},
+        {"nor a head that is not a statement's",
+         {"BEGIN NOT ATOMIC SELECT 1 FROM t WHERE a = 'CREATE PROCEDURE q() SELECT 1;'; -- CREATE PROCEDURE\n"
+          "SELECT 2; END;",
+          " SELECT 3;"},
+         ""},
+    };
+    for (const ScriptCase & c : cases)
+        expectStatements(c);
+}
+
 // Deep nesting and things never closed: the state stays a few bytes, the
 // ends come where they belong.
 TEST(ClientStatementsTest, HostileInputStaysBounded)

@@ -1,0 +1,120 @@
+// The cost of finding where a client ends a script's statements, per byte:
+// an application's schema (CREATE TABLE with comments and back-quoted
+// names) read whole and in the pieces the service cuts at ';', a script of
+// stored procedures, and texts that are mostly a quoted literal or a
+// comment.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sqlmask/client_statements.h"
+
+namespace
+{
+
+constexpr std::string_view kCreateTable
+    = "CREATE TABLE `shop`.`orders` (\n"
+      "  `id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT COMMENT 'order id',\n"
+      "  `customer_id` INT NOT NULL COMMENT 'buyer',\n"
+      "  `status` ENUM('new','paid','shipped','cancelled') NOT NULL DEFAULT 'new',\n"
+      "  `total` DECIMAL(12,2) NOT NULL DEFAULT 0.00,\n"
+      "  `currency` CHAR(3) NOT NULL DEFAULT 'EUR',\n"
+      "  `note` VARCHAR(255) CHARACTER SET utf8mb4 DEFAULT NULL COMMENT 'free text',\n"
+      "  `weight` DOUBLE DEFAULT NULL, -- grams\n"
+      "  `is_gift` TINYINT(1) NOT NULL DEFAULT 0,\n"
+      "  `payload` JSON DEFAULT NULL,\n"
+      "  `shipped_on` DATE DEFAULT NULL,\n"
+      "  `created_at` DATETIME(3) NOT NULL DEFAULT CURRENT_TIMESTAMP(3),\n"
+      "  `updated_at` TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,\n"
+      "  PRIMARY KEY (`id`),\n"
+      "  KEY `idx_customer` (`customer_id`, `created_at`),\n"
+      "  UNIQUE KEY `uk_note` (`note`(64))\n"
+      ") ENGINE=InnoDB AUTO_INCREMENT=1000 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci "
+      "COMMENT='customer orders';\n";
+
+constexpr std::string_view kProcedure
+    = "CREATE DEFINER=`root`@`%` PROCEDURE p(IN n INT)\nBEGIN\n  DECLARE i INT DEFAULT 0;\n"
+      "  WHILE i < n DO\n    IF i > 3 THEN SET @note = CONCAT(@note, 'it''s row ', i); -- count it\n"
+      "    END IF;\n    INSERT INTO log (at, what) VALUES (NOW(), CONCAT('row ', i));\n"
+      "    SET i = i + 1;\n  END WHILE;\nEND;\n";
+
+std::string repeated(std::string_view unit, size_t size)
+{
+    std::string out;
+    while (out.size() < size)
+        out += unit;
+    return out;
+}
+
+// Reads `script` in pieces cut just past each of `cuts` (offsets, ascending).
+void readScript(benchmark::State & state, const std::string & script, const std::vector<size_t> & cuts)
+{
+    std::vector<std::uint64_t> ends;
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+    {
+        sqlmask::ClientStatements reader;
+        ends.clear();
+        size_t from = 0;
+        for (size_t cut : cuts)
+        {
+            reader.read(std::string_view(script).substr(from, cut - from), ends);
+            from = cut;
+        }
+        reader.read(std::string_view(script).substr(from), ends);
+        reader.finish(ends);
+        benchmark::DoNotOptimize(ends.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * script.size()));
+}
+
+// Where the service cuts standard input: just past each ';' outside apostrophes.
+std::vector<size_t> serviceCuts(std::string_view script)
+{
+    std::vector<size_t> cuts;
+    bool quoted = false;
+    for (size_t i = 0; i < script.size(); ++i)
+        if (script[i] == '\'')
+            quoted = !quoted;
+        else if (script[i] == ';' && !quoted)
+            cuts.push_back(i + 1);
+    return cuts;
+}
+
+void BM_SchemaWhole(benchmark::State & state)
+{
+    readScript(state, repeated(kCreateTable, 64 << 10), {});
+}
+void BM_SchemaInServicePieces(benchmark::State & state)
+{
+    const std::string script = repeated(kCreateTable, 64 << 10);
+    readScript(state, script, serviceCuts(script));
+}
+void BM_OneCreateTablePiece(benchmark::State & state)
+{
+    readScript(state, std::string(kCreateTable), {});
+}
+void BM_Procedures(benchmark::State & state)
+{
+    readScript(state, repeated(kProcedure, 64 << 10), {});
+}
+void BM_LongLiteral(benchmark::State & state)
+{
+    readScript(state, "INSERT INTO t VALUES ('" + std::string(64 << 10, 'x') + "');", {});
+}
+void BM_LongComment(benchmark::State & state)
+{
+    readScript(state, "/* " + repeated("a comment; ", 64 << 10) + "*/ SELECT 1;", {});
+}
+
+BENCHMARK(BM_SchemaWhole);
+BENCHMARK(BM_SchemaInServicePieces);
+BENCHMARK(BM_OneCreateTablePiece);
+BENCHMARK(BM_Procedures);
+BENCHMARK(BM_LongLiteral);
+BENCHMARK(BM_LongComment);
+
+} // namespace
