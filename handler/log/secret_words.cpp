@@ -138,15 +138,13 @@ bool mayBeginWord(const char * p)
 }
 
 /// Whether a quoted name holds an escape that the parser may decode to a
-/// letter, or to nothing: "\x41", "\N".
+/// letter, or to nothing: "\x41", "\N". Exactly those two, in that letter
+/// case: "\n" is a newline and "\X41" is kept as written.
 bool holdsLetterEscape(std::string_view name)
 {
     for (size_t i = name.find('\\'); i != std::string_view::npos && i + 1 < name.size(); i = name.find('\\', i + 2))
-    {
-        const char next = lower(name[i + 1]);
-        if (next == 'x' || next == 'n')
+        if (name[i + 1] == 'x' || name[i + 1] == 'N')
             return true;
-    }
     return false;
 }
 

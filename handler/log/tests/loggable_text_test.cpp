@@ -777,6 +777,9 @@ TEST(LoggableText, TheParsersOwnReadingCounts)
         {"SELECT `a\\x41` , 'S3a'", "SELECT `a\\x41` , '***'"},
         /// "\N" in a name, which the parser may decode to nothing.
         {"SELECT `pass\\Nword` , 'S3a'", "SELECT `pass\\Nword` , '***'"},
+        /// Other escapes stay as they are: "\n" is a newline, "\X41" no letter.
+        {"CREATE PROCEDURE p() SET @c = CONCAT('a', \"\\n\", `\\X41`, \"b;\\n\")",
+         "CREATE PROCEDURE p() SET @c = CONCAT('a', \"\\n\", `\\X41`, \"b;\\n\")"},
         /// A secret word in a comment, which the parser's masking reads as SQL.
         {"SELECT 1 /* PASSWORD */, 'S3a'", "SELECT 1 /* PASSWORD */, '***'"},
         {"SELECT 1 /* mysql.user */, 'S3a'", "SELECT 1 /* mysql.user */, '***'"},
