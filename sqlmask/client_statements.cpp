@@ -149,6 +149,7 @@ std::string_view ClientStatements::Argument::value() const
 void ClientStatements::read(std::string_view bytes, std::vector<std::uint64_t> & ends)
 {
     input_ = bytes;
+    ends_ = &ends;
     offset_ += bytes.size();
     while (undecided() > 0)
     {
@@ -163,10 +164,13 @@ void ClientStatements::read(std::string_view bytes, std::vector<std::uint64_t> &
 
 void ClientStatements::finish(std::vector<std::uint64_t> & ends)
 {
+    ends_ = &ends;
     while (undecided() > 0 && step(true, ends))
     { }
     endWord(kEnd);
-    if (mode_ == Mode::CommandLine || mode_ == Mode::ShortArgument)
+    if (commandLine_)
+        commandDecided(true); // its line ended with the script
+    else if (mode_ == Mode::CommandLine || mode_ == Mode::ShortArgument)
         setDelimiter(argument_);
     mode_ = Mode::Code;
     if (content_)
@@ -206,7 +210,7 @@ size_t ClientStatements::undecided() const
 // DELIMITER statement's argument is read.
 bool ClientStatements::run()
 {
-    if (pendingSize_ > 0 || argumentStatement_ || input_.empty())
+    if (pendingSize_ > 0 || argumentStatement_ || commandLine_ || input_.empty())
         return false;
     size_t n = 0;
     switch (mode_)
@@ -341,6 +345,8 @@ bool ClientStatements::step(bool eof, std::vector<std::uint64_t> & ends)
             return stepCommandLine(eof, ends);
         case Mode::ShortArgument:
             return stepShortArgument(eof, ends);
+        case Mode::SkipArgument:
+            return stepSkipArgument(eof, ends);
     }
     return false;
 }
@@ -350,6 +356,8 @@ bool ClientStatements::step(bool eof, std::vector<std::uint64_t> & ends)
 bool ClientStatements::stepCode(bool eof, std::vector<std::uint64_t> & ends)
 {
     const int c = at(0, eof);
+    if (done_ == 0 && c == 0xEF)
+        return byteOrderMark(eof, ends);
     if (!code_ && lineBlank_)
     {
         const int command = delimiterCommandAhead(eof);
@@ -362,6 +370,8 @@ bool ClientStatements::stepCode(bool eof, std::vector<std::uint64_t> & ends)
             argument_ = Argument(true);
             return true;
         }
+        if (!program_ && !commandLine_ && namedCommandAhead(eof) == kMore)
+            return false;
     }
     if (c == '\\')
     {
@@ -464,6 +474,21 @@ bool ClientStatements::backslash(int next, std::vector<std::uint64_t> & ends)
     if (next == kEnd || next == '\n') // the client drops a backslash that ends a line
     {
         consume(1);
+        return true;
+    }
+    const bool alone = std::string_view("eqntps#Ww").find(static_cast<char>(next)) != std::string_view::npos;
+    const bool argument = std::string_view("?hrPR.!TuC").find(static_cast<char>(next)) != std::string_view::npos;
+    if (alone || argument)
+    {
+        const bool atStart = !code_ && !program_; // the client's buffer is empty
+        consume(2);
+        if (argument)
+        {
+            skipAtStart_ = atStart;
+            mode_ = Mode::SkipArgument;
+        }
+        else if (atStart)
+            endStatement(ends);
         return true;
     }
     code_ = true;
@@ -673,6 +698,190 @@ bool ClientStatements::stepShortArgument(bool eof, std::vector<std::uint64_t> & 
     return true;
 }
 
+// The argument of a backslash command other than \d, which the client
+// skips: up to the delimiter (skipped too: it ends nothing) or the line's
+// end; inside "/*!", up to its "*/" or the line's end.
+bool ClientStatements::stepSkipArgument(bool eof, std::vector<std::uint64_t> & ends)
+{
+    const int c = at(0, eof);
+    bool done = c == '\n';
+    if (!done && serverComment_ && c == '*')
+    {
+        const int next = at(1, eof);
+        if (next == kMore)
+            return false;
+        done = next == '/';
+    }
+    else if (!done && !serverComment_)
+    {
+        const int delimiter = delimiterAhead(eof);
+        if (delimiter == kMore)
+            return false;
+        if (delimiter == 1)
+        {
+            consume(delimiterSize_);
+            done = true;
+        }
+    }
+    if (!done)
+    {
+        consume(1);
+        return true;
+    }
+    mode_ = Mode::Code;
+    if (skipAtStart_)
+        endStatement(ends);
+    skipAtStart_ = false;
+    return true;
+}
+
+// A UTF-8 byte order mark opening the script: the client skips it.
+bool ClientStatements::byteOrderMark(bool eof, std::vector<std::uint64_t> & ends)
+{
+    const int second = at(1, eof);
+    const int third = second == 0xBB ? at(2, eof) : kEnd;
+    if (second == kMore || third == kMore)
+        return false;
+    if (third != 0xBF)
+    {
+        codeByte(static_cast<char>(0xEF), false);
+        consume(1);
+        return true;
+    }
+    consume(3);
+    lineBlank_ = true; // the first line's command is still at its start
+    endStatement(ends);
+    return true;
+}
+
+namespace
+{
+
+// The client's named commands, and whether each takes an argument.
+struct NamedCommand
+{
+    std::string_view name;
+    bool argument;
+};
+
+constexpr NamedCommand kNamedCommands[] = {
+    {"?", true},      {"CLEAR", false}, {"CONNECT", true},  {"EDIT", false},     {"EGO", false},       {"EXIT", false},
+    {"GO", false},    {"HELP", true},   {"NOPAGER", false}, {"NOTEE", false},    {"PAGER", true},      {"PRINT", false},
+    {"PROMPT", true}, {"QUIT", false},  {"REHASH", false},  {"SOURCE", true},    {"STATUS", false},    {"SYSTEM", true},
+    {"TEE", true},    {"USE", true},    {"CHARSET", true},  {"WARNINGS", false}, {"NOWARNING", false},
+};
+
+constexpr size_t kLongestCommand = 9;
+
+// Whether some named command's name begins with `prefix`.
+bool commandBegins(std::string_view prefix)
+{
+    for (const NamedCommand & command : kNamedCommands)
+        if (command.name.starts_with(prefix))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// At a line's first non-blank byte, before the statement's first code: when
+// a named command's word is here (up to a space, a tab or the line's end),
+// its line is read as a command until it proves not one. kMore when that
+// needs bytes not read yet, else 0.
+int ClientStatements::namedCommandAhead(bool eof)
+{
+    std::array<char, kLongestCommand> word{};
+    size_t size = 0;
+    for (;; ++size)
+    {
+        const int b = at(size, eof);
+        if (b == kMore)
+            return kMore;
+        if (b == kEnd || b == ' ' || b == '\t' || b == '\n')
+            break;
+        if (size == kLongestCommand)
+            return 0;
+        word[size] = AsciiUpper(static_cast<char>(b));
+        if (!commandBegins({word.data(), size + 1}))
+            return 0;
+    }
+    const std::string_view name(word.data(), size);
+    for (const NamedCommand & command : kNamedCommands)
+    {
+        if (command.name != name)
+            continue;
+        commandLine_ = true;
+        commandParams_ = command.argument;
+        commandName_ = static_cast<std::uint8_t>(size);
+        commandFound_ = false;
+        lineLast_ = '\0';
+        lineDelimiter_ = delimiter_;
+        lineDelimiterSize_ = delimiterSize_;
+        lineTailSize_ = 0;
+        heldSize_ = 0;
+        return 0;
+    }
+    return 0;
+}
+
+// A byte of a line that may be a named command: "\g" or the delimiter
+// anywhere, or anything after a command that takes no argument, makes it
+// none; its line's end makes it one.
+void ClientStatements::lineByte(char b)
+{
+    if (commandFound_)
+        return;
+    if (b == '\n')
+    {
+        commandFound_ = true;
+        return;
+    }
+    bool none = (lineLast_ == '\\' && b == 'g') || (commandName_ == 0 && !commandParams_ && !isBlank(b));
+    lineLast_ = b;
+    if (commandName_ > 0)
+        --commandName_;
+    if (lineTailSize_ == kLongestDelimiter)
+        std::memmove(lineTail_.data(), lineTail_.data() + 1, --lineTailSize_);
+    lineTail_[lineTailSize_++] = b;
+    const std::string_view tail(lineTail_.data(), lineTailSize_);
+    none = none || tail.ends_with(std::string_view(lineDelimiter_.data(), lineDelimiterSize_));
+    if (none)
+        commandDecided(false);
+}
+
+// The line proved a command (its ends, delimiter and quotes undone: the
+// statement ends past it) or not one (the ends found on it stand).
+void ClientStatements::commandDecided(bool command)
+{
+    commandLine_ = false;
+    commandFound_ = false;
+    if (!command)
+    {
+        ends_->insert(ends_->end(), held_.begin(), held_.begin() + heldSize_);
+        heldSize_ = 0;
+        return;
+    }
+    heldSize_ = 0;
+    delimiter_ = lineDelimiter_;
+    delimiterSize_ = lineDelimiterSize_;
+    mode_ = Mode::Code;
+    serverComment_ = false;
+    executable_ = false;
+    skipAtStart_ = false;
+    endWord(kEnd);
+    endStatement(*ends_);
+}
+
+// An end found; held while a line may yet prove a command (a few: more on
+// such a line join the statements between them).
+void ClientStatements::pushEnd(std::vector<std::uint64_t> & ends)
+{
+    if (!commandLine_)
+        ends.push_back(done_);
+    else if (heldSize_ < held_.size())
+        held_[heldSize_++] = done_;
+}
+
 // Decides the first n undecided bytes.
 void ClientStatements::consume(size_t n)
 {
@@ -689,12 +898,16 @@ void ClientStatements::consume(size_t n)
         if (buffered && !(b == '\n' && argumentLine_ && mode_ == Mode::Code))
             argument_.feed(b);
         argumentLine_ = argumentLine_ && b != '\n';
+        if (commandLine_)
+            lineByte(b);
     }
     const size_t kept = std::min<size_t>(n, pendingSize_);
     pendingSize_ = static_cast<std::uint8_t>(pendingSize_ - kept);
     std::memmove(pending_.data(), pending_.data() + kept, pendingSize_);
     input_.remove_prefix(n - kept);
     done_ += n;
+    if (commandFound_)
+        commandDecided(true);
 }
 
 void ClientStatements::enter(Mode mode, size_t n)
@@ -705,7 +918,7 @@ void ClientStatements::enter(Mode mode, size_t n)
 
 void ClientStatements::endStatement(std::vector<std::uint64_t> & ends)
 {
-    ends.push_back(done_);
+    pushEnd(ends);
     content_ = false;
     code_ = false;
     firstToken_ = true;

@@ -16,7 +16,24 @@
 //   as the client reads it).
 // - Backslash commands in code: "\g" and "\G" end the statement, "\c"
 //   drops it (taken as an end), "\d x" changes the delimiter (a command of
-//   its own at a statement's start); any other takes the byte after it.
+//   its own at a statement's start). The others run and leave the
+//   statement as it is: \e \q \n \t \p \s \# \W \w alone, \? \h \r \P \R
+//   \. \! \T \u \C with their argument, which the client takes up to the
+//   delimiter (taken with it, ending nothing) or the line's end (inside
+//   "/*!", up to its "*/"). At a statement's start, before its first code,
+//   such a command is a statement of its own (the client sends nothing).
+//   Any other backslash takes the byte after it.
+// - A named command (?, clear, connect, edit, ego, exit, go, help,
+//   nopager, notee, pager, print, prompt, quit, rehash, source, status,
+//   system, tee, use, charset, warnings, nowarning; any letter case) as the
+//   first word of a line at a statement's start, up to a space, a tab or the
+//   line's end, its line holding neither "\g" nor the delimiter anywhere
+//   (quoted or not) and nothing after a command that takes no argument, is a
+//   statement of its own, ended just past its line's end (the client runs
+//   it, sends nothing and reads the next line afresh). Not inside a
+//   program's blocks (the program goes on: a later end).
+// - A UTF-8 byte order mark opening the script is skipped by the client: a
+//   statement of its own.
 // - "DELIMITER x" (any letter case, then a blank) as the first word of a
 //   line at a statement's start (comments before it on earlier lines) is a
 //   command of its own, ended just past its line's end: the delimiter
@@ -47,8 +64,8 @@
 //
 // Not followed: the client keeps a program's ';'s as ends (here the program
 // is whole: a later end); "\c" sends nothing (taken as an end); other
-// backslash commands skip their arguments, and named commands (use, source
-// ...) without the delimiter end at their line (later ends here); a quoted
+// named command names spelt with latin1 letters the client's collation
+// folds to ASCII ones are not commands here (later ends); a quoted
 // or escaped "\d" argument makes the client skip to the delimiter's next
 // occurrence on its line. A multi-byte client character set and a server in
 // NO_BACKSLASH_ESCAPES or ANSI_QUOTES mode (the client follows the server's
@@ -106,11 +123,12 @@ private:
     enum class Mode : std::uint8_t
     {
         Code,
-        Quoted,       // in quote_
-        Comment,      // a "/* */" comment
-        LineComment,  // to the line's end
-        CommandLine,  // the DELIMITER command's line after the word
-        ShortArgument // the argument of "\d"
+        Quoted,        // in quote_
+        Comment,       // a "/* */" comment
+        LineComment,   // to the line's end
+        CommandLine,   // the DELIMITER command's line after the word
+        ShortArgument, // the argument of "\d"
+        SkipArgument   // the argument of another backslash command
     };
 
     // The argument of a DELIMITER command as the client takes it: the first
@@ -187,6 +205,22 @@ private:
     bool argumentLine_ = false; // on the line of its DELIMITER word
     bool shortAtStart_ = false; // "\d" began the statement
 
+    // A line that may be a named client command (use, warnings ...): read
+    // as code meanwhile, its ends held, until its end decides.
+    bool commandLine_ = false;
+    bool commandParams_ = false;   // the command takes an argument
+    std::uint8_t commandName_ = 0; // bytes of its name still to come
+    bool commandFound_ = false;    // its line ended: it is the command
+    char lineLast_ = '\0';         // the line's last byte (for "\g")
+    std::array<char, kLongestDelimiter> lineDelimiter_{};
+    std::uint8_t lineDelimiterSize_ = 0;
+    std::array<char, kLongestDelimiter> lineTail_{}; // the line's last bytes
+    std::uint8_t lineTailSize_ = 0;
+    std::array<std::uint64_t, 4> held_{};
+    std::uint8_t heldSize_ = 0;
+    bool skipAtStart_ = false;                    // a backslash command's argument began the statement
+    std::vector<std::uint64_t> * ends_ = nullptr; // during read() and finish()
+
     ProgramHead head_;
     bool program_ = false;
     ClientBlocks blocks_;
@@ -217,6 +251,12 @@ private:
     bool stepComment(bool eof);
     bool stepCommandLine(bool eof, std::vector<std::uint64_t> & ends);
     bool stepShortArgument(bool eof, std::vector<std::uint64_t> & ends);
+    bool stepSkipArgument(bool eof, std::vector<std::uint64_t> & ends);
+    bool byteOrderMark(bool eof, std::vector<std::uint64_t> & ends);
+    int namedCommandAhead(bool eof);
+    void lineByte(char b);
+    void commandDecided(bool command);
+    void pushEnd(std::vector<std::uint64_t> & ends);
     int delimiterCommandAhead(bool eof) const;
     int delimiterAhead(bool eof) const;
     bool backslash(int next, std::vector<std::uint64_t> & ends);

@@ -211,6 +211,44 @@ TEST(ClientStatementsTest, DelimiterCommands)
 
 // While the delimiter is ';', a stored program or a compound block ends at
 // the ';' after the END that closes its outermost block.
+// The client's other commands, each as the client (10.11) runs it: a named
+// command alone on its line at a statement's start and a backslash command
+// there send nothing; a byte order mark opening the script is skipped.
+TEST(ClientStatementsTest, ClientCommands)
+{
+    const ScriptCase cases[] = {
+        {"use without ;, then a program",
+         {"use app\n", "DELIMITER //\n", "CREATE PROCEDURE p() BEGIN SELECT 'pw'; END//"},
+         "\n"},
+        {"warnings, then a block",
+         {"warnings\n", "BEGIN NOT ATOMIC DECLARE v TEXT DEFAULT 'pw'; SET v = 'x'; END;"},
+         "\n"},
+        {"commands in any case, tabs and blanks",
+         {"\nWARNINGS  \n", "use\tmysql\n", "  use `mysql`\n", "connect mysql\n", "INSERT INTO servers VALUES ('pw');"},
+         "\n"},
+        {"each named command",
+         {"nowarning\n", "tee /tmp/x\n", "notee\n", "charset utf8mb4\n", "rehash\n", "prompt x\n", "go\n", "SELECT 1;"},
+         ""},
+        {"backslash commands at a start",
+         {"\\u mysql", "\n\\W", " \\r mysql;", "\nINSERT INTO servers VALUES ('pw');"},
+         ""},
+        {"backslash commands inside a statement", {"SELECT 1 \\W , 2 \\u app\n, 3;", " SELECT 4 \\u app; , 5;"}, ""},
+        {"not commands: text after, \\g, the delimiter, a buffer",
+         {"warnings x\nSELECT 7;", "\nuse app \\g", "\nuse app 'x;'\nSELECT 9;", "\nSELECT 1\nclear\nSELECT 3;",
+          "\n/* c */ warnings\nSELECT 4;"},
+         ""},
+        {"the line decides, whatever it holds", {"use app \\c 'x\n", "SELECT 10;"}, ""},
+        {"a named command at the end", {"SELECT 1;"}, "\nuse app"},
+        {"byte order mark", {"\xEF\xBB\xBF", "DELIMITER //\n", "SELECT 32//"}, "\n"},
+        {"byte order mark before a command", {"\xEF\xBB\xBF", "warnings\n", "SELECT 31;"}, ""},
+        {"inside a program the program goes on",
+         {"CREATE PROCEDURE p() BEGIN SELECT 1;\nwarnings\nSELECT 2; END;"},
+         ""},
+    };
+    for (const ScriptCase & c : cases)
+        expectStatements(c);
+}
+
 TEST(ClientStatementsTest, ProgramsWhole)
 {
     const ScriptCase cases[] = {
@@ -401,7 +439,7 @@ TEST(ClientStatementsTest, HostileInputStaysBounded)
         EXPECT_LE(none.size(), 1u); // "\d '" ends the command where its argument does
         EXPECT_EQ(unclosed.offset(), std::string_view(opening).size() + (size_t{8} << 20));
     }
-    EXPECT_LE(sizeof(ClientStatements), 256u);
+    EXPECT_LE(sizeof(ClientStatements), 384u);
 }
 
 // The fuzz target's seeds and findings
