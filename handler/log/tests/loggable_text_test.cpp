@@ -304,6 +304,21 @@ TEST(LoggableText, PiecesOfStandardInputKeepTheirSecrets)
         /// Each piece is parsed alone, from plain SQL, whatever the stream before it left open.
         {"SELECT 'a\\';CREATE USER v IDENTIFIED BY 'S3cr3t';", {"S3cr3t"}},
         {"SELECT 1 /*!99999 a; */; CREATE USER u IDENTIFIED BY 'pw';", {"pw"}},
+        /// The client runs its own commands alone: the statement after one begins afresh.
+        {"use app\nDELIMITER //\nCREATE PROCEDURE app.p() BEGIN DECLARE v TEXT DEFAULT 'S3cr3tA'; SET PASSWORD = "
+         "'x'; END//\n",
+         {"S3cr3tA"}},
+        {"warnings\nBEGIN NOT ATOMIC DECLARE v TEXT DEFAULT 'S3cr3tB'; SET @x = PASSWORD('y'); END;\n", {"S3cr3tB"}},
+        {"\nwarnings\nINSERT INTO servers VALUES ('s', 'h', 'd', 'u', 'S3cr3tC', 0, '', 'mysql', '');\n", {"S3cr3tC"}},
+        {"use\tmysql\nINSERT INTO servers VALUES ('S3cr3tD');\n", {"S3cr3tD"}},
+        {"\\W BEGIN NOT ATOMIC DECLARE v TEXT DEFAULT 'S3cr3tE'; SET @x = PASSWORD('y'); END;\n", {"S3cr3tE"}},
+        /// A byte order mark the client skips hides no command and no program head.
+        {"\xEF\xBB\xBF"
+         "DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 'S3cr3tF'; SELECT PASSWORD('x'); END//\n",
+         {"S3cr3tF"}},
+        {"\xEF\xBB\xBF"
+         "CREATE PROCEDURE p() BEGIN SELECT 'S3cr3tG'; SELECT PASSWORD('x'); END;\n",
+         {"S3cr3tG"}},
     };
     for (const auto & c : cases)
         for (const std::string & logged : loggedPieces(c.input))
