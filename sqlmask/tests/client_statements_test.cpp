@@ -372,6 +372,7 @@ TEST(ClientStatementsTest, ProgramsLeftOpenEndAtBounds)
           " SELECT 3;"},
          ""},
         {"triggers, events with a body, packages and ALTER PROCEDURE",
+         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement written on two lines
          {"BEGIN NOT ATOMIC SELECT 1; CREATE DEFINER = CURRENT_USER() TRIGGER tr BEFORE INSERT ON t FOR EACH ROW "
           "SET @a = 1;",
           " IF 1 THEN SELECT 1; CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO SELECT 2;",
