@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "handler/log/async_log.h"
+#include "sqlmask/bench/bench_texts.h"
 #include "handler/tests/temp_dir.h"
 
 /// What the service benchmarks share: a logger writing into a throwaway
@@ -24,29 +26,13 @@ private:
     quistor_testing::TempDir _dir;
 };
 
-/// A typical application table: a dozen columns of mixed types with
-/// defaults and comments, a primary key, two indexes, an enum, table options.
+/// A typical application table (sqlmask_bench::kTypicalCreateTable) named `name`.
 inline std::string typicalCreateTable(const std::string & name = "orders")
 {
-    return "CREATE TABLE `shop`.`" + name
-        + "` (\n"
-          "  `id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT COMMENT 'order id',\n"
-          "  `customer_id` INT NOT NULL COMMENT 'buyer',\n"
-          "  `status` ENUM('new','paid','shipped','cancelled') NOT NULL DEFAULT 'new',\n"
-          "  `total` DECIMAL(12,2) NOT NULL DEFAULT 0.00,\n"
-          "  `currency` CHAR(3) NOT NULL DEFAULT 'EUR',\n"
-          "  `note` VARCHAR(255) CHARACTER SET utf8mb4 DEFAULT NULL COMMENT 'free text',\n"
-          "  `weight` DOUBLE DEFAULT NULL,\n"
-          "  `is_gift` TINYINT(1) NOT NULL DEFAULT 0,\n"
-          "  `payload` JSON DEFAULT NULL,\n"
-          "  `shipped_on` DATE DEFAULT NULL,\n"
-          "  `created_at` DATETIME(3) NOT NULL DEFAULT CURRENT_TIMESTAMP(3),\n"
-          "  `updated_at` TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,\n"
-          "  PRIMARY KEY (`id`),\n"
-          "  KEY `idx_customer` (`customer_id`, `created_at`),\n"
-          "  UNIQUE KEY `uk_note` (`note`(64))\n"
-          ") ENGINE=InnoDB AUTO_INCREMENT=1000 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci "
-          "COMMENT='customer orders';";
+    std::string text(sqlmask_bench::kTypicalCreateTable);
+    const std::string_view table = "`orders`";
+    text.replace(text.find(table), table.size(), "`" + name + "`");
+    return text;
 }
 
 // NOLINTBEGIN(performance-inefficient-string-concatenation): input built once, outside the timed loop

@@ -11,30 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "sqlmask/bench/bench_texts.h"
 #include "sqlmask/client_statements.h"
 
 namespace
 {
 
-constexpr std::string_view kCreateTable
-    = "CREATE TABLE `shop`.`orders` (\n"
-      "  `id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT COMMENT 'order id',\n"
-      "  `customer_id` INT NOT NULL COMMENT 'buyer',\n"
-      "  `status` ENUM('new','paid','shipped','cancelled') NOT NULL DEFAULT 'new',\n"
-      "  `total` DECIMAL(12,2) NOT NULL DEFAULT 0.00,\n"
-      "  `currency` CHAR(3) NOT NULL DEFAULT 'EUR',\n"
-      "  `note` VARCHAR(255) CHARACTER SET utf8mb4 DEFAULT NULL COMMENT 'free text',\n"
-      "  `weight` DOUBLE DEFAULT NULL, -- grams\n"
-      "  `is_gift` TINYINT(1) NOT NULL DEFAULT 0,\n"
-      "  `payload` JSON DEFAULT NULL,\n"
-      "  `shipped_on` DATE DEFAULT NULL,\n"
-      "  `created_at` DATETIME(3) NOT NULL DEFAULT CURRENT_TIMESTAMP(3),\n"
-      "  `updated_at` TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,\n"
-      "  PRIMARY KEY (`id`),\n"
-      "  KEY `idx_customer` (`customer_id`, `created_at`),\n"
-      "  UNIQUE KEY `uk_note` (`note`(64))\n"
-      ") ENGINE=InnoDB AUTO_INCREMENT=1000 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci "
-      "COMMENT='customer orders';\n";
+// The schema's table, a statement a line.
+const std::string kCreateTable = std::string(sqlmask_bench::kTypicalCreateTable) + "\n";
 
 constexpr std::string_view kProcedure
     = "CREATE DEFINER=`root`@`%` PROCEDURE p(IN n INT)\nBEGIN\n  DECLARE i INT DEFAULT 0;\n"

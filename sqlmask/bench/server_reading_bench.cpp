@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "sqlmask/bench/bench_texts.h"
 #include "sqlmask/server_reading.h"
 
 namespace
@@ -21,25 +22,7 @@ constexpr std::string_view kTypicalSelect
     = "SELECT o.id, o.total, c.name FROM orders AS o JOIN customers c ON c.id = o.customer_id "
       "WHERE o.status IN ('paid', 'shipped') AND o.created_at >= '2024-01-01' "
       "ORDER BY o.created_at DESC LIMIT 50;";
-constexpr std::string_view kTypicalCreateTable
-    = "CREATE TABLE `shop`.`orders` (\n"
-      "  `id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT COMMENT 'order id',\n"
-      "  `customer_id` INT NOT NULL COMMENT 'buyer',\n"
-      "  `status` ENUM('new','paid','shipped','cancelled') NOT NULL DEFAULT 'new',\n"
-      "  `total` DECIMAL(12,2) NOT NULL DEFAULT 0.00,\n"
-      "  `currency` CHAR(3) NOT NULL DEFAULT 'EUR',\n"
-      "  `note` VARCHAR(255) CHARACTER SET utf8mb4 DEFAULT NULL COMMENT 'free text',\n"
-      "  `weight` DOUBLE DEFAULT NULL,\n"
-      "  `is_gift` TINYINT(1) NOT NULL DEFAULT 0,\n"
-      "  `payload` JSON DEFAULT NULL,\n"
-      "  `shipped_on` DATE DEFAULT NULL,\n"
-      "  `created_at` DATETIME(3) NOT NULL DEFAULT CURRENT_TIMESTAMP(3),\n"
-      "  `updated_at` TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,\n"
-      "  PRIMARY KEY (`id`),\n"
-      "  KEY `idx_customer` (`customer_id`, `created_at`),\n"
-      "  UNIQUE KEY `uk_note` (`note`(64))\n"
-      ") ENGINE=InnoDB AUTO_INCREMENT=1000 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci "
-      "COMMENT='customer orders';";
+using sqlmask_bench::kTypicalCreateTable;
 constexpr std::string_view kCreateUser
     = "CREATE USER 'app'@'%' IDENTIFIED BY 'S3cr3t!pw' PASSWORD EXPIRE INTERVAL 90 DAY";
 
