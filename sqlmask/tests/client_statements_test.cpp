@@ -254,6 +254,9 @@ TEST(ClientStatementsTest, ProgramsWhole)
     const ScriptCase cases[] = {
         {"procedure", {"CREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END;", "\nCALL p();"}, "\n"},
         {"procedure without a block", {"CREATE PROCEDURE p() SELECT 1 AS a;", " SELECT 2;"}, ""},
+        {"a type's parentheses among the parameters",
+         {"CREATE PROCEDURE p(a DECIMAL(10, 2), b VARCHAR(5)) IF a > 0 THEN SELECT 1; END IF;", " SELECT 2;"},
+         ""},
         {"procedure with parameters and characteristics",
          {"CREATE OR REPLACE DEFINER = `root`@`localhost` PROCEDURE IF NOT EXISTS db.p(IN a INT, OUT b VARCHAR(10)) "
           "COMMENT 'x;y' SQL SECURITY INVOKER NOT DETERMINISTIC MODIFIES SQL DATA BEGIN SET b = 'a;b'; END;",
@@ -261,7 +264,8 @@ TEST(ClientStatementsTest, ProgramsWhole)
          ""},
         {"heads spread over executable comments",
          {"/*!50003 CREATE*/ /*!50020 DEFINER=`root`@`%`*/ /*!50003 PROCEDURE p() BEGIN SELECT 1; END */;",
-          "\nSELECT 2;"},
+          "\n/*!100108 CREATE PROCEDURE p() BEGIN SELECT 1; END */;",
+          "\n/*M!100108 CREATE PROCEDURE p() BEGIN SELECT 1; END */;", "\nSELECT 2;"},
          ""},
         {"after SET STATEMENT",
          {"SET STATEMENT max_statement_time = 10 FOR CREATE PROCEDURE p() BEGIN SELECT 1; END;", " SELECT 2;"},
@@ -291,6 +295,8 @@ TEST(ClientStatementsTest, ProgramsWhole)
           "\nCASE @a WHEN 1 THEN SELECT 1; ELSE BEGIN END; END CASE;",
           "\nlbl: LOOP SET @i = @i + 1; IF @i > 3 THEN LEAVE lbl; END IF; END LOOP lbl;",
           "\nWHILE @i < 3 DO SET @i = @i + 1; END WHILE;", "\nREPEAT SET @i = @i + 1; UNTIL @i > 3 END REPEAT;",
+          "\nl2: LOOP IF @i > 3 THEN LEAVE l2; END IF; END LOOP l2;",
+          "\nREPEAT IF @i > 3 THEN SET @i = 0; END IF; UNTIL @i > 3 END REPEAT;",
           "\nFOR i IN 1..3 DO SELECT i; END FOR;", "\n`l b`: BEGIN NOT ATOMIC SELECT 1; END `l b`;",
           "\nBEGIN NOT ATOMIC lbl: WHILE 1 DO IF 1 THEN LEAVE lbl; END IF; END WHILE lbl; END;"},
          ""},
