@@ -814,6 +814,7 @@ int ClientStatements::namedCommandAhead(bool eof)
         commandParams_ = command.argument;
         commandName_ = static_cast<std::uint8_t>(size);
         commandFound_ = false;
+        commandQuote_ = 0;
         lineLast_ = '\0';
         lineDelimiter_ = delimiter_;
         lineDelimiterSize_ = delimiterSize_;
@@ -825,17 +826,25 @@ int ClientStatements::namedCommandAhead(bool eof)
 }
 
 // A byte of a line that may be a named command: "\g" or the delimiter
-// anywhere, or anything after a command that takes no argument, makes it
-// none; its line's end makes it one.
+// anywhere, anything after a command that takes no argument, or an
+// argument that begins with a quote the line leaves open, makes it none;
+// its line's end makes it one.
 void ClientStatements::lineByte(char b)
 {
     if (commandFound_)
         return;
     if (b == '\n')
     {
+        if (commandQuote_ != '\n' && commandQuote_ != 0 && mode_ == Mode::Quoted)
+        {
+            commandDecided(false);
+            return;
+        }
         commandFound_ = true;
         return;
     }
+    if (commandName_ == 0 && commandParams_ && commandQuote_ == 0 && !isBlank(b))
+        commandQuote_ = b == '\'' || b == '"' || b == '`' ? b : '\n';
     bool none = (lineLast_ == '\\' && b == 'g') || (commandName_ == 0 && !commandParams_ && !isBlank(b));
     lineLast_ = b;
     if (commandName_ > 0)

@@ -211,6 +211,7 @@ private:
     bool commandParams_ = false;   // the command takes an argument
     std::uint8_t commandName_ = 0; // bytes of its name still to come
     bool commandFound_ = false;    // its line ended: it is the command
+    char commandQuote_ = 0;        // the quote its argument begins with, if any ('\n' once it began otherwise)
     char lineLast_ = '\0';         // the line's last byte (for "\g")
     std::array<char, kLongestDelimiter> lineDelimiter_{};
     std::uint8_t lineDelimiterSize_ = 0;
