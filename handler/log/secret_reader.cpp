@@ -206,8 +206,7 @@ namespace
 /// or '$', or any byte above 0x7F.
 bool isWordByte(char c)
 {
-    const auto b = static_cast<unsigned char>(c);
-    return b >= 0x80 || c == '_' || c == '$' || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+    return sqlmask::IsAsciiWordByte(c) || sqlmask::IsHighByte(c);
 }
 
 /// Whether a word of `text` holds a secret word (isSecretName) or is
