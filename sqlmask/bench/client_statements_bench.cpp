@@ -18,7 +18,10 @@ namespace
 {
 
 // The schema's table, a statement a line.
-const std::string kCreateTable = std::string(sqlmask_bench::kTypicalCreateTable) + "\n";
+std::string createTableLine()
+{
+    return std::string(sqlmask_bench::kTypicalCreateTable) + "\n";
+}
 
 constexpr std::string_view kProcedure
     = "CREATE DEFINER=`root`@`%` PROCEDURE p(IN n INT)\nBEGIN\n  DECLARE i INT DEFAULT 0;\n"
@@ -70,16 +73,16 @@ std::vector<size_t> serviceCuts(std::string_view script)
 
 void BM_SchemaWhole(benchmark::State & state)
 {
-    readScript(state, repeated(kCreateTable, 64 << 10), {});
+    readScript(state, repeated(createTableLine(), 64 << 10), {});
 }
 void BM_SchemaInServicePieces(benchmark::State & state)
 {
-    const std::string script = repeated(kCreateTable, 64 << 10);
+    const std::string script = repeated(createTableLine(), 64 << 10);
     readScript(state, script, serviceCuts(script));
 }
 void BM_OneCreateTablePiece(benchmark::State & state)
 {
-    readScript(state, std::string(kCreateTable), {});
+    readScript(state, createTableLine(), {});
 }
 void BM_Procedures(benchmark::State & state)
 {
