@@ -212,11 +212,23 @@ bool ClientStatements::run()
 {
     if (pendingSize_ > 0 || argumentStatement_ || commandLine_ || input_.empty())
         return false;
+    const size_t single = singleBytes();
+    if (single < input_.size() && (mode_ == Mode::Code || mode_ == Mode::Quoted))
+    {
+        // Runs stop before a possible character of two bytes.
+        if (single == 0)
+            return false;
+        const std::string_view rest = input_.substr(single);
+        input_ = input_.substr(0, single);
+        const bool ran = run();
+        input_ = {input_.data(), input_.size() + rest.size()};
+        return ran;
+    }
     size_t n = 0;
     switch (mode_)
     {
         case Mode::Quoted:
-            n = quote_ == '`' ? nameRun() : runWithout(input_, quote_, '\\');
+            n = quote_ == '`' ? nameRun() : runWithout(input_, quote_, escapes() ? '\\' : quote_);
             break;
         case Mode::Comment:
             n = runWithout(input_, '*', '/');
@@ -328,6 +340,20 @@ void ClientStatements::skip(size_t n)
 // when that needs bytes not read yet.
 bool ClientStatements::step(bool eof, std::vector<std::uint64_t> & ends)
 {
+    if (multiByte_ != nullptr && (mode_ == Mode::Code || mode_ == Mode::Quoted))
+    {
+        const int size = multiByteAhead(eof);
+        if (size == kMore)
+            return false;
+        if (size == 2)
+        {
+            const auto lead = static_cast<char>(at(0, eof));
+            if (mode_ == Mode::Code)
+                codeByte(lead, false), codeByte(lead, false); // a word's character
+            consume(2);
+            return true;
+        }
+    }
     switch (mode_)
     {
         case Mode::Code:
@@ -577,11 +603,43 @@ int ClientStatements::commentOpening(bool eof)
     return 1;
 }
 
-// Inside a quoted text: a backslash takes the next byte (not in back quotes).
+// Two when a character of two bytes of the multi-byte character set comes
+// next (a lead byte, then a trail byte on the same line), else 0, or kMore.
+int ClientStatements::multiByteAhead(bool eof) const
+{
+    const auto & bytes = multiByte_->bytes;
+    const int lead = at(0, eof);
+    if (lead < 0 || (bytes[static_cast<size_t>(lead)] & ClientQuoting::MultiByte::kLead) == 0)
+        return 0;
+    const int trail = at(1, eof);
+    if (trail == kMore)
+        return kMore;
+    return trail >= 0 && (bytes[static_cast<size_t>(trail)] & ClientQuoting::MultiByte::kTrail) != 0 ? 2 : 0;
+}
+
+// How many of the input's first bytes no character of two bytes can begin at.
+size_t ClientStatements::singleBytes() const
+{
+    if (multiByte_ == nullptr)
+        return input_.size();
+    const auto & bytes = multiByte_->bytes;
+    size_t i = 0;
+    while (i < input_.size() && (bytes[static_cast<unsigned char>(input_[i])] & ClientQuoting::MultiByte::kLead) == 0)
+        ++i;
+    return i;
+}
+
+// Whether a backslash escapes the next byte in the open quoted text.
+bool ClientStatements::escapes() const
+{
+    return quote_ == '\'' ? apostropheEscapes_ : quote_ == '"' && doubleQuoteEscapes_;
+}
+
+// Inside a quoted text: a backslash takes the next byte where it escapes.
 bool ClientStatements::stepQuoted(bool eof)
 {
     const int c = at(0, eof);
-    if (c == '\\' && quote_ != '`')
+    if (c == '\\' && escapes())
     {
         const int next = at(1, eof);
         if (next == kMore)

@@ -67,9 +67,11 @@
 // named command names spelt with latin1 letters the client's collation
 // folds to ASCII ones are not commands here (later ends); a quoted
 // or escaped "\d" argument makes the client skip to the delimiter's next
-// occurrence on its line. A multi-byte client character set and a server in
-// NO_BACKSLASH_ESCAPES or ANSI_QUOTES mode (the client follows the server's
-// mode) move where quoted texts end, either way: read here as by default.
+// occurrence on its line. The quoting is the client's default one unless a
+// ClientQuoting says otherwise: a server in NO_BACKSLASH_ESCAPES or
+// ANSI_QUOTES mode (the client follows the server's mode) and a multi-byte
+// client character set (a character's second byte may be '\\' or '`') move
+// where quoted texts end.
 //
 // Results do not depend on how the script is cut into calls of read(). An
 // end found is reported as soon as its last byte is read. Memory: a few
@@ -86,9 +88,35 @@
 namespace sqlmask
 {
 
+// How the client reads quoted texts and characters.
+struct ClientQuoting
+{
+    // A backslash escapes the next byte in '...' / in "..." texts.
+    bool apostropheEscapes = true;
+    bool doubleQuoteEscapes = true;
+    // The client's multi-byte character set: a lead byte followed by a trail
+    // byte is one character, read as nothing else (nullptr: single bytes).
+    struct MultiByte
+    {
+        static constexpr std::uint8_t kLead = 1;
+        static constexpr std::uint8_t kTrail = 2;
+        std::array<std::uint8_t, 256> bytes; // kLead | kTrail
+    };
+    const MultiByte * multiByte = nullptr;
+};
+
 class ClientStatements
 {
 public:
+    ClientStatements() = default;
+    explicit ClientStatements(const ClientQuoting & quoting) { useQuoting(quoting); }
+    // Reads the rest of the script with `quoting`.
+    void useQuoting(const ClientQuoting & quoting)
+    {
+        multiByte_ = quoting.multiByte;
+        apostropheEscapes_ = quoting.apostropheEscapes;
+        doubleQuoteEscapes_ = quoting.doubleQuoteEscapes;
+    }
     // Reads the script's next bytes, in any chunking (results do not depend
     // on how the script is cut); appends to `ends` the offset, counted from
     // the script's first byte, just past each statement end found.
@@ -182,8 +210,11 @@ private:
     std::array<char, kLongestDelimiter> delimiter_{';'};
     std::uint8_t delimiterSize_ = 1;
 
+    const ClientQuoting::MultiByte * multiByte_ = nullptr;
     Mode mode_ = Mode::Code;
     char quote_ = '\0';
+    bool apostropheEscapes_ = true;
+    bool doubleQuoteEscapes_ = true;
     bool serverComment_ = false; // the client's flag for "/*!": its "*/" is code
     bool lineBlank_ = true;      // only blanks on this line so far
     bool content_ = false;       // anything but blanks since the last end
@@ -241,6 +272,9 @@ private:
     int at(size_t i, bool eof) const;
     size_t undecided() const;
     bool run();
+    int multiByteAhead(bool eof) const;
+    size_t singleBytes() const;
+    bool escapes() const;
     size_t nameRun();
     bool codeRun();
     size_t wordRun(size_t n, char first);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "sqlmask/client_quoting.h"
+
 namespace
 {
 
@@ -15,8 +17,11 @@ constexpr size_t KEPT_CAPACITY = 1 << 20;
 
 }
 
-StandardInputLog::StandardInputLog(size_t statement_limit) : limit_(statement_limit)
-{ }
+StandardInputLog::StandardInputLog(size_t statement_limit) : limit_(statement_limit), readings_(1)
+{
+    const auto others = sqlmask::otherClientQuotings();
+    waiting_.assign(others.begin(), others.end());
+}
 
 StandardInputLog::~StandardInputLog()
 {
@@ -25,52 +30,82 @@ StandardInputLog::~StandardInputLog()
 
 void StandardInputLog::feed(std::string_view bytes)
 {
-    ends_.clear();
-    client_.read(bytes, ends_);
-    size_t at = 0;
-    for (const uint64_t end : ends_)
-    {
-        const auto upto = static_cast<size_t>(end - fed_);
-        keepOpen(bytes.substr(at, upto - at));
-        endStatement(end);
-        at = upto;
-    }
-    keepOpen(bytes.substr(at));
+    startQuotings(bytes);
+    kept_ += bytes;
     fed_ += bytes.size();
-    if (open_too_long_)
+    read_.clear();
+    bool too_long = false;
+    for (Reading & reading : readings_)
+    {
+        ends_.clear();
+        reading.client.read(bytes, ends_);
+        for (const uint64_t end : ends_)
+            endStatement(reading, end);
+        /// Past the limit the statement is not kept: what shows it is masked as secret.
+        reading.open_too_long = reading.open_too_long || fed_ - reading.open_begin > limit_;
+        too_long = too_long || reading.open_too_long;
+    }
+    trimKept();
+    if (too_long)
         release();
 }
 
-void StandardInputLog::keepOpen(std::string_view bytes)
+void StandardInputLog::startQuotings(std::string_view bytes)
 {
-    if (open_too_long_ || bytes.empty())
-        return;
-    if (bytes.size() > limit_ - std::min(limit_, open_bytes_.size()))
+    for (auto quoting = waiting_.begin(); quoting != waiting_.end();)
     {
-        /// Past the limit the statement is not kept: what shows it is masked as secret.
-        open_too_long_ = true;
-        open_bytes_ = std::string();
-        return;
+        if (!sqlmask::mayReadOtherwise(*quoting, bytes))
+        {
+            ++quoting;
+            continue;
+        }
+        Reading reading = readings_.front();
+        reading.client.useQuoting(*quoting);
+        readings_.push_back(std::move(reading));
+        quoting = waiting_.erase(quoting);
     }
-    open_bytes_ += bytes;
 }
 
-void StandardInputLog::endStatement(uint64_t end)
+void StandardInputLog::endStatement(Reading & reading, uint64_t end)
 {
     Statement statement;
-    statement.begin = open_begin_;
+    statement.begin = reading.open_begin;
     statement.end = end;
-    statement.too_long = open_too_long_;
-    if (!open_too_long_)
-        statement.spans = clientStatementSpans(open_bytes_);
+    statement.too_long = reading.open_too_long || end - reading.open_begin > limit_;
+    if (!statement.too_long)
+        statement.spans = spansOf(statement.begin, end);
     /// A statement with nothing to mask changes no line.
     if (statement.too_long || !statement.spans.empty())
-        ended_.push_back(std::move(statement));
-    open_begin_ = end;
-    open_too_long_ = false;
-    open_bytes_.clear();
-    if (open_bytes_.capacity() > KEPT_CAPACITY)
-        open_bytes_ = std::string();
+        reading.ended.push_back(std::move(statement));
+    reading.open_begin = end;
+    reading.open_too_long = false;
+}
+
+const std::vector<sqlmask::MaskSpan> & StandardInputLog::spansOf(uint64_t begin, uint64_t end)
+{
+    for (const Statement & statement : read_)
+        if (statement.begin == begin && statement.end == end)
+            return statement.spans;
+    Statement statement;
+    statement.begin = begin;
+    statement.end = end;
+    statement.spans = clientStatementSpans(std::string_view(kept_).substr(begin - kept_begin_, end - begin));
+    read_.push_back(std::move(statement));
+    return read_.back().spans;
+}
+
+void StandardInputLog::trimKept()
+{
+    uint64_t from = fed_;
+    for (const Reading & reading : readings_)
+        if (!reading.open_too_long)
+            from = std::min(from, reading.open_begin);
+    if (from == kept_begin_)
+        return;
+    kept_.erase(0, from - kept_begin_);
+    kept_begin_ = from;
+    if (kept_.capacity() > KEPT_CAPACITY && kept_.size() < KEPT_CAPACITY / 2)
+        kept_.shrink_to_fit();
 }
 
 void StandardInputLog::begin(std::string_view piece)
@@ -151,25 +186,35 @@ bool StandardInputLog::ready(const Held & held, bool all) const
 
 bool StandardInputLog::shown(uint64_t offset, size_t size) const
 {
-    return offset == ALONE || offset + size <= open_begin_ || open_too_long_ || openIsBlank();
+    if (offset == ALONE)
+        return true;
+    for (const Reading & reading : readings_)
+        if (offset + size > reading.open_begin && !reading.open_too_long && !reading.openIsBlank())
+            return false;
+    return true;
 }
 
 bool StandardInputLog::partSpans(uint64_t begin, size_t size, std::vector<sqlmask::MaskSpan> & spans) const
 {
     const uint64_t end = begin + size;
-    /// A line that shows the open statement (at the end of the input, or
-    /// past the limit), or no known part of the input, is masked as secret.
-    if (begin == ALONE || (end > open_begin_ && !openIsBlank()))
+    if (begin == ALONE)
         return true;
-    for (const Statement & statement : ended_)
+    for (const Reading & reading : readings_)
     {
-        if (statement.end <= begin || statement.begin >= end)
-            continue;
-        if (statement.too_long)
+        /// A line that shows the open statement (at the end of the input, or
+        /// past the limit), or no known part of the input, is masked as secret.
+        if (end > reading.open_begin && !reading.openIsBlank())
             return true;
-        const uint64_t from = std::max(begin, statement.begin);
-        appendPartSpans(statement.spans, statement.end - statement.begin, from - statement.begin,
-                        std::min(end, statement.end) - statement.begin, from - begin, spans);
+        for (const Statement & statement : reading.ended)
+        {
+            if (statement.end <= begin || statement.begin >= end)
+                continue;
+            if (statement.too_long)
+                return true;
+            const uint64_t from = std::max(begin, statement.begin);
+            appendPartSpans(statement.spans, statement.end - statement.begin, from - statement.begin,
+                            std::min(end, statement.end) - statement.begin, from - begin, spans);
+        }
     }
     return false;
 }
@@ -226,28 +271,36 @@ void StandardInputLog::release()
             keep_from = std::min(keep_from, held.offset);
             break;
         }
-    while (!ended_.empty() && ended_.front().end <= keep_from)
-        ended_.pop_front();
+    for (Reading & reading : readings_)
+        while (!reading.ended.empty() && reading.ended.front().end <= keep_from)
+            reading.ended.pop_front();
 }
 
 void StandardInputLog::finish(bool input_ended)
 {
     /// The statement left open may have been cut before its secret word:
     /// it is read as after one (every literal masked), unless the input
-    /// ended outside a quoted text and comment: then it is whole, read as one.
-    if (!openIsBlank() && !open_too_long_)
+    /// ended: then it is whole, read as one outside a quoted text and
+    /// comment; inside one, under a quoting other than the default one, it
+    /// is masked only where a secret word may stand.
+    for (Reading & reading : readings_)
     {
+        if (reading.openIsBlank() || reading.open_too_long)
+            continue;
         Statement statement;
-        statement.begin = open_begin_;
+        statement.begin = reading.open_begin;
         statement.end = fed_;
-        if (input_ended && !client_.inQuoteOrComment())
-            statement.spans = clientStatementSpans(open_bytes_);
-        else
-            statement.spans = secretSpans(open_bytes_, LogTextStart::secretStatement());
-        ended_.push_back(std::move(statement));
-        open_begin_ = fed_;
-        open_bytes_ = std::string();
+        const std::string_view text = std::string_view(kept_).substr(reading.open_begin - kept_begin_);
+        if (input_ended && !reading.client.inQuoteOrComment())
+            statement.spans = clientStatementSpans(text);
+        else if (!input_ended || &reading == readings_.data() || mayHoldSecret(text))
+            statement.spans = secretSpans(text, LogTextStart::secretStatement());
+        reading.ended.push_back(std::move(statement));
+        reading.open_begin = fed_;
     }
+    kept_ = std::string();
+    kept_begin_ = fed_;
     releaseFront(true);
-    ended_.clear();
+    for (Reading & reading : readings_)
+        reading.ended.clear();
 }

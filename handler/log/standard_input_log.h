@@ -19,7 +19,9 @@
 /// SQL (clientStatementSpans), when it ends. The log lines of the calling
 /// thread are held, in order, while a line before them shows a statement
 /// that has not ended; a line is masked with the spans of every statement
-/// it shows. At the end of the input, and once the open statement passes
+/// it shows. The client's quoting is not known: its statements are found
+/// under every quoting it may use (sqlmask/client_quoting.h), a line is held
+/// until all of them end what it shows and masked with all their spans. At the end of the input, and once the open statement passes
 /// the statement length limit (when its bytes are no longer kept), what
 /// shows it is masked as after a secret word: every literal.
 class StandardInputLog final
@@ -89,16 +91,32 @@ private:
         std::string rewritten;
     };
 
+    /// The client's statements under one quoting (client_quoting.h).
+    struct Reading
+    {
+        sqlmask::ClientStatements client;
+        /// Where its open statement begins; whether it passed the limit.
+        uint64_t open_begin = 0;
+        bool open_too_long = false;
+        std::deque<Statement> ended;
+        /// Whether the input since the open statement's start is all blanks.
+        bool openIsBlank() const { return !client.inStatement() && !open_too_long; }
+    };
+
     void hold(asynclog::LogLine && logline) override;
-    void endStatement(uint64_t end);
-    void keepOpen(std::string_view bytes);
+    /// Starts the quotings that may read `bytes` otherwise than the default
+    /// one, from the default one's state.
+    void startQuotings(std::string_view bytes);
+    void endStatement(Reading & reading, uint64_t end);
+    /// The spans of the input's bytes [begin, end), read once per feed.
+    const std::vector<sqlmask::MaskSpan> & spansOf(uint64_t begin, uint64_t end);
+    /// Drops the kept bytes no open statement holds.
+    void trimKept();
     /// Whether `held` can go now: every statement it shows has ended, or
     /// it shows the open statement that passed the limit (or `all`).
     bool ready(const Held & held, bool all) const;
     /// Whether the bytes [offset, offset + size) can be shown now.
     bool shown(uint64_t offset, size_t size) const;
-    /// Whether the input since the open statement's start is all blanks.
-    bool openIsBlank() const { return !client_.inStatement() && !open_too_long_; }
     void send(Held & held);
     std::string masked(std::string_view text, uint64_t offset) const;
     /// The spans of the statements that the bytes [offset, offset + size)
@@ -112,13 +130,17 @@ private:
     void releaseFront(bool all);
 
     size_t limit_;
-    sqlmask::ClientStatements client_;
+    /// The default quoting's reading first, then those started.
+    std::vector<Reading> readings_;
+    std::vector<sqlmask::ClientQuoting> waiting_;
     std::vector<uint64_t> ends_;
-    /// Bytes fed so far; where the open statement begins; its bytes.
+    /// Bytes fed so far; the bytes kept from `kept_begin_` on (every open
+    /// statement within the limit).
     uint64_t fed_ = 0;
-    uint64_t open_begin_ = 0;
-    std::string open_bytes_;
-    bool open_too_long_ = false;
+    uint64_t kept_begin_ = 0;
+    std::string kept_;
+    /// The statements read during this feed.
+    std::vector<Statement> read_;
     /// The piece being handled: its first byte's place in the input and in memory.
     uint64_t piece_offset_ = 0;
     const char * piece_data_ = nullptr;
