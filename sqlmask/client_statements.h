@@ -117,6 +117,7 @@ public:
         apostropheEscapes_ = quoting.apostropheEscapes;
         doubleQuoteEscapes_ = quoting.doubleQuoteEscapes;
     }
+    ClientQuoting quoting() const { return {apostropheEscapes_, doubleQuoteEscapes_, multiByte_}; }
     // Reads the script's next bytes, in any chunking (results do not depend
     // on how the script is cut); appends to `ends` the offset, counted from
     // the script's first byte, just past each statement end found.

@@ -45,6 +45,7 @@ void StandardInputLog::feed(std::string_view bytes)
         reading.open_too_long = reading.open_too_long || fed_ - reading.open_begin > limit_;
         too_long = too_long || reading.open_too_long;
     }
+    rejoinQuotings();
     trimKept();
     if (too_long)
         release();
@@ -63,6 +64,25 @@ void StandardInputLog::startQuotings(std::string_view bytes)
         reading.client.useQuoting(*quoting);
         readings_.push_back(std::move(reading));
         quoting = waiting_.erase(quoting);
+    }
+}
+
+void StandardInputLog::rejoinQuotings()
+{
+    const Reading & first = readings_.front();
+    if (first.client.inStatement() || first.client.inQuoteOrComment())
+        return;
+    /// Between statements, at the same place, with the same delimiter, a
+    /// quoting reads on as the default one does until a byte of its own.
+    for (size_t i = 1; i < readings_.size(); ++i)
+    {
+        Reading & reading = readings_[i];
+        if (reading.open_begin != first.open_begin || reading.client.inStatement()
+            || reading.client.inQuoteOrComment() || reading.client.delimiter() != first.client.delimiter())
+            continue;
+        const sqlmask::ClientQuoting quoting = reading.client.quoting();
+        reading.client = first.client;
+        reading.client.useQuoting(quoting);
     }
 }
 

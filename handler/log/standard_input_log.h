@@ -107,6 +107,8 @@ private:
     /// Starts the quotings that may read `bytes` otherwise than the default
     /// one, from the default one's state.
     void startQuotings(std::string_view bytes);
+    /// Sets the quotings that have come back to the default one's state there.
+    void rejoinQuotings();
     void endStatement(Reading & reading, uint64_t end);
     /// The spans of the input's bytes [begin, end), read once per feed.
     const std::vector<sqlmask::MaskSpan> & spansOf(uint64_t begin, uint64_t end);
