@@ -13,7 +13,13 @@ namespace sqlmask
 namespace
 {
 
-using MultiByte = ClientQuoting::MultiByte;
+// The lead and trail bytes of a character set.
+struct MultiByte
+{
+    static constexpr std::uint8_t kLead = 1;
+    static constexpr std::uint8_t kTrail = 2;
+    std::array<std::uint8_t, 256> bytes; // kLead | kTrail
+};
 
 struct Range
 {
@@ -40,12 +46,28 @@ constexpr MultiByte kSjis = multiByte({{0x81, 0x9F}, {0xE0, 0xFC}}, {{0x40, 0x7E
 // The default escapes with each character set, then ANSI_QUOTES and
 // NO_BACKSLASH_ESCAPES with single bytes.
 constexpr std::array<ClientQuoting, 5> kQuotings{{
-    {true, true, &kBig5},
-    {true, true, &kGbk},
-    {true, true, &kSjis},
-    {true, false, nullptr},
-    {false, false, nullptr},
+    {true, true, ClientCharset::Big5},
+    {true, true, ClientCharset::Gbk},
+    {true, true, ClientCharset::Sjis},
+    {true, false, ClientCharset::SingleByte},
+    {false, false, ClientCharset::SingleByte},
 }};
+
+std::uint8_t kindOf(ClientCharset charset, unsigned char c)
+{
+    switch (charset)
+    {
+        case ClientCharset::Big5:
+            return kBig5.bytes[c];
+        case ClientCharset::Gbk:
+            return kGbk.bytes[c];
+        case ClientCharset::Sjis:
+            return kSjis.bytes[c];
+        case ClientCharset::SingleByte:
+            break;
+    }
+    return 0;
+}
 
 // Whether `bytes` name one of `words` (ASCII letter case aside).
 bool namesAny(std::string_view bytes, std::initializer_list<std::string_view> words)
@@ -61,6 +83,16 @@ bool namesAny(std::string_view bytes, std::initializer_list<std::string_view> wo
 
 } // namespace
 
+bool isLeadByte(ClientCharset charset, unsigned char c)
+{
+    return (kindOf(charset, c) & MultiByte::kLead) != 0;
+}
+
+bool isTrailByte(ClientCharset charset, unsigned char c)
+{
+    return (kindOf(charset, c) & MultiByte::kTrail) != 0;
+}
+
 std::span<const ClientQuoting> otherClientQuotings()
 {
     return kQuotings;
@@ -72,10 +104,8 @@ bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes)
         return namesAny(bytes, {"NO_BACKSLASH_ESCAPES"});
     if (!quoting.doubleQuoteEscapes) // the modes that hold ANSI_QUOTES
         return namesAny(bytes, {"ANSI", "ORACLE", "MSSQL", "DB2", "POSTGRESQL", "MAXDB"});
-    if (quoting.multiByte == nullptr)
-        return false;
     for (const char c : bytes)
-        if ((quoting.multiByte->bytes[static_cast<unsigned char>(c)] & MultiByte::kLead) != 0)
+        if (isLeadByte(quoting.charset, static_cast<unsigned char>(c)))
             return true;
     return false;
 }

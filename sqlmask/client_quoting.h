@@ -14,6 +14,11 @@
 namespace sqlmask
 {
 
+// Whether `c` is a lead / a trail byte of a character of two bytes in
+// `charset` (the server's tables; none in SingleByte).
+bool isLeadByte(ClientCharset charset, unsigned char c);
+bool isTrailByte(ClientCharset charset, unsigned char c);
+
 // Every quoting but the default one.
 std::span<const ClientQuoting> otherClientQuotings();
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sqlmask/ascii.h"
+#include "sqlmask/client_quoting.h"
 
 namespace sqlmask
 {
@@ -340,7 +341,7 @@ void ClientStatements::skip(size_t n)
 // when that needs bytes not read yet.
 bool ClientStatements::step(bool eof, std::vector<std::uint64_t> & ends)
 {
-    if (multiByte_ != nullptr && (mode_ == Mode::Code || mode_ == Mode::Quoted))
+    if (charset_ != ClientCharset::SingleByte && (mode_ == Mode::Code || mode_ == Mode::Quoted))
     {
         const int size = multiByteAhead(eof);
         if (size == kMore)
@@ -607,24 +608,22 @@ int ClientStatements::commentOpening(bool eof)
 // next (a lead byte, then a trail byte on the same line), else 0, or kMore.
 int ClientStatements::multiByteAhead(bool eof) const
 {
-    const auto & bytes = multiByte_->bytes;
     const int lead = at(0, eof);
-    if (lead < 0 || (bytes[static_cast<size_t>(lead)] & ClientQuoting::MultiByte::kLead) == 0)
+    if (lead < 0 || !isLeadByte(charset_, static_cast<unsigned char>(lead)))
         return 0;
     const int trail = at(1, eof);
     if (trail == kMore)
         return kMore;
-    return trail >= 0 && (bytes[static_cast<size_t>(trail)] & ClientQuoting::MultiByte::kTrail) != 0 ? 2 : 0;
+    return trail >= 0 && isTrailByte(charset_, static_cast<unsigned char>(trail)) ? 2 : 0;
 }
 
 // How many of the input's first bytes no character of two bytes can begin at.
 size_t ClientStatements::singleBytes() const
 {
-    if (multiByte_ == nullptr)
+    if (charset_ == ClientCharset::SingleByte)
         return input_.size();
-    const auto & bytes = multiByte_->bytes;
     size_t i = 0;
-    while (i < input_.size() && (bytes[static_cast<unsigned char>(input_[i])] & ClientQuoting::MultiByte::kLead) == 0)
+    while (i < input_.size() && !isLeadByte(charset_, static_cast<unsigned char>(input_[i])))
         ++i;
     return i;
 }

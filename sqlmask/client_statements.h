@@ -88,21 +88,25 @@
 namespace sqlmask
 {
 
+// The client's character sets whose characters of two bytes may end in a
+// byte that means something alone ('\\', '`').
+enum class ClientCharset : std::uint8_t
+{
+    SingleByte,
+    Big5,
+    Gbk,
+    Sjis // and cp932
+};
+
 // How the client reads quoted texts and characters.
 struct ClientQuoting
 {
     // A backslash escapes the next byte in '...' / in "..." texts.
     bool apostropheEscapes = true;
     bool doubleQuoteEscapes = true;
-    // The client's multi-byte character set: a lead byte followed by a trail
-    // byte is one character, read as nothing else (nullptr: single bytes).
-    struct MultiByte
-    {
-        static constexpr std::uint8_t kLead = 1;
-        static constexpr std::uint8_t kTrail = 2;
-        std::array<std::uint8_t, 256> bytes; // kLead | kTrail
-    };
-    const MultiByte * multiByte = nullptr;
+    // A lead byte followed by a trail byte is one character, read as
+    // nothing else (client_quoting.h).
+    ClientCharset charset = ClientCharset::SingleByte;
 };
 
 class ClientStatements
@@ -113,11 +117,11 @@ public:
     // Reads the rest of the script with `quoting`.
     void useQuoting(const ClientQuoting & quoting)
     {
-        multiByte_ = quoting.multiByte;
+        charset_ = quoting.charset;
         apostropheEscapes_ = quoting.apostropheEscapes;
         doubleQuoteEscapes_ = quoting.doubleQuoteEscapes;
     }
-    ClientQuoting quoting() const { return {apostropheEscapes_, doubleQuoteEscapes_, multiByte_}; }
+    ClientQuoting quoting() const { return {apostropheEscapes_, doubleQuoteEscapes_, charset_}; }
     // Reads the script's next bytes, in any chunking (results do not depend
     // on how the script is cut); appends to `ends` the offset, counted from
     // the script's first byte, just past each statement end found.
@@ -205,17 +209,17 @@ private:
     // Undecided bytes (the longest decision looks at kLongestDelimiter).
     std::array<char, 32> pending_{};
     std::uint8_t pendingSize_ = 0;
+    ClientCharset charset_ = ClientCharset::SingleByte;
+    bool apostropheEscapes_ = true;
+    bool doubleQuoteEscapes_ = true;
     std::uint64_t offset_ = 0; // bytes read
     std::uint64_t done_ = 0;   // bytes decided
     std::string_view input_;   // during read(): the bytes after pending_
     std::array<char, kLongestDelimiter> delimiter_{';'};
     std::uint8_t delimiterSize_ = 1;
 
-    const ClientQuoting::MultiByte * multiByte_ = nullptr;
     Mode mode_ = Mode::Code;
     char quote_ = '\0';
-    bool apostropheEscapes_ = true;
-    bool doubleQuoteEscapes_ = true;
     bool serverComment_ = false; // the client's flag for "/*!": its "*/" is code
     bool lineBlank_ = true;      // only blanks on this line so far
     bool content_ = false;       // anything but blanks since the last end

@@ -77,8 +77,8 @@ void StandardInputLog::rejoinQuotings()
     for (size_t i = 1; i < readings_.size(); ++i)
     {
         Reading & reading = readings_[i];
-        if (reading.open_begin != first.open_begin || reading.client.inStatement()
-            || reading.client.inQuoteOrComment() || reading.client.delimiter() != first.client.delimiter())
+        if (reading.open_begin != first.open_begin || reading.client.inStatement() || reading.client.inQuoteOrComment()
+            || reading.client.delimiter() != first.client.delimiter())
             continue;
         const sqlmask::ClientQuoting quoting = reading.client.quoting();
         reading.client = first.client;

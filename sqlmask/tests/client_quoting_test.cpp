@@ -23,12 +23,17 @@ std::vector<std::uint64_t> endsUnder(const ClientQuoting & quoting, const std::s
     return ends;
 }
 
-const ClientQuoting & quotingNamed(bool multiByte, bool apostropheEscapes, bool doubleQuoteEscapes, unsigned lead)
+bool multiByte(const ClientQuoting & quoting)
+{
+    return quoting.charset != sqlmask::ClientCharset::SingleByte;
+}
+
+const ClientQuoting & quotingNamed(bool multi, bool apostropheEscapes, bool doubleQuoteEscapes, unsigned lead)
 {
     for (const ClientQuoting & quoting : sqlmask::otherClientQuotings())
-        if ((quoting.multiByte != nullptr) == multiByte && quoting.apostropheEscapes == apostropheEscapes
+        if (multiByte(quoting) == multi && quoting.apostropheEscapes == apostropheEscapes
             && quoting.doubleQuoteEscapes == doubleQuoteEscapes
-            && (!multiByte || (quoting.multiByte->bytes[lead] & ClientQuoting::MultiByte::kLead) != 0))
+            && (!multi || sqlmask::isLeadByte(quoting.charset, static_cast<unsigned char>(lead))))
             return quoting;
     ADD_FAILURE() << "no such quoting";
     return sqlmask::otherClientQuotings().front();
@@ -49,7 +54,7 @@ TEST(ClientQuoting, ATrailBackslashEndsTheLiteral)
         EXPECT_EQ(endsUnder({}, script).size(), 1u) << c.lead;
         bool some = false;
         for (const ClientQuoting & quoting : sqlmask::otherClientQuotings())
-            if (quoting.multiByte != nullptr && (quoting.multiByte->bytes[c.lead] & ClientQuoting::MultiByte::kLead))
+            if (sqlmask::isLeadByte(quoting.charset, static_cast<unsigned char>(c.lead)))
             {
                 EXPECT_EQ(endsUnder(quoting, script), (std::vector<std::uint64_t>{12, script.size()})) << c.lead;
                 some = true;
@@ -80,8 +85,8 @@ TEST(ClientQuoting, StartsOnlyWhereItMayReadOtherwise)
 {
     for (const ClientQuoting & quoting : sqlmask::otherClientQuotings())
         EXPECT_FALSE(sqlmask::mayReadOtherwise(quoting, "SELECT 'a\\'b', \"c\\\"d\";"));
-    EXPECT_TRUE(sqlmask::mayReadOtherwise(quotingNamed(false, false, false, 0),
-                                          "SET sql_mode='no_backslash_escapes';"));
+    EXPECT_TRUE(
+        sqlmask::mayReadOtherwise(quotingNamed(false, false, false, 0), "SET sql_mode='no_backslash_escapes';"));
     EXPECT_TRUE(sqlmask::mayReadOtherwise(quotingNamed(false, true, false, 0), "SET sql_mode=ORACLE;"));
     EXPECT_TRUE(sqlmask::mayReadOtherwise(quotingNamed(true, true, true, 0x95), "SELECT '\x95\\';"));
 }
