@@ -164,3 +164,41 @@ TEST(StreamLog, SecretStatementsMaskOnlyThemselvesOnStandardInput)
 }
 
 }
+
+namespace
+{
+
+/// A script for a client whose character set reads a lead byte and '\' as
+/// one character (big5, gbk, sjis), or for a server in NO_BACKSLASH_ESCAPES
+/// or ANSI_QUOTES mode, ends its literals and statements where the default
+/// quoting does not: the secrets of every such client's statements stay
+/// out of the log.
+TEST(StreamLog, EveryClientQuotingMasksItsStatementsOnStandardInput)
+{
+    const struct
+    {
+        std::string script;
+        const char * secret;
+    } cases[] = {
+        {"SELECT '\xA4\\'; CREATE USER u1 IDENTIFIED BY 'S3cretBig5'; SELECT 'x';", "S3cretBig5"},
+        {"SELECT '\x81\\'; CREATE USER u1 IDENTIFIED BY 'S3cretGbk'; SELECT 'x';", "S3cretGbk"},
+        {"SELECT '\x95\\'; CREATE USER u1 IDENTIFIED BY 'S3cretSjis'; SELECT 'x';", "S3cretSjis"},
+        {"DELIMITER //\nSELECT '\x95\\' // CREATE USER u2 IDENTIFIED BY 'S3cretSlash' //\nSELECT 'x' //\n",
+         "S3cretSlash"},
+        {"CREATE PROCEDURE p() BEGIN SELECT '\x81\\'; END; CREATE USER u3 IDENTIFIED BY 'S3cretEnd'; SELECT 'x';",
+         "S3cretEnd"},
+        {"SET sql_mode='NO_BACKSLASH_ESCAPES';\nSELECT 'a\\'; CREATE USER u4 IDENTIFIED BY 'S3cretNbe'; SELECT 'x';",
+         "S3cretNbe"},
+        {"SET sql_mode=ANSI_QUOTES;\nSELECT \"a\\\"; CREATE USER u5 IDENTIFIED BY 'S3cretAnsi'; SELECT \"x\";",
+         "S3cretAnsi"},
+    };
+    for (const auto & c : cases)
+    {
+        std::string log;
+        for (const std::string & line : quistor_testing::standardInputLog(c.script))
+            log += line + "\n";
+        EXPECT_EQ(log.find(c.secret), std::string::npos) << log;
+    }
+}
+
+} // namespace
