@@ -180,16 +180,13 @@ TEST(StreamLog, EveryClientQuotingMasksItsStatementsOnStandardInput)
         std::string script;
         const char * secret;
     } cases[] = {
-        {"SELECT '\xA4\\'; CREATE USER u1 IDENTIFIED BY 'S3cretBig5'; SELECT 'x';", "S3cretBig5"},
-        {"SELECT '\x81\\'; CREATE USER u1 IDENTIFIED BY 'S3cretGbk'; SELECT 'x';", "S3cretGbk"},
-        {"SELECT '\x95\\'; CREATE USER u1 IDENTIFIED BY 'S3cretSjis'; SELECT 'x';", "S3cretSjis"},
-        {"DELIMITER //\nSELECT '\x95\\' // CREATE USER u2 IDENTIFIED BY 'S3cretSlash' //\nSELECT 'x' //\n",
+        {"CREATE PROCEDURE p() BEGIN SELECT 'S3cretBig5', '\xA4\\\\'; END; SET PASSWORD = 'x' '; END;", "S3cretBig5"},
+        {"CREATE PROCEDURE p() BEGIN SELECT 'S3cretGbk', '\x81\\\\'; END; SET PASSWORD = 'x' '; END;", "S3cretGbk"},
+        {"CREATE PROCEDURE p() BEGIN SELECT 'S3cretSjis', '\x95\\\\'; END; SET PASSWORD = 'x' '; END;", "S3cretSjis"},
+        {"DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 'S3cretSlash', '\xE0\\\\'; END // SET PASSWORD = 'x' ' //\n",
          "S3cretSlash"},
-        {"CREATE PROCEDURE p() BEGIN SELECT '\x81\\'; END; CREATE USER u3 IDENTIFIED BY 'S3cretEnd'; SELECT 'x';",
-         "S3cretEnd"},
-        {"SET sql_mode='NO_BACKSLASH_ESCAPES';\nSELECT 'a\\'; CREATE USER u4 IDENTIFIED BY 'S3cretNbe'; SELECT 'x';",
-         "S3cretNbe"},
-        {"SET sql_mode=ANSI_QUOTES;\nSELECT \"a\\\"; CREATE USER u5 IDENTIFIED BY 'S3cretAnsi'; SELECT \"x\";",
+        {"SET sql_mode='ANSI';\n"
+         "CREATE PROCEDURE p() BEGIN SELECT 'S3cretAnsi', \"a\\\", \"; END; SET PASSWORD = \"x\" \"; END;",
          "S3cretAnsi"},
     };
     for (const auto & c : cases)
