@@ -301,8 +301,8 @@ void StandardInputLog::finish(bool input_ended)
     /// The statement left open may have been cut before its secret word:
     /// it is read as after one (every literal masked), unless the input
     /// ended: then it is whole, read as one outside a quoted text and
-    /// comment; inside one, under a quoting other than the default one, it
-    /// is masked only where a secret word may stand.
+    /// comment (under a quoting other than the default one, also inside:
+    /// the client sends it as it is, and it is read whole).
     for (Reading & reading : readings_)
     {
         if (reading.openIsBlank() || reading.open_too_long)
@@ -311,9 +311,10 @@ void StandardInputLog::finish(bool input_ended)
         statement.begin = reading.open_begin;
         statement.end = fed_;
         const std::string_view text = std::string_view(kept_).substr(reading.open_begin - kept_begin_);
-        if (input_ended && !reading.client.inQuoteOrComment())
+        const bool other = &reading != readings_.data();
+        if (input_ended && (other || !reading.client.inQuoteOrComment()))
             statement.spans = clientStatementSpans(text);
-        else if (!input_ended || &reading == readings_.data() || mayHoldSecret(text))
+        else
             statement.spans = secretSpans(text, LogTextStart::secretStatement());
         reading.ended.push_back(std::move(statement));
         reading.open_begin = fed_;
