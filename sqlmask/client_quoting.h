@@ -5,6 +5,13 @@
 // server's ANSI_QUOTES and NO_BACKSLASH_ESCAPES modes (which the client
 // follows) once the script names them. A script's statements are read
 // under each: what any of them masks is masked.
+//
+// Text that is UTF-8 is read as a UTF-8 (or single-byte) client reads it:
+// a character set's reading starts at bytes that are not UTF-8 (a client
+// in such a set writes them: its characters are not UTF-8), from where the
+// default reading stands, and rests again once back in step with it. A
+// mode's reading, once started, reads on until the script sets sql_mode to
+// a list or DEFAULT that does not name the mode.
 
 #include <span>
 #include <string_view>
@@ -22,9 +29,23 @@ bool isTrailByte(ClientCharset charset, unsigned char c);
 // Every quoting but the default one.
 std::span<const ClientQuoting> otherClientQuotings();
 
-// Whether `quoting` is to start before `bytes`: they hold a lead byte of
-// its character set (text without one is read alike, from alike states),
-// or name its server mode (a mode that sets it).
+// Whether `quoting` is to start before `bytes`: they are not UTF-8 and hold
+// a lead byte of its character set, or they name its server mode (a mode
+// that sets it).
 bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes);
+
+// Whether `quoting`'s reading rests once back in step with the default one
+// (a character set's does; a mode's reads on until the mode is reset).
+bool restsInStep(const ClientQuoting & quoting);
+
+// Whether `bytes` set sql_mode to DEFAULT or to a quoted list, naming none
+// of the modes that set `quoting`'s mode (the mode is off after them: its
+// reading may rest). A mode set from a variable or an expression is not
+// known, and its reading reads on.
+bool resetsMode(const ClientQuoting & quoting, std::string_view bytes);
+
+// Whether `bytes` are well-formed UTF-8 (no overlong form, surrogate or
+// code point past U+10FFFF; a character cut at the end is not UTF-8).
+bool isUtf8(std::string_view bytes);
 
 } // namespace sqlmask

@@ -19,8 +19,9 @@ constexpr size_t KEPT_CAPACITY = 1 << 20;
 
 StandardInputLog::StandardInputLog(size_t statement_limit) : limit_(statement_limit), readings_(1)
 {
-    const auto others = sqlmask::otherClientQuotings();
-    waiting_.assign(others.begin(), others.end());
+    readings_.front().active = true;
+    for (const sqlmask::ClientQuoting & quoting : sqlmask::otherClientQuotings())
+        readings_.emplace_back().client.useQuoting(quoting);
 }
 
 StandardInputLog::~StandardInputLog()
@@ -37,6 +38,8 @@ void StandardInputLog::feed(std::string_view bytes)
     bool too_long = false;
     for (Reading & reading : readings_)
     {
+        if (!reading.active)
+            continue;
         ends_.clear();
         reading.client.read(bytes, ends_);
         for (const uint64_t end : ends_)
@@ -53,17 +56,22 @@ void StandardInputLog::feed(std::string_view bytes)
 
 void StandardInputLog::startQuotings(std::string_view bytes)
 {
-    for (auto quoting = waiting_.begin(); quoting != waiting_.end();)
+    const Reading & first = readings_.front();
+    for (size_t i = 1; i < readings_.size(); ++i)
     {
-        if (!sqlmask::mayReadOtherwise(*quoting, bytes))
-        {
-            ++quoting;
+        Reading & reading = readings_[i];
+        const sqlmask::ClientQuoting quoting = reading.client.quoting();
+        const bool otherwise = sqlmask::mayReadOtherwise(quoting, bytes);
+        if (reading.active)
+            reading.may_rest = (reading.may_rest && !otherwise) || sqlmask::resetsMode(quoting, bytes);
+        if (reading.active || !otherwise)
             continue;
-        }
-        Reading reading = readings_.front();
-        reading.client.useQuoting(*quoting);
-        readings_.push_back(std::move(reading));
-        quoting = waiting_.erase(quoting);
+        reading.may_rest = sqlmask::restsInStep(quoting);
+        reading.client = first.client;
+        reading.client.useQuoting(quoting);
+        reading.open_begin = first.open_begin;
+        reading.open_too_long = first.open_too_long;
+        reading.active = true;
     }
 }
 
@@ -73,16 +81,18 @@ void StandardInputLog::rejoinQuotings()
     if (first.client.inStatement() || first.client.inQuoteOrComment())
         return;
     /// Between statements, at the same place, with the same delimiter, a
-    /// quoting reads on as the default one does until a byte of its own.
+    /// quoting reads on as the default one does until a byte of its own. A
+    /// character set's reading rests until the next bytes that are not UTF-8.
     for (size_t i = 1; i < readings_.size(); ++i)
     {
         Reading & reading = readings_[i];
-        if (reading.open_begin != first.open_begin || reading.client.inStatement() || reading.client.inQuoteOrComment()
-            || reading.client.delimiter() != first.client.delimiter())
+        if (!reading.active || reading.open_begin != first.open_begin || reading.client.inStatement()
+            || reading.client.inQuoteOrComment() || reading.client.delimiter() != first.client.delimiter())
             continue;
         const sqlmask::ClientQuoting quoting = reading.client.quoting();
         reading.client = first.client;
         reading.client.useQuoting(quoting);
+        reading.active = !reading.may_rest;
     }
 }
 
@@ -118,7 +128,7 @@ void StandardInputLog::trimKept()
 {
     uint64_t from = fed_;
     for (const Reading & reading : readings_)
-        if (!reading.open_too_long)
+        if (reading.active && !reading.open_too_long)
             from = std::min(from, reading.open_begin);
     if (from == kept_begin_)
         return;

@@ -99,8 +99,14 @@ private:
         uint64_t open_begin = 0;
         bool open_too_long = false;
         std::deque<Statement> ended;
-        /// Whether the input since the open statement's start is all blanks.
-        bool openIsBlank() const { return !client.inStatement() && !open_too_long; }
+        /// Whether it reads the input now (else it waits to start, or rests
+        /// in step with the default quoting's reading).
+        bool active = false;
+        /// Whether it is to rest once back in step (its mode was reset).
+        bool may_rest = false;
+        /// Whether the input since the open statement's start is all blanks
+        /// (or it holds no statement of its own: it does not read now).
+        bool openIsBlank() const { return !active || (!client.inStatement() && !open_too_long); }
     };
 
     void hold(asynclog::LogLine && logline) override;
@@ -132,9 +138,8 @@ private:
     void releaseFront(bool all);
 
     size_t limit_;
-    /// The default quoting's reading first, then those started.
+    /// The default quoting's reading first, then one per other quoting.
     std::vector<Reading> readings_;
-    std::vector<sqlmask::ClientQuoting> waiting_;
     std::vector<uint64_t> ends_;
     /// Bytes fed so far; the bytes kept from `kept_begin_` on (every open
     /// statement within the limit).

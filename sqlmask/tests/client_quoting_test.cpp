@@ -79,16 +79,82 @@ TEST(ClientQuoting, ServerModesEndLiteralsAtTheirQuote)
     EXPECT_EQ(endsUnder(ansi, doubled).size(), 2u);
 }
 
-// A quoting starts where it may read otherwise: a lead byte of its set, a
-// mode named; plain ASCII starts none.
+// A quoting starts where it may read otherwise: a lead byte of its set in
+// bytes that are not UTF-8, a mode named; plain ASCII and UTF-8 start none
+// (a name whose last character's last byte is a lead byte, before '`').
 TEST(ClientQuoting, StartsOnlyWhereItMayReadOtherwise)
 {
     for (const ClientQuoting & quoting : sqlmask::otherClientQuotings())
+    {
         EXPECT_FALSE(sqlmask::mayReadOtherwise(quoting, "SELECT 'a\\'b', \"c\\\"d\";"));
+        EXPECT_FALSE(sqlmask::mayReadOtherwise(quoting, "CREATE TABLE `\u57ce\u5e02` (a INT) COMMENT '\u0101\\\\';"));
+    }
     EXPECT_TRUE(
         sqlmask::mayReadOtherwise(quotingNamed(false, false, false, 0), "SET sql_mode='no_backslash_escapes';"));
     EXPECT_TRUE(sqlmask::mayReadOtherwise(quotingNamed(false, true, false, 0), "SET sql_mode=ORACLE;"));
     EXPECT_TRUE(sqlmask::mayReadOtherwise(quotingNamed(true, true, true, 0x95), "SELECT '\x95\\';"));
+}
+
+// A mode's reading may rest after sql_mode is set to a list or DEFAULT that
+// does not name it; not after a variable, an expression, or a list naming it.
+TEST(ClientQuoting, AModeIsResetByAListOrDefaultWithoutIt)
+{
+    const ClientQuoting & none = quotingNamed(false, false, false, 0);
+    const ClientQuoting & ansi = quotingNamed(false, true, false, 0);
+    const struct
+    {
+        const char * bytes;
+        bool none, ansi;
+    } cases[] = {
+        {"SET sql_mode = DEFAULT;", true, true},
+        {"SET SESSION sql_mode:='STRICT_ALL_TABLES';", true, true},
+        {"set @@SQL_MODE=\"\";", true, true},
+        {"SET sql_mode = 'ANSI';", true, false},
+        {"SET sql_mode = 'NO_BACKSLASH_ESCAPES';", false, true},
+        {"SET sql_mode = @saved_sql_mode;", false, false},
+        {"SET sql_mode = CONCAT(@@sql_mode, ',X');", false, false},
+        {"SET sql_mode = DEFAULTS;", false, false},
+        {"SET sql_mode = 'unterminated", false, false},
+        {"SELECT @@sql_mode;", false, false},
+    };
+    for (const auto & c : cases)
+    {
+        const sqlmask::testing::HeapText text(c.bytes);
+        EXPECT_EQ(sqlmask::resetsMode(none, text.view()), c.none) << c.bytes;
+        EXPECT_EQ(sqlmask::resetsMode(ansi, text.view()), c.ansi) << c.bytes;
+    }
+    EXPECT_FALSE(sqlmask::resetsMode(quotingNamed(true, true, true, 0x95), "SET sql_mode = DEFAULT;"));
+}
+
+// UTF-8 as a client in a UTF-8 character set reads it whole; anything
+// else may be another character set's.
+TEST(ClientQuoting, Utf8IsWellFormedUtf8Only)
+{
+    const struct
+    {
+        const char * bytes;
+        bool utf8;
+    } cases[] = {
+        {"", true},
+        {"plain ASCII; \\ `", true},
+        {"caf\u00e9 \u57ce\u5e02 \U0001F600", true},
+        {"\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF", true},
+        {"caf\xE9 ", false},         // latin1
+        {"\x95\\", false},           // sjis
+        {"\xC0\x80", false},         // overlong
+        {"\xE0\x9F\xBF", false},     // overlong
+        {"\xED\xA0\x80", false},     // surrogate
+        {"\xF4\x90\x80\x80", false}, // past U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+        {"\xE4\xB8", false},     // cut at the end
+        {"\xE4\xB8\x5C", false}, // a backslash as a third byte
+        {"\x80", false},
+    };
+    for (const auto & c : cases)
+    {
+        const sqlmask::testing::HeapText text(c.bytes);
+        EXPECT_EQ(sqlmask::isUtf8(text.view()), c.utf8) << c.bytes;
+    }
 }
 
 } // namespace
