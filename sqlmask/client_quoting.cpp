@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "sqlmask/ascii.h"
-#include "sqlmask/secret_words.h"
 
 namespace sqlmask
 {
@@ -70,18 +68,6 @@ std::uint8_t kindOf(ClientCharset charset, unsigned char c)
     return 0;
 }
 
-// Whether `bytes` name one of `words` (ASCII letter case aside).
-bool namesAny(std::string_view bytes, std::initializer_list<std::string_view> words)
-{
-    for (size_t i = 0; i < bytes.size(); ++i)
-        for (const std::string_view word : words)
-            if (bytes.size() - i >= word.size() && AsciiUpper(bytes[i]) == word[0]
-                && std::equal(word.begin(), word.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i),
-                              [](char w, char b) { return AsciiUpper(b) == w; }))
-                return true;
-    return false;
-}
-
 // The size of the UTF-8 character of two to four bytes that `bytes` begin
 // with, or 0 when they begin with none.
 size_t utf8Size(std::string_view bytes)
@@ -132,46 +118,11 @@ std::span<const ClientQuoting> otherClientQuotings()
 
 bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes)
 {
-    if (!quoting.apostropheEscapes)
-        return namesAny(bytes, {"NO_BACKSLASH_ESCAPES"});
-    if (!quoting.doubleQuoteEscapes) // the modes that hold ANSI_QUOTES
-        return namesAny(bytes, {"ANSI", "ORACLE", "MSSQL", "DB2", "POSTGRESQL", "MAXDB"});
+    if (quoting.charset == ClientCharset::SingleByte)
+        return false;
     const bool lead = std::any_of(bytes.begin(), bytes.end(),
                                   [&](char c) { return isLeadByte(quoting.charset, static_cast<unsigned char>(c)); });
     return lead && !isUtf8(bytes);
-}
-
-bool restsInStep(const ClientQuoting & quoting)
-{
-    return quoting.charset != ClientCharset::SingleByte;
-}
-
-bool resetsMode(const ClientQuoting & quoting, std::string_view bytes)
-{
-    if (quoting.charset != ClientCharset::SingleByte || mayReadOtherwise(quoting, bytes))
-        return false;
-    constexpr std::string_view kName = "SQL_MODE";
-    for (size_t at = 0; at + kName.size() <= bytes.size(); ++at)
-    {
-        if (!EqualsIgnoreCase(bytes.substr(at, kName.size()), kName))
-            continue;
-        std::string_view rest = bytes.substr(at + kName.size());
-        const auto skipBlanks = [&] { rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t\r\n"))); };
-        skipBlanks();
-        if (rest.starts_with(":"))
-            rest.remove_prefix(1);
-        if (!rest.starts_with("="))
-            continue;
-        rest.remove_prefix(1);
-        skipBlanks();
-        constexpr std::string_view kDefault = "DEFAULT";
-        if (EqualsIgnoreCase(rest.substr(0, kDefault.size()), kDefault)
-            && (rest.size() == kDefault.size() || !IsAsciiWordByte(rest[kDefault.size()])))
-            return true;
-        if (!rest.empty() && (rest[0] == '\'' || rest[0] == '"') && rest.find(rest[0], 1) != std::string_view::npos)
-            return true;
-    }
-    return false;
 }
 
 bool isUtf8(std::string_view bytes)

@@ -10,8 +10,8 @@
 // a character set's reading starts at bytes that are not UTF-8 (a client
 // in such a set writes them: its characters are not UTF-8), from where the
 // default reading stands, and rests again once back in step with it. A
-// mode's reading, once started, reads on until the script sets sql_mode to
-// a list or DEFAULT that does not name the mode.
+// mode's reading starts where the mode may be turned on, and rests once
+// back in step after the mode is known to be off (mode_watch.h).
 
 #include <span>
 #include <string_view>
@@ -29,20 +29,10 @@ bool isTrailByte(ClientCharset charset, unsigned char c);
 // Every quoting but the default one.
 std::span<const ClientQuoting> otherClientQuotings();
 
-// Whether `quoting` is to start before `bytes`: they are not UTF-8 and hold
-// a lead byte of its character set, or they name its server mode (a mode
-// that sets it).
+// Whether a character set's quoting is to start before `bytes`: they are
+// not UTF-8 and hold a lead byte of its set (a mode's quoting starts as
+// its ModeWatch says, mode_watch.h).
 bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes);
-
-// Whether `quoting`'s reading rests once back in step with the default one
-// (a character set's does; a mode's reads on until the mode is reset).
-bool restsInStep(const ClientQuoting & quoting);
-
-// Whether `bytes` set sql_mode to DEFAULT or to a quoted list, naming none
-// of the modes that set `quoting`'s mode (the mode is off after them: its
-// reading may rest). A mode set from a variable or an expression is not
-// known, and its reading reads on.
-bool resetsMode(const ClientQuoting & quoting, std::string_view bytes);
 
 // Whether `bytes` are well-formed UTF-8 (no overlong form, surrogate or
 // code point past U+10FFFF; a character cut at the end is not UTF-8).

@@ -21,7 +21,11 @@ StandardInputLog::StandardInputLog(size_t statement_limit) : limit_(statement_li
 {
     readings_.front().active = true;
     for (const sqlmask::ClientQuoting & quoting : sqlmask::otherClientQuotings())
-        readings_.emplace_back().client.useQuoting(quoting);
+    {
+        Reading & reading = readings_.emplace_back();
+        reading.client.useQuoting(quoting);
+        reading.mode = sqlmask::ModeWatch(quoting);
+    }
 }
 
 StandardInputLog::~StandardInputLog()
@@ -56,23 +60,37 @@ void StandardInputLog::feed(std::string_view bytes)
 
 void StandardInputLog::startQuotings(std::string_view bytes)
 {
-    const Reading & first = readings_.front();
     for (size_t i = 1; i < readings_.size(); ++i)
     {
         Reading & reading = readings_[i];
         const sqlmask::ClientQuoting quoting = reading.client.quoting();
-        const bool otherwise = sqlmask::mayReadOtherwise(quoting, bytes);
-        if (reading.active)
-            reading.may_rest = (reading.may_rest && !otherwise) || sqlmask::resetsMode(quoting, bytes);
-        if (reading.active || !otherwise)
-            continue;
-        reading.may_rest = sqlmask::restsInStep(quoting);
-        reading.client = first.client;
-        reading.client.useQuoting(quoting);
-        reading.open_begin = first.open_begin;
-        reading.open_too_long = first.open_too_long;
-        reading.active = true;
+        bool start = false;
+        if (quoting.charset != sqlmask::ClientCharset::SingleByte)
+        {
+            start = sqlmask::mayReadOtherwise(quoting, bytes);
+            reading.may_rest = true;
+        }
+        else
+        {
+            const sqlmask::ModeChange change = reading.mode.read(bytes, reading.active);
+            start = change.mayTurnOn;
+            if (change.mayTurnOn || change.leavesOff)
+                reading.may_rest = change.leavesOff;
+        }
+        if (start && !reading.active)
+            startReading(reading);
     }
+}
+
+void StandardInputLog::startReading(Reading & reading)
+{
+    const Reading & first = readings_.front();
+    const sqlmask::ClientQuoting quoting = reading.client.quoting();
+    reading.client = first.client;
+    reading.client.useQuoting(quoting);
+    reading.open_begin = first.open_begin;
+    reading.open_too_long = first.open_too_long;
+    reading.active = true;
 }
 
 void StandardInputLog::rejoinQuotings()

@@ -10,6 +10,7 @@
 #include "handler/log/async_log.h"
 #include "handler/log/request_log.h"
 #include "sqlmask/client_statements.h"
+#include "sqlmask/mode_watch.h"
 
 /// The log of standard input, whose unit is the client statement: a script
 /// reaches a server through a client that ends its statements at the
@@ -102,8 +103,11 @@ private:
         /// Whether it reads the input now (else it waits to start, or rests
         /// in step with the default quoting's reading).
         bool active = false;
-        /// Whether it is to rest once back in step (its mode was reset).
+        /// Whether it is to rest once back in step (a character set's
+        /// reading, or a mode's once the mode is off).
         bool may_rest = false;
+        /// What the script does to its server mode (for a mode's reading).
+        sqlmask::ModeWatch mode;
         /// Whether the input since the open statement's start is all blanks
         /// (or it holds no statement of its own: it does not read now).
         bool openIsBlank() const { return !active || (!client.inStatement() && !open_too_long); }
@@ -113,6 +117,8 @@ private:
     /// Starts the quotings that may read `bytes` otherwise than the default
     /// one, from the default one's state.
     void startQuotings(std::string_view bytes);
+    /// Starts `reading` from the default quoting's state.
+    void startReading(Reading & reading);
     /// Sets the quotings that have come back to the default one's state there.
     void rejoinQuotings();
     void endStatement(Reading & reading, uint64_t end);
