@@ -74,8 +74,8 @@ bool namesAny(std::string_view text, std::span<const std::string_view> words)
 // `@OLD_SQL_MODE`).
 bool sqlModeAt(std::string_view piece, size_t at)
 {
-    return EqualsIgnoreCase(piece.substr(at, kSqlMode.size()), kSqlMode)
-        && (at == 0 || !IsAsciiWordByte(piece[at - 1])) && wordAt(piece.substr(at)).size() == kSqlMode.size();
+    return EqualsIgnoreCase(piece.substr(at, kSqlMode.size()), kSqlMode) && (at == 0 || !IsAsciiWordByte(piece[at - 1]))
+        && wordAt(piece.substr(at)).size() == kSqlMode.size();
 }
 
 // Whether `text` begins with @@sql_mode, possibly @@session. or @@local.
@@ -155,7 +155,8 @@ ModeChange ModeWatch::assigned(std::string_view value, bool global) const
         known = true;
         on = namesAny(word, modes_);
     }
-    else if (!value.empty() && (value[0] == '\'' || value[0] == '"') && value.find(value[0], 1) != std::string_view::npos)
+    else if (!value.empty() && (value[0] == '\'' || value[0] == '"')
+             && value.find(value[0], 1) != std::string_view::npos)
     {
         known = true;
         on = namesAny(value.substr(0, value.find(value[0], 1)), modes_);

@@ -2,9 +2,11 @@
 // The entry point of the client statements' fuzz target, shared with the
 // test that replays saved findings (sqlmask/tests/client_statements_test.cpp).
 //
-// Input: a byte that seeds how the script is cut, then the script. The
-// script is read whole and again in pieces of 1 to 16 bytes, each from a
-// heap buffer of its exact size. A crash, hang, sanitizer report or runaway
+// Input: a byte that seeds how the script is cut and picks the quoting it
+// is read under (its top three bits: the default one or one of the others),
+// then the script. The script is read whole and again in pieces of 1 to 16
+// bytes, each from a heap buffer of its exact size; each piece also goes
+// through the quoting's mode watch and the UTF-8 test. A crash, hang, sanitizer report or runaway
 // allocation is the finding; so are ends that differ between the two
 // readings, ends not strictly increasing or past the script's end, and a
 // finish() that adds anything but the end of the statement left open.
@@ -18,7 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "sqlmask/client_quoting.h"
 #include "sqlmask/client_statements.h"
+#include "sqlmask/mode_watch.h"
 
 namespace sqlmask_fuzz
 {
@@ -30,10 +34,14 @@ struct ClientReading
     bool inStatement = false;
 };
 
-// Reads `script` cut into pieces whose sizes `seed` picks (0: whole).
-inline ClientReading ReadClientScript(std::string_view script, unsigned seed)
+// Reads `script` under `quoting`, cut into pieces whose sizes `seed` picks
+// (0: whole).
+inline ClientReading ReadClientScript(std::string_view script, unsigned seed,
+                                      const sqlmask::ClientQuoting & quoting = {})
 {
-    sqlmask::ClientStatements reader;
+    sqlmask::ClientStatements reader(quoting);
+    sqlmask::ModeWatch watch(quoting);
+    bool mayBeOn = false;
     ClientReading reading;
     size_t at = 0;
     while (at < script.size())
@@ -47,6 +55,10 @@ inline ClientReading ReadClientScript(std::string_view script, unsigned seed)
         auto piece = std::make_unique<char[]>(size);
         std::memcpy(piece.get(), script.data() + at, size);
         reader.read({piece.get(), size}, reading.ends);
+        const sqlmask::ModeChange change = watch.read({piece.get(), size}, mayBeOn);
+        mayBeOn = (mayBeOn || change.mayTurnOn) && !change.leavesOff;
+        static_cast<void>(sqlmask::isUtf8({piece.get(), size}));
+        static_cast<void>(sqlmask::mayReadOtherwise(quoting, {piece.get(), size}));
         at += size;
     }
     if (reader.offset() != script.size())
@@ -62,8 +74,11 @@ inline void ClientStatementsEntry(std::span<const std::uint8_t> data)
     if (data.empty())
         return;
     const std::string_view script(reinterpret_cast<const char *>(data.data()) + 1, data.size() - 1);
-    const ClientReading whole = ReadClientScript(script, 0);
-    const ClientReading cut = ReadClientScript(script, data[0] | 1u);
+    const auto quotings = sqlmask::otherClientQuotings();
+    const unsigned pick = (data[0] >> 5) % (quotings.size() + 1);
+    const sqlmask::ClientQuoting quoting = pick == 0 ? sqlmask::ClientQuoting{} : quotings[pick - 1];
+    const ClientReading whole = ReadClientScript(script, 0, quoting);
+    const ClientReading cut = ReadClientScript(script, data[0] | 1u, quoting);
     if (whole.ends != cut.ends || whole.finished != cut.finished || whole.inStatement != cut.inStatement)
         std::abort();
     std::uint64_t last = 0;

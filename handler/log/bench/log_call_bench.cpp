@@ -82,11 +82,10 @@ BENCHMARK(BM_LogSocketRequestLines)->DenseRange(0, 2);
 
 /// One piece of standard input, cut at ';' as the front end cuts it: fed
 /// to the client statements, read when its statement ends, and its two
-/// lines logged at once. Args as above.
-void BM_LogStandardInputPiece(benchmark::State & state)
+/// lines logged at once.
+void logStandardInputPiece(benchmark::State & state, const std::string & piece)
 {
     LoggerFixture logger;
-    const std::string piece = "\n" + statementOf(state.range(0));
     StandardInputLog input(size_t{1} << 30);
     const StandardInputLog::Holding holding(input);
     for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
@@ -100,7 +99,21 @@ void BM_LogStandardInputPiece(benchmark::State & state)
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * piece.size()));
 }
+
+/// Args as above.
+void BM_LogStandardInputPiece(benchmark::State & state)
+{
+    logStandardInputPiece(state, "\n" + statementOf(state.range(0)));
+}
 BENCHMARK(BM_LogStandardInputPiece)->DenseRange(0, 2);
+
+/// A piece in a multi-byte client character set (bytes that are not
+/// UTF-8): it is read under each such set too.
+void BM_LogStandardInputPieceNotUtf8(benchmark::State & state)
+{
+    logStandardInputPiece(state, "\nSELECT id, '\x95\x5c\x83\x65' AS name FROM customers WHERE id = 42 ORDER BY id;");
+}
+BENCHMARK(BM_LogStandardInputPieceNotUtf8);
 
 /// The masking of a long account statement, a chain of AND-joined
 /// authentication methods: it grows linearly with the length (see the
