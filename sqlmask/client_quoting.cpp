@@ -5,6 +5,7 @@
 #include <array>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 
 namespace sqlmask
@@ -130,6 +131,17 @@ bool isUtf8(std::string_view bytes)
     size_t i = 0;
     while (i < bytes.size())
     {
+        /// ASCII eight bytes at a time.
+        std::uint64_t word = 0;
+        if (bytes.size() - i >= sizeof word)
+        {
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0)
+            {
+                i += sizeof word;
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80)
         {

@@ -90,6 +90,19 @@ bool isSessionSqlMode(std::string_view text)
     return sqlModeAt(text, 0);
 }
 
+// Whether `piece` may set sql_mode or a user variable: it holds '@' or the
+// word SQL_MODE (found from its '_', which memchr finds fast).
+bool mayTouchMode(std::string_view piece)
+{
+    if (piece.find('@') != std::string_view::npos)
+        return true;
+    constexpr size_t kUnderscore = 3; // SQL_MODE's '_'
+    for (size_t at = piece.find('_', kUnderscore); at != std::string_view::npos; at = piece.find('_', at + 1))
+        if (sqlModeAt(piece, at - kUnderscore))
+            return true;
+    return false;
+}
+
 } // namespace
 
 ModeWatch::ModeWatch(const ClientQuoting & quoting)
@@ -105,22 +118,25 @@ ModeWatch::ModeWatch(const ClientQuoting & quoting)
 ModeChange ModeWatch::read(std::string_view piece, bool mayBeOn)
 {
     ModeChange change;
-    if (modes_.empty())
+    if (modes_.empty() || !mayTouchMode(piece))
         return change;
-    const bool global = namesAny(piece, std::array<std::string_view, 1>{"GLOBAL"});
+    std::optional<bool> global; // named in the piece: looked for once needed
     for (size_t at = 0; at < piece.size(); ++at)
     {
-        if (piece[at] == '@' && (at == 0 || piece[at - 1] != '@') && at + 1 < piece.size() && piece[at + 1] != '@')
+        const char c = piece[at];
+        if (c == '@' && (at == 0 || piece[at - 1] != '@') && at + 1 < piece.size() && piece[at + 1] != '@')
             saveOrForget(piece, at, mayBeOn || change.mayTurnOn);
-        if (!sqlModeAt(piece, at))
+        if (AsciiUpper(c) != 'S' || !sqlModeAt(piece, at))
             continue;
         const std::optional<std::string_view> value = assignedValue(piece.substr(at + kSqlMode.size()));
         if (!value)
             continue;
-        const ModeChange assignment = assigned(*value, global);
+        if (!global)
+            global = namesAny(piece, std::array<std::string_view, 1>{"GLOBAL"});
+        const ModeChange assignment = assigned(*value, *global);
         change.mayTurnOn = change.mayTurnOn || assignment.mayTurnOn;
         change.leavesOff = assignment.leavesOff;
-        globalSet_ = globalSet_ || (global && assignment.mayTurnOn);
+        globalSet_ = globalSet_ || (*global && assignment.mayTurnOn);
     }
     return change;
 }

@@ -60,6 +60,8 @@ void StandardInputLog::feed(std::string_view bytes)
 
 void StandardInputLog::startQuotings(std::string_view bytes)
 {
+    /// UTF-8 (plain ASCII above all) starts no character set's reading.
+    const bool utf8 = sqlmask::isUtf8(bytes);
     for (size_t i = 1; i < readings_.size(); ++i)
     {
         Reading & reading = readings_[i];
@@ -67,7 +69,7 @@ void StandardInputLog::startQuotings(std::string_view bytes)
         bool start = false;
         if (quoting.charset != sqlmask::ClientCharset::SingleByte)
         {
-            start = sqlmask::mayReadOtherwise(quoting, bytes);
+            start = !utf8 && sqlmask::mayReadOtherwise(quoting, bytes);
             reading.may_rest = true;
         }
         else
