@@ -23,11 +23,20 @@ public:
     CapturedLog(const CapturedLog &) = delete;
     CapturedLog & operator=(const CapturedLog &) = delete;
 
+    /// What the logger has written so far, while it runs.
+    std::string written() const
+    {
+        std::ifstream in(file());
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     /// Stops the logger; each line's text (control characters escaped as the log writes them).
     std::vector<std::string> lines()
     {
         asynclog::shutdown();
-        std::ifstream in(dir_.file("sys_t." + asynclog::utc_date_today() + ".log.0"));
+        std::ifstream in(file());
         std::vector<std::string> res;
         std::string line;
         while (std::getline(in, line))
@@ -42,6 +51,8 @@ public:
     }
 
 private:
+    std::string file() const { return dir_.file("sys_t." + asynclog::utc_date_today() + ".log.0"); }
+
     TempDir dir_;
 };
 

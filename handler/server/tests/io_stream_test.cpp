@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +22,9 @@ struct RunResult
     std::string printed;
 };
 
-RunResult runOn(const std::vector<std::string> & pieces, size_t max_pending = MaxMsgLen)
+/// `before_piece(i)` runs in the writer before piece i is written.
+RunResult runOn(const std::vector<std::string> & pieces, size_t max_pending = MaxMsgLen,
+                const std::function<void(size_t)> & before_piece = {})
 {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
@@ -31,8 +34,11 @@ RunResult runOn(const std::vector<std::string> & pieces, size_t max_pending = Ma
         IoStreamHandler handler("rewriteSql", fds[0], out, max_pending);
         EXPECT_FALSE(handler.Init());
         std::thread writer([&] {
-            for (const auto & piece : pieces)
+            for (size_t i = 0; i < pieces.size(); ++i)
             {
+                const std::string & piece = pieces[i];
+                if (before_piece)
+                    before_piece(i);
                 EXPECT_EQ(write(fds[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
                 /// Give the reader time to take this piece alone.
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -217,6 +223,30 @@ TEST(IoStreamLog, AStatementPastTheLimitIsMaskedAsSecret)
     for (const char * secret : {"S3l", "S3m", "aaaa"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
     EXPECT_NE(log.find("recv sql:  SELECT 'kept';\n"), std::string::npos) << log;
+}
+
+/// Past the limit the open statement's lines are not held: they go, masked,
+/// while it is still open (a statement that never ends holds no line).
+TEST(IoStreamLog, LinesPastTheLimitGoWhileTheStatementIsOpen)
+{
+    quistor_testing::CapturedLog log;
+    const std::vector<std::string> pieces
+        = {"BEGIN NOT ATOMIC SELECT 'S3q';", " SELECT '" + std::string(80, 'a') + "';", " SELECT 'b';", " END;"};
+    bool written_while_open = false;
+    runOn(pieces, 64, [&](size_t next) {
+        if (next + 1 != pieces.size())
+            return;
+        for (int tries = 0; tries < 1000 && !written_while_open; ++tries)
+        {
+            const std::string text = log.written();
+            written_while_open = text.find("recv sql: ") != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const std::string all = joined(log.lines());
+    EXPECT_TRUE(written_while_open) << all;
+    for (const char * secret : {"S3q", "aaaa"})
+        EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in\n" << all;
 }
 
 /// At the end of the input the statement left open is whole: a block that
