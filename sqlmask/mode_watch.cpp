@@ -121,6 +121,7 @@ ModeChange ModeWatch::read(std::string_view piece, bool mayBeOn)
     if (modes_.empty() || !mayTouchMode(piece))
         return change;
     std::optional<bool> global; // named in the piece: looked for once needed
+    bool assigned_here = false;
     for (size_t at = 0; at < piece.size(); ++at)
     {
         const char c = piece[at];
@@ -136,8 +137,12 @@ ModeChange ModeWatch::read(std::string_view piece, bool mayBeOn)
         const ModeChange assignment = assigned(*value, *global);
         change.mayTurnOn = change.mayTurnOn || assignment.mayTurnOn;
         change.leavesOff = assignment.leavesOff;
-        globalSet_ = globalSet_ || (*global && assignment.mayTurnOn);
+        assigned_here = true;
     }
+    /// A piece that names GLOBAL may set the global mode: it may hold the
+    /// mode after it unless every assignment in it is known to be off.
+    if (assigned_here && *global)
+        globalSet_ = change.mayTurnOn;
     return change;
 }
 
@@ -164,7 +169,7 @@ ModeChange ModeWatch::assigned(std::string_view value, bool global) const
     bool known = false;
     bool on = false;
     if (EqualsIgnoreCase(word, "DEFAULT"))
-        known = !globalSet_;
+        known = global || !globalSet_; // the global default: the server's own
     else if (std::any_of(kModeNames.begin(), kModeNames.end(),
                          [&](std::string_view mode) { return EqualsIgnoreCase(word, mode); }))
     {

@@ -7,7 +7,8 @@
 // Read piece by piece, in order. sql_mode set to a quoted list or a bare
 // mode name turns the mode on where the list names a mode that holds it
 // (ANSI, ORACLE ... for ANSI_QUOTES), else off; DEFAULT (the global mode)
-// turns it off unless the script has set a global mode that may hold it.
+// turns it off unless the script has set a global mode that may hold it
+// (and not set it back to DEFAULT or a list without the mode since).
 // Set from a user variable, it holds what the variable was saved from:
 // off where it was saved from @@sql_mode while the mode was off (as dumps
 // save and restore it); any other variable, a number or an expression may

@@ -172,6 +172,10 @@ TEST(ClientQuoting, ModeWatchKnowsWhatAVariableWasSavedFrom)
         sqlmask::ModeWatch watch(none);
         watch.read("SET GLOBAL sql_mode = CONCAT('NO_BACKSLASH', '_ESCAPES');", false);
         EXPECT_TRUE(watch.read("SET sql_mode = DEFAULT;", false).mayTurnOn);
+        watch.read("SET GLOBAL sql_mode = DEFAULT;", true);
+        EXPECT_TRUE(watch.read("SET sql_mode = DEFAULT;", true).leavesOff);
+        watch.read("SET GLOBAL sql_mode = 'NO_BACKSLASH_ESCAPES'; SET sql_mode = '';", false);
+        EXPECT_TRUE(watch.read("SET sql_mode = DEFAULT;", false).mayTurnOn);
     }
 }
 
