@@ -180,7 +180,7 @@ void ClientStatements::finish(std::vector<std::uint64_t> & ends)
 
 bool ClientStatements::inStatement() const
 {
-    if (content_)
+    if (content_ || commandLine_)
         return true;
     for (size_t i = 0; i < pendingSize_; ++i)
         if (!isBlank(pending_[i]))

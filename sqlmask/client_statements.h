@@ -131,7 +131,8 @@ public:
     // end) is appended. Call once, after the last read().
     void finish(std::vector<std::uint64_t> & ends);
     // Whether the script so far ends inside a statement (anything but blanks
-    // read since the last end).
+    // read since the last end), or on a line that may turn out to be one (a
+    // client command's line, decided at its end).
     bool inStatement() const;
     // Whether the script so far ends inside a quoted text or a block
     // comment: a statement that more text must finish.

@@ -88,9 +88,10 @@ inline void ClientStatementsEntry(std::span<const std::uint8_t> data)
             std::abort();
         last = end;
     }
-    // finish() ends the statement left open, and only that.
+    // finish() ends the statement left open, and only that (a client
+    // command's line left undecided may turn out to be none).
     const size_t added = whole.finished.size() - whole.ends.size();
-    if (added != (whole.inStatement ? 1u : 0u) || (added == 1 && whole.finished.back() != script.size()))
+    if (added > (whole.inStatement ? 1u : 0u) || (added == 1 && whole.finished.back() != script.size()))
         std::abort();
 }
 
