@@ -2,8 +2,8 @@
 
 #include "sqlmask/client_quoting.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -117,13 +117,19 @@ std::span<const ClientQuoting> otherClientQuotings()
     return kQuotings;
 }
 
-bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes)
+bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes, const ScriptSoFar & script)
 {
     if (quoting.charset == ClientCharset::SingleByte)
-        return false;
+        return script.mayHaveSetMode && bytes.find('\\') != std::string_view::npos;
     const bool lead = std::any_of(bytes.begin(), bytes.end(),
                                   [&](char c) { return isLeadByte(quoting.charset, static_cast<unsigned char>(c)); });
-    return lead && !isUtf8(bytes);
+    return lead && script.notUtf8;
+}
+
+void ScriptSoFar::read(std::string_view bytes)
+{
+    notUtf8 = notUtf8 || !isUtf8(bytes);
+    mayHaveSetMode = modes_.read(bytes);
 }
 
 bool isUtf8(std::string_view bytes)

@@ -6,17 +6,21 @@
 // follows) once the script names them. A script's statements are read
 // under each: what any of them masks is masked.
 //
-// Text that is UTF-8 is read as a UTF-8 (or single-byte) client reads it:
-// a character set's reading starts at bytes that are not UTF-8 (a client
-// in such a set writes them: its characters are not UTF-8), from where the
-// default reading stands, and rests again once back in step with it. A
-// mode's reading starts where the mode may be turned on, and rests once
-// back in step after the mode is known to be off (mode_watch.h).
+// Each reading but the default one rests while in step with the default
+// one and starts, from where the default reading stands, at the bytes it
+// may read otherwise. A mode's reading starts once the script may have set
+// a mode, and from then on is one of the client's: what the mode is after
+// that is not told for certain by the text (prepared statements,
+// procedures, refused values, the global mode ...). A script that is all
+// UTF-8 is read as a UTF-8 (or single-byte) client reads it: a character
+// set's reading starts once the script holds bytes that are not UTF-8 (a
+// client in such a set writes them: its characters are not UTF-8).
 
 #include <span>
 #include <string_view>
 
 #include "sqlmask/client_statements.h"
+#include "sqlmask/mode_watch.h"
 
 namespace sqlmask
 {
@@ -29,10 +33,28 @@ bool isTrailByte(ClientCharset charset, unsigned char c);
 // Every quoting but the default one.
 std::span<const ClientQuoting> otherClientQuotings();
 
-// Whether a character set's quoting is to start before `bytes`: they are
-// not UTF-8 and hold a lead byte of its set (a mode's quoting starts as
-// its ModeWatch says, mode_watch.h).
-bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes);
+// What the script read so far tells of the client's quoting.
+struct ScriptSoFar
+{
+    // It held bytes that are not UTF-8: the client's character set may be
+    // a multi-byte one.
+    bool notUtf8 = false;
+    // It may have set a server mode that moves quotes, which the client
+    // follows (mode_watch.h).
+    bool mayHaveSetMode = false;
+    // Takes the script's next bytes into account.
+    void read(std::string_view bytes);
+
+private:
+    ModeWatch modes_;
+};
+
+// Whether `quoting`'s reading, resting in step with the default one, is
+// to start before `bytes` (`script` counting them): a mode's where they
+// hold a backslash, once the script may have set a mode (it reads bytes
+// without one as the default one does); a character set's where they hold
+// a lead byte of its set, once the script held bytes that are not UTF-8.
+bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes, const ScriptSoFar & script);
 
 // Whether `bytes` are well-formed UTF-8 (no overlong form, surrogate or
 // code point past U+10FFFF; a character cut at the end is not UTF-8).

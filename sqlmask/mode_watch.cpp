@@ -1,4 +1,4 @@
-// What a script's statements do to a server mode (see mode_watch.h).
+// Whether a script may have set a mode that moves quotes (see mode_watch.h).
 
 #include "sqlmask/mode_watch.h"
 
@@ -15,8 +15,9 @@ namespace
 {
 
 constexpr std::string_view kSqlMode = "SQL_MODE";
-constexpr std::array<std::string_view, 1> kBackslashModes = {"NO_BACKSLASH_ESCAPES"};
-constexpr std::array<std::string_view, 6> kAnsiQuotesModes = {"ANSI", "ORACLE", "MSSQL", "DB2", "POSTGRESQL", "MAXDB"};
+constexpr std::array<std::string_view, 7> kQuotingModes = {"NO_BACKSLASH_ESCAPES", "ANSI",       "ORACLE", "MSSQL",
+                                                           "DB2",                  "POSTGRESQL", "MAXDB"};
+constexpr std::array<std::string_view, 3> kDynamicWords = {"PREPARE", "EXECUTE", "CALL"};
 
 // clang-format off
 constexpr std::array<std::string_view, 35> kModeNames = {
@@ -50,6 +51,29 @@ std::string_view skipBlanks(std::string_view text)
     return text.substr(std::min(text.size(), text.find_first_not_of(" \t\r\n")));
 }
 
+// Whether `text` holds one of `words` (upper case), ASCII letter case aside.
+template <size_t N>
+bool holdsAny(std::string_view text, const std::array<std::string_view, N> & words)
+{
+    for (size_t at = 0; at < text.size(); ++at)
+        for (const std::string_view word : words)
+            if (AsciiUpper(text[at]) == word[0] && EqualsIgnoreCase(text.substr(at, word.size()), word))
+                return true;
+    return false;
+}
+
+// Whether `text` holds one of `words` (upper case) as a word of its own.
+template <size_t N>
+bool holdsAnyWord(std::string_view text, const std::array<std::string_view, N> & words)
+{
+    for (size_t at = 0; at < text.size(); ++at)
+        if (at == 0 || !IsAsciiWordByte(text[at - 1]))
+            for (const std::string_view word : words)
+                if (EqualsIgnoreCase(wordAt(text.substr(at)), word))
+                    return true;
+    return false;
+}
+
 // The value after an assignment's "=" or ":=" at the start of `text`
 // (blanks first), or nullopt when `text` begins with no assignment.
 std::optional<std::string_view> assignedValue(std::string_view text)
@@ -62,20 +86,23 @@ std::optional<std::string_view> assignedValue(std::string_view text)
     return skipBlanks(text.substr(1));
 }
 
-// Whether `text` names one of `words` (ASCII letter case aside).
-bool namesAny(std::string_view text, std::span<const std::string_view> words)
-{
-    const std::string upperText = upper(text);
-    return std::any_of(words.begin(), words.end(),
-                       [&](std::string_view word) { return upperText.find(word) != std::string::npos; });
-}
-
-// Whether the word `sql_mode` at `at` of `piece` stands alone (not part of
-// `@OLD_SQL_MODE`).
+// Whether the word SQL_MODE stands alone at `at` (not in `@OLD_SQL_MODE`).
 bool sqlModeAt(std::string_view piece, size_t at)
 {
-    return EqualsIgnoreCase(piece.substr(at, kSqlMode.size()), kSqlMode) && (at == 0 || !IsAsciiWordByte(piece[at - 1]))
-        && wordAt(piece.substr(at)).size() == kSqlMode.size();
+    return EqualsIgnoreCase(piece.substr(at, kSqlMode.size()), kSqlMode)
+        && (at == 0 || !IsAsciiWordByte(piece[at - 1])) && wordAt(piece.substr(at)).size() == kSqlMode.size();
+}
+
+// Whether SQL_MODE at `at` is read as @@sql_mode (@@session., @@local.,
+// @@global. between).
+bool readAsSystemVariable(std::string_view piece, size_t at)
+{
+    std::string_view before = piece.substr(0, at);
+    for (const std::string_view scope :
+         {std::string_view("SESSION."), std::string_view("LOCAL."), std::string_view("GLOBAL.")})
+        if (before.size() >= scope.size() && EqualsIgnoreCase(before.substr(before.size() - scope.size()), scope))
+            before.remove_suffix(scope.size());
+    return before.ends_with("@@");
 }
 
 // Whether `text` begins with @@sql_mode, possibly @@session. or @@local.
@@ -90,105 +117,92 @@ bool isSessionSqlMode(std::string_view text)
     return sqlModeAt(text, 0);
 }
 
-// Whether `piece` may set sql_mode or a user variable: it holds '@' or the
-// word SQL_MODE (found from its '_', which memchr finds fast).
-bool mayTouchMode(std::string_view piece)
+// The quoted text `value` begins with, when nothing joins it to more (a
+// statement's end, a ',' or a comment's end follows): else nullopt.
+std::optional<std::string_view> wholeQuotedText(std::string_view value)
 {
-    if (piece.find('@') != std::string_view::npos)
-        return true;
-    constexpr size_t kUnderscore = 3; // SQL_MODE's '_'
-    for (size_t at = piece.find('_', kUnderscore); at != std::string_view::npos; at = piece.find('_', at + 1))
-        if (sqlModeAt(piece, at - kUnderscore))
-            return true;
-    return false;
+    if (value.empty() || (value[0] != '\'' && value[0] != '"'))
+        return std::nullopt;
+    const size_t close = value.find(value[0], 1);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view after = skipBlanks(value.substr(close + 1));
+    if (!after.empty() && after[0] != ';' && after[0] != ',' && !after.starts_with("*/"))
+        return std::nullopt;
+    return value.substr(1, close - 1);
 }
 
 } // namespace
 
-ModeWatch::ModeWatch(const ClientQuoting & quoting)
+bool ModeWatch::read(std::string_view piece)
 {
-    if (quoting.charset != ClientCharset::SingleByte)
-        return;
-    if (!quoting.apostropheEscapes)
-        modes_ = kBackslashModes;
-    else if (!quoting.doubleQuoteEscapes)
-        modes_ = kAnsiQuotesModes;
+    set_ = set_ || pieceMaySetMode(piece);
+    return set_;
 }
 
-ModeChange ModeWatch::read(std::string_view piece, bool mayBeOn)
+bool ModeWatch::pieceMaySetMode(std::string_view piece)
 {
-    ModeChange change;
-    if (modes_.empty() || !mayTouchMode(piece))
-        return change;
-    std::optional<bool> global; // named in the piece: looked for once needed
-    bool assigned_here = false;
-    for (size_t at = 0; at < piece.size(); ++at)
+    if (holdsAnyWord(piece, kDynamicWords))
+        return true;
+    const bool global = holdsAny(piece, std::array<std::string_view, 1>{"GLOBAL"});
+    size_t skipVariableAt = std::string_view::npos; // the variable a sql_mode assignment reads
+    bool may = false;
+    for (size_t at = 0; at < piece.size() && !may; ++at)
     {
-        const char c = piece[at];
-        if (c == '@' && (at == 0 || piece[at - 1] != '@') && at + 1 < piece.size() && piece[at + 1] != '@')
-            saveOrForget(piece, at, mayBeOn || change.mayTurnOn);
-        if (AsciiUpper(c) != 'S' || !sqlModeAt(piece, at))
+        if (piece[at] == '@' && at != skipVariableAt)
+            noteVariable(piece, at);
+        if (AsciiUpper(piece[at]) != 'S' || !sqlModeAt(piece, at))
             continue;
         const std::optional<std::string_view> value = assignedValue(piece.substr(at + kSqlMode.size()));
         if (!value)
+        {
+            may = !readAsSystemVariable(piece, at);
             continue;
-        if (!global)
-            global = namesAny(piece, std::array<std::string_view, 1>{"GLOBAL"});
-        const ModeChange assignment = assigned(*value, *global);
-        change.mayTurnOn = change.mayTurnOn || assignment.mayTurnOn;
-        change.leavesOff = assignment.leavesOff;
-        assigned_here = true;
+        }
+        if (value->starts_with("@") && !value->starts_with("@@"))
+            skipVariableAt = static_cast<size_t>(value->data() - piece.data());
+        may = assignmentMaySetMode(*value, global);
+        globalSet_ = globalSet_ || (global && may);
     }
-    /// A piece that names GLOBAL may set the global mode: it may hold the
-    /// mode after it unless every assignment in it is known to be off.
-    if (assigned_here && *global)
-        globalSet_ = change.mayTurnOn;
-    return change;
+    return may;
 }
 
-// A user variable at `at`: assigned from @@sql_mode, it holds the mode as
-// it is now; assigned anything else, it holds what is not known.
-void ModeWatch::saveOrForget(std::string_view piece, size_t at, bool mayBeOn)
+// A user variable's '@' at `at`: assigned from @@sql_mode, it holds what is
+// known; any other mention may change it (INTO @v, @v := ..., a quoted
+// name may be any of them).
+void ModeWatch::noteVariable(std::string_view piece, size_t at)
 {
-    const std::string name = upper(wordAt(piece.substr(at + 1)));
-    if (name.empty())
+    if (at + 1 < piece.size() && piece[at + 1] == '@')
         return;
-    const std::optional<std::string_view> value = assignedValue(piece.substr(at + 1 + name.size()));
-    if (!value)
+    if (at > 0 && piece[at - 1] == '@')
         return;
-    std::erase(savedOff_, name);
-    if (!mayBeOn && isSessionSqlMode(*value))
-        savedOff_.push_back(name);
+    const std::string_view rest = piece.substr(at + 1);
+    if (!rest.empty() && (rest[0] == '\'' || rest[0] == '"' || rest[0] == '`'))
+    {
+        saved_.clear();
+        return;
+    }
+    const std::string name = upper(wordAt(rest));
+    std::erase(saved_, name);
+    const std::optional<std::string_view> value = assignedValue(rest.substr(name.size()));
+    if (!name.empty() && value && isSessionSqlMode(*value) && !set_)
+        saved_.push_back(name);
 }
 
-// What assigning `value` to sql_mode does to the mode.
-ModeChange ModeWatch::assigned(std::string_view value, bool global) const
+// Whether assigning `value` to sql_mode may set a mode that moves quotes.
+bool ModeWatch::assignmentMaySetMode(std::string_view value, bool global) const
 {
-    ModeChange change;
     const std::string_view word = wordAt(value);
-    bool known = false;
-    bool on = false;
     if (EqualsIgnoreCase(word, "DEFAULT"))
-        known = global || !globalSet_; // the global default: the server's own
-    else if (std::any_of(kModeNames.begin(), kModeNames.end(),
-                         [&](std::string_view mode) { return EqualsIgnoreCase(word, mode); }))
-    {
-        known = true;
-        on = namesAny(word, modes_);
-    }
-    else if (!value.empty() && (value[0] == '\'' || value[0] == '"')
-             && value.find(value[0], 1) != std::string_view::npos)
-    {
-        known = true;
-        on = namesAny(value.substr(0, value.find(value[0], 1)), modes_);
-    }
-    else if (value.starts_with("@") && !value.starts_with("@@"))
-        known = std::find(savedOff_.begin(), savedOff_.end(), upper(wordAt(value.substr(1)))) != savedOff_.end();
-    change.mayTurnOn = !known || on;
-    /// Setting the global mode changes later sessions only: this one's
-    /// mode is not known to be off after it.
-    change.leavesOff = known && !on && !global;
-    return change;
+        return !global && globalSet_;
+    if (std::any_of(kModeNames.begin(), kModeNames.end(),
+                    [&](std::string_view mode) { return EqualsIgnoreCase(word, mode); }))
+        return holdsAny(word, kQuotingModes);
+    if (const std::optional<std::string_view> list = wholeQuotedText(value))
+        return holdsAny(*list, kQuotingModes);
+    if (value.starts_with("@") && !value.starts_with("@@"))
+        return std::find(saved_.begin(), saved_.end(), upper(wordAt(value.substr(1)))) == saved_.end();
+    return true;
 }
 
 } // namespace sqlmask

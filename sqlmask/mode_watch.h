@@ -1,57 +1,47 @@
 #pragma once
-// Whether a server mode that moves where the client's quoted texts end may
-// be on, as a script's own statements set sql_mode (the client follows the
-// server's mode: NO_BACKSLASH_ESCAPES in '...' and "...", ANSI_QUOTES in
-// "...").
+// Whether a script may have set a server mode that moves where the client's
+// quoted texts end (the client follows the server's mode: under
+// NO_BACKSLASH_ESCAPES '\' escapes nothing in '...' and "...", under
+// ANSI_QUOTES, also set by ANSI, ORACLE, MSSQL, DB2, POSTGRESQL and MAXDB,
+// nothing in "...").
 //
-// Read piece by piece, in order. sql_mode set to a quoted list or a bare
-// mode name turns the mode on where the list names a mode that holds it
-// (ANSI, ORACLE ... for ANSI_QUOTES), else off; DEFAULT (the global mode)
-// turns it off unless the script has set a global mode that may hold it
-// (and not set it back to DEFAULT or a list without the mode since).
-// Set from a user variable, it holds what the variable was saved from:
-// off where it was saved from @@sql_mode while the mode was off (as dumps
-// save and restore it); any other variable, a number or an expression may
-// turn it on. A piece that sets the global mode never turns it off.
+// Read piece by piece, in order; once a piece may have set such a mode, the
+// answer stays yes: whether a later statement turns it off is not told for
+// certain by the text (a value the server refuses, a statement's own SET
+// STATEMENT, a procedure's mode ...). A piece may set one where it
+// - runs a prepared or immediate statement or calls a procedure (the words
+//   PREPARE, EXECUTE, CALL anywhere in it, also in a literal or comment);
+// - sets sql_mode to a list or a bare name that names such a mode, to a
+//   number, an expression, a variable not saved from @@sql_mode (nor changed
+//   since), or to DEFAULT after the script set a global mode that may hold
+//   one;
+// - names sql_mode in any other way than such an assignment or a read of
+//   @@sql_mode (in back quotes, with a comment before its '=' ...).
+// Dumps set sql_mode to a list without these modes and restore it from the
+// variable they saved it in: that sets none.
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "sqlmask/client_statements.h"
-
 namespace sqlmask
 {
-
-// What a piece of a script does to a mode.
-struct ModeChange
-{
-    // Some assignment in it may turn the mode on.
-    bool mayTurnOn = false;
-    // Its last assignment leaves the mode off.
-    bool leavesOff = false;
-};
 
 class ModeWatch
 {
 public:
-    // Watches the mode of `quoting`; none for a character set's quoting
-    // (nor by default).
-    ModeWatch() = default;
-    explicit ModeWatch(const ClientQuoting & quoting);
-    // Reads the script's next piece; `mayBeOn`: whether the mode may be on
-    // before it.
-    ModeChange read(std::string_view piece, bool mayBeOn);
+    // Reads the script's next piece: whether a mode may have been set by now.
+    bool read(std::string_view piece);
 
 private:
-    void saveOrForget(std::string_view piece, size_t at, bool mayBeOn);
-    ModeChange assigned(std::string_view value, bool global) const;
+    bool pieceMaySetMode(std::string_view piece);
+    bool assignmentMaySetMode(std::string_view value, bool global) const;
+    void noteVariable(std::string_view piece, size_t at);
 
-    std::span<const std::string_view> modes_;
-    // User variables (upper case) saved from @@sql_mode while it was off.
-    std::vector<std::string> savedOff_;
+    bool set_ = false;
     bool globalSet_ = false;
+    // User variables (upper case) saved from @@sql_mode, unchanged since.
+    std::vector<std::string> saved_;
 };
 
 } // namespace sqlmask

@@ -21,11 +21,7 @@ StandardInputLog::StandardInputLog(size_t statement_limit) : limit_(statement_li
 {
     readings_.front().active = true;
     for (const sqlmask::ClientQuoting & quoting : sqlmask::otherClientQuotings())
-    {
-        Reading & reading = readings_.emplace_back();
-        reading.client.useQuoting(quoting);
-        reading.mode = sqlmask::ModeWatch(quoting);
-    }
+        readings_.emplace_back().client.useQuoting(quoting);
 }
 
 StandardInputLog::~StandardInputLog()
@@ -60,26 +56,11 @@ void StandardInputLog::feed(std::string_view bytes)
 
 void StandardInputLog::startQuotings(std::string_view bytes)
 {
-    /// UTF-8 (plain ASCII above all) starts no character set's reading.
-    const bool utf8 = sqlmask::isUtf8(bytes);
+    script_.read(bytes);
     for (size_t i = 1; i < readings_.size(); ++i)
     {
         Reading & reading = readings_[i];
-        const sqlmask::ClientQuoting quoting = reading.client.quoting();
-        bool start = false;
-        if (quoting.charset != sqlmask::ClientCharset::SingleByte)
-        {
-            start = !utf8 && sqlmask::mayReadOtherwise(quoting, bytes);
-            reading.may_rest = true;
-        }
-        else
-        {
-            const sqlmask::ModeChange change = reading.mode.read(bytes, reading.active);
-            start = change.mayTurnOn;
-            if (change.mayTurnOn || change.leavesOff)
-                reading.may_rest = change.leavesOff;
-        }
-        if (start && !reading.active)
+        if (!reading.active && sqlmask::mayReadOtherwise(reading.client.quoting(), bytes, script_))
             startReading(reading);
     }
 }
@@ -101,8 +82,8 @@ void StandardInputLog::rejoinQuotings()
     if (first.client.inStatement() || first.client.inQuoteOrComment())
         return;
     /// Between statements, at the same place, with the same delimiter, a
-    /// quoting reads on as the default one does until a byte of its own. A
-    /// character set's reading rests until the next bytes that are not UTF-8.
+    /// quoting reads as the default one does until a byte of its own: it
+    /// rests until then.
     for (size_t i = 1; i < readings_.size(); ++i)
     {
         Reading & reading = readings_[i];
@@ -112,7 +93,7 @@ void StandardInputLog::rejoinQuotings()
         const sqlmask::ClientQuoting quoting = reading.client.quoting();
         reading.client = first.client;
         reading.client.useQuoting(quoting);
-        reading.active = !reading.may_rest;
+        reading.active = false;
     }
 }
 
@@ -276,7 +257,16 @@ std::string StandardInputLog::masked(std::string_view text, uint64_t begin) cons
         return loggableText(text, LogTextStart::anywhere());
     if (spans.empty())
         return std::string(text);
-    return renderMerged(text, spans);
+    /// The readings' spans, each reading's in order, as one ordered run.
+    std::sort(spans.begin(), spans.end(),
+              [](const sqlmask::MaskSpan & a, const sqlmask::MaskSpan & b) { return a.begin < b.begin; });
+    std::vector<sqlmask::MaskSpan> merged;
+    for (const sqlmask::MaskSpan & span : spans)
+        if (!merged.empty() && span.begin <= merged.back().end)
+            merged.back().end = std::max(merged.back().end, span.end);
+        else
+            merged.push_back(span);
+    return renderMerged(text, merged);
 }
 
 bool StandardInputLog::masks(uint64_t begin, size_t size) const

@@ -9,8 +9,8 @@
 
 #include "handler/log/async_log.h"
 #include "handler/log/request_log.h"
+#include "sqlmask/client_quoting.h"
 #include "sqlmask/client_statements.h"
-#include "sqlmask/mode_watch.h"
 
 /// The log of standard input, whose unit is the client statement: a script
 /// reaches a server through a client that ends its statements at the
@@ -103,11 +103,6 @@ private:
         /// Whether it reads the input now (else it waits to start, or rests
         /// in step with the default quoting's reading).
         bool active = false;
-        /// Whether it is to rest once back in step (a character set's
-        /// reading, or a mode's once the mode is off).
-        bool may_rest = false;
-        /// What the script does to its server mode (for a mode's reading).
-        sqlmask::ModeWatch mode;
         /// Whether the input since the open statement's start is all blanks
         /// (or it holds no statement of its own: it does not read now).
         bool openIsBlank() const { return !active || (!client.inStatement() && !open_too_long); }
@@ -146,6 +141,8 @@ private:
     size_t limit_;
     /// The default quoting's reading first, then one per other quoting.
     std::vector<Reading> readings_;
+    /// What the input so far tells of the client's quoting.
+    sqlmask::ScriptSoFar script_;
     std::vector<uint64_t> ends_;
     /// Bytes fed so far; the bytes kept from `kept_begin_` on (every open
     /// statement within the limit).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sqlmask/client_quoting.h"
 #include "handler/tests/log_stream.h"
 
 /// The log of a schema as real applications write it, with no secret word
@@ -102,7 +103,20 @@ TEST(RealSchemaLog, SecretsBetweenItsStatementsMaskOnlyThemselves)
     /// Each secret statement goes after a ';' that standard input cuts at
     /// (as many apostrophes before it as after it) and that ends a line
     /// before an empty one: between two statements of the schema.
+    /// A statement that may set the server's mode (a prepared one) makes
+    /// standard input be read under each mode from then on: those go last.
     const std::string schema = fixture();
+    std::vector<const SecretStatement *> between;
+    std::string last;
+    for (const SecretStatement & statement : SECRETS)
+    {
+        sqlmask::ScriptSoFar script;
+        script.read(statement.sql);
+        if (script.mayHaveSetMode)
+            last += statement.sql;
+        else
+            between.push_back(&statement);
+    }
     std::string input;
     size_t apostrophes = 0;
     size_t inserted = 0;
@@ -111,9 +125,10 @@ TEST(RealSchemaLog, SecretsBetweenItsStatementsMaskOnlyThemselves)
         input += schema[i];
         apostrophes += schema[i] == '\'' ? 1 : 0;
         if (schema.compare(i, 3, ";\n\n") == 0 && apostrophes % 2 == 0)
-            input += SECRETS[inserted++ % SECRETS.size()].sql;
+            input += between[inserted++ % between.size()]->sql;
     }
-    ASSERT_GE(inserted, SECRETS.size());
+    input += last;
+    ASSERT_GE(inserted, between.size());
 
     const std::vector<std::string> log = standardInputLog(input);
     std::string whole;
@@ -128,7 +143,7 @@ TEST(RealSchemaLog, SecretsBetweenItsStatementsMaskOnlyThemselves)
             EXPECT_NE(message.find("***"), std::string::npos) << message;
         }
     /// The schema's pieces are logged exactly as without the secrets.
-    EXPECT_EQ(piecesWithoutSecretStatements(log), piecesWithoutSecretStatements(standardInputLog(schema)));
+    EXPECT_EQ(piecesWithoutSecretStatements(log), piecesWithoutSecretStatements(standardInputLog(schema + last)));
 }
 
 }

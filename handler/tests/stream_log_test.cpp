@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "sqlmask/client_quoting.h"
 #include "handler/tests/log_stream.h"
 
 /// Long streams of ordinary statements as schemas, dumps and applications
@@ -107,19 +108,40 @@ struct SprinkledStream
 {
     std::string text;
     std::vector<Span> secret_spans;
+    std::vector<const SecretStatement *> statements; // of each span
 };
 
+/// Whether `sql` may set the server's mode (standard input is read under
+/// each mode from then on).
+bool maySetMode(const std::string & sql)
+{
+    sqlmask::ScriptSoFar script;
+    script.read(sql);
+    return script.mayHaveSetMode;
+}
+
+/// The secret statements that may set the mode go after the last paragraph.
 SprinkledStream sprinkled(const std::string & ordinary)
 {
     SprinkledStream stream;
+    const auto add = [&](const SecretStatement & statement) {
+        stream.secret_spans.push_back({stream.text.size(), stream.text.size() + statement.sql.size()});
+        stream.statements.push_back(&statement);
+        stream.text += statement.sql + "\n\n";
+    };
+    std::vector<const SecretStatement *> between;
+    for (const SecretStatement & statement : SECRET_STATEMENTS)
+        if (!maySetMode(statement.sql))
+            between.push_back(&statement);
     size_t next = 0;
     for (const std::string & paragraph : paragraphs(ordinary))
     {
         stream.text += paragraph;
-        const std::string & sql = SECRET_STATEMENTS[next++ % SECRET_STATEMENTS.size()].sql;
-        stream.secret_spans.push_back({stream.text.size(), stream.text.size() + sql.size()});
-        stream.text += sql + "\n\n";
+        add(*between[next++ % between.size()]);
     }
+    for (const SecretStatement & statement : SECRET_STATEMENTS)
+        if (maySetMode(statement.sql))
+            add(statement);
     return stream;
 }
 
@@ -136,8 +158,19 @@ TEST(StreamLog, SecretStatementsMaskOnlyThemselvesOnStandardInput)
     const std::vector<Span> pieces = quistor_testing::standardInputPieces(stream.text);
     const auto groups = quistor_testing::recvGroups(log);
     ASSERT_EQ(groups.size(), pieces.size());
+    /// Once a piece may have set a mode that moves quotes (the ordinary
+    /// programs call procedures), statements are read under each mode too,
+    /// and one that a mode runs on into a secret statement is masked with
+    /// it: what follows is checked for secrets only.
+    sqlmask::ScriptSoFar script;
     for (size_t i = 0; i < pieces.size(); ++i)
     {
+        script.read(std::string_view(stream.text).substr(pieces[i].begin, pieces[i].end - pieces[i].begin));
+        if (script.mayHaveSetMode)
+        {
+            EXPECT_GT(i, 10u) << "a mode is set too early to check much";
+            break;
+        }
         const bool secret = std::any_of(stream.secret_spans.begin(), stream.secret_spans.end(),
                                         [&](const Span & span) { return span.meets(pieces[i]); });
         const std::string & recv = groups[i].front();
@@ -153,7 +186,7 @@ TEST(StreamLog, SecretStatementsMaskOnlyThemselvesOnStandardInput)
     /// Each secret statement holding a literal is masked in its own lines.
     for (size_t s = 0; s < stream.secret_spans.size(); ++s)
     {
-        if (SECRET_STATEMENTS[s % SECRET_STATEMENTS.size()].secrets.empty())
+        if (stream.statements[s]->secrets.empty())
             continue;
         std::string shown;
         for (size_t i = 0; i < pieces.size(); ++i)

@@ -6,7 +6,7 @@
 // is read under (its top three bits: the default one or one of the others),
 // then the script. The script is read whole and again in pieces of 1 to 16
 // bytes, each from a heap buffer of its exact size; each piece also goes
-// through the quoting's mode watch and the UTF-8 test. A crash, hang, sanitizer report or runaway
+// through the UTF-8 test and the test of whether the quoting starts there. A crash, hang, sanitizer report or runaway
 // allocation is the finding; so are ends that differ between the two
 // readings, ends not strictly increasing or past the script's end, and a
 // finish() that adds anything but the end of the statement left open.
@@ -22,7 +22,6 @@
 
 #include "sqlmask/client_quoting.h"
 #include "sqlmask/client_statements.h"
-#include "sqlmask/mode_watch.h"
 
 namespace sqlmask_fuzz
 {
@@ -40,8 +39,7 @@ inline ClientReading ReadClientScript(std::string_view script, unsigned seed,
                                       const sqlmask::ClientQuoting & quoting = {})
 {
     sqlmask::ClientStatements reader(quoting);
-    sqlmask::ModeWatch watch(quoting);
-    bool mayBeOn = false;
+    sqlmask::ScriptSoFar sofar;
     ClientReading reading;
     size_t at = 0;
     while (at < script.size())
@@ -55,10 +53,9 @@ inline ClientReading ReadClientScript(std::string_view script, unsigned seed,
         auto piece = std::make_unique<char[]>(size);
         std::memcpy(piece.get(), script.data() + at, size);
         reader.read({piece.get(), size}, reading.ends);
-        const sqlmask::ModeChange change = watch.read({piece.get(), size}, mayBeOn);
-        mayBeOn = (mayBeOn || change.mayTurnOn) && !change.leavesOff;
         static_cast<void>(sqlmask::isUtf8({piece.get(), size}));
-        static_cast<void>(sqlmask::mayReadOtherwise(quoting, {piece.get(), size}));
+        sofar.read({piece.get(), size});
+        static_cast<void>(sqlmask::mayReadOtherwise(quoting, {piece.get(), size}, sofar));
         at += size;
     }
     if (reader.offset() != script.size())

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "sqlmask/client_quoting.h"
-#include "sqlmask/mode_watch.h"
 #include "sqlmask/tests/test_text.h"
 
 namespace
@@ -80,102 +79,40 @@ TEST(ClientQuoting, ServerModesEndLiteralsAtTheirQuote)
     EXPECT_EQ(endsUnder(ansi, doubled).size(), 2u);
 }
 
-// A character set's quoting starts at a lead byte of its set in bytes that
-// are not UTF-8; plain ASCII and UTF-8 start none (a name whose last
-// character's last byte is a lead byte, before '`'), nor any mode's.
+// A mode's reading starts at a backslash once the script may have set a
+// mode; a character set's at a lead byte of its set once the script held
+// bytes that are not UTF-8: plain ASCII without a backslash starts none,
+// and neither does a script that is all UTF-8 (a name whose last
+// character's last byte is a lead byte, before '`').
 TEST(ClientQuoting, StartsOnlyWhereItMayReadOtherwise)
 {
+    const std::string utf8 = "CREATE TABLE `\u57ce\u5e02` (a INT) COMMENT '\u0101';";
+    const std::string backslash = "SELECT 'a\\'b';";
+    sqlmask::ScriptSoFar plain;
+    plain.read(utf8);
+    plain.read(backslash);
+    sqlmask::ScriptSoFar modes = plain;
+    modes.read("SET @q = 'SET sql' '_mode = 1'; PREPARE s FROM @q;");
+    sqlmask::ScriptSoFar sjis = plain;
+    sjis.read("SELECT '\x95\\';");
+    EXPECT_FALSE(plain.mayHaveSetMode || plain.notUtf8);
+    EXPECT_TRUE(modes.mayHaveSetMode && !modes.notUtf8);
+    EXPECT_TRUE(sjis.notUtf8 && !sjis.mayHaveSetMode);
     for (const ClientQuoting & quoting : sqlmask::otherClientQuotings())
     {
-        EXPECT_FALSE(sqlmask::mayReadOtherwise(quoting, "SELECT 'a\\'b', \"c\\\"d\";"));
-        EXPECT_FALSE(sqlmask::mayReadOtherwise(quoting, "CREATE TABLE `\u57ce\u5e02` (a INT) COMMENT '\u0101\\\\';"));
+        const bool multi = multiByte(quoting);
+        EXPECT_FALSE(sqlmask::mayReadOtherwise(quoting, "SELECT 'a''b', \"c\"\"d\";", modes));
+        EXPECT_FALSE(sqlmask::mayReadOtherwise(quoting, backslash, plain));
+        EXPECT_EQ(sqlmask::mayReadOtherwise(quoting, backslash, modes), !multi);
+        EXPECT_FALSE(sqlmask::mayReadOtherwise(quoting, utf8, modes));
+        /// Once the script is known not to be UTF-8, its UTF-8 pieces too.
+        EXPECT_EQ(sqlmask::mayReadOtherwise(quoting, utf8, sjis), multi);
     }
-    EXPECT_FALSE(sqlmask::mayReadOtherwise(quotingNamed(false, false, false, 0), "SET sql_mode='\x95';"));
-    EXPECT_TRUE(sqlmask::mayReadOtherwise(quotingNamed(true, true, true, 0x95), "SELECT '\x95\\';"));
-}
-
-// Each piece's effect on NO_BACKSLASH_ESCAPES and ANSI_QUOTES, from a mode
-// known to be off, then from one that may be on.
-TEST(ClientQuoting, ModeWatchFollowsWhatThePiecesSetSqlModeTo)
-{
-    enum Effect
+    for (const char * route : {"CALL p();", "EXECUTE IMMEDIATE @q;", "set `SQL_MODE`=''"})
     {
-        None,
-        On,   // may turn it on, and leaves it so
-        Off,  // leaves it off
-        OnOff // may turn it on within, and leaves it off
-    };
-    const struct
-    {
-        const char * piece;
-        Effect none, ansi;
-    } cases[] = {
-        {"SET sql_mode = 'NO_BACKSLASH_ESCAPES';", On, Off},
-        {"SET SESSION sql_mode:='ANSI,STRICT_ALL_TABLES';", Off, On},
-        {"SET sql_mode = ORACLE;", Off, On},
-        {"SET sql_mode = TRADITIONAL;", Off, Off},
-        {"set @@SQL_MODE=\"\";", Off, Off},
-        {"SET sql_mode = DEFAULT;", Off, Off},
-        {"SET sql_mode = 'ANSI'; SET sql_mode = '';", Off, OnOff},
-        {"SET sql_mode = @never_saved;", On, On},
-        {"SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES');", On, On},
-        {"SET sql_mode = 2097152;", On, On},
-        {"SET sql_mode = v;", On, On},
-        {"SET GLOBAL sql_mode = '';", None, None},
-        {"SET GLOBAL sql_mode = 'NO_BACKSLASH_ESCAPES';", On, None},
-        {"SELECT @@sql_mode; -- ORACLE, NO_BACKSLASH_ESCAPES", None, None},
-        {"SET @OLD_SQL_MODE = 'x';", None, None},
-    };
-    const ClientQuoting & none = quotingNamed(false, false, false, 0);
-    const ClientQuoting & ansi = quotingNamed(false, true, false, 0);
-    const auto effect = [](const sqlmask::ModeChange & change) {
-        return change.mayTurnOn ? (change.leavesOff ? OnOff : On) : (change.leavesOff ? Off : None);
-    };
-    for (const auto & c : cases)
-    {
-        const sqlmask::testing::HeapText text(c.piece);
-        sqlmask::ModeWatch noneWatch(none);
-        sqlmask::ModeWatch ansiWatch(ansi);
-        EXPECT_EQ(effect(noneWatch.read(text.view(), false)), c.none) << c.piece;
-        EXPECT_EQ(effect(ansiWatch.read(text.view(), false)), c.ansi) << c.piece;
-    }
-    sqlmask::ModeWatch charset(quotingNamed(true, true, true, 0x95));
-    EXPECT_EQ(effect(charset.read("SET sql_mode = 'NO_BACKSLASH_ESCAPES';", false)), None);
-}
-
-// A dump saves sql_mode in a variable and restores it: saved while the
-// mode was off, the restore leaves it off; saved while it may have been
-// on, or the variable set since, it may turn it on. DEFAULT after a global
-// mode that may hold it may turn it on.
-TEST(ClientQuoting, ModeWatchKnowsWhatAVariableWasSavedFrom)
-{
-    const ClientQuoting & none = quotingNamed(false, false, false, 0);
-    {
-        sqlmask::ModeWatch watch(none);
-        watch.read("/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;", false);
-        const sqlmask::ModeChange change = watch.read("/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;", false);
-        EXPECT_FALSE(change.mayTurnOn);
-        EXPECT_TRUE(change.leavesOff);
-    }
-    {
-        sqlmask::ModeWatch watch(none);
-        watch.read("SET @saved = @@session.sql_mode;", true);
-        EXPECT_TRUE(watch.read("SET sql_mode = @saved;", false).mayTurnOn);
-    }
-    {
-        sqlmask::ModeWatch watch(none);
-        watch.read("SET @saved = @@sql_mode;", false);
-        watch.read("SET @saved := 'NO_BACKSLASH_ESCAPES';", false);
-        EXPECT_TRUE(watch.read("SET sql_mode = @saved;", false).mayTurnOn);
-    }
-    {
-        sqlmask::ModeWatch watch(none);
-        watch.read("SET GLOBAL sql_mode = CONCAT('NO_BACKSLASH', '_ESCAPES');", false);
-        EXPECT_TRUE(watch.read("SET sql_mode = DEFAULT;", false).mayTurnOn);
-        watch.read("SET GLOBAL sql_mode = DEFAULT;", true);
-        EXPECT_TRUE(watch.read("SET sql_mode = DEFAULT;", true).leavesOff);
-        watch.read("SET GLOBAL sql_mode = 'NO_BACKSLASH_ESCAPES'; SET sql_mode = '';", false);
-        EXPECT_TRUE(watch.read("SET sql_mode = DEFAULT;", false).mayTurnOn);
+        sqlmask::ScriptSoFar script;
+        script.read(route);
+        EXPECT_TRUE(script.mayHaveSetMode) << route;
     }
 }
 
