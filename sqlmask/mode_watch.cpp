@@ -15,8 +15,8 @@ namespace
 {
 
 constexpr std::string_view kSqlMode = "SQL_MODE";
-constexpr std::array<std::string_view, 7> kQuotingModes = {"NO_BACKSLASH_ESCAPES", "ANSI",       "ORACLE", "MSSQL",
-                                                           "DB2",                  "POSTGRESQL", "MAXDB"};
+constexpr std::array<std::string_view, 7> kQuotingModes
+    = {"NO_BACKSLASH_ESCAPES", "ANSI", "ORACLE", "MSSQL", "DB2", "POSTGRESQL", "MAXDB"};
 constexpr std::array<std::string_view, 3> kDynamicWords = {"PREPARE", "EXECUTE", "CALL"};
 
 // clang-format off
@@ -89,8 +89,8 @@ std::optional<std::string_view> assignedValue(std::string_view text)
 // Whether the word SQL_MODE stands alone at `at` (not in `@OLD_SQL_MODE`).
 bool sqlModeAt(std::string_view piece, size_t at)
 {
-    return EqualsIgnoreCase(piece.substr(at, kSqlMode.size()), kSqlMode)
-        && (at == 0 || !IsAsciiWordByte(piece[at - 1])) && wordAt(piece.substr(at)).size() == kSqlMode.size();
+    return EqualsIgnoreCase(piece.substr(at, kSqlMode.size()), kSqlMode) && (at == 0 || !IsAsciiWordByte(piece[at - 1]))
+        && wordAt(piece.substr(at)).size() == kSqlMode.size();
 }
 
 // Whether SQL_MODE at `at` is read as @@sql_mode (@@session., @@local.,

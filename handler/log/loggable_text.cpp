@@ -110,14 +110,9 @@ void sortRuns(std::vector<sqlmask::MaskSpan> & spans, std::initializer_list<size
     }
 }
 
-/// Sorts and merges `spans`, added in runs as sortRuns takes them; a few
-/// are sorted at once, without the buffer that merging runs takes.
-void mergeRuns(std::vector<sqlmask::MaskSpan> & spans, std::initializer_list<size_t> ends)
+/// Merges the spans of `spans`, in order, that overlap or touch.
+void mergeSorted(std::vector<sqlmask::MaskSpan> & spans)
 {
-    if (spans.size() <= FEW_SPANS)
-        std::sort(spans.begin(), spans.end(), byBegin);
-    else
-        sortRuns(spans, ends);
     size_t kept = 0;
     for (const sqlmask::MaskSpan & span : spans)
     {
@@ -127,6 +122,17 @@ void mergeRuns(std::vector<sqlmask::MaskSpan> & spans, std::initializer_list<siz
             spans[kept++] = span;
     }
     spans.resize(kept);
+}
+
+/// Sorts and merges `spans`, added in runs as sortRuns takes them; a few
+/// are sorted at once, without the buffer that merging runs takes.
+void mergeRuns(std::vector<sqlmask::MaskSpan> & spans, std::initializer_list<size_t> ends)
+{
+    if (spans.size() <= FEW_SPANS)
+        std::sort(spans.begin(), spans.end(), byBegin);
+    else
+        sortRuns(spans, ends);
+    mergeSorted(spans);
 }
 
 /// Whether `span` lies wholly before `begin`: "***" put in at `begin` does not.
@@ -224,6 +230,12 @@ std::string maskedPart(std::string_view text, const std::vector<sqlmask::MaskSpa
     std::vector<sqlmask::MaskSpan> part;
     appendPartSpans(spans, text.size(), begin, end, 0, part);
     return renderMerged(text.substr(begin, end - begin), part);
+}
+
+void mergeSpans(std::vector<sqlmask::MaskSpan> & spans)
+{
+    std::sort(spans.begin(), spans.end(), byBegin);
+    mergeSorted(spans);
 }
 
 std::string renderMerged(std::string_view text, const std::vector<sqlmask::MaskSpan> & spans)

@@ -113,6 +113,10 @@ std::string maskedPart(std::string_view text, const std::vector<sqlmask::MaskSpa
 /// "***"; linear in the text and the spans.
 std::string renderMerged(std::string_view text, const std::vector<sqlmask::MaskSpan> & spans);
 
+/// Sorts `spans` and merges those that overlap or touch (as renderMerged
+/// takes them).
+void mergeSpans(std::vector<sqlmask::MaskSpan> & spans);
+
 /// The spans of a text of `size` bytes (sorted and merged) that meet its
 /// part [begin, end), made relative to `begin` and moved by `shift`,
 /// appended to `out` in order.

@@ -258,15 +258,8 @@ std::string StandardInputLog::masked(std::string_view text, uint64_t begin) cons
     if (spans.empty())
         return std::string(text);
     /// The readings' spans, each reading's in order, as one ordered run.
-    std::sort(spans.begin(), spans.end(),
-              [](const sqlmask::MaskSpan & a, const sqlmask::MaskSpan & b) { return a.begin < b.begin; });
-    std::vector<sqlmask::MaskSpan> merged;
-    for (const sqlmask::MaskSpan & span : spans)
-        if (!merged.empty() && span.begin <= merged.back().end)
-            merged.back().end = std::max(merged.back().end, span.end);
-        else
-            merged.push_back(span);
-    return renderMerged(text, merged);
+    mergeSpans(spans);
+    return renderMerged(text, spans);
 }
 
 bool StandardInputLog::masks(uint64_t begin, size_t size) const

@@ -35,14 +35,8 @@ std::string parserReading(std::string_view text, bool pieces)
     reader.read(IN_SQL, false, false);
     if (pieces)
         reader.readPieces(false);
-    std::sort(spans.begin(), spans.end(), [](const auto & a, const auto & b) { return a.begin < b.begin; });
-    std::vector<sqlmask::MaskSpan> merged;
-    for (const sqlmask::MaskSpan & span : spans)
-        if (!merged.empty() && span.begin <= merged.back().end)
-            merged.back().end = std::max(merged.back().end, span.end);
-        else
-            merged.push_back(span);
-    return renderMerged(exact, merged);
+    mergeSpans(spans);
+    return renderMerged(exact, spans);
 }
 
 void expectRead(const std::vector<ReadCase> & cases)
