@@ -62,16 +62,36 @@ bool holdsAny(std::string_view text, const std::array<std::string_view, N> & wor
     return false;
 }
 
-// Whether `text` holds one of `words` (upper case) as a word of its own.
-template <size_t N>
-bool holdsAnyWord(std::string_view text, const std::array<std::string_view, N> & words)
+// What a piece names that may set a mode: a word that runs a prepared or
+// immediate statement or calls a procedure, the word SQL_MODE, a user
+// variable. One pass over its words.
+struct Mentions
 {
-    for (size_t at = 0; at < text.size(); ++at)
-        if (at == 0 || !IsAsciiWordByte(text[at - 1]))
-            for (const std::string_view word : words)
-                if (EqualsIgnoreCase(wordAt(text.substr(at)), word))
-                    return true;
-    return false;
+    bool dynamic = false;
+    bool sqlMode = false;
+    bool variable = false;
+};
+
+Mentions mentionsOf(std::string_view piece)
+{
+    Mentions mentions;
+    for (size_t at = 0; at < piece.size();)
+    {
+        if (!IsAsciiWordByte(piece[at]))
+        {
+            mentions.variable = mentions.variable || piece[at] == '@';
+            ++at;
+            continue;
+        }
+        const std::string_view word = wordAt(piece.substr(at));
+        if (std::any_of(kDynamicWords.begin(), kDynamicWords.end(),
+                        [&](std::string_view dynamic) { return EqualsIgnoreCase(word, dynamic); }))
+            mentions.dynamic = true;
+        else if (EqualsIgnoreCase(word, kSqlMode))
+            mentions.sqlMode = true;
+        at += word.size();
+    }
+    return mentions;
 }
 
 // The value after an assignment's "=" or ":=" at the start of `text`
@@ -142,8 +162,11 @@ bool ModeWatch::read(std::string_view piece)
 
 bool ModeWatch::pieceMaySetMode(std::string_view piece)
 {
-    if (holdsAnyWord(piece, kDynamicWords))
+    const Mentions mentions = mentionsOf(piece);
+    if (mentions.dynamic)
         return true;
+    if (!mentions.sqlMode && !mentions.variable)
+        return false;
     const bool global = holdsAny(piece, std::array<std::string_view, 1>{"GLOBAL"});
     size_t skipVariableAt = std::string_view::npos; // the variable a sql_mode assignment reads
     bool may = false;

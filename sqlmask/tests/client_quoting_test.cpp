@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "sqlmask/client_quoting.h"
+#include "sqlmask/mode_watch.h"
 #include "sqlmask/tests/test_text.h"
 
 namespace
@@ -63,6 +65,70 @@ TEST(ClientQuoting, ATrailBackslashEndsTheLiteral)
     }
 }
 
+// The lead and trail bytes of each set, as the mariadb 10.11 client and
+// server pair them (proven byte by byte on both): every bound.
+TEST(ClientQuoting, LeadAndTrailBytesAsTheClientPairsThem)
+{
+    struct Range
+    {
+        unsigned first, last;
+    };
+    const struct
+    {
+        sqlmask::ClientCharset charset;
+        std::vector<Range> leads, trails;
+    } sets[] = {
+        {sqlmask::ClientCharset::Big5, {{0xA1, 0xF9}}, {{0x40, 0x7E}, {0xA1, 0xFE}}},
+        {sqlmask::ClientCharset::Gbk, {{0x81, 0xFE}}, {{0x40, 0x7E}, {0x80, 0xFE}}},
+        {sqlmask::ClientCharset::Sjis, {{0x81, 0x9F}, {0xE0, 0xFC}}, {{0x40, 0x7E}, {0x80, 0xFC}}}, // and cp932
+    };
+    const auto within = [](const std::vector<Range> & ranges, unsigned c) {
+        return std::any_of(ranges.begin(), ranges.end(), [&](const Range & r) { return r.first <= c && c <= r.last; });
+    };
+    for (const auto & set : sets)
+    {
+        for (unsigned c = 0; c < 256; ++c)
+        {
+            EXPECT_EQ(sqlmask::isLeadByte(set.charset, static_cast<unsigned char>(c)), within(set.leads, c)) << c;
+            EXPECT_EQ(sqlmask::isTrailByte(set.charset, static_cast<unsigned char>(c)), within(set.trails, c)) << c;
+        }
+    }
+}
+
+// Outside quoted texts too, a lead and its trail are one character: no
+// "\g" command, no closing back quote; a lead before a byte that is no
+// trail is alone. A read that ends on a lead waits for the next byte.
+TEST(ClientQuoting, ACharacterOfTwoBytesAnywhere)
+{
+    const ClientQuoting & big5 = quotingNamed(true, true, true, 0xA4);
+    const struct
+    {
+        std::string script;
+        size_t defaultEnds, big5Ends;
+    } cases[] = {
+        {"SELECT 1 AS a\xA4\\g SELECT 2;", 2, 1},
+        {"SELECT 1 AS `a\xA4`; SELECT 2 AS `b`;", 2, 1},
+        {"SELECT '\xA4'; SELECT 1;", 2, 2},
+    };
+    for (const auto & c : cases)
+    {
+        EXPECT_EQ(endsUnder({}, c.script).size(), c.defaultEnds) << c.script;
+        EXPECT_EQ(endsUnder(big5, c.script).size(), c.big5Ends) << c.script;
+    }
+    const std::string script = "SELECT '\xA4\\'; SELECT 'x';";
+    for (size_t cut = 1; cut < script.size(); ++cut)
+    {
+        ClientStatements client(big5);
+        std::vector<std::uint64_t> ends;
+        const sqlmask::testing::HeapText first(script.substr(0, cut));
+        const sqlmask::testing::HeapText second(script.substr(cut));
+        client.read(first.view(), ends);
+        client.read(second.view(), ends);
+        client.finish(ends);
+        EXPECT_EQ(ends, endsUnder(big5, script)) << cut;
+    }
+}
+
 // NO_BACKSLASH_ESCAPES: a literal ending in '\' closes at its quote;
 // ANSI_QUOTES: so does a double-quoted one, not an apostrophe one.
 TEST(ClientQuoting, ServerModesEndLiteralsAtTheirQuote)
@@ -113,6 +179,54 @@ TEST(ClientQuoting, StartsOnlyWhereItMayReadOtherwise)
         sqlmask::ScriptSoFar script;
         script.read(route);
         EXPECT_TRUE(script.mayHaveSetMode) << route;
+    }
+}
+
+// Whether a script may have set a mode that moves quotes: each route a
+// client can take turns the modes' readings on; a dump's own save, set and
+// restore of sql_mode does not.
+TEST(ClientQuoting, ModeWatchSeesEveryRouteToAMode)
+{
+    const struct
+    {
+        std::vector<const char *> pieces;
+        bool may;
+    } cases[] = {
+        {{"/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;", "SELECT @@sql_mode;",
+          "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;"},
+         false},
+        {{"SET @saved_sql_mode = @@sql_mode;", "SET sql_mode = 'STRICT_TRANS_TABLES' */ ;;",
+          "SET sql_mode = @saved_sql_mode;"},
+         false},
+        {{"ALTER TABLE t ADD prepared_at DATETIME, ADD callback TEXT;", "SET sql_mode = TRADITIONAL;"}, false},
+        {{"SET sql_mode = 'NO_BACKSLASH_ESCAPES';"}, true},
+        {{"SET SESSION sql_mode := 'ANSI,STRICT_ALL_TABLES';"}, true},
+        {{"SET sql_mode = ORACLE;"}, true},
+        {{"SET sql_mode = 'NO_BACKSLASH' '_ESCAPES';"}, true},
+        {{"SET sql_mode = 2097152;"}, true},
+        {{"SET sql_mode = CONCAT(@@sql_mode, ',X');"}, true},
+        {{"SET sql_mode = @never_saved;"}, true},
+        {{"SET @s = @@sql_mode;", "SELECT 'NO_BACKSLASH_ESCAPES' INTO @s;", "SET sql_mode = @s;"}, true},
+        {{"SET @s = @@sql_mode;", "SET @`s` = 'ANSI';", "SET sql_mode = @s;"}, true},
+        {{"SET GLOBAL sql_mode = 'ANSI';", "SET sql_mode = DEFAULT;"}, true},
+        {{"SET `sql_mode` = '';"}, true},
+        {{"SET sql_mode /* c */ = '';"}, true},
+        {{"PREPARE s FROM @q;"}, true},
+        {{"EXECUTE IMMEDIATE CONCAT('SET sql', '_mode = 1');"}, true},
+        {{"CALL p();"}, true},
+    };
+    for (const auto & c : cases)
+    {
+        sqlmask::ModeWatch watch;
+        bool may = false;
+        std::string script;
+        for (const char * piece : c.pieces)
+        {
+            const sqlmask::testing::HeapText text(piece);
+            may = watch.read(text.view());
+            script += piece;
+        }
+        EXPECT_EQ(may, c.may) << script;
     }
 }
 
