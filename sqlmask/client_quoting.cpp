@@ -121,9 +121,9 @@ bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes, con
 {
     if (quoting.charset == ClientCharset::SingleByte)
         return script.mayHaveSetMode && bytes.find('\\') != std::string_view::npos;
-    const bool lead = std::any_of(bytes.begin(), bytes.end(),
-                                  [&](char c) { return isLeadByte(quoting.charset, static_cast<unsigned char>(c)); });
-    return lead && script.notUtf8;
+    return script.notUtf8 && std::any_of(bytes.begin(), bytes.end(), [&](char c) {
+               return isLeadByte(quoting.charset, static_cast<unsigned char>(c));
+           });
 }
 
 void ScriptSoFar::read(std::string_view bytes)

@@ -84,11 +84,13 @@ Mentions mentionsOf(std::string_view piece)
             continue;
         }
         const std::string_view word = wordAt(piece.substr(at));
-        if (std::any_of(kDynamicWords.begin(), kDynamicWords.end(),
-                        [&](std::string_view dynamic) { return EqualsIgnoreCase(word, dynamic); }))
-            mentions.dynamic = true;
-        else if (EqualsIgnoreCase(word, kSqlMode))
-            mentions.sqlMode = true;
+        /// CALL, PREPARE, EXECUTE and SQL_MODE have 4, 7 or 8 letters.
+        if (word.size() == 4 || word.size() == 7)
+            mentions.dynamic = mentions.dynamic
+                || std::any_of(kDynamicWords.begin(), kDynamicWords.end(),
+                               [&](std::string_view dynamic) { return EqualsIgnoreCase(word, dynamic); });
+        else if (word.size() == kSqlMode.size())
+            mentions.sqlMode = mentions.sqlMode || EqualsIgnoreCase(word, kSqlMode);
         at += word.size();
     }
     return mentions;
