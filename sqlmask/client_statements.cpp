@@ -923,7 +923,8 @@ void ClientStatements::commandDecided(bool command)
     commandFound_ = false;
     if (!command)
     {
-        ends_->insert(ends_->end(), held_.begin(), held_.begin() + heldSize_);
+        for (size_t i = 0; i < heldSize_; ++i)
+            report(*ends_, held_[i]);
         heldSize_ = 0;
         return;
     }
@@ -943,9 +944,19 @@ void ClientStatements::commandDecided(bool command)
 void ClientStatements::pushEnd(std::vector<std::uint64_t> & ends)
 {
     if (!commandLine_)
-        ends.push_back(done_);
+        report(ends, done_);
     else if (heldSize_ < held_.size())
         held_[heldSize_++] = done_;
+}
+
+// Reports an end, once: a command line decided where a statement ended
+// (an empty one after it) ends nothing more.
+void ClientStatements::report(std::vector<std::uint64_t> & ends, std::uint64_t end)
+{
+    if (end <= reported_)
+        return;
+    ends.push_back(end);
+    reported_ = end;
 }
 
 // Decides the first n undecided bytes.

@@ -213,9 +213,10 @@ private:
     ClientCharset charset_ = ClientCharset::SingleByte;
     bool apostropheEscapes_ = true;
     bool doubleQuoteEscapes_ = true;
-    std::uint64_t offset_ = 0; // bytes read
-    std::uint64_t done_ = 0;   // bytes decided
-    std::string_view input_;   // during read(): the bytes after pending_
+    std::uint64_t reported_ = 0; // the last end reported
+    std::uint64_t offset_ = 0;   // bytes read
+    std::uint64_t done_ = 0;     // bytes decided
+    std::string_view input_;     // during read(): the bytes after pending_
     std::array<char, kLongestDelimiter> delimiter_{';'};
     std::uint8_t delimiterSize_ = 1;
 
@@ -278,6 +279,7 @@ private:
     int at(size_t i, bool eof) const;
     size_t undecided() const;
     bool run();
+    void report(std::vector<std::uint64_t> & ends, std::uint64_t end);
     int multiByteAhead(bool eof) const;
     size_t singleBytes() const;
     bool escapes() const;
