@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sqlmask/secret_words.h"
+
 
 namespace sqlmask
 {
@@ -75,24 +77,12 @@ size_t utf8Size(std::string_view bytes)
 {
     const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned first = at(0);
-    size_t size = 0;
-    unsigned low = 0x80;  // the second byte's range: overlong forms and
-    unsigned high = 0xBF; // surrogates are out
-    if (first >= 0xC2 && first <= 0xDF)
-        size = 2;
-    else if (first >= 0xE0 && first <= 0xEF)
-    {
-        size = 3;
-        low = first == 0xE0 ? 0xA0 : 0x80;
-        high = first == 0xED ? 0x9F : 0xBF;
-    }
-    else if (first >= 0xF0 && first <= 0xF4)
-    {
-        size = 4;
-        low = first == 0xF0 ? 0x90 : 0x80;
-        high = first == 0xF4 ? 0x8F : 0xBF;
-    }
-    if (size == 0 || bytes.size() < size || at(1) < low || at(1) > high)
+    const size_t size = Utf8ContinuationBytes(static_cast<unsigned char>(first)) + 1;
+    /// The second byte's range: overlong forms, surrogates and code points
+    /// past U+10FFFF are out.
+    const unsigned low = first == 0xE0 ? 0xA0 : first == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = first == 0xED ? 0x9F : first == 0xF4 ? 0x8F : 0xBF;
+    if (size == 1 || bytes.size() < size || at(1) < low || at(1) > high)
         return 0;
     for (size_t i = 2; i < size; ++i)
         if (at(i) < 0x80 || at(i) > 0xBF)

@@ -86,9 +86,7 @@ Mentions mentionsOf(std::string_view piece)
         const std::string_view word = wordAt(piece.substr(at));
         /// CALL, PREPARE, EXECUTE and SQL_MODE have 4, 7 or 8 letters.
         if (word.size() == 4 || word.size() == 7)
-            mentions.dynamic = mentions.dynamic
-                || std::any_of(kDynamicWords.begin(), kDynamicWords.end(),
-                               [&](std::string_view dynamic) { return EqualsIgnoreCase(word, dynamic); });
+            mentions.dynamic = mentions.dynamic || IsOneOf(word, kDynamicWords);
         else if (word.size() == kSqlMode.size())
             mentions.sqlMode = mentions.sqlMode || EqualsIgnoreCase(word, kSqlMode);
         at += word.size();
@@ -220,8 +218,7 @@ bool ModeWatch::assignmentMaySetMode(std::string_view value, bool global) const
     const std::string_view word = wordAt(value);
     if (EqualsIgnoreCase(word, "DEFAULT"))
         return !global && globalSet_;
-    if (std::any_of(kModeNames.begin(), kModeNames.end(),
-                    [&](std::string_view mode) { return EqualsIgnoreCase(word, mode); }))
+    if (IsOneOf(word, kModeNames))
         return holdsAny(word, kQuotingModes);
     if (const std::optional<std::string_view> list = wholeQuotedText(value))
         return holdsAny(*list, kQuotingModes);

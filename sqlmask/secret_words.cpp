@@ -161,13 +161,6 @@ bool holdsWordAsIs(std::string_view text, bool & high)
     return false;
 }
 
-// How many bytes go on after the first byte of a UTF-8 character (0: none
-// or not a first byte).
-unsigned continuationBytes(unsigned char c)
-{
-    return c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
-}
-
 } // namespace
 
 bool WordMatcher::feed(char c)
@@ -252,7 +245,7 @@ bool WordMatcher::sameCharacter(unsigned char c)
 {
     const bool same = afterHighByte_ && continuation_ != 0 && (c & 0xC0) == 0x80;
     continuation_
-        = same ? static_cast<std::uint8_t>(continuation_ - 1) : static_cast<std::uint8_t>(continuationBytes(c));
+        = same ? static_cast<std::uint8_t>(continuation_ - 1) : static_cast<std::uint8_t>(Utf8ContinuationBytes(c));
     return same;
 }
 

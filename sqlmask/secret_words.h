@@ -48,6 +48,13 @@ inline constexpr bool IsAsciiWordByte(char c)
     return kAsciiWordBytes[static_cast<unsigned char>(c)];
 }
 
+// How many bytes go on after the first byte of a UTF-8 character (0: none
+// or not a first byte).
+inline constexpr unsigned Utf8ContinuationBytes(unsigned char c)
+{
+    return c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+}
+
 // Whether a word, a quoted name or a comment holds a secret word, ASCII
 // letter case aside. In a word of the others than PREPARE and EXECUTE, one
 // letter may be a character above 0x7F (a UTF-8 sequence, or a byte that

@@ -68,9 +68,7 @@ void StandardInputLog::startQuotings(std::string_view bytes)
 void StandardInputLog::startReading(Reading & reading)
 {
     const Reading & first = readings_.front();
-    const sqlmask::ClientQuoting quoting = reading.client.quoting();
-    reading.client = first.client;
-    reading.client.useQuoting(quoting);
+    followDefault(reading);
     reading.open_begin = first.open_begin;
     reading.open_too_long = first.open_too_long;
     reading.active = true;
@@ -90,11 +88,16 @@ void StandardInputLog::rejoinQuotings()
         if (!reading.active || reading.open_begin != first.open_begin || reading.client.inStatement()
             || reading.client.inQuoteOrComment() || reading.client.delimiter() != first.client.delimiter())
             continue;
-        const sqlmask::ClientQuoting quoting = reading.client.quoting();
-        reading.client = first.client;
-        reading.client.useQuoting(quoting);
+        followDefault(reading);
         reading.active = false;
     }
+}
+
+void StandardInputLog::followDefault(Reading & reading) const
+{
+    const sqlmask::ClientQuoting quoting = reading.client.quoting();
+    reading.client = readings_.front().client;
+    reading.client.useQuoting(quoting);
 }
 
 void StandardInputLog::endStatement(Reading & reading, uint64_t end)

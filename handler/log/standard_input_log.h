@@ -114,6 +114,8 @@ private:
     void startQuotings(std::string_view bytes);
     /// Starts `reading` from the default quoting's state.
     void startReading(Reading & reading);
+    /// Sets `reading`'s client to the default quoting's, under its own quoting.
+    void followDefault(Reading & reading) const;
     /// Sets the quotings that have come back to the default one's state there.
     void rejoinQuotings();
     void endStatement(Reading & reading, uint64_t end);
