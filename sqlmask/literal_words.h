@@ -37,6 +37,35 @@ enum class CodeUnits : std::uint8_t
 // _utf32, letter case aside); Bytes for any other word.
 CodeUnits CodeUnitsOfIntroducer(std::string_view word);
 
+// The byte the server decodes a backslash and `c` to in a quoted text,
+// unless it keeps both (ServerKeepsEscape).
+constexpr char ServerEscape(char c)
+{
+    switch (c)
+    {
+        case '0':
+            return '\0';
+        case 'b':
+            return '\b';
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        case 'Z':
+            return '\x1A';
+        default:
+            return c;
+    }
+}
+
+// Whether the server keeps a backslash and `c` as the two bytes ("\\%", "\\_").
+constexpr bool ServerKeepsEscape(char c)
+{
+    return c == '%' || c == '_';
+}
+
 // Looks for the secret words and a credential URL in a literal's text fed
 // one byte at a time (a character above 0x7F may stand for one letter of
 // a word, as in a name: 'pässword' holds one).

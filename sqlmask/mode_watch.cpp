@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "sqlmask/ascii.h"
+#include "sqlmask/literal_words.h"
 #include "sqlmask/secret_words.h"
 
 namespace sqlmask
@@ -62,17 +64,73 @@ bool holdsAny(std::string_view text, const std::array<std::string_view, N> & wor
     return false;
 }
 
-// What a piece names that may set a mode: a word that runs a prepared or
-// immediate statement or calls a procedure, the word SQL_MODE, a user
-// variable. One pass over its words.
+// What a piece names that may set a mode: a statement it runs from a text
+// that may set one (or a procedure it calls), the word SQL_MODE, a user
+// variable (also one a text it runs may change). One pass over its words.
 struct Mentions
 {
     bool dynamic = false;
     bool sqlMode = false;
     bool variable = false;
+    bool runsVariable = false;
+    // Where the dynamic statement whose text goes on past the piece begins.
+    size_t openAt = std::string_view::npos;
 };
 
-Mentions mentionsOf(std::string_view piece)
+// What running a statement's text may do.
+enum class Effect : std::uint8_t
+{
+    None,      // nothing that moves quotes
+    Variables, // change user variables
+    Anything,  // set a mode too
+    Open       // not told yet: its quoted text goes on past the piece
+};
+
+Effect effectOfText(std::string_view text);
+
+// The word that ends just before `at` (blanks between).
+std::string_view wordBefore(std::string_view piece, size_t at)
+{
+    if (at == 0)
+        return {};
+    const size_t end = piece.find_last_not_of(" \t\r\n", at - 1);
+    if (end == std::string_view::npos)
+        return {};
+    size_t begin = end + 1;
+    while (begin > 0 && IsAsciiWordByte(piece[begin - 1]))
+        --begin;
+    return piece.substr(begin, end + 1 - begin);
+}
+
+// The effect of the dynamic word `word` (PREPARE, EXECUTE, CALL) at `at`:
+// "PREPARE name FROM text" and "EXECUTE IMMEDIATE text" run their text
+// (PREPARE's when its statement is executed); "EXECUTE name" runs what
+// was prepared, "DEALLOCATE PREPARE" / "DROP PREPARE" and "GRANT EXECUTE"
+// nothing; a call runs a procedure. Any other form may do anything.
+Effect effectOfDynamic(std::string_view piece, size_t at, std::string_view word)
+{
+    if (EqualsIgnoreCase(word, "CALL"))
+        return Effect::Anything;
+    std::string_view rest = skipBlanks(piece.substr(at + word.size()));
+    const std::string_view next = wordAt(rest);
+    if (EqualsIgnoreCase(word, "EXECUTE"))
+    {
+        if (EqualsIgnoreCase(next, "IMMEDIATE"))
+            return effectOfText(skipBlanks(rest.substr(next.size())));
+        const bool named = !next.empty() || rest.empty() || rest[0] == ',' || rest[0] == ';';
+        return named ? Effect::None : Effect::Anything;
+    }
+    const std::string_view before = wordBefore(piece, at);
+    if (EqualsIgnoreCase(before, "DEALLOCATE") || EqualsIgnoreCase(before, "DROP"))
+        return Effect::None;
+    rest = skipBlanks(rest.substr(next.size()));
+    const std::string_view from = wordAt(rest);
+    if (next.empty() || !EqualsIgnoreCase(from, "FROM"))
+        return Effect::Anything;
+    return effectOfText(skipBlanks(rest.substr(from.size())));
+}
+
+Mentions mentionsOf(std::string_view piece, bool judgeDynamic)
 {
     Mentions mentions;
     for (size_t at = 0; at < piece.size();)
@@ -85,13 +143,58 @@ Mentions mentionsOf(std::string_view piece)
         }
         const std::string_view word = wordAt(piece.substr(at));
         /// CALL, PREPARE, EXECUTE and SQL_MODE have 4, 7 or 8 letters.
-        if (word.size() == 4 || word.size() == 7)
-            mentions.dynamic = mentions.dynamic || IsOneOf(word, kDynamicWords);
+        if ((word.size() == 4 || word.size() == 7) && IsOneOf(word, kDynamicWords))
+        {
+            const Effect effect = judgeDynamic ? effectOfDynamic(piece, at, word) : Effect::Anything;
+            mentions.dynamic = mentions.dynamic || effect == Effect::Anything;
+            mentions.runsVariable = mentions.runsVariable || effect == Effect::Variables;
+            if (effect == Effect::Open)
+                mentions.openAt = at;
+        }
         else if (word.size() == kSqlMode.size())
             mentions.sqlMode = mentions.sqlMode || EqualsIgnoreCase(word, kSqlMode);
         at += word.size();
     }
     return mentions;
+}
+
+// The effect of running the statement `text` (blanks first) stands for:
+// one quoted text and its statement's end (a ';' or the piece's end), as the
+// server decodes it, that runs or calls nothing and names no SQL_MODE, may
+// change user variables at most; anything else may do anything.
+Effect effectOfText(std::string_view text)
+{
+    if (text.empty() || (text[0] != '\'' && text[0] != '"'))
+        return Effect::Anything;
+    const char quote = text[0];
+    std::string statement;
+    size_t at = 1;
+    for (; at < text.size(); ++at)
+    {
+        const char c = text[at];
+        if (c == '\\' && at + 1 < text.size())
+        {
+            const char escaped = text[++at];
+            if (ServerKeepsEscape(escaped))
+                statement += c;
+            statement += ServerKeepsEscape(escaped) ? escaped : ServerEscape(escaped);
+        }
+        else if (c != quote)
+            statement += c;
+        else if (at + 1 < text.size() && text[at + 1] == quote)
+            statement += text[++at];
+        else
+            break;
+    }
+    if (at >= text.size())
+        return Effect::Open;
+    const std::string_view after = skipBlanks(text.substr(at + 1));
+    if (!after.empty() && after[0] != ';')
+        return Effect::Anything;
+    const Mentions mentions = mentionsOf(statement, false);
+    if (mentions.dynamic || mentions.sqlMode)
+        return Effect::Anything;
+    return mentions.variable ? Effect::Variables : Effect::None;
 }
 
 // The value after an assignment's "=" or ":=" at the start of `text`
@@ -147,7 +250,8 @@ std::optional<std::string_view> wholeQuotedText(std::string_view value)
     if (close == std::string_view::npos)
         return std::nullopt;
     const std::string_view after = skipBlanks(value.substr(close + 1));
-    if (!after.empty() && after[0] != ';' && after[0] != ',' && !after.starts_with("*/"))
+    if (!after.empty() && after[0] != ';' && after[0] != ',' && !after.starts_with("*/")
+        && !EqualsIgnoreCase(wordAt(after), "FOR"))
         return std::nullopt;
     return value.substr(1, close - 1);
 }
@@ -156,14 +260,52 @@ std::optional<std::string_view> wholeQuotedText(std::string_view value)
 
 bool ModeWatch::read(std::string_view piece)
 {
-    set_ = set_ || pieceMaySetMode(piece);
+    set_ = set_ || (!open_.empty() && openStatementMaySetMode(piece)) || pieceMaySetMode(piece);
     return set_;
+}
+
+// The dynamic statement whose quoted text went on past the last piece, with
+// `piece` after it.
+bool ModeWatch::openStatementMaySetMode(std::string_view piece)
+{
+    std::string statement = std::move(open_);
+    open_.clear();
+    statement += piece;
+    const std::string_view text = statement;
+    switch (effectOfDynamic(text, 0, wordAt(text)))
+    {
+        case Effect::None:
+            return false;
+        case Effect::Variables:
+            saved_.clear();
+            return false;
+        case Effect::Open:
+            return !keepOpen(text);
+        case Effect::Anything:
+            return true;
+    }
+    return true;
+}
+
+// Keeps `statement`, a dynamic statement whose quoted text goes on, for
+// the next piece: false when it is too long to keep, or one is kept
+// already (the input ended inside one: whatever comes is taken as may).
+bool ModeWatch::keepOpen(std::string_view statement)
+{
+    if (!open_.empty() || statement.size() > kLongestOpenStatement)
+        return false;
+    open_.assign(statement);
+    return true;
 }
 
 bool ModeWatch::pieceMaySetMode(std::string_view piece)
 {
-    const Mentions mentions = mentionsOf(piece);
+    const Mentions mentions = mentionsOf(piece, true);
     if (mentions.dynamic)
+        return true;
+    if (mentions.runsVariable)
+        saved_.clear();
+    if (mentions.openAt != std::string_view::npos && !keepOpen(piece.substr(mentions.openAt)))
         return true;
     if (!mentions.sqlMode && !mentions.variable)
         return false;

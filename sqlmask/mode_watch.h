@@ -9,12 +9,22 @@
 // answer stays yes: whether a later statement turns it off is not told for
 // certain by the text (a value the server refuses, a statement's own SET
 // STATEMENT, a procedure's mode ...). A piece may set one where it
-// - runs a prepared or immediate statement or calls a procedure (the words
-//   PREPARE, EXECUTE, CALL anywhere in it, also in a literal or comment);
-// - sets sql_mode to a list or a bare name that names such a mode, to a
-//   number, an expression, a variable not saved from @@sql_mode (nor changed
-//   since), or to DEFAULT after the script set a global mode that may hold
-//   one;
+// - prepares or runs a statement from a text that may set one: "PREPARE
+//   name FROM" or "EXECUTE IMMEDIATE" with anything but one quoted text
+//   (decoded as the server decodes it, read on with the pieces after it
+//   where a ';' in it cut it, up to 64 KiB) that names no SQL_MODE,
+//   PREPARE, EXECUTE or CALL; the word PREPARE or EXECUTE in any form but
+//   these, "EXECUTE name", "DEALLOCATE PREPARE", "DROP PREPARE" and
+//   "GRANT EXECUTE" (also in a literal or comment: read as code). A
+//   prepared statement runs what its PREPARE named: "EXECUTE name" sets
+//   nothing of its own;
+// - calls a procedure (the word CALL anywhere in it);
+// - sets sql_mode (also for one statement, SET STATEMENT ... FOR: the
+//   client follows the mode flag of that statement's reply) to a list or a
+//   bare name that names such a mode, to a number, an expression, a
+//   variable not saved from @@sql_mode (nor changed since, also by a
+//   prepared statement), or to DEFAULT after the script set a global mode
+//   that may hold one;
 // - names sql_mode in any other way than such an assignment or a read of
 //   @@sql_mode (in back quotes, with a comment before its '=' ...).
 // Dumps set sql_mode to a list without these modes and restore it from the
@@ -35,10 +45,18 @@ public:
 
 private:
     bool pieceMaySetMode(std::string_view piece);
+    bool openStatementMaySetMode(std::string_view piece);
+    bool keepOpen(std::string_view statement);
     bool assignmentMaySetMode(std::string_view value, bool global) const;
     void noteVariable(std::string_view piece, size_t at);
 
+    // A statement's text longer than this that goes on past its piece may set one.
+    static constexpr size_t kLongestOpenStatement = 64 * 1024;
+
     bool set_ = false;
+    // "PREPARE name FROM" or "EXECUTE IMMEDIATE" whose quoted text went on
+    // past the last piece (the input is cut at ';'), kept to its end.
+    std::string open_;
     bool globalSet_ = false;
     // User variables (upper case) saved from @@sql_mode, unchanged since.
     std::vector<std::string> saved_;

@@ -337,38 +337,16 @@ void Reading::openString(char quote, CodeUnits units)
 namespace
 {
 
-// The byte the server decodes '\\' and `c` to in a quoted text; NUL for
-// "\\%" and "\\_", which stay two bytes.
-char escaped(char c)
-{
-    switch (c)
-    {
-        case '0':
-            return '\0';
-        case 'b':
-            return '\b';
-        case 'n':
-            return '\n';
-        case 'r':
-            return '\r';
-        case 't':
-            return '\t';
-        case 'Z':
-            return '\x1A';
-        case '%':
-        case '_':
-            return '\0';
-        default:
-            return c;
-    }
-}
-
 // Feeds the bytes the server decodes '\\' and `c` to.
 void feedEscaped(Group & group, char c)
 {
-    if (escaped(c) == '\0' && c != '0')
+    if (ServerKeepsEscape(c))
+    {
         group.feed('\\');
-    group.feed(escaped(c) == '\0' && c != '0' ? c : escaped(c));
+        group.feed(c);
+        return;
+    }
+    group.feed(ServerEscape(c));
 }
 
 } // namespace
