@@ -228,7 +228,9 @@ bool readAsSystemVariable(std::string_view piece, size_t at)
     return before.ends_with("@@");
 }
 
-// Whether `text` begins with @@sql_mode, possibly @@session. or @@local.
+// Whether `text` is @@sql_mode alone, possibly @@session. or @@local., up
+// to its statement's end, a ',' or a comment's end (not an expression over
+// it, which may add a mode).
 bool isSessionSqlMode(std::string_view text)
 {
     if (!text.starts_with("@@"))
@@ -237,7 +239,20 @@ bool isSessionSqlMode(std::string_view text)
     for (const std::string_view scope : {std::string_view("SESSION."), std::string_view("LOCAL.")})
         if (EqualsIgnoreCase(text.substr(0, scope.size()), scope))
             text.remove_prefix(scope.size());
-    return sqlModeAt(text, 0);
+    if (!sqlModeAt(text, 0))
+        return false;
+    const std::string_view after = skipBlanks(text.substr(kSqlMode.size()));
+    return after.empty() || after[0] == ';' || after[0] == ',' || after.starts_with("*/");
+}
+
+// The name of the user variable `text` begins with (after its '@'), upper
+// case, or nullopt when it is quoted or goes on past ASCII (any may be it).
+std::optional<std::string> variableName(std::string_view text)
+{
+    const std::string_view word = wordAt(text);
+    if (word.empty() || (word.size() < text.size() && static_cast<unsigned char>(text[word.size()]) >= 0x80))
+        return std::nullopt;
+    return upper(word);
 }
 
 // The quoted text `value` begins with, when nothing joins it to more (a
@@ -277,7 +292,7 @@ bool ModeWatch::openStatementMaySetMode(std::string_view piece)
         case Effect::None:
             return false;
         case Effect::Variables:
-            saved_.clear();
+            forgetVariables();
             return false;
         case Effect::Open:
             return !keepOpen(text);
@@ -304,7 +319,7 @@ bool ModeWatch::pieceMaySetMode(std::string_view piece)
     if (mentions.dynamic)
         return true;
     if (mentions.runsVariable)
-        saved_.clear();
+        forgetVariables();
     if (mentions.openAt != std::string_view::npos && !keepOpen(piece.substr(mentions.openAt)))
         return true;
     if (!mentions.sqlMode && !mentions.variable)
@@ -332,9 +347,10 @@ bool ModeWatch::pieceMaySetMode(std::string_view piece)
     return may;
 }
 
-// A user variable's '@' at `at`: assigned from @@sql_mode, it holds what is
-// known; any other mention may change it (INTO @v, @v := ..., a quoted
-// name may be any of them).
+// A user variable's '@' at `at`: assigned @@sql_mode alone, it holds what
+// is known, unless the script mentioned it before (a trigger or function
+// the script made may change it when it runs); any other mention may
+// change it (INTO @v, @v := ..., a quoted name may be any of them).
 void ModeWatch::noteVariable(std::string_view piece, size_t at)
 {
     if (at + 1 < piece.size() && piece[at + 1] == '@')
@@ -342,16 +358,37 @@ void ModeWatch::noteVariable(std::string_view piece, size_t at)
     if (at > 0 && piece[at - 1] == '@')
         return;
     const std::string_view rest = piece.substr(at + 1);
-    if (!rest.empty() && (rest[0] == '\'' || rest[0] == '"' || rest[0] == '`'))
+    const std::optional<std::string> name = variableName(rest);
+    if (!name)
     {
-        saved_.clear();
+        forgetVariables();
         return;
     }
-    const std::string name = upper(wordAt(rest));
-    std::erase(saved_, name);
-    const std::optional<std::string_view> value = assignedValue(rest.substr(name.size()));
-    if (!name.empty() && value && isSessionSqlMode(*value) && !set_)
-        saved_.push_back(name);
+    const std::optional<std::string_view> value = assignedValue(rest.substr(name->size()));
+    if (value && isSessionSqlMode(*value))
+    {
+        const bool trusted
+            = !set_ && !anyChanged_ && std::find(changed_.begin(), changed_.end(), *name) == changed_.end();
+        if (trusted && std::find(saved_.begin(), saved_.end(), *name) == saved_.end())
+            saved_.push_back(*name);
+        return;
+    }
+    std::erase(saved_, *name);
+    if (anyChanged_ || std::find(changed_.begin(), changed_.end(), *name) != changed_.end())
+        return;
+    if (changed_.size() == kMostChangedVariables)
+        forgetVariables();
+    else
+        changed_.push_back(*name);
+}
+
+// Any user variable may have been changed, or may be when a statement the
+// script made runs later: no saved one is known from here on.
+void ModeWatch::forgetVariables()
+{
+    anyChanged_ = true;
+    saved_.clear();
+    changed_.clear();
 }
 
 // Whether assigning `value` to sql_mode may set a mode that moves quotes.
@@ -365,7 +402,10 @@ bool ModeWatch::assignmentMaySetMode(std::string_view value, bool global) const
     if (const std::optional<std::string_view> list = wholeQuotedText(value))
         return holdsAny(*list, kQuotingModes);
     if (value.starts_with("@") && !value.starts_with("@@"))
-        return std::find(saved_.begin(), saved_.end(), upper(wordAt(value.substr(1)))) == saved_.end();
+    {
+        const std::optional<std::string> name = variableName(value.substr(1));
+        return !name || std::find(saved_.begin(), saved_.end(), *name) == saved_.end();
+    }
     return true;
 }
 

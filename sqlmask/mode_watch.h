@@ -22,8 +22,8 @@
 // - sets sql_mode (also for one statement, SET STATEMENT ... FOR: the
 //   client follows the mode flag of that statement's reply) to a list or a
 //   bare name that names such a mode, to a number, an expression, a
-//   variable not saved from @@sql_mode (nor changed since, also by a
-//   prepared statement), or to DEFAULT after the script set a global mode
+//   variable not saved from @@sql_mode alone (or mentioned otherwise before
+//   or since, also by a prepared statement), or to DEFAULT after the script set a global mode
 //   that may hold one;
 // - names sql_mode in any other way than such an assignment or a read of
 //   @@sql_mode (in back quotes, with a comment before its '=' ...).
@@ -49,17 +49,25 @@ private:
     bool keepOpen(std::string_view statement);
     bool assignmentMaySetMode(std::string_view value, bool global) const;
     void noteVariable(std::string_view piece, size_t at);
+    void forgetVariables();
 
     // A statement's text longer than this that goes on past its piece may set one.
     static constexpr size_t kLongestOpenStatement = 64 * 1024;
+    // Past this many variables mentioned, any may have changed.
+    static constexpr size_t kMostChangedVariables = 256;
 
     bool set_ = false;
     // "PREPARE name FROM" or "EXECUTE IMMEDIATE" whose quoted text went on
     // past the last piece (the input is cut at ';'), kept to its end.
     std::string open_;
     bool globalSet_ = false;
-    // User variables (upper case) saved from @@sql_mode, unchanged since.
+    // User variables (upper case) saved from @@sql_mode, mentioned neither
+    // before nor since.
     std::vector<std::string> saved_;
+    // User variables mentioned other than by a save; once any may have
+    // changed (a quoted name, a prepared text, too many), none is kept.
+    std::vector<std::string> changed_;
+    bool anyChanged_ = false;
 };
 
 } // namespace sqlmask
