@@ -116,9 +116,42 @@ bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes, con
            });
 }
 
+namespace
+{
+
+// How many bytes at the end of `bytes` begin a UTF-8 character that goes
+// on past them (0 when none does).
+size_t cutCharacterBytes(std::string_view bytes)
+{
+    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back)
+    {
+        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if (c >= 0x80 && c <= 0xBF)
+            continue;
+        return Utf8ContinuationBytes(c) >= back ? back : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
 void ScriptSoFar::read(std::string_view bytes)
 {
-    notUtf8 = notUtf8 || !isUtf8(bytes);
+    if (!notUtf8)
+    {
+        /// A read may end inside a character: it is checked whole with the next.
+        std::string joined;
+        std::string_view text = bytes;
+        if (!utf8Cut_.empty())
+        {
+            joined = std::move(utf8Cut_);
+            joined += bytes;
+            text = joined;
+        }
+        const size_t cut = cutCharacterBytes(text);
+        notUtf8 = !isUtf8(text.substr(0, text.size() - cut));
+        utf8Cut_.assign(text.substr(text.size() - cut));
+    }
     mayHaveSetMode = modes_.read(bytes);
 }
 

@@ -47,6 +47,8 @@ struct ScriptSoFar
 
 private:
     ModeWatch modes_;
+    // The first bytes of a character the last read cut off.
+    std::string utf8Cut_;
 };
 
 // Whether `quoting`'s reading, resting in step with the default one, is

@@ -117,7 +117,7 @@ Effect effectOfDynamic(std::string_view piece, size_t at, std::string_view word)
     {
         if (EqualsIgnoreCase(next, "IMMEDIATE"))
             return effectOfText(skipBlanks(rest.substr(next.size())));
-        const bool named = !next.empty() || rest.empty() || rest[0] == ',' || rest[0] == ';';
+        const bool named = !next.empty() || rest.starts_with(",") || rest.starts_with(";");
         return named ? Effect::None : Effect::Anything;
     }
     const std::string_view before = wordBefore(piece, at);
@@ -158,40 +158,68 @@ Mentions mentionsOf(std::string_view piece, bool judgeDynamic)
     return mentions;
 }
 
-// The effect of running the statement `text` (blanks first) stands for:
-// one quoted text and its statement's end (a ';' or the piece's end), as the
-// server decodes it, that runs or calls nothing and names no SQL_MODE, may
-// change user variables at most; anything else may do anything.
-Effect effectOfText(std::string_view text)
+// A quoted text that `text` begins with, as the server decodes it (escapes,
+// doubled quotes), and where it ends: nullopt when it goes on past `text`.
+struct Quoted
 {
-    if (text.empty() || (text[0] != '\'' && text[0] != '"'))
-        return Effect::Anything;
+    std::string text;
+    size_t end = 0; // just past the closing quote
+};
+
+std::optional<Quoted> quotedAt(std::string_view text)
+{
     const char quote = text[0];
-    std::string statement;
-    size_t at = 1;
-    for (; at < text.size(); ++at)
+    Quoted quoted;
+    for (size_t at = 1; at < text.size(); ++at)
     {
         const char c = text[at];
         if (c == '\\' && at + 1 < text.size())
         {
             const char escaped = text[++at];
             if (ServerKeepsEscape(escaped))
-                statement += c;
-            statement += ServerKeepsEscape(escaped) ? escaped : ServerEscape(escaped);
+                quoted.text += c;
+            quoted.text += ServerKeepsEscape(escaped) ? escaped : ServerEscape(escaped);
         }
         else if (c != quote)
-            statement += c;
+            quoted.text += c;
         else if (at + 1 < text.size() && text[at + 1] == quote)
-            statement += text[++at];
+            quoted.text += text[++at];
         else
-            break;
+        {
+            quoted.end = at + 1;
+            return quoted;
+        }
     }
-    if (at >= text.size())
-        return Effect::Open;
-    const std::string_view after = skipBlanks(text.substr(at + 1));
-    if (!after.empty() && after[0] != ';')
+    return std::nullopt;
+}
+
+// Whether `text` (blanks first) ends a statement's value: a ';' or ',',
+// after any ends of executable comments, or, where `orFor`, SET
+// STATEMENT's FOR. The end of the text is not one: what a read cut off
+// may go on.
+bool endsValue(std::string_view text, bool orFor)
+{
+    while (text.starts_with("*/"))
+        text = skipBlanks(text.substr(2));
+    if (text.empty())
+        return false;
+    return text[0] == ';' || text[0] == ',' || (orFor && EqualsIgnoreCase(wordAt(text), "FOR"));
+}
+
+// The effect of running the statement `text` (blanks first) stands for:
+// one quoted text and its statement's end (a ';'), as the server decodes
+// it, that runs or calls nothing and names no SQL_MODE, may change user
+// variables at most; anything else may do anything.
+Effect effectOfText(std::string_view text)
+{
+    if (text.empty() || (text[0] != '\'' && text[0] != '"'))
         return Effect::Anything;
-    const Mentions mentions = mentionsOf(statement, false);
+    const std::optional<Quoted> quoted = quotedAt(text);
+    if (!quoted)
+        return Effect::Open;
+    if (!skipBlanks(text.substr(quoted->end)).starts_with(";"))
+        return Effect::Anything;
+    const Mentions mentions = mentionsOf(quoted->text, false);
     if (mentions.dynamic || mentions.sqlMode)
         return Effect::Anything;
     return mentions.variable ? Effect::Variables : Effect::None;
@@ -229,8 +257,8 @@ bool readAsSystemVariable(std::string_view piece, size_t at)
 }
 
 // Whether `text` is @@sql_mode alone, possibly @@session. or @@local., up
-// to its statement's end, a ',' or a comment's end (not an expression over
-// it, which may add a mode).
+// to its statement's end or a ',' (not an expression over it, which may add
+// a mode).
 bool isSessionSqlMode(std::string_view text)
 {
     if (!text.starts_with("@@"))
@@ -241,8 +269,7 @@ bool isSessionSqlMode(std::string_view text)
             text.remove_prefix(scope.size());
     if (!sqlModeAt(text, 0))
         return false;
-    const std::string_view after = skipBlanks(text.substr(kSqlMode.size()));
-    return after.empty() || after[0] == ';' || after[0] == ',' || after.starts_with("*/");
+    return endsValue(skipBlanks(text.substr(kSqlMode.size())), false);
 }
 
 // The name of the user variable `text` begins with (after its '@'), upper
@@ -255,27 +282,46 @@ std::optional<std::string> variableName(std::string_view text)
     return upper(word);
 }
 
-// The quoted text `value` begins with, when nothing joins it to more (a
-// statement's end, a ',' or a comment's end follows): else nullopt.
-std::optional<std::string_view> wholeQuotedText(std::string_view value)
+// The quoted text `value` begins with, decoded, when nothing joins it to
+// more (its statement's end, a ',' or SET STATEMENT's FOR follows): else
+// nullopt.
+std::optional<std::string> wholeQuotedText(std::string_view value)
 {
     if (value.empty() || (value[0] != '\'' && value[0] != '"'))
         return std::nullopt;
-    const size_t close = value.find(value[0], 1);
-    if (close == std::string_view::npos)
+    std::optional<Quoted> quoted = quotedAt(value);
+    if (!quoted || !endsValue(skipBlanks(value.substr(quoted->end)), true))
         return std::nullopt;
-    const std::string_view after = skipBlanks(value.substr(close + 1));
-    if (!after.empty() && after[0] != ';' && after[0] != ',' && !after.starts_with("*/")
-        && !EqualsIgnoreCase(wordAt(after), "FOR"))
-        return std::nullopt;
-    return value.substr(1, close - 1);
+    return std::move(quoted->text);
 }
 
 } // namespace
 
-bool ModeWatch::read(std::string_view piece)
+bool ModeWatch::read(std::string_view bytes)
 {
-    set_ = set_ || (!open_.empty() && openStatementMaySetMode(piece)) || pieceMaySetMode(piece);
+    if (set_)
+        return true;
+    /// A read may end inside a word or a variable's name: it is read with
+    /// the bytes after it.
+    std::string joined;
+    std::string_view piece = bytes;
+    if (!cut_.empty())
+    {
+        joined = std::move(cut_);
+        joined += bytes;
+        piece = joined;
+    }
+    cut_.clear();
+    size_t word = 0;
+    while (word < piece.size()
+           && (IsAsciiWordByte(piece[piece.size() - 1 - word]) || piece[piece.size() - 1 - word] == '@'))
+        ++word;
+    if (word <= kLongestCutWord)
+    {
+        cut_.assign(piece.substr(piece.size() - word));
+        piece.remove_suffix(word);
+    }
+    set_ = (!open_.empty() && openStatementMaySetMode(piece)) || pieceMaySetMode(piece);
     return set_;
 }
 
@@ -399,7 +445,7 @@ bool ModeWatch::assignmentMaySetMode(std::string_view value, bool global) const
         return !global && globalSet_;
     if (IsOneOf(word, kModeNames))
         return holdsAny(word, kQuotingModes);
-    if (const std::optional<std::string_view> list = wholeQuotedText(value))
+    if (const std::optional<std::string> list = wholeQuotedText(value))
         return holdsAny(*list, kQuotingModes);
     if (value.starts_with("@") && !value.starts_with("@@"))
     {

@@ -40,8 +40,9 @@ namespace sqlmask
 class ModeWatch
 {
 public:
-    // Reads the script's next piece: whether a mode may have been set by now.
-    bool read(std::string_view piece);
+    // Reads the script's next bytes (cut anywhere): whether a mode may have
+    // been set by now.
+    bool read(std::string_view bytes);
 
 private:
     bool pieceMaySetMode(std::string_view piece);
@@ -53,10 +54,15 @@ private:
 
     // A statement's text longer than this that goes on past its piece may set one.
     static constexpr size_t kLongestOpenStatement = 64 * 1024;
+    // A word this long or shorter that a read ends in is read with the next
+    // read (longer ones are no word the watch looks for).
+    static constexpr size_t kLongestCutWord = 64;
     // Past this many variables mentioned, any may have changed.
     static constexpr size_t kMostChangedVariables = 256;
 
     bool set_ = false;
+    // The word the last read ended in.
+    std::string cut_;
     // "PREPARE name FROM" or "EXECUTE IMMEDIATE" whose quoted text went on
     // past the last piece (the input is cut at ';'), kept to its end.
     std::string open_;

@@ -174,6 +174,16 @@ TEST(ClientQuoting, StartsOnlyWhereItMayReadOtherwise)
         /// Once the script is known not to be UTF-8, its UTF-8 pieces too.
         EXPECT_EQ(sqlmask::mayReadOtherwise(quoting, utf8, sjis), multi);
     }
+    /// Standard input is read in blocks: a character cut between two reads is UTF-8 still.
+    for (size_t cut = 1; cut < utf8.size(); ++cut)
+    {
+        sqlmask::ScriptSoFar script;
+        const sqlmask::testing::HeapText first(utf8.substr(0, cut));
+        const sqlmask::testing::HeapText second(utf8.substr(cut));
+        script.read(first.view());
+        script.read(second.view());
+        EXPECT_FALSE(script.notUtf8) << "cut at " << cut;
+    }
     for (const char * route : {"CALL p();", "EXECUTE IMMEDIATE @q;", "set `SQL_MODE`=''"})
     {
         sqlmask::ScriptSoFar script;
@@ -242,6 +252,10 @@ TEST(ClientQuoting, ModeWatchSeesEveryRouteToAMode)
           "GRANT SELECT, EXECUTE ON d.* TO u;", "GRANT EXECUTE ON PROCEDURE d.p TO u;"},
          false},
         {{"EXECUTE IMMEDIATE CONCAT('SET sql', '_mode = 1');"}, true},
+        {{"SET sql_mode = 'NO_BACKSLASH_ESCAPE\\S';"}, true},
+        {{"SET sql_mode = 'AN\\SI_QUOTES';"}, true},
+        {{"/*!SET sql_mode = 'NO_BACKSL'*/'ASH_ESCAPES';"}, true},
+        {{"EXECUTE IMMEDIATE 'SET sql_\\mode = 1';"}, true},
         {{"CALL p();"}, true},
     };
     for (const auto & c : cases)
@@ -256,6 +270,15 @@ TEST(ClientQuoting, ModeWatchSeesEveryRouteToAMode)
             script += piece;
         }
         EXPECT_EQ(may, c.may) << script;
+        /// Standard input is read in blocks: a route cut anywhere is still seen.
+        for (size_t cut = 1; c.may && cut < script.size(); ++cut)
+        {
+            sqlmask::ModeWatch cutWatch;
+            const sqlmask::testing::HeapText first(script.substr(0, cut));
+            const sqlmask::testing::HeapText second(script.substr(cut));
+            cutWatch.read(first.view());
+            EXPECT_TRUE(cutWatch.read(second.view())) << script << " cut at " << cut;
+        }
     }
 }
 
