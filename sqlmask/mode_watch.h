@@ -5,26 +5,30 @@
 // ANSI_QUOTES, also set by ANSI, ORACLE, MSSQL, DB2, POSTGRESQL and MAXDB,
 // nothing in "...").
 //
-// Read piece by piece, in order; once a piece may have set such a mode, the
-// answer stays yes: whether a later statement turns it off is not told for
-// certain by the text (a value the server refuses, a statement's own SET
-// STATEMENT, a procedure's mode ...). A piece may set one where it
+// Read block by block, in order (a block may end anywhere: a word or name
+// it ends in is read with the next, and a value or text it ends on may go
+// on); once a block may have set such a mode, the answer stays yes: whether
+// a later statement turns it off is not told for certain by the text (a
+// value the server refuses, a statement's own SET STATEMENT, a procedure's
+// mode ...). A block may set one where it
 // - prepares or runs a statement from a text that may set one: "PREPARE
-//   name FROM" or "EXECUTE IMMEDIATE" with anything but one quoted text
-//   (decoded as the server decodes it, read on with the pieces after it
-//   where a ';' in it cut it, up to 64 KiB) that names no SQL_MODE,
-//   PREPARE, EXECUTE or CALL; the word PREPARE or EXECUTE in any form but
-//   these, "EXECUTE name", "DEALLOCATE PREPARE", "DROP PREPARE" and
-//   "GRANT EXECUTE" (also in a literal or comment: read as code). A
+//   name FROM" or "EXECUTE IMMEDIATE" with anything but one quoted text and
+//   its ';' (decoded as the server decodes it, read on with the blocks
+//   after it where a ';' in it cut it, up to 64 KiB) that names no
+//   SQL_MODE, PREPARE, EXECUTE or CALL; the word PREPARE or EXECUTE in any
+//   form but these, "EXECUTE name", "DEALLOCATE PREPARE", "DROP PREPARE"
+//   and "GRANT EXECUTE" (also in a literal or comment: read as code). A
 //   prepared statement runs what its PREPARE named: "EXECUTE name" sets
 //   nothing of its own;
 // - calls a procedure (the word CALL anywhere in it);
 // - sets sql_mode (also for one statement, SET STATEMENT ... FOR: the
-//   client follows the mode flag of that statement's reply) to a list or a
-//   bare name that names such a mode, to a number, an expression, a
-//   variable not saved from @@sql_mode alone (or mentioned otherwise before
-//   or since, also by a prepared statement), or to DEFAULT after the script set a global mode
-//   that may hold one;
+//   client follows the mode flag of that statement's reply) to a list (as
+//   the server decodes it, nothing joined to its end) or a bare name that
+//   names such a mode, to a number, an expression, a variable not saved
+//   from @@sql_mode alone (or mentioned otherwise before or since: a
+//   trigger or function the script made may change it, a prepared
+//   statement too), or to DEFAULT after the script set a global mode that
+//   may hold one;
 // - names sql_mode in any other way than such an assignment or a read of
 //   @@sql_mode (in back quotes, with a comment before its '=' ...).
 // Dumps set sql_mode to a list without these modes and restore it from the
