@@ -88,25 +88,12 @@ enum class Effect : std::uint8_t
 
 Effect effectOfText(std::string_view text);
 
-// The word that ends just before `at` (blanks between).
-std::string_view wordBefore(std::string_view piece, size_t at)
-{
-    if (at == 0)
-        return {};
-    const size_t end = piece.find_last_not_of(" \t\r\n", at - 1);
-    if (end == std::string_view::npos)
-        return {};
-    size_t begin = end + 1;
-    while (begin > 0 && IsAsciiWordByte(piece[begin - 1]))
-        --begin;
-    return piece.substr(begin, end + 1 - begin);
-}
-
 // The effect of the dynamic word `word` (PREPARE, EXECUTE, CALL) at `at`:
 // "PREPARE name FROM text" and "EXECUTE IMMEDIATE text" run their text
 // (PREPARE's when its statement is executed); "EXECUTE name" runs what
-// was prepared, "DEALLOCATE PREPARE" / "DROP PREPARE" and "GRANT EXECUTE"
-// nothing; a call runs a procedure. Any other form may do anything.
+// was prepared, "PREPARE name;" (DEALLOCATE or DROP PREPARE, whatever
+// the word before, which may be in a comment) and "GRANT EXECUTE" nothing;
+// a call runs a procedure. Any other form may do anything.
 Effect effectOfDynamic(std::string_view piece, size_t at, std::string_view word)
 {
     if (EqualsIgnoreCase(word, "CALL"))
@@ -120,10 +107,9 @@ Effect effectOfDynamic(std::string_view piece, size_t at, std::string_view word)
         const bool named = !next.empty() || rest.starts_with(",") || rest.starts_with(";");
         return named ? Effect::None : Effect::Anything;
     }
-    const std::string_view before = wordBefore(piece, at);
-    if (EqualsIgnoreCase(before, "DEALLOCATE") || EqualsIgnoreCase(before, "DROP"))
-        return Effect::None;
     rest = skipBlanks(rest.substr(next.size()));
+    if (!next.empty() && rest.starts_with(";"))
+        return Effect::None;
     const std::string_view from = wordAt(rest);
     if (next.empty() || !EqualsIgnoreCase(from, "FROM"))
         return Effect::Anything;
@@ -164,6 +150,9 @@ struct Quoted
 {
     std::string text;
     size_t end = 0; // just past the closing quote
+    // A '\\' after a byte above 0x7F: in a multi-byte character set of the
+    // server's (SET NAMES) it may be a character's second byte, no escape.
+    bool charsetMayRead = false;
 };
 
 std::optional<Quoted> quotedAt(std::string_view text)
@@ -175,6 +164,7 @@ std::optional<Quoted> quotedAt(std::string_view text)
         const char c = text[at];
         if (c == '\\' && at + 1 < text.size())
         {
+            quoted.charsetMayRead = quoted.charsetMayRead || static_cast<unsigned char>(text[at - 1]) > 0x7F;
             const char escaped = text[++at];
             if (ServerKeepsEscape(escaped))
                 quoted.text += c;
@@ -217,7 +207,7 @@ Effect effectOfText(std::string_view text)
     const std::optional<Quoted> quoted = quotedAt(text);
     if (!quoted)
         return Effect::Open;
-    if (!skipBlanks(text.substr(quoted->end)).starts_with(";"))
+    if (quoted->charsetMayRead || !skipBlanks(text.substr(quoted->end)).starts_with(";"))
         return Effect::Anything;
     const Mentions mentions = mentionsOf(quoted->text, false);
     if (mentions.dynamic || mentions.sqlMode)
@@ -244,10 +234,16 @@ bool sqlModeAt(std::string_view piece, size_t at)
         && wordAt(piece.substr(at)).size() == kSqlMode.size();
 }
 
-// Whether SQL_MODE at `at` is read as @@sql_mode (@@session., @@local.,
-// @@global. between).
+// Whether SQL_MODE at `at`, with no assignment after it, is read as
+// @@sql_mode (@@session., @@local., @@global. between): what follows it
+// can't hold an '=' out of sight (a comment, a byte the server may take
+// for a blank, the end of what was read).
 bool readAsSystemVariable(std::string_view piece, size_t at)
 {
+    const std::string_view after = skipBlanks(piece.substr(at + kSqlMode.size()));
+    if (after.empty() || after[0] == '/' || after[0] == '-' || after[0] == '#'
+        || static_cast<unsigned char>(after[0]) < 0x20 || static_cast<unsigned char>(after[0]) > 0x7E)
+        return false;
     std::string_view before = piece.substr(0, at);
     for (const std::string_view scope :
          {std::string_view("SESSION."), std::string_view("LOCAL."), std::string_view("GLOBAL.")})
@@ -290,7 +286,7 @@ std::optional<std::string> wholeQuotedText(std::string_view value)
     if (value.empty() || (value[0] != '\'' && value[0] != '"'))
         return std::nullopt;
     std::optional<Quoted> quoted = quotedAt(value);
-    if (!quoted || !endsValue(skipBlanks(value.substr(quoted->end)), true))
+    if (!quoted || quoted->charsetMayRead || !endsValue(skipBlanks(value.substr(quoted->end)), true))
         return std::nullopt;
     return std::move(quoted->text);
 }

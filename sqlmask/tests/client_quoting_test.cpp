@@ -262,6 +262,16 @@ TEST(ClientQuoting, ModeWatchSeesEveryRouteToAMode)
         {{"SET sql_mode = 'AN\\SI_QUOTES';"}, true},
         {{"/*!SET sql_mode = 'NO_BACKSL'*/'ASH_ESCAPES';"}, true},
         {{"EXECUTE IMMEDIATE 'SET sql_\\mode = 1';"}, true},
+        {{"PREPARE s FROM 'SET #\xc3\x81\\\\nsql_mode = 1';"}, true},
+        {{"EXECUTE IMMEDIATE 'SET #\xe4\xb8\xad\\\\nsql_mode = 1';"}, true},
+        {{"SET sql_mode = 'STRICT_ALL_TABLES\xc3\x81\\S';"}, true},
+        {{"-- DROP\nPREPARE s FROM 'SET sq\\l_mode = 1';"}, true},
+        {{"# DEALLOCATE\nPREPARE s FROM 'SET @@sq\\l_mode = 1';"}, true},
+        {{"SET @@sql_mode/**/='NO_BACKSLASH_ESCAPES';"}, true},
+        {{"SET @@sql_mode\f= 'ANSI';"}, true},
+        {{"SET @@session.sql_mode -- x\n= 'ANSI';"}, true},
+        {{"SET @@global.sql_mode/**/= 'ANSI';"}, true},
+        {{"SELECT @@sql_mode, @@session.sql_mode LIKE '%X%', @@SQL_MODE */;"}, false},
         {{"CALL p();"}, true},
     };
     for (const auto & c : cases)
