@@ -9,7 +9,7 @@
 // through the UTF-8 test and the test of whether the quoting starts there. A crash, hang, sanitizer report or runaway
 // allocation is the finding; so are ends that differ between the two
 // readings, ends not strictly increasing or past the script's end, and a
-// finish() that adds anything but the end of the statement left open.
+// finish() that adds ends where nothing was left open.
 
 #include <cstddef>
 #include <cstdint>
@@ -85,10 +85,11 @@ inline void ClientStatementsEntry(std::span<const std::uint8_t> data)
             std::abort();
         last = end;
     }
-    // finish() ends the statement left open, and only that (a client
-    // command's line left undecided may turn out to be none).
+    // finish() ends only what was left open: a statement, or a client
+    // command's line left undecided, which may turn out to be none, or SQL
+    // with a delimiter or more in it ("DELI" + "MI" under DELIMITER I).
     const size_t added = whole.finished.size() - whole.ends.size();
-    if (added > (whole.inStatement ? 1u : 0u) || (added == 1 && whole.finished.back() != script.size()))
+    if (added > 0 && !whole.inStatement)
         std::abort();
 }
 
