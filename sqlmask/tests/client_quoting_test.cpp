@@ -164,6 +164,10 @@ TEST(ClientQuoting, StartsOnlyWhereItMayReadOtherwise)
     EXPECT_FALSE(plain.mayHaveSetMode || plain.notUtf8);
     EXPECT_TRUE(modes.mayHaveSetMode && !modes.notUtf8);
     EXPECT_TRUE(sjis.notUtf8 && !sjis.mayHaveSetMode);
+    /// Once not UTF-8, the script stays so.
+    sqlmask::ScriptSoFar stays = sjis;
+    stays.read(utf8);
+    EXPECT_TRUE(stays.notUtf8);
     for (const ClientQuoting & quoting : sqlmask::otherClientQuotings())
     {
         const bool multi = multiByte(quoting);
@@ -272,8 +276,23 @@ TEST(ClientQuoting, ModeWatchSeesEveryRouteToAMode)
         {{"SET @@session.sql_mode -- x\n= 'ANSI';"}, true},
         {{"SET @@global.sql_mode/**/= 'ANSI';"}, true},
         {{"SELECT @@sql_mode, @@session.sql_mode LIKE '%X%', @@SQL_MODE */;"}, false},
+        {{"SET @m = @@global.sql_mode;", "SET sql_mode = @m;"}, true},
+        {{"SET @m = @@sql_mode;", "PREPARE s FROM \"SET @\\m = 'ANSI' /* ;", " */\";", "EXECUTE s;",
+          "SET sql_mode = @m;"},
+         true},
+        {{"SET @x = 1;\nPREPARE s FROM 'SET @x = \\'a\\', s\\ql_mode = \\'ANSI\\'';"}, true},
         {{"CALL p();"}, true},
     };
+    for (const char * mode :
+         {"NO_BACKSLASH_ESCAPES", "ANSI_QUOTES", "ANSI", "ORACLE", "MSSQL", "DB2", "POSTGRESQL", "MAXDB"})
+    {
+        sqlmask::ModeWatch listed;
+        sqlmask::ModeWatch bare;
+        const sqlmask::testing::HeapText list("SET sql_mode = 'STRICT_ALL_TABLES," + std::string(mode) + "';");
+        const sqlmask::testing::HeapText name("SET sql_mode = " + std::string(mode) + ";");
+        EXPECT_TRUE(listed.read(list.view())) << mode;
+        EXPECT_TRUE(bare.read(name.view())) << mode;
+    }
     for (const auto & c : cases)
     {
         sqlmask::ModeWatch watch;

@@ -257,6 +257,10 @@ TEST(ClientStatementsTest, ProgramsWhole)
     const ScriptCase cases[] = {
         {"procedure", {"CREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END;", "\nCALL p();"}, "\n"},
         {"procedure without a block", {"CREATE PROCEDURE p() SELECT 1 AS a;", " SELECT 2;"}, ""},
+        {"characteristics before a compound body",
+         {"CREATE PROCEDURE p() NO SQL IF 1 THEN SELECT 1; END IF;",
+          "\nCREATE PROCEDURE q() LANGUAGE SQL READS SQL DATA WHILE 0 DO SELECT 1; END WHILE;", " SELECT 2;"},
+         ""},
         {"a type's parentheses among the parameters",
          {"CREATE PROCEDURE p(a DECIMAL(10, 2), b VARCHAR(5)) IF a > 0 THEN SELECT 1; END IF;", " SELECT 2;"},
          ""},

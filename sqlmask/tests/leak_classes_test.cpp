@@ -90,6 +90,8 @@ constexpr LeakCase kLeakCases[] = {
     {"secret word in bits", "SELECT b'0101000001000001010100110101001101010111010011110101001001000100', 's3cr3t'",
      "SELECT b'"},
     {"a byte above 0x7F for a letter of PASSWORD", "SELECT P\xC1SSWORD('s3cr3t')", "SELECT P\xC1SSWORD("},
+    {"'--' and DEL open a comment", "CREATE USER u --\x7F it's mine\n IDENTIFIED BY 's3cr3t'",
+     "CREATE USER u --\x7F it's mine\n IDENTIFIED BY '"},
     {"secret word in a name beginning with a digit", "SELECT 1password('s3cr3t')", "SELECT 1password("},
     {"AUTHENTICATION_STRING outside an account table", "SELECT authentication_string, 's3cr3t' FROM t",
      "SELECT authentication_string, '"},

@@ -251,6 +251,9 @@ TEST(SecretMaskTest, MultiByteCharacterSets)
     EXPECT_EQ(maskOnHeap(gbk).find("pw"), std::string::npos);
     const std::string name = "CREATE USER `\x81`` IDENTIFIED BY 'pw'";
     EXPECT_EQ(maskOnHeap(name).find("pw"), std::string::npos);
+    /// 81 5C is one character, then \' an escaped quote: the text goes on.
+    const std::string escaped = "CREATE USER u IDENTIFIED BY '\x81\\\\'pw'";
+    EXPECT_EQ(maskOnHeap(escaped).find("pw"), std::string::npos);
     // A letter with an accent may stand for a plain one in a function's name.
     EXPECT_EQ(maskOnHeap("SELECT OLD_PA\xC3\x9FSWORD('pw')").find("pw"), std::string::npos);
 }
