@@ -140,17 +140,8 @@ void ScriptSoFar::read(std::string_view bytes)
     if (!notUtf8)
     {
         /// A read may end inside a character: it is checked whole with the next.
-        std::string joined;
-        std::string_view text = bytes;
-        if (!utf8Cut_.empty())
-        {
-            joined = std::move(utf8Cut_);
-            joined += bytes;
-            text = joined;
-        }
-        const size_t cut = cutCharacterBytes(text);
-        notUtf8 = !isUtf8(text.substr(0, text.size() - cut));
-        utf8Cut_.assign(text.substr(text.size() - cut));
+        const std::string_view text = utf8Cut_.join(bytes);
+        notUtf8 = !isUtf8(utf8Cut_.keep(text, cutCharacterBytes(text)));
     }
     mayHaveSetMode = modes_.read(bytes);
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "sqlmask/client_statements.h"
+#include "sqlmask/cut_tail.h"
 #include "sqlmask/mode_watch.h"
 
 namespace sqlmask
@@ -48,7 +49,7 @@ struct ScriptSoFar
 private:
     ModeWatch modes_;
     // The first bytes of a character the last read cut off.
-    std::string utf8Cut_;
+    CutTail utf8Cut_;
 };
 
 // Whether `quoting`'s reading, resting in step with the default one, is

@@ -299,24 +299,12 @@ bool ModeWatch::read(std::string_view bytes)
         return true;
     /// A read may end inside a word or a variable's name: it is read with
     /// the bytes after it.
-    std::string joined;
-    std::string_view piece = bytes;
-    if (!cut_.empty())
-    {
-        joined = std::move(cut_);
-        joined += bytes;
-        piece = joined;
-    }
-    cut_.clear();
+    std::string_view piece = cut_.join(bytes);
     size_t word = 0;
     while (word < piece.size()
            && (IsAsciiWordByte(piece[piece.size() - 1 - word]) || piece[piece.size() - 1 - word] == '@'))
         ++word;
-    if (word <= kLongestCutWord)
-    {
-        cut_.assign(piece.substr(piece.size() - word));
-        piece.remove_suffix(word);
-    }
+    piece = cut_.keep(piece, word <= kLongestCutWord ? word : 0);
     set_ = (!open_.empty() && openStatementMaySetMode(piece)) || pieceMaySetMode(piece);
     return set_;
 }

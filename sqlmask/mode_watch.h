@@ -38,6 +38,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sqlmask/cut_tail.h"
+
 namespace sqlmask
 {
 
@@ -66,7 +68,7 @@ private:
 
     bool set_ = false;
     // The word the last read ended in.
-    std::string cut_;
+    CutTail cut_;
     // "PREPARE name FROM" or "EXECUTE IMMEDIATE" whose quoted text went on
     // past the last piece (the input is cut at ';'), kept to its end.
     std::string open_;
