@@ -64,6 +64,11 @@ bool holdsAny(std::string_view text, const std::array<std::string_view, N> & wor
     return false;
 }
 
+bool contains(const std::vector<std::string> & names, const std::string & name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 // What a piece names that may set a mode: a statement it runs from a text
 // that may set one (or a procedure it calls), the word SQL_MODE, a user
 // variable (also one a text it runs may change). One pass over its words.
@@ -354,7 +359,6 @@ bool ModeWatch::pieceMaySetMode(std::string_view piece)
         return true;
     if (!mentions.sqlMode && !mentions.variable)
         return false;
-    const bool global = holdsAny(piece, std::array<std::string_view, 1>{"GLOBAL"});
     size_t skipVariableAt = std::string_view::npos; // the variable a sql_mode assignment reads
     bool may = false;
     for (size_t at = 0; at < piece.size() && !may; ++at)
@@ -371,8 +375,7 @@ bool ModeWatch::pieceMaySetMode(std::string_view piece)
         }
         if (value->starts_with("@") && !value->starts_with("@@"))
             skipVariableAt = static_cast<size_t>(value->data() - piece.data());
-        may = assignmentMaySetMode(*value, global);
-        globalSet_ = globalSet_ || (global && may);
+        may = assignmentMaySetMode(*value);
     }
     return may;
 }
@@ -397,14 +400,12 @@ void ModeWatch::noteVariable(std::string_view piece, size_t at)
     const std::optional<std::string_view> value = assignedValue(rest.substr(name->size()));
     if (value && isSessionSqlMode(*value))
     {
-        const bool trusted
-            = !set_ && !anyChanged_ && std::find(changed_.begin(), changed_.end(), *name) == changed_.end();
-        if (trusted && std::find(saved_.begin(), saved_.end(), *name) == saved_.end())
+        if (!set_ && !anyChanged_ && !contains(changed_, *name) && !contains(saved_, *name))
             saved_.push_back(*name);
         return;
     }
     std::erase(saved_, *name);
-    if (anyChanged_ || std::find(changed_.begin(), changed_.end(), *name) != changed_.end())
+    if (anyChanged_ || contains(changed_, *name))
         return;
     if (changed_.size() == kMostChangedVariables)
         forgetVariables();
@@ -421,12 +422,15 @@ void ModeWatch::forgetVariables()
     changed_.clear();
 }
 
-// Whether assigning `value` to sql_mode may set a mode that moves quotes.
-bool ModeWatch::assignmentMaySetMode(std::string_view value, bool global) const
+// Whether assigning `value` to sql_mode may set a mode that moves quotes
+// (also to the global mode: later sessions take it). DEFAULT takes the
+// global mode, which the script has not set to such a mode: setting it
+// would have been one already.
+bool ModeWatch::assignmentMaySetMode(std::string_view value) const
 {
     const std::string_view word = wordAt(value);
     if (EqualsIgnoreCase(word, "DEFAULT"))
-        return !global && globalSet_;
+        return false;
     if (IsOneOf(word, kModeNames))
         return holdsAny(word, kQuotingModes);
     if (const std::optional<std::string> list = wholeQuotedText(value))
@@ -434,7 +438,7 @@ bool ModeWatch::assignmentMaySetMode(std::string_view value, bool global) const
     if (value.starts_with("@") && !value.starts_with("@@"))
     {
         const std::optional<std::string> name = variableName(value.substr(1));
-        return !name || std::find(saved_.begin(), saved_.end(), *name) == saved_.end();
+        return !name || !contains(saved_, *name);
     }
     return true;
 }

@@ -16,8 +16,9 @@
 //   its ';' (decoded as the server decodes it, read on with the blocks
 //   after it where a ';' in it cut it, up to 64 KiB) that names no
 //   SQL_MODE, PREPARE, EXECUTE or CALL; the word PREPARE or EXECUTE in any
-//   form but these, "EXECUTE name", "DEALLOCATE PREPARE", "DROP PREPARE"
-//   and "GRANT EXECUTE" (also in a literal or comment: read as code). A
+//   form but these, "EXECUTE name", "PREPARE name;" (DEALLOCATE or DROP
+//   PREPARE, whatever the word before) and "GRANT EXECUTE" (also in a
+//   literal or comment: read as code). A
 //   prepared statement runs what its PREPARE named: "EXECUTE name" sets
 //   nothing of its own;
 // - calls a procedure (the word CALL anywhere in it);
@@ -30,7 +31,8 @@
 //   statement too), or to DEFAULT after the script set a global mode that
 //   may hold one;
 // - names sql_mode in any other way than such an assignment or a read of
-//   @@sql_mode (in back quotes, with a comment before its '=' ...).
+//   @@sql_mode where nothing can hide an '=' after it (in back quotes, with
+//   a comment before its '=' ...).
 // Dumps set sql_mode to a list without these modes and restore it from the
 // variable they saved it in: that sets none.
 
@@ -54,7 +56,7 @@ private:
     bool pieceMaySetMode(std::string_view piece);
     bool openStatementMaySetMode(std::string_view piece);
     bool keepOpen(std::string_view statement);
-    bool assignmentMaySetMode(std::string_view value, bool global) const;
+    bool assignmentMaySetMode(std::string_view value) const;
     void noteVariable(std::string_view piece, size_t at);
     void forgetVariables();
 
@@ -72,7 +74,6 @@ private:
     // "PREPARE name FROM" or "EXECUTE IMMEDIATE" whose quoted text went on
     // past the last piece (the input is cut at ';'), kept to its end.
     std::string open_;
-    bool globalSet_ = false;
     // User variables (upper case) saved from @@sql_mode, mentioned neither
     // before nor since.
     std::vector<std::string> saved_;
