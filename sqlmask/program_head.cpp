@@ -94,17 +94,52 @@ void ProgramHead::token(const Token & t)
         case Step::Account:
             step_ = Step::Create;
             break;
+        case Step::Host:
+            step_ = host(t);
+            break;
         case Step::Package:
             step_ = t.isWord("BODY") ? Step::Name : name(t);
             break;
         case Step::Name:
+            if (kindInHost_)
+            {
+                kindInHost_ = false;
+                // The kind's word was a part of the host ("u@x.event .y") or
+                // the kind itself ("u@x.event EVENT"): read on either way.
+                if (t.isPunctuation('.'))
+                {
+                    step_ = Step::Host;
+                    break;
+                }
+                if (isWordOf(t.text, bare, kProgramKinds) || t.isWord("PACKAGE"))
+                {
+                    step_ = create(t);
+                    break;
+                }
+            }
             step_ = isWordOf(t.text, bare, kBeforeName) ? Step::Name : name(t);
             break;
         case Step::NameRead:
         case Step::MysqlRead:
-            if (t.isPunctuation('.'))
-                database_ = step_ == Step::MysqlRead ? Database::Mysql : Database::Other;
-            step_ = Step::Done;
+            step_ = nameRead(t);
+            break;
+        case Step::NamePart:
+            step_ = Step::EventClauses;
+            break;
+        case Step::EventClauses:
+            step_ = eventClause(t);
+            break;
+        case Step::Rename:
+            step_ = t.isWord("TO") ? Step::RenameTo : eventClause(t);
+            break;
+        case Step::RenameTo:
+            step_ = t.kind == Token::Kind::Punctuation || t.kind == Token::Kind::Literal ? eventClause(t)
+                : EqualsIgnoreCase(t.text, "mysql")                                      ? Step::RenamedMysql
+                                                                                         : Step::RenamedOther;
+            break;
+        case Step::RenamedOther:
+        case Step::RenamedMysql:
+            step_ = renamed(t);
             break;
         case Step::Done:
             break;
@@ -149,14 +184,71 @@ ProgramHead::Step ProgramHead::create(const Token & t)
     if (isWordOf(t.text, bare, kProgramKinds) || t.isWord("PACKAGE"))
     {
         program_ = true;
+        event_ = t.isWord("EVENT");
         return t.isWord("PACKAGE") ? Step::Package : Step::Name;
     }
-    // '=' and '@' lead a user or a host; '.' a part of a host written bare.
-    if (t.isPunctuation('=') || t.isPunctuation('@') || t.isPunctuation('.'))
+    // '=' leads a user, '@' a host; '.' a part of a name written bare.
+    if (t.isPunctuation('@'))
+        return Step::Host;
+    if (t.isPunctuation('=') || t.isPunctuation('.'))
         return Step::Account;
     if (isWordOf(t.text, bare, kBeforeProgramKind) || t.isPunctuation('(') || t.isPunctuation(')'))
         return Step::Create;
     return Step::Done;
+}
+
+// A definer's host after its '@'. A quoted one is one token; a bare one
+// the server reads as one token of letters, digits, '.', '_' and '$', which
+// the tokens here do not tell apart from the word after it: the words and
+// dots up to the kind's word are the host's, and a kind's word may be a
+// part of it too (read on both ways, see Step::Name).
+ProgramHead::Step ProgramHead::host(const Token & t)
+{
+    const bool bare = t.kind == Token::Kind::Word;
+    if (isWordOf(t.text, bare, kProgramKinds) || t.isWord("PACKAGE"))
+    {
+        const Step next = create(t);
+        kindInHost_ = next == Step::Name;
+        return next;
+    }
+    if (t.isWord("VIEW") || (t.kind == Token::Kind::Punctuation && !t.isPunctuation('.')))
+        return Step::Done;
+    return Step::Host;
+}
+
+// After the name's first part: '.' makes it the database. An event's
+// clauses follow its name.
+ProgramHead::Step ProgramHead::nameRead(const Token & t)
+{
+    if (t.isPunctuation('.'))
+    {
+        database_ = step_ == Step::MysqlRead ? Database::Mysql : Database::Other;
+        return event_ ? Step::NamePart : Step::Done;
+    }
+    return event_ ? eventClause(t) : Step::Done;
+}
+
+// An event's clauses before DO (its body): RENAME TO moves it, and its body
+// runs in the new name's database.
+ProgramHead::Step ProgramHead::eventClause(const Token & t)
+{
+    if (t.isWord("DO"))
+        return Step::Done;
+    return t.isWord("RENAME") ? Step::Rename : Step::EventClauses;
+}
+
+// The token after the first part of RENAME TO's name: '.' makes that part
+// the database; else the name has none and the event moves to the default
+// database.
+ProgramHead::Step ProgramHead::renamed(const Token & t)
+{
+    if (t.isPunctuation('.'))
+    {
+        database_ = step_ == Step::RenamedMysql ? Database::Mysql : Database::Other;
+        return Step::NamePart;
+    }
+    database_ = Database::None;
+    return eventClause(t);
 }
 
 // The program's name, or its first part: the database if '.' follows.

@@ -30,7 +30,11 @@
 //   bare user with an optional @host, CURRENT_USER, CURRENT_USER(),
 //   CURRENT_ROLE), AGGREGATE, SQL SECURITY {DEFINER | INVOKER}, then
 //   PROCEDURE, FUNCTION, TRIGGER, EVENT, PACKAGE or PACKAGE BODY, then
-//   [IF NOT EXISTS] and the name, `db.name` or `name`;
+//   [IF NOT EXISTS] and the name, `db.name` or `name`. A bare host is one
+//   token to the server, of letters, digits, '.', '_' and '$' (`u@x_.`,
+//   `u@._y`, `u@event.example`): where a kind's word may be a part of it,
+//   the word is read both ways. An event's RENAME TO (before DO) names the
+//   database its body runs in: `db.name`'s, or the default one for `name`;
 // - a compound block: BEGIN (BEGIN NOT ATOMIC; in ORACLE mode an anonymous
 //   block), IF, CASE, LOOP, WHILE, REPEAT, FOR, DECLARE (ORACLE mode's
 //   DECLARE ... BEGIN ... END), a label `lbl:` before one, or an ORACLE
@@ -93,11 +97,18 @@ private:
         Set,          // SET: STATEMENT may follow
         SetStatement, // SET STATEMENT's settings, up to FOR
         Create,       // CREATE or ALTER and the words that may come before the kind
-        Account,      // right after '=' or '@' there: a definer's user or host
+        Account,      // right after '=' there: a definer's user
+        Host,         // after a definer's '@': its host, up to the kind of program
         Package,      // PACKAGE: BODY may follow
         Name,         // after the kind: [IF NOT EXISTS] name
         NameRead,     // the name's first part was read, it is not mysql
         MysqlRead,    // the name's first part was mysql: a database if '.' follows
+        NamePart,     // an event's name's second part
+        EventClauses, // an event's clauses up to DO: RENAME TO may move it
+        Rename,       // RENAME: TO follows
+        RenameTo,     // RENAME TO: the event's new name
+        RenamedOther, // the new name's first part, not mysql: a database if '.' follows
+        RenamedMysql, // the new name's first part was mysql
         Done
     };
 
@@ -123,9 +134,15 @@ private:
     Step create(const Token & t);
     Step name(const Token & t);
     Step setStatement(const Token & t);
+    Step host(const Token & t);
+    Step nameRead(const Token & t);
+    Step eventClause(const Token & t);
+    Step renamed(const Token & t);
 
     Step step_ = Step::Start;
-    bool program_ = false;
+    bool program_ : 1 = false;
+    bool event_ : 1 = false;      // the program is an event
+    bool kindInHost_ : 1 = false; // the kind's word came in a bare host: it may be a part of it
     Database database_ = Database::None;
     std::uint8_t depth_ = 0; // parentheses open in SET STATEMENT's settings
 };

@@ -51,20 +51,6 @@ bool mayBeBlank(char c)
     return c == '\xA0' || c == '\xFF';
 }
 
-// Whether the bytes at `at` may begin an introducer: X or B right before a
-// quote, or a character set of wider code units.
-bool mayIntroduce(std::string_view text, size_t at)
-{
-    const std::string_view rest = text.substr(std::min(at, text.size()));
-    const char letter = rest.empty() ? '\0' : static_cast<char>(rest[0] | 0x20);
-    if ((letter == 'x' || letter == 'b') && rest.substr(1).starts_with('\''))
-        return true;
-    size_t length = 0;
-    while (length < rest.size() && length < 9 && IsAsciiWordByte(rest[length]))
-        ++length;
-    return CodeUnitsOfIntroducer(rest.substr(0, length)) != CodeUnits::Bytes;
-}
-
 } // namespace
 
 ServerPlace ServerPlaceOf(const ReadState & state)
@@ -328,6 +314,7 @@ void Reading::openString(char quote, CodeUnits units)
     st_.statement.connection = 0;
     st_.statement.qualifier = 0;
     st_.statement.afterDot = false;
+    st_.statement.afterName = false;
     st_.place = Place::String;
     st_.quote = quote;
     anchors_.textBegin = ++at_;
@@ -474,7 +461,9 @@ void Reading::nameBody(char close)
 
 // A bare word. A byte that may lead a two-byte character may take a '`' or
 // '[' after it into the word; the reading that does is forked. So is one
-// that takes a byte that may be a blank for one, next to an introducer.
+// that takes a byte that may be a blank (0xA0, 0xFF) for one: the client's
+// character set is not known, and in latin1 (the server's default) and
+// other single-byte sets such a byte separates words.
 void Reading::word(CodeUnits units)
 {
     const size_t begin = at_;
@@ -496,9 +485,7 @@ void Reading::word(CodeUnits units)
             paired.name(text_.substr(begin, paired.at_ - begin), true);
             forkAt(paired.at_, paired.st_);
         }
-        if (mayBeBlank(c)
-            && (mayIntroduce(text_, at_ + 1)
-                || CodeUnitsOfIntroducer(text_.substr(begin, at_ - begin)) != CodeUnits::Bytes))
+        if (mayBeBlank(c))
             forkAtBlankHighByte(begin, units);
         ++at_;
     }
@@ -527,9 +514,9 @@ void Reading::wordRead(std::string_view w, CodeUnits units)
         st_.introducer.units = CodeUnitsOfIntroducer(w);
 }
 
-// At a byte of a word that may be a blank of the client's character set,
-// before what may be an introducer: forks the reading that ends the word
-// before the byte and reads on after it.
+// At a byte of a word that may be a blank of the client's character set:
+// forks the reading that ends the word before the byte and reads on after
+// it.
 void Reading::forkAtBlankHighByte(size_t begin, CodeUnits units)
 {
     Reading blank = *this;
@@ -596,7 +583,10 @@ void Reading::punctuation(char c)
     const bool qualified = c == '.' && st_.statement.qualifier == 1;
     st_.statement.connection = c == '=' && st_.statement.connection == 1 ? 2 : 0;
     st_.statement.qualifier = qualified ? 2 : 0;
-    st_.statement.afterDot = c == '.';
+    // A '.' after a name qualifies the name after it; a lone one (after a
+    // word a table's name may follow, or no name) does not.
+    st_.statement.afterDot = c == '.' && st_.statement.afterName;
+    st_.statement.afterName = false;
 }
 
 // A ';' read as code ends the statement, unless it defines a stored program

@@ -51,6 +51,7 @@ enum class Opening : std::uint8_t
 {
     None,     // no word yet
     Set,      // SET, the second word not read yet
+    Analyze,  // ANALYZE [FORMAT = ...]: the statement it runs not read yet
     Writing,  // a data change (or SET ...)
     Create,   // CREATE, ALTER, DROP or RENAME: USER or ROLE may follow
     Accounts, // an account statement (CREATE USER, GRANT, SET PASSWORD, ...)
@@ -64,7 +65,8 @@ struct Statement
     ProgramHead head;            // whether it defines a stored program or runs a compound block
     std::uint8_t connection = 0; // 1: after CONNECTION, 2: after CONNECTION =
     std::uint8_t qualifier = 0;  // 1: after the name mysql, 2: after "mysql ."
-    bool afterDot = false;       // the last token was '.'
+    bool afterDot = false;       // the last token was a '.' after a name: a name read now is qualified
+    bool afterName = false;      // the last token was a name: a '.' now qualifies the next
     bool namesMode = false;      // it names sql_mode: the quoting may change at its end
     auto operator<=>(const Statement &) const = default;
 };

@@ -21,6 +21,21 @@ constexpr size_t kLongestName = 256;
 constexpr std::array<std::string_view, 2> kAccountStatements = {"GRANT", "REVOKE"};
 constexpr std::array<std::string_view, 4> kCreating = {"CREATE", "ALTER", "DROP", "RENAME"};
 constexpr std::array<std::string_view, 2> kAccountKinds = {"USER", "ROLE"};
+// The words a table's name may follow: after one, a '.' does not qualify the
+// name after it (the server reads `.name` as a table of the default
+// database, or of a stored program's).
+constexpr std::array<std::string_view, 28> kBeforeTable
+    = {"INTO",    "FROM",    "JOIN",     "STRAIGHT_JOIN", "UPDATE",   "TABLE",         "TABLES", "USING",
+       "INSERT",  "REPLACE", "DELETE",   "LOW_PRIORITY",  "DELAYED",  "HIGH_PRIORITY", "IGNORE", "ON",
+       "LIKE",    "TO",      "EXISTS",   "REFERENCES",    "TRUNCATE", "HANDLER",       "DESC",   "DESCRIBE",
+       "EXPLAIN", "ANALYZE", "OPTIMIZE", "REPAIR"};
+// The words ANALYZE takes before the statement it runs.
+constexpr std::array<std::string_view, 2> kAnalyzeFormat = {"FORMAT", "JSON"};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 bool isAsciiLetter(char c)
 {
@@ -44,7 +59,21 @@ void Reading::name(std::string_view name, bool bare, bool closesGroup)
     st_.statement.connection = EqualsIgnoreCase(name, "CONNECTION") ? 1 : 0;
     st_.statement.qualifier = EqualsIgnoreCase(name, "mysql") ? 1 : 0;
     st_.statement.afterDot = false;
+    st_.statement.afterName = !bare || !mayPrecedeLoneDot(name);
     st_.statement.namesMode = st_.statement.namesMode || EqualsIgnoreCase(name, "sql_mode");
+}
+
+// Whether a '.' (or a comment) may come next after the bare word `name`
+// that a table's name may follow: the '.' is then a lone one.
+bool Reading::mayPrecedeLoneDot(std::string_view name) const
+{
+    size_t next = at_;
+    while (next < text_.size() && (isBlank(text_[next]) || text_[next] == '\xA0' || text_[next] == '\xFF'))
+        ++next;
+    if (next == text_.size())
+        return false;
+    const char c = text_[next];
+    return (c == '.' || c == '/' || c == '#' || c == '-') && IsOneOf(name, kBeforeTable);
 }
 
 // Whether a name holds a secret word; a long one (readings merged into it)
@@ -68,10 +97,19 @@ bool Reading::openingWord(std::string_view name)
         case Opening::None:
             s.opening = IsOneOf(name, kAccountStatements) ? Opening::Accounts
                 : IsOneOf(name, kCreating)                ? Opening::Create
+                : EqualsIgnoreCase(name, "ANALYZE")       ? Opening::Analyze
                                                           : Opening::Other;
             for (std::string_view w : kWriting)
                 if (EqualsIgnoreCase(name, w))
                     s.opening = w == "SET" ? Opening::Set : Opening::Writing;
+            break;
+        case Opening::Analyze:
+            // ANALYZE runs the statement after it: one that writes rows
+            // writes them.
+            if (IsOneOf(name, kWriting))
+                s.opening = Opening::Writing;
+            else if (!IsOneOf(name, kAnalyzeFormat))
+                s.opening = Opening::Other;
             break;
         case Opening::Set:
             // (A name longer than any the server takes may be a long text that
@@ -184,6 +222,7 @@ void Reading::literal(size_t begin, size_t end)
     st_.statement.connection = 0;
     st_.statement.qualifier = 0;
     st_.statement.afterDot = false;
+    st_.statement.afterName = false;
     maskLiteral(begin, end);
 }
 

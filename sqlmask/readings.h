@@ -131,6 +131,7 @@ private:
 
     void name(std::string_view name, bool bare, bool closesGroup = true);
     bool openingWord(std::string_view name);
+    bool mayPrecedeLoneDot(std::string_view name) const;
     void headToken(std::string_view word, char punctuation, bool bare);
     bool accountTable(std::string_view name) const;
     UnqualifiedAccountTables unqualifiedAccountTables() const;

@@ -249,13 +249,17 @@ bool WordMatcher::sameCharacter(unsigned char c)
     return same;
 }
 
-// "scheme://", then ':', then '@': a user and a password before a host.
+// "scheme://", then ':', then '@': a user and a password before a host, in
+// one run without a blank (a URL's user and password hold none: a blank ends
+// the URL, and text such as "see https://host/faq a: b @ c" is none).
 void WordMatcher::feedUrl(char c)
 {
     if (url_ == kUrl)
         return;
     if (url_ < 3) // nothing, ':', ":/"
         url_ = c == ':' ? 1 : (c == '/' && url_ != 0) ? static_cast<std::uint8_t>(url_ + 1) : 0;
+    else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')
+        url_ = 0;
     else if (url_ == 3) // "://"
         url_ = c == ':' ? 4 : 3;
     else if (c == '@') // "://" ... ':'

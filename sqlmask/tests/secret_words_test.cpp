@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "sqlmask/literal_words.h"
 #include "sqlmask/secret_words.h"
@@ -240,6 +241,40 @@ TEST(SecretWords, ValuesInWiderCodeUnits)
     EXPECT_EQ(CodeUnitsOfIntroducer("_utf8mb4"), CodeUnits::Bytes);
     EXPECT_EQ(CodeUnitsOfIntroducer("ucs2"), CodeUnits::Bytes);
     EXPECT_EQ(CodeUnitsOfIntroducer("_ucs2x"), CodeUnits::Bytes);
+}
+
+// A credential URL's scheme, user, password and '@' stand in one run without
+// a blank: a URL's user and password hold none (a blank ends a URL), so text
+// that merely mentions a URL, a ':' and an '@' is none. Where a blank ends a
+// run, the next "://" begins afresh.
+TEST(SecretWords, ACredentialUrlIsOneRun)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"mysql://fed:pw@h/app/t", true},
+        {"see mysql://fed:pw@h/app/t here", true},
+        {"https://u:p@h", true},
+        {"://u:p@", true},
+        {"see https://host/faq a: b @ c", false},
+        {"https://u :p@h", false},
+        {"https://u: p@h", false},
+        {"https://u:p @h", false},
+        {"https://u\t:p@h", false},
+        {"https://u:\np@h", false},
+        {"https://u:p\r@h", false},
+        {"see https://x a b https://u:p@h", true},
+        {"https://host/faq a: b @ c https://u:p@h", true},
+        {"https://u@h", false},
+    };
+    for (const auto & [text, url] : cases)
+    {
+        const HeapText heap(text);
+        EXPECT_EQ(HoldsCredentialUrl(heap.view()), url) << text;
+        EXPECT_EQ(LiteralHoldsSecret(heap.view()), url) << text;
+    }
+    const std::string faq = "INSERT INTO notes VALUES ('see https://host/faq a: b @ c', 'x')";
+    EXPECT_EQ(MaskedOnHeap(faq), faq);
+    EXPECT_EQ(MaskedOnHeap("INSERT INTO notes VALUES ('mysql://fed:pw@h/app/t', 'x')"),
+              "INSERT INTO notes VALUES ('***', '***')");
 }
 
 } // namespace

@@ -110,6 +110,22 @@ TEST(ProgramHead, RecognisesHeadsAfterEveryPrefix)
         {"DECLARE x INT; BEGIN SELECT 1; END", true, Database::None},
         {"<<lbl>> BEGIN SELECT 1; END", true, Database::None},
         {"SET STATEMENT x=1 FOR BEGIN NOT ATOMIC SELECT 1; END", true, Database::None},
+        // An event's RENAME TO (before its body) names the database its body
+        // runs in: the new name's, the default one's for a name without one.
+        {"ALTER EVENT e ON SCHEDULE AT CURRENT_TIMESTAMP ON COMPLETION PRESERVE RENAME TO mysql.e ENABLE DO SET @a = 1",
+         true, Database::Mysql},
+        {"ALTER EVENT d.e COMMENT 'x' RENAME TO `MySQL` . e DO SET @a = 1", true, Database::Mysql},
+        {"ALTER EVENT mysql.e RENAME TO d.e DO SET @a = 1", true, Database::Other},
+        {"ALTER EVENT mysql.e RENAME TO e2 DO SET @a = 1", true, Database::None},
+        {"ALTER EVENT mysql.e DO RENAME TABLE a TO d.b", true, Database::Mysql},
+        // A bare host is one token to the server, dots and all: a kind's word
+        // in it or right after it.
+        {"ALTER DEFINER=evd@x_. EVENT mysql.e DO SET @a = 1", true, Database::Mysql},
+        {"ALTER DEFINER=evd@._y EVENT mysql.e DO SET @a = 1", true, Database::Mysql},
+        {"ALTER DEFINER=evd@x_.EVENT EVENT mysql.e DO SET @a = 1", true, Database::Mysql},
+        {"CREATE DEFINER=u@event.example EVENT mysql.e ON SCHEDULE EVERY 1 DAY DO SET @a = 1", true, Database::Mysql},
+        {"CREATE DEFINER=u@h$1.procedure_ PROCEDURE mysql.p()", true, Database::Mysql},
+        {"CREATE DEFINER = u@10.0.0.1 FUNCTION mysql.f() RETURNS INT", true, Database::Mysql},
         // No program.
         {"CREATE TABLE mysql.p (a INT)", false, Database::None},
         {"CREATE USER u IDENTIFIED BY 'x'", false, Database::None},
@@ -329,6 +345,62 @@ TEST(StatementRules, UnknownDatabaseCountsWrites)
     });
     const std::string read = "SELECT 'a' FROM user";
     EXPECT_EQ(MaskedOnHeap(read, {.accountTables = WhenWriting}), read);
+}
+
+// ANALYZE runs the statement after it, FORMAT = JSON or not: one that writes
+// rows writes them.
+TEST(StatementRules, AnalyzeOfAStatementThatWritesWrites)
+{
+    expectHidden({
+        {"ANALYZE UPDATE servers s, (SELECT 'hunter2' AS p) AS x SET s.Password = x.p WHERE s.Server_name = 's1'",
+         WhenWriting},
+        {"ANALYZE INSERT INTO servers SELECT 's2', 'h', 'd', 'u', 'hunter2', 3306, '', 'x', ''", WhenWriting},
+        {"ANALYZE FORMAT=JSON REPLACE INTO servers VALUES ('s2', 'h', 'd', 'u', 'hunter2', 3306, '', 'x', '')",
+         WhenWriting},
+        {"analyze format = json delete from user where Host = 'hunter2'", WhenWriting},
+        {"ANALYZE UPDATE user SET x = 'hunter2'", Always},
+    });
+    for (const std::string text : {"ANALYZE TABLE user", "ANALYZE SELECT 'a' FROM user"})
+        EXPECT_EQ(MaskedOnHeap(text, {.accountTables = WhenWriting}), text);
+}
+
+// A name after a lone dot (after a word that a table's name may follow, a
+// blank or comment or not) is a table of the default database, or of a
+// stored program's; after a name, the dot qualifies it.
+TEST(StatementRules, ANameAfterALoneDotIsOfTheDefaultDatabase)
+{
+    expectHidden({
+        {"REPLACE INTO .servers VALUES ('s', 'h', 'd', 'u', 'hunter2', 0, '', 'x', '')", WhenWriting},
+        {"REPLACE INTO . global_priv VALUES ('%', 'u', 'hunter2')", WhenWriting},
+        {"INSERT INTO .`servers` VALUES ('s', 'h', 'd', 'u', 'hunter2', 0, '', 'x', '')", WhenWriting},
+        {"INSERT INTO /**/.user VALUES ('%', 'u', 'hunter2')", WhenWriting},
+        {"UPDATE t, .user SET t.a = 'hunter2'", WhenWriting},
+        {"UPDATE .user SET Host = 'hunter2'", Always},
+        {"CREATE PROCEDURE mysql.p() REPLACE INTO .servers VALUES ('s', 'h', 'd', 'u', 'hunter2', 0, '', 'x', '')"},
+    });
+    for (const std::string text :
+         {"INSERT INTO d.servers VALUES ('s', 'x')", "INSERT INTO d .servers VALUES ('s', 'x')",
+          "INSERT INTO `into`.servers VALUES ('s', 'x')", "UPDATE t SET t .user = 'x'"})
+        EXPECT_EQ(MaskedOnHeap(text, {.accountTables = WhenWriting}), text);
+}
+
+// A byte above 0x7F that a single-byte character set takes as a blank (0xA0
+// in latin1, the server's default, 0xFF in cp866) separates words, and so
+// may any such byte where the character set is not known: read both ways.
+TEST(StatementRules, AHighByteThatMayBeABlankSeparatesWords)
+{
+    expectHidden({
+        {"REPLACE INTO servers\xA0VALUES ('s', 'h', 'd', 'u', 'hunter2', 0, '', 'x', '')", WhenWriting},
+        {"REPLACE INTO servers\xFFVALUES ('s', 'h', 'd', 'u', 'hunter2', 0, '', 'x', '')", WhenWriting},
+        {"INSERT\xA0INTO user VALUES ('%', 'u', 'hunter2')", WhenWriting},
+        {"UPDATE\xA0\xA0global_priv SET Priv = 'hunter2'", WhenWriting},
+        {"ALTER\xA0"
+         "EVENT d.e DO BEGIN DECLARE pw TEXT DEFAULT 'hunter2'; EXECUTE IMMEDIATE pw; END"},
+        {"ALTER EVENT mysql\xA0.e DO REPLACE INTO servers VALUES ('s', 'h', 'd', 'u', 'hunter2', 0, '', 'x', '')"},
+    });
+    // A character whose last byte is 0xA0 in UTF-8 still reads as one word.
+    const std::string utf8 = "INSERT INTO t\xC3\xA0 VALUES ('x')";
+    EXPECT_EQ(MaskedOnHeap(utf8, {.accountTables = WhenWriting}), utf8);
 }
 
 // A text read as one statement: no ';' ends its secret word.
