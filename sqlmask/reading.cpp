@@ -315,6 +315,7 @@ void Reading::openString(char quote, CodeUnits units)
     st_.statement.qualifier = 0;
     st_.statement.afterDot = false;
     st_.statement.afterName = false;
+    st_.statement.before = Before::Other;
     st_.place = Place::String;
     st_.quote = quote;
     anchors_.textBegin = ++at_;
@@ -587,6 +588,7 @@ void Reading::punctuation(char c)
     // word a table's name may follow, or no name) does not.
     st_.statement.afterDot = c == '.' && st_.statement.afterName;
     st_.statement.afterName = false;
+    placeAfterPunctuation(c, c == '.' && !st_.statement.afterDot);
 }
 
 // A ';' read as code ends the statement, unless it defines a stored program
@@ -598,6 +600,10 @@ void Reading::punctuation(char c)
 // mode: the quoting settings are chosen afresh.
 void Reading::endStatement()
 {
+    // The next statement's names stand where its own words put them.
+    st_.statement.before = Before::Start;
+    st_.statement.depth = 0;
+    st_.statement.noTables = 0;
     if (st_.statement.head.program())
         return;
     if (readings_.oneStatement())

@@ -24,11 +24,14 @@ constexpr std::array<std::string_view, 2> kAccountKinds = {"USER", "ROLE"};
 // The words a table's name may follow: after one, a '.' does not qualify the
 // name after it (the server reads `.name` as a table of the default
 // database, or of a stored program's).
-constexpr std::array<std::string_view, 28> kBeforeTable
-    = {"INTO",    "FROM",    "JOIN",     "STRAIGHT_JOIN", "UPDATE",   "TABLE",         "TABLES", "USING",
-       "INSERT",  "REPLACE", "DELETE",   "LOW_PRIORITY",  "DELAYED",  "HIGH_PRIORITY", "IGNORE", "ON",
-       "LIKE",    "TO",      "EXISTS",   "REFERENCES",    "TRUNCATE", "HANDLER",       "DESC",   "DESCRIBE",
-       "EXPLAIN", "ANALYZE", "OPTIMIZE", "REPAIR"};
+constexpr std::array<std::string_view, 30> kBeforeTable
+    = {"QUICK",  "RENAME",   "INTO",    "FROM",    "JOIN",     "STRAIGHT_JOIN", "UPDATE",   "TABLE",
+       "TABLES", "USING",    "INSERT",  "REPLACE", "DELETE",   "LOW_PRIORITY",  "DELAYED",  "HIGH_PRIORITY",
+       "IGNORE", "ON",       "LIKE",    "TO",      "EXISTS",   "REFERENCES",    "TRUNCATE", "HANDLER",
+       "DESC",   "DESCRIBE", "EXPLAIN", "ANALYZE", "OPTIMIZE", "REPAIR"};
+// The words after which a list holds columns or values, not tables.
+constexpr std::array<std::string_view, 11> kNoTables
+    = {"SELECT", "SET", "WHERE", "VALUES", "VALUE", "HAVING", "ORDER", "GROUP", "LIMIT", "RETURNING", "CALL"};
 // The words ANALYZE takes before the statement it runs.
 constexpr std::array<std::string_view, 2> kAnalyzeFormat = {"FORMAT", "JSON"};
 
@@ -60,6 +63,7 @@ void Reading::name(std::string_view name, bool bare, bool closesGroup)
     st_.statement.qualifier = EqualsIgnoreCase(name, "mysql") ? 1 : 0;
     st_.statement.afterDot = false;
     st_.statement.afterName = !bare || !mayPrecedeLoneDot(name);
+    placeAfterName(name, bare);
     st_.statement.namesMode = st_.statement.namesMode || EqualsIgnoreCase(name, "sql_mode");
 }
 
@@ -74,6 +78,77 @@ bool Reading::mayPrecedeLoneDot(std::string_view name) const
         return false;
     const char c = text_[next];
     return (c == '.' || c == '/' || c == '#' || c == '-') && IsOneOf(name, kBeforeTable);
+}
+
+// What the name says of the place of a name after it: a word a table's name
+// may follow; a word after which a list holds no tables; a name.
+void Reading::placeAfterName(std::string_view name, bool bare)
+{
+    Statement & s = st_.statement;
+    s.before = Before::Other;
+    if (!bare || name.size() < 2 || name.size() > 13)
+        return;
+    const std::uint16_t bit = s.depth < 16 ? static_cast<std::uint16_t>(1u << s.depth) : 0;
+    if (IsOneOf(name, kBeforeTable))
+    {
+        s.before = Before::TableWord;
+        s.noTables = static_cast<std::uint16_t>(s.noTables & ~bit);
+    }
+    else if (IsOneOf(name, kNoTables))
+        s.noTables = static_cast<std::uint16_t>(s.noTables | bit);
+}
+
+// A punctuation mark's place: ',' and '(' lead a table in a table list,
+// a '(' after a word a table's name may follow opens one (a join's tables,
+// a subquery), any other one holds none; a lone '.' leads a table.
+void Reading::placeAfterPunctuation(char c, bool loneDot)
+{
+    Statement & s = st_.statement;
+    const auto bit = [&](unsigned depth) { return depth < 16 ? static_cast<std::uint16_t>(1u << depth) : 0; };
+    const bool tableList = s.before == Before::Start || s.before == Before::TableWord
+        || ((s.before == Before::Comma || s.before == Before::Open) && (s.noTables & bit(s.depth)) == 0);
+    switch (c)
+    {
+        case ',':
+            s.before = Before::Comma;
+            return;
+        case '(':
+            if (s.depth < UINT8_MAX)
+                ++s.depth;
+            s.noTables = tableList ? static_cast<std::uint16_t>(s.noTables & ~bit(s.depth))
+                                   : static_cast<std::uint16_t>(s.noTables | bit(s.depth));
+            s.before = Before::Open;
+            return;
+        case ')':
+            s.noTables = static_cast<std::uint16_t>(s.noTables & ~bit(s.depth));
+            if (s.depth > 0)
+                --s.depth;
+            break;
+        default:
+            break;
+    }
+    s.before = loneDot ? Before::TableWord : Before::Other;
+}
+
+// Whether a name read now may be a table: after a word a table's name may
+// follow or a lone '.', after ',' or '(' in what may be a table list, at a
+// statement's start, or deeper than the places are kept. A column, a
+// function or a variable named like a table is none.
+bool Reading::mayBeTable() const
+{
+    const Statement & s = st_.statement;
+    switch (s.before)
+    {
+        case Before::Start:
+        case Before::TableWord:
+            return true;
+        case Before::Comma:
+        case Before::Open:
+            return s.depth >= 16 || (s.noTables & (1u << s.depth)) == 0;
+        case Before::Other:
+            break;
+    }
+    return false;
 }
 
 // Whether a name holds a secret word; a long one (readings merged into it)
@@ -167,7 +242,7 @@ bool Reading::accountTable(std::string_view name) const
         return false;
     if (st_.statement.qualifier == 2)
         return true;
-    if (st_.statement.afterDot)
+    if (st_.statement.afterDot || !mayBeTable())
         return false;
     switch (unqualifiedAccountTables())
     {
@@ -223,6 +298,7 @@ void Reading::literal(size_t begin, size_t end)
     st_.statement.qualifier = 0;
     st_.statement.afterDot = false;
     st_.statement.afterName = false;
+    st_.statement.before = Before::Other;
     maskLiteral(begin, end);
 }
 

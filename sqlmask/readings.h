@@ -132,6 +132,9 @@ private:
     void name(std::string_view name, bool bare, bool closesGroup = true);
     bool openingWord(std::string_view name);
     bool mayPrecedeLoneDot(std::string_view name) const;
+    void placeAfterName(std::string_view name, bool bare);
+    void placeAfterPunctuation(char c, bool loneDot);
+    bool mayBeTable() const;
     void headToken(std::string_view word, char punctuation, bool bare);
     bool accountTable(std::string_view name) const;
     UnqualifiedAccountTables unqualifiedAccountTables() const;

@@ -364,6 +364,45 @@ TEST(StatementRules, AnalyzeOfAStatementThatWritesWrites)
         EXPECT_EQ(MaskedOnHeap(text, {.accountTables = WhenWriting}), text);
 }
 
+// Only a name in a table's place counts as an account table: after a word a
+// table's name may follow (FROM, INTO, JOIN, UPDATE, TABLE, ...), a lone '.',
+// or ',' and '(' in what may be a table list. A column, a function or a
+// variable named user is none: a column list, VALUES, a select list, SET's
+// assignments and a call's arguments hold no table.
+TEST(StatementRules, OnlyANameInATablesPlaceIsATable)
+{
+    expectHidden({
+        {"INSERT INTO user (User, Host) VALUES ('hunter2', 'x')", WhenWriting},
+        {"INSERT user VALUES ('%', 'hunter2')", WhenWriting},
+        {"INSERT LOW_PRIORITY IGNORE INTO user VALUES ('%', 'hunter2')", WhenWriting},
+        {"UPDATE (SELECT 'hunter2' AS p) AS x, servers s SET s.Password = x.p", WhenWriting},
+        {"UPDATE t JOIN u ON t.a = u.a, user SET t.b = 'hunter2'", WhenWriting},
+        {"UPDATE t FORCE INDEX (i), user SET t.b = 'hunter2'", WhenWriting},
+        {"INSERT INTO t SELECT 'hunter2' FROM x, user", WhenWriting},
+        {"INSERT INTO t SELECT 'hunter2' FROM (x, user)", WhenWriting},
+        {"INSERT INTO t SELECT 'hunter2' FROM x LEFT JOIN (y, user) ON 1", WhenWriting},
+        {"INSERT INTO t VALUES ('hunter2', (SELECT 1 FROM x, user))", WhenWriting},
+        {"DELETE a, user FROM a JOIN b WHERE a.x = 'hunter2'", WhenWriting},
+        {"DELETE FROM a USING a, user WHERE a.x = 'hunter2'", WhenWriting},
+        {"CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW BEGIN SET NEW.a = 'hunter2'; UPDATE user SET b = 1; END",
+         WhenWriting},
+        {"SELECT 'hunter2' /* x */ FROM /* y */ user", Always},
+        {"SELECT 'hunter2' FROM x WHERE a IN (SELECT b FROM servers)", Always},
+    });
+    for (const std::string text : {
+             "INSERT INTO d.t2 (user, note) VALUES ('bob', 'x')",
+             "INSERT INTO t VALUES (1, USER()), ('a', 'b')",
+             "INSERT INTO t (a, user) SELECT 'a', user FROM x",
+             "INSERT INTO t PARTITION (p1) (user) VALUES ('a')",
+             "UPDATE t SET user = 'bob', note = 'x' WHERE user = 'a'",
+             "INSERT INTO t SET user = 'bob'",
+             "SET @user = 'bob'",
+             "INSERT INTO t VALUES ('a') RETURNING user, 'b'",
+             "CALL p('a', user)",
+         })
+        EXPECT_EQ(MaskedOnHeap(text, {.accountTables = WhenWriting}), text);
+}
+
 // A name after a lone dot (after a word that a table's name may follow, a
 // blank or comment or not) is a table of the default database, or of a
 // stored program's; after a name, the dot qualifies it.
