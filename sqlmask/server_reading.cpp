@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "sqlmask/coarse_words.h"
 #include "sqlmask/readings.h"
 
 namespace sqlmask
@@ -320,13 +321,43 @@ std::vector<MaskSpan> Readings::takeSpans()
 
 // ---- the interface -------------------------------------------------------------
 
+namespace
+{
+
+// `states` with a secret word read in each: every literal after them masked.
+ServerStates afterSecretWord(const ServerStates & states)
+{
+    ServerStates out;
+    for (unsigned p = 0; p < static_cast<unsigned>(ServerPlace::Count); ++p)
+        for (bool executable : {false, true})
+            for (bool program : {false, true})
+                if (states.has(static_cast<ServerPlace>(p), executable, false, program)
+                    || states.has(static_cast<ServerPlace>(p), executable, true, program))
+                    out.add(static_cast<ServerPlace>(p), executable, true, program);
+    return out;
+}
+
+} // namespace
+
+// Where the coarse words ask for every literal, the text is read once, as one
+// statement after a secret word: every literal of every reading is masked,
+// which is all that reading it plainly could mask and more. A text of several
+// statements (a socket's request) is judged whole: the words may stand in
+// different statements, and finding where each ends is what may be read
+// wrong.
 ServerReading ReadAsServer(std::string_view text, const ServerReadOptions & options)
 {
-    return Readings(text, options).run();
+    if (!CoarseWordsMaskAll(text, options.accountTables))
+        return Readings(text, options).run();
+    ServerReadOptions all = options;
+    all.start = afterSecretWord(options.start);
+    all.oneStatement = true;
+    return Readings(text, all).run();
 }
 
 std::string MaskAsServer(std::string_view text, const ServerReadOptions & options)
 {
+    // The coarse words fire only on words the quick look finds.
     if (options.start.isPlain() && !MayHoldSecret(text))
         return std::string(text);
     return RenderMasked(text, ReadAsServer(text, options).spans);

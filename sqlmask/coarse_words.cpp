@@ -1,0 +1,193 @@
+// The coarse words of a text, looked at in one pass.
+
+#include "sqlmask/coarse_words.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "sqlmask/ascii.h"
+#include "sqlmask/secret_words.h"
+
+namespace sqlmask
+{
+namespace
+{
+
+// What the words seen so far hold, a bit each.
+enum Found : std::uint16_t
+{
+    kMysql = 1U << 0,
+    kAccountTable = 1U << 1,
+    kSecret = 1U << 2,
+    kKind = 1U << 3,        // PROCEDURE, FUNCTION, TRIGGER, EVENT, PACKAGE
+    kCreate = 1U << 4,      // CREATE or ALTER
+    kBlock = 1U << 5,       // a compound block's first word that needs no THEN
+    kConditional = 1U << 6, // IF or CASE
+    kThen = 1U << 7,
+    kEnd = 1U << 8, // a word that begins with END
+    // Not kept: what the word before the next one was.
+    kAccountVerb = 1U << 9, // CREATE, ALTER, DROP, RENAME
+    kOr = 1U << 10,
+    kReplace = 1U << 11,
+    kCreateWord = 1U << 12, // CREATE itself (OR REPLACE may follow)
+    kUserWord = 1U << 13,
+};
+constexpr std::uint16_t kKept = kAccountVerb - 1;
+
+struct Keyword
+{
+    std::string_view word;
+    std::uint16_t found;
+};
+
+constexpr std::array<Keyword, 25> kKeywords = {{
+    {"MYSQL", kMysql},
+    {"USER", kAccountTable | kUserWord},
+    {"GLOBAL_PRIV", kAccountTable},
+    {"SERVERS", kAccountTable},
+    {"SLAVE_MASTER_INFO", kAccountTable},
+    {"PROCEDURE", kKind},
+    {"FUNCTION", kKind},
+    {"TRIGGER", kKind},
+    {"EVENT", kKind},
+    {"PACKAGE", kKind},
+    {"CREATE", kCreate | kAccountVerb | kCreateWord},
+    {"ALTER", kCreate | kAccountVerb},
+    {"DROP", kAccountVerb},
+    {"RENAME", kAccountVerb},
+    {"OR", kOr},
+    {"REPLACE", kReplace},
+    {"BEGIN", kBlock},
+    {"DECLARE", kBlock},
+    {"LOOP", kBlock},
+    {"WHILE", kBlock},
+    {"REPEAT", kBlock},
+    {"FOR", kBlock},
+    {"IF", kConditional},
+    {"CASE", kConditional},
+    {"THEN", kThen},
+}};
+
+static_assert(kAccountTables.size() == 4, "each account table is a keyword here");
+
+// The shortest word that may hold a secret word (PREPARE, EXECUTE).
+constexpr size_t kShortestSecret = 7;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// What one ASCII word holds.
+std::uint16_t wordFound(std::string_view word)
+{
+    size_t digits = 0;
+    while (digits < word.size() && isDigit(word[digits]))
+        ++digits;
+    const std::string_view key = word.substr(digits);
+    std::uint16_t out = 0;
+    if (key.size() >= 3 && AsciiUpper(key[0]) == 'E' && AsciiUpper(key[1]) == 'N' && AsciiUpper(key[2]) == 'D')
+        out |= kEnd;
+    for (const Keyword & k : kKeywords)
+        if (k.word.size() == key.size() && EqualsIgnoreCase(k.word, key))
+        {
+            out |= k.found;
+            break;
+        }
+    if (key.size() >= kShortestSecret && HoldsSecretWord(key))
+        out |= kSecret;
+    return out;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// How far the words before, with only ASCII blanks between them, spell an
+// account statement's head: CREATE, ALTER, DROP or RENAME, or CREATE OR
+// REPLACE, and then USER. USER there is the account statement's keyword,
+// never a table: a bare CREATE, ALTER, DROP or RENAME is a keyword (a name
+// spelt so needs quotes, which are no blank), and none of them, nor OR
+// REPLACE after CREATE, comes right before a table's name. (REPLACE alone
+// does: its INTO may be left out.)
+enum class Verb : std::uint8_t
+{
+    None,
+    Verb,     // CREATE, ALTER, DROP, RENAME, or CREATE OR REPLACE
+    Create,   // CREATE: OR may follow
+    CreateOr, // CREATE OR: REPLACE may follow
+    User      // the account statement's USER
+};
+
+Verb nextVerb(Verb before, std::uint16_t bits)
+{
+    if ((bits & kUserWord) != 0 && (before == Verb::Verb || before == Verb::Create))
+        return Verb::User;
+    if ((bits & kOr) != 0 && before == Verb::Create)
+        return Verb::CreateOr;
+    if ((bits & kReplace) != 0 && before == Verb::CreateOr)
+        return Verb::Verb;
+    if ((bits & kCreateWord) != 0)
+        return Verb::Create;
+    return (bits & kAccountVerb) != 0 ? Verb::Verb : Verb::None;
+}
+
+bool masksAll(std::uint16_t found, UnqualifiedAccountTables accountTables)
+{
+    const auto has = [found](std::uint16_t bits) { return (found & bits) == bits; };
+    if (has(kAccountTable) && (has(kMysql) || accountTables == UnqualifiedAccountTables::Always))
+        return true;
+    if (!has(kSecret))
+        return false;
+    if (has(kKind | kCreate))
+        return true;
+    return has(kEnd) && ((found & kBlock) != 0 || has(kConditional | kThen));
+}
+
+} // namespace
+
+bool CoarseWordsMaskAll(std::string_view text, UnqualifiedAccountTables accountTables)
+{
+    std::uint16_t found = 0;
+    size_t word = 0;   // where the ASCII word at hand began
+    size_t wide = 0;   // where the run of word bytes and bytes above 0x7F began
+    bool high = false; // that run holds a byte above 0x7F
+    Verb verb = Verb::None;
+    bool blanksOnly = true; // only ASCII blanks since the last word
+    for (size_t i = 0; i <= text.size(); ++i)
+    {
+        const char c = i < text.size() ? text[i] : ' ';
+        if (IsAsciiWordByte(c))
+            continue;
+        if (i > word)
+        {
+            const std::string_view w = text.substr(word, i - word);
+            std::uint16_t bits = wordFound(w);
+            verb = blanksOnly ? nextVerb(verb, bits) : nextVerb(Verb::None, bits);
+            if (verb == Verb::User)
+                bits = static_cast<std::uint16_t>(bits & ~kAccountTable);
+            // mysql right before a quote begins a text after it: no qualifier.
+            if ((bits & kMysql) != 0 && c == '\'')
+                bits = static_cast<std::uint16_t>(bits & ~kMysql);
+            found |= bits & kKept;
+            blanksOnly = true;
+        }
+        word = i + 1;
+        blanksOnly = blanksOnly && isBlank(c);
+        if (IsHighByte(c))
+        {
+            high = true;
+            continue;
+        }
+        // A letter with an accent may stand for a secret word's letter.
+        if (high && i - wide >= kShortestSecret && HoldsSecretWord(text.substr(wide, i - wide)))
+            found |= kSecret;
+        wide = i + 1;
+        high = false;
+    }
+    return masksAll(found, accountTables);
+}
+
+} // namespace sqlmask

@@ -1,0 +1,46 @@
+#pragma once
+// A second test of whether a statement's literals are all secret, that no
+// tokenising can fool: the server's reading (server_reading.h) decides where
+// words, names, qualifiers and program heads begin and end, and one quirk it
+// reads otherwise than the server (a byte the statement's character set
+// takes as blank, a lone dot before a name, a definer's host with dots, a
+// program's database after RENAME TO) can hide a head or an account table.
+//
+// The text's bytes are cut into ASCII words at every byte that is not an
+// ASCII letter, digit, '_' or '$': bytes above 0x7F, dots, quotes, blanks,
+// comment marks and backslashes all end a word. A word's leading digits are
+// dropped before it is compared with a keyword (`/*!50003CREATE`), letter
+// case aside. Every literal of the text is secret where these words hold
+// - an account table's name (kAccountTables) and the word `mysql`, or the
+//   name where the default database is mysql
+//   (UnqualifiedAccountTables::Always). Where the database is unknown or
+//   another and no word `mysql` stands, the exact reading alone decides;
+// - a secret word (as HoldsSecretWord judges a word: one that holds one
+//   counts, `x_password`; also a run of word bytes and bytes above 0x7F, for
+//   an accented letter) and
+//   - a program's kind word (PROCEDURE, FUNCTION, TRIGGER, EVENT, PACKAGE)
+//     and CREATE or ALTER: the server knows no stored program's definition
+//     without one of them; or
+//   - a compound block's first word (BEGIN, DECLARE, LOOP, WHILE, REPEAT,
+//     FOR; IF or CASE only with THEN, which each of their blocks holds) and a
+//     word that begins with END: every compound block the server runs ends
+//     with END (the word may run on into a client's delimiter, `END$$`).
+//     A label (`lbl:`, `<<lbl>>`) comes before one of these words.
+//
+// The words are looked at one pass over the bytes, without allocating; no
+// word holds a secret word or an account table's name that the quick look
+// (MayHoldSecret) does not find, so the test never fires where it finds
+// nothing.
+
+#include <string_view>
+
+#include "sqlmask/server_reading.h"
+
+namespace sqlmask
+{
+
+// Whether the coarse words of `text` ask for every literal of it to be
+// masked, `accountTables` saying whether its default database is mysql.
+bool CoarseWordsMaskAll(std::string_view text, UnqualifiedAccountTables accountTables);
+
+} // namespace sqlmask

@@ -1,0 +1,202 @@
+// The coarse words: statements whose words the exact reading may cut
+// otherwise than the server (a byte the character set takes as blank, a lone
+// dot, a definer's host with dots, a program renamed into mysql) are masked
+// whole where their ASCII words name an account table of mysql, or a secret
+// word in a stored program or compound block; statements whose words do not
+// are masked as the exact reading alone masks them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sqlmask/coarse_words.h"
+#include "test_text.h"
+
+namespace sqlmask
+{
+namespace
+{
+
+using testing::HeapText;
+using testing::MaskedOnHeap;
+
+constexpr auto kNever = UnqualifiedAccountTables::Never;
+constexpr auto kAlways = UnqualifiedAccountTables::Always;
+constexpr auto kWhenWriting = UnqualifiedAccountTables::WhenWriting;
+
+// A row of mysql.servers whose password is the marker "s3cr3t".
+#define SERVERS_ROW "VALUES ('s1', '127.0.0.1', 'd', 'u', 's3cr3t', 3306, 'none', 'mysql', 'root')"
+// A body that stores a password before its first secret word.
+#define BODY                                                                                                           \
+    "BEGIN DECLARE x TEXT DEFAULT 's3cr3t'; EXECUTE IMMEDIATE CONCAT('ALTER USER app IDENTIFIED BY ', QUOTE(x)); END"
+
+struct HostileCase
+{
+    const char * name;
+    std::string text;
+    UnqualifiedAccountTables accountTables;
+};
+
+// Each shows its marker where the exact reading alone masks it (each was
+// checked so); the server stores the password of each.
+const HostileCase kHostileCases[] = {
+    {"event renamed into mysql",
+     "ALTER EVENT e ON SCHEDULE AT CURRENT_TIMESTAMP ON COMPLETION PRESERVE RENAME TO mysql.e ENABLE DO "
+     "REPLACE INTO servers " SERVERS_ROW,
+     kNever},
+    {"definer host with a dot after it",
+     "ALTER DEFINER=evd@x_. EVENT mysql.e ON SCHEDULE AT CURRENT_TIMESTAMP DO REPLACE INTO servers " SERVERS_ROW,
+     kNever},
+    {"definer host with a dot before it",
+     "ALTER DEFINER=evd@._y EVENT mysql.e ON SCHEDULE AT CURRENT_TIMESTAMP DO REPLACE INTO servers " SERVERS_ROW,
+     kNever},
+    {"lone dot before the table", "REPLACE INTO .servers " SERVERS_ROW, kAlways},
+    {"lone dot and a blank", "REPLACE INTO . global_priv VALUES ('localhost', 'u', '{\"s3cr3t\":1}')", kAlways},
+    {"lone dot before a quoted table", "REPLACE INTO .`servers` " SERVERS_ROW, kAlways},
+    {"procedure of mysql writing a lone dot's table", "CREATE PROCEDURE mysql.p() REPLACE INTO .servers " SERVERS_ROW,
+     kNever},
+    {"0xA0 after the table", "REPLACE INTO mysql.servers\xa0" SERVERS_ROW, kNever},
+    {"0xFF after the table (cp866)", "REPLACE INTO mysql.servers\xff" SERVERS_ROW, kNever},
+    {"0xA0 in the event's head",
+     "ALTER\xa0"
+     "EVENT d.e ON SCHEDULE EVERY 1 DAY DO " BODY,
+     kNever},
+    {"0xA0 before the event's dot",
+     "ALTER EVENT mysql\xa0.e ON SCHEDULE AT CURRENT_TIMESTAMP DO REPLACE INTO servers " SERVERS_ROW, kNever},
+    {"0xA0 in a block's head",
+     "IF\xa0"
+     "1 THEN DECLARE x TEXT DEFAULT 's3cr3t'; EXECUTE IMMEDIATE "
+     "CONCAT('ALTER USER app IDENTIFIED BY ', QUOTE(x)); END IF",
+     kNever},
+};
+
+TEST(CoarseWordsTest, HostileFormsAreMaskedWhole)
+{
+    for (const HostileCase & c : kHostileCases)
+    {
+        ServerReadOptions options;
+        options.accountTables = c.accountTables;
+        options.oneStatement = true;
+        const HeapText heap(c.text);
+        EXPECT_TRUE(CoarseWordsMaskAll(heap.view(), c.accountTables)) << c.name;
+        EXPECT_TRUE(MayHoldSecret(heap.view())) << c.name;
+        const std::string masked = MaskedOnHeap(c.text, options);
+        EXPECT_EQ(masked.find("s3cr3t"), std::string::npos) << c.name << ": " << masked;
+    }
+}
+
+// Forms the exact reading follows: the coarse test masks them whole anyway
+// (the words are found whatever separates them).
+TEST(CoarseWordsTest, SeparatorsDoNotHideWords)
+{
+    const HeapText texts[] = {
+        HeapText("REPLACE INTO mysql/**/./**/servers " SERVERS_ROW),
+        HeapText("REPLACE INTO `mysql`.`servers` " SERVERS_ROW),
+        HeapText("REPLACE INTO \"mysql\".\"servers\" " SERVERS_ROW),
+        HeapText("REPLACE INTO [mysql].[servers] " SERVERS_ROW),
+        HeapText("REPLACE INTO mysql#x\n.servers " SERVERS_ROW),
+        HeapText("REPLACE INTO mysql.servers\\" SERVERS_ROW),
+        HeapText("/*!50003CREATE*/ /*!50003PROCEDURE*/ d.p() SET @a = 'x', @b = 'y' + password"),
+        HeapText("/*M!100000ALTER*/ EVENT d.e DO SET @a = 'x' + password"),
+        HeapText("lbl: LOOP SET @a = 'x'; SET @b = password; END LOOP lbl"),
+        HeapText("<<lbl>> BEGIN SET @a = 'x'; SET @b = password; END"),
+        HeapText("BEGIN NOT ATOMIC SET @a = 'x'; SET @b = password; END$$"),
+        HeapText("CASE WHEN 1 THEN SET @a = 'x'; SET @b = p\xc3\xa4ssword; END CASE"),
+    };
+    for (const HeapText & t : texts)
+        EXPECT_TRUE(CoarseWordsMaskAll(t.view(), kNever)) << t.view();
+}
+
+struct Verdict
+{
+    const char * text;
+    UnqualifiedAccountTables accountTables;
+    bool masksAll;
+};
+
+// Where the words do not hold both halves of a trigger: the exact reading
+// alone decides. IF and CASE without THEN, and a block's word without END,
+// begin no block the server runs; a kind word without CREATE or ALTER
+// defines no program.
+constexpr Verdict kVerdicts[] = {
+    {"INSERT INTO servers VALUES ('a')", kNever, false},
+    {"INSERT INTO servers VALUES ('a')", kWhenWriting, false},
+    {"INSERT INTO servers VALUES ('a')", kAlways, true},
+    {"SELECT user, host FROM d.t WHERE host = 'a'", kNever, false},
+    {"SELECT 'a' FROM mysql.db", kNever, false},
+    {"SELECT 'a' FROM mysql.user", kNever, true},
+    {"SELECT 'a' FROM mysqlx.user", kNever, false},
+    {"SELECT 'a' FROM mysql.users", kNever, false},
+    {"CREATE USER IF NOT EXISTS 'u'@'h' IDENTIFIED BY 'x'", kNever, false},
+    {"CREATE TABLE IF NOT EXISTS t (a TEXT DEFAULT 'a', password_hash TEXT)", kNever, false},
+    {"SET PASSWORD FOR 'u'@'h' = PASSWORD('x')", kNever, false},
+    {"SELECT IF(password = '', 'a', 'b') FROM t", kNever, false},
+    {"SELECT CASE WHEN password = '' THEN 'a' ELSE 'b' END FROM t", kNever, true},
+    {"GRANT EXECUTE ON PROCEDURE d.p TO 'u'@'h'", kNever, false},
+    {"CREATE FUNCTION f() RETURNS TEXT RETURN 'x'", kNever, false},
+    {"CREATE FUNCTION f() RETURNS TEXT RETURN CONCAT('x', x_password)", kNever, true},
+    {"BEGIN; UPDATE t SET a = 'x', password = 'y'", kNever, false},
+    {"BEGIN NOT ATOMIC SELECT 'x', passwordless; END", kNever, true},
+    {"REPEAT SELECT 'x', password; UNTIL 1 END REPEAT", kNever, true},
+    {"BEGIN NOT ATOMIC SELECT 'x' FROM t; END", kAlways, false},
+    // USER right after an account statement's verb is its keyword; a
+    // quote right after mysql begins a text, so it qualifies nothing.
+    {"CREATE USER 'u'@'h'", kAlways, false},
+    {"create or replace  user 'u'@'h'", kAlways, false},
+    {"DROP USER 'u'@'h', 'v'@'h'", kAlways, false},
+    {"RENAME USER 'u'@'h' TO 'v'@'h'", kAlways, false},
+    {"CREATE/**/USER 'u'@'h'", kAlways, true},
+    {"CREATE OR\nREPLACE USER 'u'@'h'; REPLACE user VALUES ('x')", kAlways, true},
+    {"REPLACE user VALUES ('x')", kAlways, true},
+    {"CREATE OR REPLACE TABLE t SELECT 'x' FROM user", kAlways, true},
+    {"INSERT INTO servers VALUES ('s', 'mysql')", kNever, false},
+    {"INSERT INTO mysql.servers VALUES ('s', 'x')", kNever, true},
+};
+
+TEST(CoarseWordsTest, TriggersNeedBothHalves)
+{
+    for (const Verdict & v : kVerdicts)
+    {
+        const HeapText heap(v.text);
+        EXPECT_EQ(CoarseWordsMaskAll(heap.view(), v.accountTables), v.masksAll) << v.text;
+    }
+}
+
+// A statement the test fires on has every literal masked, the account names
+// before its first secret word too; one it does not fire on is masked as
+// before.
+TEST(CoarseWordsTest, MasksEveryLiteralFromTheStart)
+{
+    ServerReadOptions always;
+    always.accountTables = kAlways;
+    EXPECT_EQ(MaskedOnHeap("INSERT INTO t SELECT 'a' FROM servers", always), "INSERT INTO t SELECT '***' FROM servers");
+    EXPECT_EQ(MaskedOnHeap("SELECT 'a', 1 FROM t; SELECT 2 FROM d.t"), "SELECT 'a', 1 FROM t; SELECT 2 FROM d.t");
+    EXPECT_EQ(MaskedOnHeap("CREATE PROCEDURE p() SELECT 'a', password FROM t"),
+              "CREATE PROCEDURE p() SELECT '***', password FROM t");
+}
+
+// A text of several statements, as a socket's request may be, is judged
+// whole: the words may stand in two of them, and which ';' ends a statement
+// is what a reading may find wrongly. Its literals are all masked.
+TEST(CoarseWordsTest, SeveralStatementsAreJudgedWhole)
+{
+    const std::string masked = MaskedOnHeap("SELECT 'a'; REPLACE INTO mysql.servers\xa0" SERVERS_ROW "; SELECT 'b'");
+    EXPECT_EQ(masked.find("s3cr3t"), std::string::npos) << masked;
+    EXPECT_EQ(masked.find("'a'"), std::string::npos) << masked;
+    EXPECT_EQ(masked.find("'b'"), std::string::npos) << masked;
+}
+
+// A text that begins inside a quoted text (a piece of a longer one) keeps
+// its start: the part up to the quote's end is masked as a literal.
+TEST(CoarseWordsTest, KeepsTheStartState)
+{
+    ServerReadOptions options;
+    options.start = ServerStates();
+    options.start.add(ServerPlace::Apostrophes, false, false);
+    const std::string masked = MaskedOnHeap("abc', 1) ; REPLACE INTO mysql.servers\xa0" SERVERS_ROW, options);
+    EXPECT_EQ(masked.substr(0, 4), "***'") << masked;
+    EXPECT_EQ(masked.find("s3cr3t"), std::string::npos) << masked;
+}
+
+} // namespace
+} // namespace sqlmask
