@@ -188,7 +188,7 @@ TEST(ClientQuoting, StartsOnlyWhereItMayReadOtherwise)
         script.read(second.view());
         EXPECT_FALSE(script.notUtf8) << "cut at " << cut;
     }
-    for (const char * route : {"CALL p();", "EXECUTE IMMEDIATE @q;", "set `SQL_MODE`=''"})
+    for (const char * route : {"EXECUTE s;", "EXECUTE IMMEDIATE @q;", "set `SQL_MODE`=''"})
     {
         sqlmask::ScriptSoFar script;
         script.read(route);
@@ -281,7 +281,7 @@ TEST(ClientQuoting, ModeWatchSeesEveryRouteToAMode)
           "SET sql_mode = @m;"},
          true},
         {{"SET @x = 1;\nPREPARE s FROM 'SET @x = \\'a\\', s\\ql_mode = \\'ANSI\\'';"}, true},
-        {{"CALL p();"}, true},
+        {{"CALL p();"}, false},
     };
     for (const char * mode :
          {"NO_BACKSLASH_ESCAPES", "ANSI_QUOTES", "ANSI", "ORACLE", "MSSQL", "DB2", "POSTGRESQL", "MAXDB"})
