@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/mariadb_sandbox.h"
@@ -29,9 +31,21 @@ std::string globalMode(MariaDbSandbox & db)
     return rows.at(0).at(0).value_or("NULL");
 }
 
+// The statement made of `parts`.
+std::string join(std::initializer_list<std::string_view> parts)
+{
+    std::string sql;
+    for (const std::string_view part : parts)
+        sql += part;
+    return sql;
+}
+
 TEST(SessionMode, WhatABodySetsAndWhatOutlivesIt)
 {
     MariaDbSandbox db;
+    /// Quick: no flush to disk at each definition.
+    db.execute("SET GLOBAL innodb_flush_log_at_trx_commit = 0");
+    db.execute("SET SESSION sql_log_bin = 0");
     db.execute("CREATE DATABASE modes");
     db.execute("USE modes");
     db.execute("CREATE TABLE t (a INT)");
@@ -52,10 +66,13 @@ TEST(SessionMode, WhatABodySetsAndWhatOutlivesIt)
         db.execute("SET sql_mode = '" + std::string(kPlain) + "'");
         const std::string p = "p" + std::to_string(++n);
         const std::string f = "f" + std::to_string(n);
-        db.execute("CREATE PROCEDURE " + p + "() BEGIN " + set + "; SELECT 1; END");
-        db.execute("CREATE PROCEDURE " + p + "x() " + set);
-        db.execute("CREATE PROCEDURE " + p + "c() CALL " + p + "()");
-        db.execute("CREATE FUNCTION " + f + "() RETURNS INT NO SQL BEGIN " + set + "; RETURN 1; END");
+        db.execute(join({"CREATE PROCEDURE ", p, "() BEGIN ", set, "; SELECT 1; END"}));
+        db.execute(join({"CREATE PROCEDURE ", p, "x() ", set}));
+        db.execute(join({"CREATE PROCEDURE ", p, "c() CALL ", p, "()"}));
+        db.execute(join({"CREATE FUNCTION ", f, "() RETURNS INT NO SQL BEGIN ", set, "; RETURN 1; END"}));
+        /// Defining a program runs none of it.
+        db.execute(join({"CREATE EVENT e", p, " ON SCHEDULE AT CURRENT_TIMESTAMP + INTERVAL 1 DAY DO ", set}));
+        EXPECT_EQ(sessionMode(db), kPlain) << "definitions";
         db.execute("CALL " + p + "()");
         EXPECT_EQ(sessionMode(db), kPlain) << "procedure";
         db.execute("CALL " + p + "x()");

@@ -57,8 +57,12 @@ void expectWatched(const std::vector<Case> & cases)
     }
 }
 
-const std::string kSets = "SET @@sql_mode = NULL; SET sql_mode = 'NO_BACKSLASH_ESCAPES'; SET @@sql_mode = 'ANSI'; "
-                          "SET SESSION sql_mode = 'ORACLE'; SET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES'); ";
+// Each way a body may set the mode.
+std::string sets()
+{
+    return "SET @@sql_mode = NULL; SET sql_mode = 'NO_BACKSLASH_ESCAPES'; SET @@sql_mode = 'ANSI'; "
+           "SET SESSION sql_mode = 'ORACLE'; SET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES'); ";
+}
 
 // CALL, and a body's own SET of the mode, computed or not, and its
 // EXECUTE IMMEDIATE of a SET: none reaches the caller.
@@ -69,18 +73,18 @@ TEST(ModeWatch, ABodySetsNoSessionMode)
          "SELECT \"x\\\"y\";",
          false},
         {"CREATE PROCEDURE p() SET sql_mode = 'ANSI';\nCALL p();", false},
-        {"DELIMITER //\nCREATE PROCEDURE p() BEGIN " + kSets
+        {"DELIMITER //\nCREATE PROCEDURE p() BEGIN " + sets()
              + "EXECUTE IMMEDIATE 'SET sql_mode = ''ANSI'''; END//\nCALL p()//\nDELIMITER ;\nCALL p();",
          false},
         {"DELIMITER $$\nCREATE DEFINER=`root`@`localhost` FUNCTION f() RETURNS VARCHAR(10) CHARSET utf8mb4 "
          "DETERMINISTIC BEGIN "
-             + kSets + "RETURN 'a'; END$$\nDELIMITER ;\nSELECT f();",
+             + sets() + "RETURN 'a'; END$$\nDELIMITER ;\nSELECT f();",
          false},
-        {"DELIMITER //\nBEGIN NOT ATOMIC " + kSets + "END//\nIF 1 THEN " + kSets + "END IF//\nWHILE @i DO " + kSets
-             + "END WHILE//\nREPEAT " + kSets + "UNTIL 1 END REPEAT//\nCASE WHEN 1 THEN " + kSets + "END CASE//",
+        {"DELIMITER //\nBEGIN NOT ATOMIC " + sets() + "END//\nIF 1 THEN " + sets() + "END IF//\nWHILE @i DO " + sets()
+             + "END WHILE//\nREPEAT " + sets() + "UNTIL 1 END REPEAT//\nCASE WHEN 1 THEN " + sets() + "END CASE//",
          false},
-        {"DELIMITER |\nCREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW FOLLOWS t0 BEGIN " + kSets
-             + "END|\nCREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN " + kSets + "END|",
+        {"DELIMITER |\nCREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW FOLLOWS t0 BEGIN " + sets()
+             + "END|\nCREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN " + sets() + "END|",
          false},
         /// Blocks inside blocks: the body ends at its own END.
         {"DELIMITER //\nCREATE PROCEDURE p(IN a INT) MODIFIES SQL DATA COMMENT 'c' BEGIN\n"
@@ -89,7 +93,7 @@ TEST(ModeWatch, ABodySetsNoSessionMode)
          "IF a THEN SELECT 3; ELSE SELECT 4; END IF;\nl: LOOP LEAVE l; END LOOP l;\n"
          "WHILE 0 DO SELECT 5; END WHILE;\nREPEAT SELECT 6; UNTIL 1 END REPEAT;\n"
          "SELECT CASE WHEN a THEN 7 END; CASE a WHEN 1 THEN SELECT 8; END CASE;\nm: BEGIN SELECT 9; END m;\n"
-             + kSets + "\nEND//",
+             + sets() + "\nEND//",
          false},
     });
 }
