@@ -788,7 +788,8 @@ void ModeWatch::Scope::byte(char c)
             code(c, blankBefore);
             return;
         case Lex::Dash:
-            if (static_cast<unsigned char>(c) <= 0x20)
+            /// "--" and a blank, or "--" before a statement's first code, as the client reads it.
+            if (isBlank(c) || !content_)
             {
                 lex_ = c == '\n' ? Lex::Code : Lex::LineComment;
                 return;
@@ -840,6 +841,8 @@ void ModeWatch::Scope::code(char c, bool blankBefore)
         slash_ = false;
         if (c == '*')
         {
+            /// The client ends a comment inside an executable one at its second "*/".
+            unsure_ = unsure_ || executable_;
             lex_ = Lex::CommentOpen;
             return;
         }
@@ -955,8 +958,10 @@ void ModeWatch::Scope::delimiterLine()
     const std::string argument = begin == std::string::npos ? std::string() : line_.substr(begin, end - begin);
     const bool rest = end != std::string::npos && line_.find_first_not_of(" \t", end) != std::string::npos;
     bool clean = !argument.empty() && argument.size() <= 15 && !rest;
+    /// No quote, backslash or comment's mark in it, no '/' alone.
     for (const char b : argument)
-        clean = clean && b > 0x20 && b < 0x7F && b != '\'' && b != '"' && b != '`' && b != '\\';
+        clean = clean && b > 0x20 && b < 0x7F && std::string_view("'\"`\\#-*").find(b) == std::string_view::npos;
+    clean = clean && argument != "/";
     if (!clean)
         unsure_ = true;
     else

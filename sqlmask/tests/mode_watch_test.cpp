@@ -178,6 +178,11 @@ TEST(ModeWatch, WhatMayEndABodyEndsIt)
         {"SELECT 1\nDELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1; " + set + "; END//", true},
         {"\\d //\nCREATE PROCEDURE p() BEGIN SELECT 1; " + set + "; END//", true},
         {"DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1 \\u d\n; " + set + "; END//", true},
+        {"DELIMITER --\nCREATE PROCEDURE p() BEGIN SELECT 1; " + set + "; END--", true},
+        /// "--" before a byte that is no blank is no comment: the delimiter after it ends the statement.
+        {"DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1 --\x01 //\n" + set + "; END//", true},
+        /// A comment inside an executable one ends at its second "*/" for the client.
+        {"DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1 /*! /* */ // */ " + set + "; END//", true},
         /// A script that is not UTF-8, a comment for a later server.
         {"DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT '\xa4\\'; " + set + "; END//", true},
         {"DELIMITER //\nCREATE PROCEDURE p() BEGIN /*!999999 SELECT 1; */ " + set + "; END//", true},
