@@ -33,7 +33,7 @@ constexpr auto kWhenWriting = UnqualifiedAccountTables::WhenWriting;
 struct HostileCase
 {
     const char * name;
-    std::string text;
+    const char * text;
     UnqualifiedAccountTables accountTables;
 };
 
