@@ -2,6 +2,7 @@
 
 #include "sqlmask/client_statements.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -147,25 +148,85 @@ std::string_view ClientStatements::Argument::value() const
     return {bytes_.data(), size_};
 }
 
-void ClientStatements::read(std::string_view bytes, std::vector<std::uint64_t> & ends)
+std::string_view ClientStatements::Argument::kept() const
+{
+    if (escaped_ || backslash_)
+        return {};
+    return {bytes_.data(), size_};
+}
+
+size_t ClientStatements::read(std::string_view bytes, std::vector<std::uint64_t> & ends, std::vector<Dropped> * dropped)
 {
     input_ = bytes;
     ends_ = &ends;
+    dropped_ = dropped;
     offset_ += bytes.size();
-    while (undecided() > 0)
+    while (undecided() > 0 && doubt_ == Doubt::None)
     {
         if (!run() && !step(false, ends))
             break;
+    }
+    dropped_ = nullptr;
+    if (doubt_ != Doubt::None)
+    {
+        // The rest is read after the caller decides.
+        offset_ -= input_.size();
+        const size_t read = bytes.size() - input_.size();
+        input_ = {};
+        return read;
     }
     // What is left needs bytes not read yet: fewer than a delimiter's length.
     std::memcpy(pending_.data() + pendingSize_, input_.data(), input_.size());
     pendingSize_ = static_cast<std::uint8_t>(pendingSize_ + input_.size());
     input_ = {};
+    return bytes.size();
+}
+
+void ClientStatements::decide(bool otherwise)
+{
+    decidedKind_ = doubt_;
+    decidedAt_ = done_;
+    decidedOtherwise_ = otherwise;
+    doubt_ = Doubt::None;
+}
+
+// At a doubtful place: 1 to read it otherwise, 0 to read it as this reader
+// does, kMore to stop there (read() returns; the caller decides).
+int ClientStatements::doubtHere(Doubt kind)
+{
+    if (!stopAtDoubts_ || finishing_)
+        return 0;
+    if (decidedAt_ == done_ && decidedKind_ == kind)
+        return decidedOtherwise_ ? 1 : 0;
+    doubt_ = kind;
+    return kMore;
+}
+
+// Bytes the client drops from the statement they stand in.
+void ClientStatements::drop(std::uint64_t begin, std::uint64_t end)
+{
+    if (dropped_ == nullptr || end <= begin)
+        return;
+    if (!dropped_->empty() && dropped_->back().end >= begin)
+        dropped_->back().end = std::max(dropped_->back().end, end);
+    else
+        dropped_->push_back({begin, end});
+}
+
+// Reads `bytes` (decided already, just before the undecided ones) again.
+void ClientStatements::giveBack(std::string_view bytes)
+{
+    std::memmove(pending_.data() + bytes.size(), pending_.data(), pendingSize_);
+    std::memcpy(pending_.data(), bytes.data(), bytes.size());
+    pendingSize_ = static_cast<std::uint8_t>(pendingSize_ + bytes.size());
+    done_ -= bytes.size();
 }
 
 void ClientStatements::finish(std::vector<std::uint64_t> & ends)
 {
     ends_ = &ends;
+    finishing_ = true;
+    doubt_ = Doubt::None;
     while (undecided() > 0 && step(true, ends))
     { }
     endWord(kEnd);
@@ -276,7 +337,9 @@ bool ClientStatements::codeRun()
             n = blankRun(n, first);
         else
         {
-            lineBlank_ = false;
+            lineBlank_ = c == '\n';
+            if (c == '\n')
+                lineStart_ = done_ + n + 1;
             content_ = true;
             codeByte(c, false);
             ++n;
@@ -318,7 +381,8 @@ size_t ClientStatements::blankRun(size_t n, char first)
 {
     endWord(static_cast<unsigned char>(input_[n]));
     for (; n < input_.size() && isBlank(input_[n]) && input_[n] != first; ++n)
-        lineBlank_ = lineBlank_ || input_[n] == '\n';
+        if (input_[n] == '\n')
+            lineBlank_ = true, lineStart_ = done_ + n + 1;
     return n;
 }
 
@@ -328,7 +392,7 @@ void ClientStatements::skip(size_t n)
     const std::string_view run = input_.substr(0, n);
     const size_t line = run.rfind('\n');
     if (line != std::string_view::npos)
-        lineBlank_ = true;
+        lineBlank_ = true, lineStart_ = done_ + line + 1;
     const std::string_view tail = run.substr(line == std::string_view::npos ? 0 : line + 1);
     lineBlank_ = lineBlank_ && tail.find_first_not_of(" \t\r\v\f") == std::string_view::npos;
     content_ = content_ || run.find_first_not_of(" \t\n\r\v\f") != std::string_view::npos;
@@ -392,13 +456,18 @@ bool ClientStatements::stepCode(bool eof, std::vector<std::uint64_t> & ends)
         {
             if (command == kMore)
                 return false;
+            lineColumn_ = done_ - lineStart_ + 9;
             consume(9);
             mode_ = Mode::CommandLine;
             argument_ = Argument(true);
+            clientArgument_ = Argument(false);
+            heldCr_ = false;
             return true;
         }
         if (!program_ && !commandLine_ && namedCommandAhead(eof) == kMore)
             return false;
+        if (mode_ == Mode::CommandLine)
+            return true; // a DELIMITER line spelt otherwise
     }
     if (c == '\\')
     {
@@ -464,9 +533,13 @@ int ClientStatements::delimiterCommandAhead(bool eof) const
     return 0;
 }
 
-// 1 when the delimiter begins here, 0 when not, kMore.
-int ClientStatements::delimiterAhead(bool eof) const
+// 1 when the delimiter begins here, 0 when not, kMore. `bytes`: as its
+// bytes (the client's search for it after a command), also when the client
+// never finds it in code.
+int ClientStatements::delimiterAhead(bool eof, bool bytes) const
 {
+    if (delimiterDead_ && !bytes)
+        return 0;
     for (size_t i = 0; i < delimiterSize_; ++i)
     {
         const int b = at(i, eof);
@@ -483,28 +556,40 @@ int ClientStatements::delimiterAhead(bool eof) const
 // others as two bytes of the statement (the second one a plain byte).
 bool ClientStatements::backslash(int next, std::vector<std::uint64_t> & ends)
 {
-    endWord('\\');
+    // (A command inside a statement joins the bytes around it: a word goes on.)
     if (next == 'g' || next == 'G' || next == 'c')
     {
+        endWord('\\');
         consume(2);
         endStatement(ends);
         return true;
     }
+    commandBegin_ = done_;
     if (next == 'd')
     {
         shortAtStart_ = !code_;
         consume(2);
         mode_ = Mode::ShortArgument;
         argument_ = Argument(true);
+        shortRawSize_ = 0;
+        shortRawOver_ = false;
         return true;
     }
     if (next == kEnd || next == '\n') // the client drops a backslash that ends a line
     {
+        endWord('\\');
         consume(1);
         return true;
     }
-    const bool alone = std::string_view("eqntps#Ww").find(static_cast<char>(next)) != std::string_view::npos;
+    bool alone = std::string_view("eqntps#Ww").find(static_cast<char>(next)) != std::string_view::npos;
     const bool argument = std::string_view("?hrPR.!TuC").find(static_cast<char>(next)) != std::string_view::npos;
+    if (next == '-')
+    {
+        const int otherwise = doubtHere(Doubt::Backslash);
+        if (otherwise == kMore)
+            return false;
+        alone = otherwise == 1;
+    }
     if (alone || argument)
     {
         const bool atStart = !code_ && !program_; // the client's buffer is empty
@@ -516,8 +601,11 @@ bool ClientStatements::backslash(int next, std::vector<std::uint64_t> & ends)
         }
         else if (atStart)
             endStatement(ends);
+        else
+            drop(commandBegin_, done_);
         return true;
     }
+    endWord('\\');
     code_ = true;
     if (next == 'N')
         emit(BlockToken::Kind::Literal, {}, '\0');
@@ -712,6 +800,7 @@ bool ClientStatements::stepCommandLine(bool eof, std::vector<std::uint64_t> & en
     if (c != '\n')
     {
         argument_.feed(static_cast<char>(c));
+        clientArgumentByte(static_cast<char>(c));
         consume(1);
         return true;
     }
@@ -728,10 +817,49 @@ bool ClientStatements::stepCommandLine(bool eof, std::vector<std::uint64_t> & en
         argumentStatement_ = true;
         return true;
     }
+    if (!delimiterLineEnd(eof))
+        return false;
     consume(1);
     mode_ = Mode::Code;
-    setDelimiter(argument_);
     endStatement(ends);
+    return true;
+}
+
+// A byte of a DELIMITER line after its word, as the client may read it: a
+// CR at the line's end dropped, the line cut after 255 bytes.
+void ClientStatements::clientArgumentByte(char c)
+{
+    static constexpr std::uint64_t kLine = 255;
+    if (heldCr_ && heldCrColumn_ < kLine)
+        clientArgument_.feed('\r');
+    heldCr_ = c == '\r';
+    heldCrColumn_ = lineColumn_;
+    if (!heldCr_ && lineColumn_ < kLine)
+        clientArgument_.feed(c);
+    ++lineColumn_;
+}
+
+// A DELIMITER line's end: its argument sets the delimiter, or, where the
+// client may read it otherwise, the reading decided. False to stop there.
+bool ClientStatements::delimiterLineEnd(bool eof)
+{
+    (void)eof;
+    const auto high = [](std::string_view bytes) {
+        return std::any_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
+    };
+    const std::string_view value = argument_.value();
+    const std::string_view other = clientArgument_.kept();
+    int otherwise = 0;
+    if (other != value || high(value))
+        otherwise = doubtHere(Doubt::Delimiter);
+    if (otherwise == kMore)
+        return false;
+    if (otherwise == 0)
+        setDelimiter(argument_);
+    else if (!other.empty())
+        setDelimiterTo(other, high(other));
+    else if (high(value))
+        setDelimiterTo(value, true);
     return true;
 }
 
@@ -741,17 +869,59 @@ bool ClientStatements::stepCommandLine(bool eof, std::vector<std::uint64_t> & en
 bool ClientStatements::stepShortArgument(bool eof, std::vector<std::uint64_t> & ends)
 {
     const int c = at(0, eof);
-    if (c != '\n' && !argument_.endsBefore(static_cast<char>(c)))
+    if (!argument_.full() && c != '\n' && !argument_.endsBefore(static_cast<char>(c)))
     {
         argument_.feed(static_cast<char>(c));
+        if (shortRawSize_ < kShortRaw)
+            shortRaw_[shortRawSize_++] = static_cast<char>(c);
+        else
+            shortRawOver_ = true;
         consume(1);
         if (!argument_.full())
             return true;
     }
-    mode_ = Mode::Code;
+    const std::string_view raw(shortRaw_.data(), shortRawSize_);
+    const size_t first = raw.find_first_not_of(" \t");
+    const bool quoted
+        = (first != std::string_view::npos && isQuote(raw[first])) || raw.find('\\') != std::string_view::npos;
+    const int otherwise = quoted ? doubtHere(Doubt::ShortArgument) : 0;
+    if (otherwise == kMore)
+        return false;
     setDelimiter(argument_);
+    if (otherwise == 1)
+        return shortArgumentOtherwise();
+    mode_ = Mode::Code;
     if (shortAtStart_)
         endStatement(ends);
+    else
+        drop(commandBegin_, done_);
+    return true;
+}
+
+// "\d" with a quoted or escaped argument, read otherwise: the client drops
+// the bytes after it up to the first occurrence of the (new) delimiter on
+// the line, which may be inside the argument (its bytes after it are read
+// again), and to the comment's end inside "/*!".
+bool ClientStatements::shortArgumentOtherwise()
+{
+    const std::string_view raw(shortRaw_.data(), shortRawSize_);
+    const std::string_view delimiter(delimiter_.data(), delimiterSize_);
+    const size_t found = shortRawOver_ || serverComment_ ? std::string_view::npos : raw.find(delimiter);
+    if (found != std::string_view::npos)
+    {
+        giveBack(raw.substr(found + delimiter.size()));
+        mode_ = Mode::Code;
+        if (shortAtStart_)
+            endStatement(*ends_);
+        else
+            drop(commandBegin_, done_);
+        return true;
+    }
+    // (The delimiter may begin in the argument's last bytes.)
+    if (!shortRawOver_ && !serverComment_)
+        giveBack(raw.substr(raw.size() - std::min(raw.size(), delimiter.size() - 1)));
+    mode_ = Mode::SkipArgument;
+    skipAtStart_ = shortAtStart_;
     return true;
 }
 
@@ -771,7 +941,7 @@ bool ClientStatements::stepSkipArgument(bool eof, std::vector<std::uint64_t> & e
     }
     else if (!done && !serverComment_)
     {
-        const int delimiter = delimiterAhead(eof);
+        const int delimiter = delimiterAhead(eof, true);
         if (delimiter == kMore)
             return false;
         if (delimiter == 1)
@@ -788,6 +958,8 @@ bool ClientStatements::stepSkipArgument(bool eof, std::vector<std::uint64_t> & e
     mode_ = Mode::Code;
     if (skipAtStart_)
         endStatement(ends);
+    else
+        drop(commandBegin_, done_);
     skipAtStart_ = false;
     return true;
 }
@@ -828,13 +1000,66 @@ constexpr NamedCommand kNamedCommands[] = {
     {"TEE", true},    {"USE", true},    {"CHARSET", true},  {"WARNINGS", false}, {"NOWARNING", false},
 };
 
-constexpr size_t kLongestCommand = 9;
+// Names that may be the client's command: one not every client has, and
+// DELIMITER spelt otherwise (as DELIMITER itself it is a command of its own).
+constexpr NamedCommand kOtherCommands[] = {{"SANDBOX", false}, {"DELIMITER", true}};
+
+// A name's bytes and a CR the client drops at its line's end.
+constexpr size_t kLongestCommand = 10;
 
 // Whether some named command's name begins with `prefix`.
 bool commandBegins(std::string_view prefix)
 {
     for (const NamedCommand & command : kNamedCommands)
         if (command.name.starts_with(prefix))
+            return true;
+    return false;
+}
+
+// Whether byte `b` (in ASCII upper case) of a line's first word may be
+// the client's `letter` of a command name: the client compares names in
+// latin1, which takes accented letters (bytes above 0x7F) as plain ones.
+bool mayBeLetter(char b, char letter)
+{
+    return b == letter || (static_cast<unsigned char>(b) >= 0x80 && letter >= 'A' && letter <= 'Z');
+}
+
+// Whether `word` may be the client's `name`, a CR after it (at its line's
+// end: the client drops it); with `prefix`, the first bytes of such a word.
+bool mayBeName(std::string_view word, std::string_view name, bool prefix)
+{
+    if (word.size() > name.size() + 1 || (!prefix && word.size() < name.size()))
+        return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (i == name.size() ? word[i] != '\r' : !mayBeLetter(word[i], name[i]))
+            return false;
+    return true;
+}
+
+// The command that a line's first word (ASCII upper case) may be, when it
+// is no command name here; `lineEnd`, the line ends after it.
+const NamedCommand * mayBeCommand(std::string_view word, bool lineEnd)
+{
+    if (!lineEnd && word.ends_with('\r'))
+        return nullptr;
+    for (const auto * list : {std::begin(kNamedCommands), std::begin(kOtherCommands)})
+    {
+        const auto * end = list == std::begin(kNamedCommands) ? std::end(kNamedCommands) : std::end(kOtherCommands);
+        for (const auto * command = list; command != end; ++command)
+            if (mayBeName(word, command->name, false))
+                return command;
+    }
+    return nullptr;
+}
+
+// Whether a line's first word beginning with `prefix` may be a command.
+bool mayBeginCommand(std::string_view prefix)
+{
+    for (const NamedCommand & command : kNamedCommands)
+        if (mayBeName(prefix, command.name, true))
+            return true;
+    for (const NamedCommand & command : kOtherCommands)
+        if (mayBeName(prefix, command.name, true))
             return true;
     return false;
 }
@@ -849,9 +1074,11 @@ int ClientStatements::namedCommandAhead(bool eof)
 {
     std::array<char, kLongestCommand> word{};
     size_t size = 0;
+    int b = 0;
+    bool known = true;
     for (;; ++size)
     {
-        const int b = at(size, eof);
+        b = at(size, eof);
         if (b == kMore)
             return kMore;
         if (b == kEnd || b == ' ' || b == '\t' || b == '\n')
@@ -859,26 +1086,41 @@ int ClientStatements::namedCommandAhead(bool eof)
         if (size == kLongestCommand)
             return 0;
         word[size] = AsciiUpper(static_cast<char>(b));
-        if (!commandBegins({word.data(), size + 1}))
+        known = known && commandBegins({word.data(), size + 1});
+        if (!known && !mayBeginCommand({word.data(), size + 1}))
             return 0;
     }
     const std::string_view name(word.data(), size);
-    for (const NamedCommand & command : kNamedCommands)
+    const auto * command = std::find_if(std::begin(kNamedCommands), std::end(kNamedCommands),
+                                        [&](const NamedCommand & known) { return known.name == name; });
+    if (command == std::end(kNamedCommands))
     {
-        if (command.name != name)
-            continue;
-        commandLine_ = true;
-        commandParams_ = command.argument;
-        commandName_ = static_cast<std::uint8_t>(size);
-        commandFound_ = false;
-        commandQuote_ = 0;
-        lineLast_ = '\0';
-        lineDelimiter_ = delimiter_;
-        lineDelimiterSize_ = delimiterSize_;
-        lineTailSize_ = 0;
-        heldSize_ = 0;
-        return 0;
+        command = mayBeCommand(name, b == kEnd || b == '\n');
+        const int otherwise = command == nullptr ? 0 : doubtHere(Doubt::Command);
+        if (otherwise != 1)
+            return otherwise;
+        if (command->name == "DELIMITER")
+        {
+            lineColumn_ = done_ - lineStart_ + size;
+            consume(size);
+            mode_ = Mode::CommandLine;
+            argument_ = Argument(true);
+            clientArgument_ = Argument(false);
+            heldCr_ = false;
+            return 0;
+        }
     }
+    commandLine_ = true;
+    commandParams_ = command->argument;
+    commandName_ = static_cast<std::uint8_t>(size);
+    commandFound_ = false;
+    commandQuote_ = 0;
+    lineLast_ = '\0';
+    lineDelimiter_ = delimiter_;
+    lineDelimiterSize_ = delimiterSize_;
+    lineDelimiterDead_ = delimiterDead_;
+    lineTailSize_ = 0;
+    heldSize_ = 0;
     return 0;
 }
 
@@ -931,6 +1173,7 @@ void ClientStatements::commandDecided(bool command)
     heldSize_ = 0;
     delimiter_ = lineDelimiter_;
     delimiterSize_ = lineDelimiterSize_;
+    delimiterDead_ = lineDelimiterDead_;
     mode_ = Mode::Code;
     serverComment_ = false;
     executable_ = false;
@@ -968,7 +1211,7 @@ void ClientStatements::consume(size_t n)
     {
         const char b = static_cast<char>(at(i, false));
         if (b == '\n')
-            lineBlank_ = true;
+            lineBlank_ = true, lineStart_ = done_ + i + 1;
         else if (!isBlank(b))
             lineBlank_ = false, content_ = true;
         // (The client joins a DELIMITER line to the next without its line's end.)
@@ -1011,11 +1254,17 @@ void ClientStatements::endStatement(std::vector<std::uint64_t> & ends)
 
 void ClientStatements::setDelimiter(const Argument & argument)
 {
-    const std::string_view value = argument.value();
+    setDelimiterTo(argument.value(), false);
+}
+
+// The delimiter becomes `value` (unless empty); `dead`: one never found.
+void ClientStatements::setDelimiterTo(std::string_view value, bool dead)
+{
     if (value.empty())
         return;
     std::memcpy(delimiter_.data(), value.data(), value.size());
     delimiterSize_ = static_cast<std::uint8_t>(value.size());
+    delimiterDead_ = dead;
 }
 
 // A byte of code that no rule of the client's took: a word's, a blank or a

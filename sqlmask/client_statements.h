@@ -62,12 +62,36 @@
 //   (The program before it and the refused one are read as one statement:
 //   more masked than the two apart, never less.)
 //
+// A backslash command inside a statement (not "\g", "\G", "\c") and its
+// argument are dropped by the client: the bytes around them join (IDENTI\WFIED
+// is IDENTIFIED). Such bytes are reported (Dropped), and the words around
+// them read as one.
+//
+// Doubtful places: where the client may read a line otherwise than this
+// reader does, a reader told to stop at them (stopAtDoubts) stops there and
+// is told which way to read on (decide): as this header says (the reading
+// above), or otherwise. The other way, checked against mariadb 10.11:
+// - Command: a line's first word that is no command name here, but may be
+//   one: `sandbox` (not in every client); a name with bytes above 0x7F
+//   where a letter stands (the client compares names in latin1, which
+//   folds accented letters: D\xc9LIMITER is DELIMITER); a name and a CR at
+//   its line's end (the client drops that CR). Otherwise: the command (a
+//   DELIMITER line's argument read as on a DELIMITER line).
+// - Backslash: "\-" (sandbox). Otherwise: a command without an argument.
+// - Delimiter: a DELIMITER line whose argument the client may read
+//   otherwise: the client keeps only the line's first 255 bytes and takes
+//   a CR inside it as a byte of it (one at the line's end it drops);
+//   a delimiter with a byte above 0x7F (one whose first character is
+//   multi-byte is never found by a client in a multi-byte character set).
+//   Otherwise: the argument read as the client's 255 bytes, a CR a byte of
+//   it; with a byte above 0x7F, a delimiter never found (delimiterMatches).
+// - ShortArgument: "\d" with a quoted or escaped argument. Otherwise: the
+//   client drops the bytes after "\d" up to the first occurrence of the
+//   new delimiter on the line (inside the argument itself, when it holds
+//   it), and reads on from there.
+//
 // Not followed: the client keeps a program's ';'s as ends (here the program
-// is whole: a later end); "\c" sends nothing (taken as an end); other
-// named command names spelt with latin1 letters the client's collation
-// folds to ASCII ones are not commands here (later ends); a quoted
-// or escaped "\d" argument makes the client skip to the delimiter's next
-// occurrence on its line. The quoting is the client's default one unless a
+// is whole: a later end); "\c" sends nothing (taken as an end). The quoting is the client's default one unless a
 // ClientQuoting says otherwise: a server in NO_BACKSLASH_ESCAPES or
 // ANSI_QUOTES mode (the client follows the server's mode) and a multi-byte
 // client character set (a character's second byte may be '\\' or '`') move
@@ -122,10 +146,40 @@ public:
         doubleQuoteEscapes_ = quoting.doubleQuoteEscapes;
     }
     ClientQuoting quoting() const { return {apostropheEscapes_, doubleQuoteEscapes_, charset_}; }
+    // Bytes [begin, end) of the script that the client drops from the
+    // statement they stand in (a backslash command and its argument).
+    struct Dropped
+    {
+        std::uint64_t begin = 0;
+        std::uint64_t end = 0;
+    };
     // Reads the script's next bytes, in any chunking (results do not depend
     // on how the script is cut); appends to `ends` the offset, counted from
-    // the script's first byte, just past each statement end found.
-    void read(std::string_view bytes, std::vector<std::uint64_t> & ends);
+    // the script's first byte, just past each statement end found, and to
+    // `dropped` (when given) the bytes the client drops inside a statement,
+    // in order. Returns how many of `bytes` it read: all of them, unless it
+    // stopped at a doubtful place (doubtful()): decide, then read the rest.
+    size_t read(std::string_view bytes, std::vector<std::uint64_t> & ends, std::vector<Dropped> * dropped = nullptr);
+    // The kinds of doubtful places (see above).
+    enum class Doubt : std::uint8_t
+    {
+        None,
+        Command,
+        Backslash,
+        Delimiter,
+        ShortArgument
+    };
+    // Whether read() stops at each doubtful place (else it reads each as
+    // this header says, as it does by default).
+    void stopAtDoubts(bool on) { stopAtDoubts_ = on; }
+    // The doubtful place read() stopped at, or None.
+    Doubt doubt() const { return doubt_; }
+    bool doubtful() const { return doubt_ != Doubt::None; }
+    // Reads on from the doubtful place: `otherwise`, the other way.
+    void decide(bool otherwise);
+    // Whether the client finds the delimiter in force (a reading otherwise
+    // of a delimiter with a byte above 0x7F never does).
+    bool delimiterMatches() const { return !delimiterDead_; }
     // The script has ended: the client runs a DELIMITER line without its
     // line's end and sends the statement left open, whose end (the script's
     // end) is appended. Call once, after the last read().
@@ -187,6 +241,8 @@ private:
         char quote() const { return quote_; }
         // The bytes kept, or empty when the client refuses them.
         std::string_view value() const;
+        // The bytes kept, also of a quoted one left open (empty when refused).
+        std::string_view kept() const;
 
     private:
         enum class State : std::uint8_t
@@ -207,8 +263,10 @@ private:
         bool backslash_ = false; // a backslash was taken: refused
     };
 
-    // Undecided bytes (the longest decision looks at kLongestDelimiter).
-    std::array<char, 32> pending_{};
+    // Undecided bytes (the longest decision looks at kLongestDelimiter; a
+    // "\d" argument read otherwise may give back kShortRaw).
+    static constexpr size_t kShortRaw = 32;
+    std::array<char, 64> pending_{};
     std::uint8_t pendingSize_ = 0;
     ClientCharset charset_ = ClientCharset::SingleByte;
     bool apostropheEscapes_ = true;
@@ -219,6 +277,30 @@ private:
     std::string_view input_;     // during read(): the bytes after pending_
     std::array<char, kLongestDelimiter> delimiter_{';'};
     std::uint8_t delimiterSize_ = 1;
+    bool delimiterDead_ = false;  // never found (a reading otherwise)
+    std::uint64_t lineStart_ = 0; // the current line's first byte
+
+    // Doubtful places: the one read() stopped at, the last one decided.
+    bool stopAtDoubts_ = false;
+    bool finishing_ = false;
+    Doubt doubt_ = Doubt::None;
+    Doubt decidedKind_ = Doubt::None;
+    bool decidedOtherwise_ = false;
+    std::uint64_t decidedAt_ = UINT64_MAX;
+    std::vector<Dropped> * dropped_ = nullptr; // during read()
+    std::uint64_t commandBegin_ = 0;           // the backslash of a command inside a statement
+
+    // A DELIMITER line read as the client may: its first 255 bytes, a CR a
+    // byte of the argument but at the line's end.
+    Argument clientArgument_{false};
+    std::uint64_t lineColumn_ = 0; // the next byte's place on the line
+    bool heldCr_ = false;          // a CR not given to clientArgument_ yet
+    std::uint64_t heldCrColumn_ = 0;
+
+    // The bytes after "\d" up to its argument's end.
+    std::array<char, kShortRaw> shortRaw_{};
+    std::uint8_t shortRawSize_ = 0;
+    bool shortRawOver_ = false;
 
     Mode mode_ = Mode::Code;
     char quote_ = '\0';
@@ -253,6 +335,7 @@ private:
     char lineLast_ = '\0';         // the line's last byte (for "\g")
     std::array<char, kLongestDelimiter> lineDelimiter_{};
     std::uint8_t lineDelimiterSize_ = 0;
+    bool lineDelimiterDead_ = false;
     std::array<char, kLongestDelimiter> lineTail_{}; // the line's last bytes
     std::uint8_t lineTailSize_ = 0;
     std::array<std::uint64_t, 4> held_{};
@@ -297,11 +380,18 @@ private:
     bool stepSkipArgument(bool eof, std::vector<std::uint64_t> & ends);
     bool byteOrderMark(bool eof, std::vector<std::uint64_t> & ends);
     int namedCommandAhead(bool eof);
+    int doubtHere(Doubt kind);
+    void drop(std::uint64_t begin, std::uint64_t end);
+    void clientArgumentByte(char c);
+    bool delimiterLineEnd(bool eof);
+    bool shortArgumentOtherwise();
+    void giveBack(std::string_view bytes);
+    void setDelimiterTo(std::string_view value, bool dead);
     void lineByte(char b);
     void commandDecided(bool command);
     void pushEnd(std::vector<std::uint64_t> & ends);
     int delimiterCommandAhead(bool eof) const;
-    int delimiterAhead(bool eof) const;
+    int delimiterAhead(bool eof, bool bytes = false) const;
     bool backslash(int next, std::vector<std::uint64_t> & ends);
     bool delimiterFound(std::vector<std::uint64_t> & ends);
     int commentOpening(bool eof);

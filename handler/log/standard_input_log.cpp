@@ -14,6 +14,22 @@ constexpr uint64_t ALONE = UINT64_MAX;
 /// Open statements longer than this give their memory back when they end.
 constexpr size_t KEPT_CAPACITY = 1 << 20;
 
+/// Live forks at most, and dropped parts of one statement at most (more:
+/// masked as after a secret word).
+constexpr size_t MAX_FORKS = 8;
+constexpr size_t MAX_DROPPED = 16;
+
+std::vector<sqlmask::MaskSpan> secretStatementSpans(std::string_view text)
+{
+    return secretSpans(text, LogTextStart::secretStatement());
+}
+
+bool sameQuoting(const sqlmask::ClientQuoting & a, const sqlmask::ClientQuoting & b)
+{
+    return a.apostropheEscapes == b.apostropheEscapes && a.doubleQuoteEscapes == b.doubleQuoteEscapes
+        && a.charset == b.charset;
+}
+
 
 }
 
@@ -22,6 +38,8 @@ StandardInputLog::StandardInputLog(size_t statement_limit) : limit_(statement_li
     readings_.front().active = true;
     for (const sqlmask::ClientQuoting & quoting : sqlmask::otherClientQuotings())
         readings_.emplace_back().client.useQuoting(quoting);
+    for (Reading & reading : readings_)
+        reading.client.stopAtDoubts(true);
 }
 
 StandardInputLog::~StandardInputLog()
@@ -35,23 +53,111 @@ void StandardInputLog::feed(std::string_view bytes)
     kept_ += bytes;
     fed_ += bytes.size();
     read_.clear();
+    const size_t readings = readings_.size();
+    for (size_t i = 0; i < readings; ++i)
+        if (readings_[i].active)
+            readOn(i, bytes);
     bool too_long = false;
     for (Reading & reading : readings_)
     {
         if (!reading.active)
             continue;
-        ends_.clear();
-        reading.client.read(bytes, ends_);
-        for (const uint64_t end : ends_)
-            endStatement(reading, end);
         /// Past the limit the statement is not kept: what shows it is masked as secret.
         reading.open_too_long = reading.open_too_long || fed_ - reading.open_begin > limit_;
         too_long = too_long || reading.open_too_long;
     }
     rejoinQuotings();
+    rejoinForks();
     trimKept();
     if (too_long)
         release();
+}
+
+void StandardInputLog::readOn(size_t index, std::string_view bytes)
+{
+    for (;;)
+    {
+        ends_.clear();
+        dropped_.clear();
+        const size_t read = readings_[index].client.read(bytes, ends_, &dropped_);
+        takeEnds(readings_[index]);
+        bytes.remove_prefix(read);
+        if (!readings_[index].client.doubtful())
+            return;
+        const auto forks = std::count_if(readings_.begin(), readings_.end(), [](const Reading & r) { return r.fork; });
+        if (static_cast<size_t>(forks) >= MAX_FORKS)
+        {
+            readings_[index].client.decide(false);
+            readings_[index].open_too_long = true;
+            continue;
+        }
+        Reading fork;
+        fork.client = readings_[index].client;
+        fork.open_begin = readings_[index].open_begin;
+        fork.open_too_long = readings_[index].open_too_long;
+        fork.open_dropped = readings_[index].open_dropped;
+        fork.fork = true;
+        fork.active = true;
+        fork.client.decide(true);
+        readings_[index].client.decide(false);
+        readings_.push_back(std::move(fork));
+        readOn(readings_.size() - 1, bytes);
+    }
+}
+
+void StandardInputLog::takeEnds(Reading & reading)
+{
+    size_t next = 0;
+    const auto drop = [&](uint64_t before) {
+        for (; next < dropped_.size() && dropped_[next].begin < before; ++next)
+        {
+            if (reading.open_dropped.size() == MAX_DROPPED)
+                reading.open_too_long = true;
+            else
+                reading.open_dropped.push_back(dropped_[next]);
+        }
+    };
+    for (const uint64_t end : ends_)
+    {
+        drop(end);
+        endStatement(reading, end);
+    }
+    drop(UINT64_MAX);
+}
+
+bool StandardInputLog::inStep(const Reading & a, const Reading & b) const
+{
+    return a.active && b.active && a.open_begin == b.open_begin && a.open_too_long == b.open_too_long
+        && a.open_dropped.empty() && b.open_dropped.empty() && !a.client.inStatement() && !b.client.inStatement()
+        && !a.client.inQuoteOrComment() && !b.client.inQuoteOrComment() && a.client.delimiter() == b.client.delimiter()
+        && a.client.delimiterMatches() == b.client.delimiterMatches();
+}
+
+void StandardInputLog::rejoinForks()
+{
+    const Reading & first = readings_.front();
+    for (size_t i = readings_.size(); i-- > 1;)
+    {
+        const Reading & fork = readings_[i];
+        if (!fork.fork)
+            continue;
+        const sqlmask::ClientQuoting quoting = fork.client.quoting();
+        bool in_step = false;
+        for (size_t j = 0; j < i && !in_step; ++j)
+        {
+            const Reading & other = readings_[j];
+            if (other.active)
+                in_step = sameQuoting(other.client.quoting(), quoting) && inStep(fork, other);
+            /// A quoting's resting reading reads as the default one does.
+            else if (!other.fork && sameQuoting(other.client.quoting(), quoting))
+                in_step = inStep(fork, first);
+        }
+        if (!in_step)
+            continue;
+        for (Statement & statement : readings_[i].ended)
+            retired_.push_back(std::move(statement));
+        readings_.erase(readings_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 void StandardInputLog::startQuotings(std::string_view bytes)
@@ -106,8 +212,11 @@ void StandardInputLog::endStatement(Reading & reading, uint64_t end)
     statement.begin = reading.open_begin;
     statement.end = end;
     statement.too_long = reading.open_too_long || end - reading.open_begin > limit_;
-    if (!statement.too_long)
+    if (!statement.too_long && reading.open_dropped.empty())
         statement.spans = spansOf(statement.begin, end);
+    else if (!statement.too_long)
+        statement.spans = spansWithout(statement.begin, end, reading.open_dropped, clientStatementSpans);
+    reading.open_dropped.clear();
     /// A statement with nothing to mask changes no line.
     if (statement.too_long || !statement.spans.empty())
         reading.ended.push_back(std::move(statement));
@@ -126,6 +235,49 @@ const std::vector<sqlmask::MaskSpan> & StandardInputLog::spansOf(uint64_t begin,
     statement.spans = clientStatementSpans(std::string_view(kept_).substr(begin - kept_begin_, end - begin));
     read_.push_back(std::move(statement));
     return read_.back().spans;
+}
+
+std::vector<sqlmask::MaskSpan>
+StandardInputLog::spansWithout(uint64_t begin, uint64_t end,
+                               const std::vector<sqlmask::ClientStatements::Dropped> & dropped,
+                               std::vector<sqlmask::MaskSpan> (*read)(std::string_view)) const
+{
+    const std::string_view text = std::string_view(kept_).substr(begin - kept_begin_, end - begin);
+    /// The text the client sends, and where each part of it stands in `text`.
+    std::string sent;
+    struct Part
+    {
+        size_t sent;
+        size_t shift;
+    };
+    std::vector<Part> parts{{0, 0}};
+    size_t from = 0;
+    for (const sqlmask::ClientStatements::Dropped & part : dropped)
+    {
+        const size_t drop_begin = std::clamp<uint64_t>(part.begin, begin, end) - begin;
+        const size_t drop_end = std::clamp<uint64_t>(part.end, begin, end) - begin;
+        if (drop_begin < from || drop_end <= drop_begin)
+            continue;
+        sent.append(text.substr(from, drop_begin - from));
+        from = drop_end;
+        parts.push_back({sent.size(), from - sent.size()});
+    }
+    sent.append(text.substr(from));
+    std::vector<sqlmask::MaskSpan> spans = read(sent);
+    /// A span moves by the bytes dropped before its first byte, and its end
+    /// by those before its last one.
+    const auto place = [&](size_t at) {
+        const auto part = std::upper_bound(parts.begin(), parts.end(), at,
+                                           [](size_t value, const Part & p) { return value < p.sent; });
+        return at + std::prev(part)->shift;
+    };
+    for (sqlmask::MaskSpan & span : spans)
+    {
+        const size_t span_begin = place(span.begin);
+        span.end = span.end > span.begin ? place(span.end - 1) + 1 : span_begin;
+        span.begin = span_begin;
+    }
+    return spans;
 }
 
 void StandardInputLog::trimKept()
@@ -233,13 +385,9 @@ bool StandardInputLog::partSpans(uint64_t begin, size_t size, std::vector<sqlmas
     const uint64_t end = begin + size;
     if (begin == ALONE)
         return true;
-    for (const Reading & reading : readings_)
-    {
-        /// A line that shows the open statement (at the end of the input, or
-        /// past the limit), or no known part of the input, is masked as secret.
-        if (end > reading.open_begin && !reading.openIsBlank())
-            return true;
-        for (const Statement & statement : reading.ended)
+    /// True where a statement met is masked as after a secret word.
+    const auto add = [&](const std::deque<Statement> & statements) {
+        for (const Statement & statement : statements)
         {
             if (statement.end <= begin || statement.begin >= end)
                 continue;
@@ -249,8 +397,18 @@ bool StandardInputLog::partSpans(uint64_t begin, size_t size, std::vector<sqlmas
             appendPartSpans(statement.spans, statement.end - statement.begin, from - statement.begin,
                             std::min(end, statement.end) - statement.begin, from - begin, spans);
         }
+        return false;
+    };
+    for (const Reading & reading : readings_)
+    {
+        /// A line that shows the open statement (at the end of the input, or
+        /// past the limit), or no known part of the input, is masked as secret.
+        if (end > reading.open_begin && !reading.openIsBlank())
+            return true;
+        if (add(reading.ended))
+            return true;
     }
-    return false;
+    return add(retired_);
 }
 
 std::string StandardInputLog::masked(std::string_view text, uint64_t begin) const
@@ -310,6 +468,7 @@ void StandardInputLog::release()
     for (Reading & reading : readings_)
         while (!reading.ended.empty() && reading.ended.front().end <= keep_from)
             reading.ended.pop_front();
+    std::erase_if(retired_, [&](const Statement & statement) { return statement.end <= keep_from; });
 }
 
 void StandardInputLog::finish(bool input_ended)
@@ -326,12 +485,11 @@ void StandardInputLog::finish(bool input_ended)
         Statement statement;
         statement.begin = reading.open_begin;
         statement.end = fed_;
-        const std::string_view text = std::string_view(kept_).substr(reading.open_begin - kept_begin_);
         const bool other = &reading != readings_.data();
-        if (input_ended && (other || !reading.client.inQuoteOrComment()))
-            statement.spans = clientStatementSpans(text);
-        else
-            statement.spans = secretSpans(text, LogTextStart::secretStatement());
+        const bool whole = input_ended && (other || !reading.client.inQuoteOrComment());
+        statement.spans = spansWithout(reading.open_begin, fed_, reading.open_dropped,
+                                       whole ? clientStatementSpans : secretStatementSpans);
+        reading.open_dropped.clear();
         reading.ended.push_back(std::move(statement));
         reading.open_begin = fed_;
     }
@@ -340,4 +498,5 @@ void StandardInputLog::finish(bool input_ended)
     releaseFront(true);
     for (Reading & reading : readings_)
         reading.ended.clear();
+    retired_.clear();
 }

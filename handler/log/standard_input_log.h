@@ -22,7 +22,16 @@
 /// that has not ended; a line is masked with the spans of every statement
 /// it shows. The client's quoting is not known: its statements are found
 /// under every quoting it may use (sqlmask/client_quoting.h), a line is held
-/// until all of them end what it shows and masked with all their spans. At the end of the input, and once the open statement passes
+/// until all of them end what it shows and masked with all their spans.
+/// Where the client may read a line otherwise than the emulation does (a
+/// doubtful place of sqlmask::ClientStatements), a reading forks: one
+/// reads it as the emulation does, one otherwise; a fork ends once it is in
+/// step with another reading of its quoting (between statements, at the
+/// same place, with the same delimiter). Past MAX_FORKS live forks, a
+/// reading reads on as the emulation does and its open statement is masked
+/// as after a secret word. A statement is read without the bytes the
+/// client drops from it (a backslash command inside it), its spans moved
+/// back to the input's bytes. At the end of the input, and once the open statement passes
 /// the statement length limit (when its bytes are no longer kept), what
 /// shows it is masked as after a secret word: every literal.
 class StandardInputLog final
@@ -96,9 +105,14 @@ private:
     struct Reading
     {
         sqlmask::ClientStatements client;
-        /// Where its open statement begins; whether it passed the limit.
+        /// Where its open statement begins; whether it passed the limit (or
+        /// is masked as after a secret word for another cause).
         uint64_t open_begin = 0;
         bool open_too_long = false;
+        /// The bytes the client drops from the open statement.
+        std::vector<sqlmask::ClientStatements::Dropped> open_dropped;
+        /// It forked from another reading at a doubtful place.
+        bool fork = false;
         std::deque<Statement> ended;
         /// Whether it reads the input now (else it waits to start, or rests
         /// in step with the default quoting's reading).
@@ -119,6 +133,18 @@ private:
     /// Sets the quotings that have come back to the default one's state there.
     void rejoinQuotings();
     void endStatement(Reading & reading, uint64_t end);
+    /// Reads `bytes` with readings_[index], forking it at each doubtful place.
+    void readOn(size_t index, std::string_view bytes);
+    /// Takes the ends and dropped bytes `reading` found.
+    void takeEnds(Reading & reading);
+    /// Ends the forks that are in step with another reading of their quoting.
+    void rejoinForks();
+    bool inStep(const Reading & a, const Reading & b) const;
+    /// The spans of the input's bytes [begin, end) read by `read` without
+    /// the `dropped` ones, moved back to the input's bytes.
+    std::vector<sqlmask::MaskSpan> spansWithout(uint64_t begin, uint64_t end,
+                                                const std::vector<sqlmask::ClientStatements::Dropped> & dropped,
+                                                std::vector<sqlmask::MaskSpan> (*read)(std::string_view)) const;
     /// The spans of the input's bytes [begin, end), read once per feed.
     const std::vector<sqlmask::MaskSpan> & spansOf(uint64_t begin, uint64_t end);
     /// Drops the kept bytes no open statement holds.
@@ -146,6 +172,9 @@ private:
     /// What the input so far tells of the client's quoting.
     sqlmask::ScriptSoFar script_;
     std::vector<uint64_t> ends_;
+    std::vector<sqlmask::ClientStatements::Dropped> dropped_;
+    /// The ended statements of forks that ended.
+    std::deque<Statement> retired_;
     /// Bytes fed so far; the bytes kept from `kept_begin_` on (every open
     /// statement within the limit).
     uint64_t fed_ = 0;

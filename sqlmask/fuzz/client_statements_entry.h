@@ -9,7 +9,10 @@
 // through the UTF-8 test and the test of whether the quoting starts there. A crash, hang, sanitizer report or runaway
 // allocation is the finding; so are ends that differ between the two
 // readings, ends not strictly increasing or past the script's end, and a
-// finish() that adds ends where nothing was left open.
+// finish() that adds ends where nothing was left open. Its bit 4 makes the
+// reader stop at each doubtful place, read otherwise or not as its bits
+// pick; the dropped bytes then must be the same in both readings, in order
+// and inside the script.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,14 +34,19 @@ struct ClientReading
     std::vector<std::uint64_t> ends;     // before finish()
     std::vector<std::uint64_t> finished; // after it
     bool inStatement = false;
+    std::vector<sqlmask::ClientStatements::Dropped> dropped;
+    std::vector<bool> decided;
 };
 
 // Reads `script` under `quoting`, cut into pieces whose sizes `seed` picks
 // (0: whole).
+// `decisions` (not 0): the reader stops at each doubtful place; the n-th is
+// read otherwise where bit n % 8 is set.
 inline ClientReading ReadClientScript(std::string_view script, unsigned seed,
-                                      const sqlmask::ClientQuoting & quoting = {})
+                                      const sqlmask::ClientQuoting & quoting = {}, unsigned decisions = 0)
 {
     sqlmask::ClientStatements reader(quoting);
+    reader.stopAtDoubts(decisions != 0);
     sqlmask::ScriptSoFar sofar;
     ClientReading reading;
     size_t at = 0;
@@ -52,7 +60,18 @@ inline ClientReading ReadClientScript(std::string_view script, unsigned seed,
         }
         auto piece = std::make_unique<char[]>(size);
         std::memcpy(piece.get(), script.data() + at, size);
-        reader.read({piece.get(), size}, reading.ends);
+        std::string_view rest(piece.get(), size);
+        for (;;)
+        {
+            rest.remove_prefix(reader.read(rest, reading.ends, &reading.dropped));
+            if (!reader.doubtful())
+                break;
+            const bool otherwise = ((decisions >> (reading.decided.size() % 8)) & 1u) != 0;
+            reading.decided.push_back(otherwise);
+            reader.decide(otherwise);
+        }
+        if (!rest.empty())
+            std::abort();
         static_cast<void>(sqlmask::isUtf8({piece.get(), size}));
         sofar.read({piece.get(), size});
         static_cast<void>(sqlmask::mayReadOtherwise(quoting, {piece.get(), size}, sofar));
@@ -74,10 +93,21 @@ inline void ClientStatementsEntry(std::span<const std::uint8_t> data)
     const auto quotings = sqlmask::otherClientQuotings();
     const unsigned pick = (data[0] >> 5) % (quotings.size() + 1);
     const sqlmask::ClientQuoting quoting = pick == 0 ? sqlmask::ClientQuoting{} : quotings[pick - 1];
-    const ClientReading whole = ReadClientScript(script, 0, quoting);
-    const ClientReading cut = ReadClientScript(script, data[0] | 1u, quoting);
-    if (whole.ends != cut.ends || whole.finished != cut.finished || whole.inStatement != cut.inStatement)
+    const unsigned decisions = (data[0] & 0x10u) != 0 ? 0x100u | data[0] : 0u;
+    const ClientReading whole = ReadClientScript(script, 0, quoting, decisions);
+    const ClientReading cut = ReadClientScript(script, data[0] | 1u, quoting, decisions);
+    if (whole.ends != cut.ends || whole.finished != cut.finished || whole.inStatement != cut.inStatement
+        || whole.decided != cut.decided || whole.dropped.size() != cut.dropped.size())
         std::abort();
+    std::uint64_t dropped = 0;
+    for (size_t i = 0; i < whole.dropped.size(); ++i)
+    {
+        const auto & part = whole.dropped[i];
+        if (part.begin != cut.dropped[i].begin || part.end != cut.dropped[i].end || part.begin < dropped
+            || part.end <= part.begin || part.end > script.size())
+            std::abort();
+        dropped = part.end;
+    }
     std::uint64_t last = 0;
     for (std::uint64_t end : whole.finished)
     {

@@ -252,6 +252,162 @@ TEST(ClientStatementsTest, ClientCommands)
         expectStatements(c);
 }
 
+// A script read with the reader stopping at each doubtful place and
+// reading each one `otherwise` (or as it does), cut at `cuts`.
+struct DoubtReading
+{
+    Ends finished;
+    std::vector<ClientStatements::Doubt> doubts;
+    std::vector<ClientStatements::Dropped> dropped;
+};
+
+DoubtReading readDeciding(const std::string & script, const std::vector<size_t> & cuts, bool otherwise)
+{
+    ClientStatements reader;
+    reader.stopAtDoubts(true);
+    DoubtReading result;
+    size_t from = 0;
+    for (size_t i = 0; i <= cuts.size(); ++i)
+    {
+        const size_t to = i < cuts.size() ? cuts[i] : script.size();
+        const testing::HeapText piece(script.substr(from, to - from));
+        std::string_view rest = piece.view();
+        for (;;)
+        {
+            rest.remove_prefix(reader.read(rest, result.finished, &result.dropped));
+            if (!reader.doubtful())
+                break;
+            result.doubts.push_back(reader.doubt());
+            reader.decide(otherwise);
+        }
+        EXPECT_TRUE(rest.empty());
+        from = to;
+    }
+    EXPECT_EQ(reader.offset(), script.size());
+    reader.finish(result.finished);
+    return result;
+}
+
+// A line the client may read otherwise than the reader: the statements
+// read as the reader does, and read otherwise (the same script).
+struct DoubtCase
+{
+    const char * name;
+    ClientStatements::Doubt doubt;
+    ScriptCase emulated;
+    ScriptCase otherwise;
+    // The bytes the client drops, read otherwise.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> dropped = {};
+};
+
+// Each doubtful line of each kind, read both ways (the other way as the
+// mariadb 10.11 client reads it: its statements reach the server so).
+TEST(ClientStatementsTest, DoubtfulLinesReadBothWays)
+{
+    using Doubt = ClientStatements::Doubt;
+    const std::string longLine = "DELIMITER //" + std::string(250, 'a') + "\\\\\n";
+    const DoubtCase cases[] = {
+        {"DELIMITER with a latin1 letter",
+         Doubt::Command,
+         {"", {"D\xc9LIMITER //\nSELECT 1;"}, " SELECT 2//\n"},
+         {"", {"D\xc9LIMITER //\n", "SELECT 1; SELECT 2//"}, "\n"}},
+        {"use with a latin1 letter",
+         Doubt::Command,
+         {"", {"us\xe9 mysql\nSELECT 1;"}, ""},
+         {"", {"us\xe9 mysql\n", "SELECT 1;"}, ""}},
+        {"warnings with a latin1 letter",
+         Doubt::Command,
+         {"", {"warn\xefngs\nSELECT 1;"}, ""},
+         {"", {"warn\xefngs\n", "SELECT 1;"}, ""}},
+        {"use spelt with a first latin1 letter",
+         Doubt::Command,
+         {"", {"\xfase test\nSELECT 1;"}, ""},
+         {"", {"\xfase test\n", "SELECT 1;"}, ""}},
+        {"sandbox", Doubt::Command, {"", {"sandbox\nSELECT 1;"}, ""}, {"", {"sandbox\n", "SELECT 1;"}, ""}},
+        {"a command and CR LF",
+         Doubt::Command,
+         {"", {"warnings\r\nSELECT 1;"}, ""},
+         {"", {"warnings\r\n", "SELECT 1;"}, ""}},
+        {"\\- at a start", Doubt::Backslash, {"", {"\\-\nSELECT 1;"}, ""}, {"", {"\\-", "\nSELECT 1;"}, ""}},
+        {"\\- inside a statement",
+         Doubt::Backslash,
+         {"", {"SELECT 5 AS zz\\-zz;"}, ""},
+         {"", {"SELECT 5 AS zz\\-zz;"}, ""},
+         {{14, 16}}},
+        {"a DELIMITER line past 255 bytes",
+         Doubt::Delimiter,
+         {"", {longLine, "SELECT 1//aaaaaaaaaaaaa SELECT 2;"}, "\n"},
+         {"", {longLine, "SELECT 1//aaaaaaaaaaaaa"}, " SELECT 2;\n"}},
+        {"a CR inside a DELIMITER argument",
+         Doubt::Delimiter,
+         {"", {"DELIMITER ;\rX\n", "SELECT 4;"}, "\rX\n"},
+         {"", {"DELIMITER ;\rX\n", "SELECT 4;\rX"}, "\n"}},
+        {"a delimiter whose first character is multi-byte",
+         Doubt::Delimiter,
+         {"", {"DELIMITER \xc3\xa9\n", "SELECT 1; SELECT 2\xc3\xa9", "\nSELECT 3 \\g"}, "\n"},
+         {"", {"DELIMITER \xc3\xa9\n", "SELECT 1; SELECT 2\xc3\xa9\nSELECT 3 \\g"}, "\n"}},
+        {"\\d with a quoted argument",
+         Doubt::ShortArgument,
+         {"", {"SELECT 'x' AS h, \\d '//'\n//"}, "', 1 AS y //\nSELECT 2//\n"},
+         {"", {"SELECT 'x' AS h, \\d '//'\n//', 1 AS y //", "\nSELECT 2//"}, "\n"},
+         {{17, 23}}},
+    };
+    for (const DoubtCase & c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string script = scriptOf(c.emulated);
+        ASSERT_EQ(script, scriptOf(c.otherwise));
+        // Read as the reader does, told or not.
+        expectStatements(c.emulated);
+        Ends emulated = endsOf(c.emulated);
+        if (c.emulated.rest.find_first_not_of(" \t\r\n") != std::string::npos)
+            emulated.push_back(script.size());
+        EXPECT_EQ(readDeciding(script, {}, false).finished, emulated);
+        // Read otherwise, in any cut.
+        Ends otherwise = endsOf(c.otherwise);
+        if (c.otherwise.rest.find_first_not_of(" \t\r\n") != std::string::npos)
+            otherwise.push_back(script.size());
+        const DoubtReading whole = readDeciding(script, {}, true);
+        EXPECT_EQ(whole.finished, otherwise);
+        ASSERT_FALSE(whole.doubts.empty());
+        EXPECT_EQ(whole.doubts.front(), c.doubt);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> dropped;
+        for (const ClientStatements::Dropped & d : whole.dropped)
+            dropped.emplace_back(d.begin, d.end);
+        EXPECT_EQ(dropped, c.dropped);
+        for (size_t cut = 0; cut <= script.size(); ++cut)
+        {
+            const DoubtReading two = readDeciding(script, {cut}, true);
+            EXPECT_EQ(two.finished, otherwise) << "cut at " << cut;
+            EXPECT_EQ(two.doubts, whole.doubts) << "cut at " << cut;
+        }
+        std::vector<size_t> bytes;
+        for (size_t i = 1; i < script.size(); ++i)
+            bytes.push_back(i);
+        EXPECT_EQ(readDeciding(script, bytes, true).finished, otherwise) << "a byte at a time";
+    }
+}
+
+// A command inside a statement is dropped by the client, and the bytes
+// around it join: a word goes on (IDENTI\WFIED is IDENTIFIED).
+TEST(ClientStatementsTest, CommandsInsideAStatementAreDropped)
+{
+    const std::string script = "SELECT 'a' AS x\\W, 1 AS y;\nCREATE PROCE\\WDURE p() BEGIN SELECT 1; END;\n"
+                               "SELECT 3 AS x \\u test\nSELECT 4;\n";
+    const DoubtReading read = readDeciding(script, {}, false);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> dropped;
+    for (const ClientStatements::Dropped & d : read.dropped)
+        dropped.emplace_back(d.begin, d.end);
+    const size_t procedure = script.find("\\WDURE");
+    const size_t use = script.find("\\u");
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected
+        = {{15, 17}, {procedure, procedure + 2}, {use, script.find("\nSELECT 4;")}};
+    EXPECT_EQ(dropped, expected);
+    // The procedure is read whole: its head is PROCEDURE.
+    const size_t first = script.find('\n') + 1;
+    EXPECT_EQ(read.finished, (Ends{first - 1, script.find("END;") + 4, script.size() - 1}));
+}
+
 TEST(ClientStatementsTest, ProgramsWhole)
 {
     const ScriptCase cases[] = {
@@ -453,7 +609,7 @@ TEST(ClientStatementsTest, HostileInputStaysBounded)
         EXPECT_LE(none.size(), 1u); // "\d '" ends the command where its argument does
         EXPECT_EQ(unclosed.offset(), std::string_view(opening).size() + (size_t{8} << 20));
     }
-    EXPECT_LE(sizeof(ClientStatements), 384u);
+    EXPECT_LE(sizeof(ClientStatements), 512u); // with a doubtful place's state
 }
 
 // The fuzz target's seeds and findings

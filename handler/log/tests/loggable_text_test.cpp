@@ -819,6 +819,64 @@ TEST(LoggableText, TheParsersOwnReadingCounts)
 /// A statement a client sent whole, ended by another delimiter than ';', is
 /// one statement for both readings: a value that spells a secret word, which
 /// only the server's reading decodes, masks every literal after it.
+/// Where the client may read a line otherwise than its emulation (a name
+/// it folds, a command it may know, a CR it drops, a DELIMITER argument it
+/// cuts or matches otherwise, "\d" with a quoted argument), both readings
+/// are masked. Each credential here is stored by the mariadb 10.11 client
+/// and server.
+TEST(LoggableText, ALineTheClientMayReadOtherwiseIsReadBothWays)
+{
+    const std::string body = "DECLARE x TEXT DEFAULT 'pw'; EXECUTE IMMEDIATE CONCAT('ALTER USER app IDENTIFIED BY ', "
+                             "QUOTE(x));";
+    const std::string block = "BEGIN NOT ATOMIC " + body + " END //\n";
+    const std::string if_block = "IF 1 THEN SET @x = 'pw'; EXECUTE IMMEDIATE CONCAT('ALTER USER app IDENTIFIED BY ', "
+                                 "QUOTE(@x)); END IF //\n";
+    const std::string update = "UPDATE (SELECT 'pw' AS p) AS x, servers s SET s.Password = x.p "
+                               "WHERE s.Server_name = 's1';\n";
+    /// A block the client ends at `end`, where the emulation ends it at "\d $$".
+    const auto dollars = [&](const std::string & end) {
+        return "BEGIN NOT ATOMIC DECLARE x TEXT DEFAULT 'pw';\n\\d $$\nEXECUTE IMMEDIATE CONCAT('ALTER USER app "
+               "IDENTIFIED BY ', QUOTE(x)); END "
+            + end + "\n";
+    };
+    const std::string inputs[] = {
+        "D\xc9LIMITER //\n" + block,
+        "us\xe9 mysql\n" + update,
+        "warn\xefngs\nDELIMITER //\n" + block,
+        "\xfase mysql\n" + update,
+        "DELIMITER //\nsandbox\n" + if_block,
+        "use mysql\nsandbox\n" + update,
+        "DELIMITER //\n\\-\n" + if_block,
+        "warnings\r\nDELIMITER //\r\n" + block,
+        "nopager\r\nDELIMITER //\r\n" + if_block,
+        "DELIMITER //" + std::string(250, 'a') + "\\\\\n" + dollars("$$"),
+        "DELIMITER ;\rX\n" + dollars("$$"),
+        "DELIMITER \xc3\xa9\nBEGIN NOT ATOMIC DECLARE x TEXT DEFAULT 'pw'; DECLARE y\xc3\xa9 INT; EXECUTE IMMEDIATE "
+        "CONCAT('ALTER USER app IDENTIFIED BY ', QUOTE(x)); END \\g\n",
+        "CREATE SERVER s9 FOREIGN DATA WRAPPER mysql OPTIONS (HOST \\d '//'\n//', USER 'u', PASSWORD 'pw', PORT "
+        "3306) //\n",
+        "CREATE USER u IDENTI\\WFIED BY 'pw';\n",
+        "CREATE USER u IDENTI\\-FIED BY 'pw';\n",
+    };
+    for (const std::string & input : inputs)
+        for (const std::string & logged : loggedPieces(input))
+            expectHidden(input, logged, {"pw"});
+    /// Past the bound on live readings the open statement is masked as
+    /// after a secret word; the readings meet again after it.
+    const std::string sandboxes = [] {
+        std::string lines;
+        for (int i = 0; i < 12; ++i)
+            lines += "sandbox\n";
+        return lines;
+    }();
+    EXPECT_EQ(loggedPieces(sandboxes + "SELECT 'x';\nSELECT 'y';"), (std::vector<std::string>{"***", "\nSELECT 'y';"}));
+    /// Text that names no secret is copied as it came.
+    const std::string plain = "sandbox\nSELECT 'x';\nD\xc9LIMITER //\nSELECT 'y' //\nDELIMITER ;\nSELECT 'z';";
+    EXPECT_EQ(loggedPieces(plain),
+              (std::vector<std::string>{"sandbox\nSELECT 'x';", "\nD\xc9LIMITER //\nSELECT 'y' //\nDELIMITER ;",
+                                        "\nSELECT 'z';"}));
+}
+
 TEST(LoggableText, AClientStatementIsOneStatementForBothReadings)
 {
     const std::string statement = "SELECT X'70617373776f7264'; SELECT 'S3a'";
