@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "sqlmask/ascii.h"
+#include "sqlmask/readings.h"
+#include "sqlmask/secret_words.h"
 #include "sqlmask/server_reading.h"
 #include "sqlmask/word_matcher.h"
 
@@ -221,7 +223,67 @@ __attribute__((target("avx2"))) bool anySuspectAvx2(std::string_view text)
     return anySuspect<32>(text);
 }
 
+// Whether an account table's name (kAccountTables) begins at `at`, letter
+// case aside.
+bool accountTableAt(std::string_view text, size_t at)
+{
+    const std::string_view rest = text.substr(at);
+    for (std::string_view table : kAccountTables)
+        if (rest.size() >= table.size() && AsciiUpper(rest[0]) == table[0] && AsciiUpper(rest[1]) == table[1]
+            && EqualsIgnoreCase(rest.substr(0, table.size()), table))
+            return true;
+    return false;
+}
+
+// Which of the N bytes at `p` may begin an account table's name ("use",
+// "ser", "glo", "sla", letter case aside), a bit each; reads the N + 2 bytes
+// at `p`.
+template <size_t N>
+[[gnu::always_inline]] inline std::uint32_t mayBeginAccountTable(const char * p)
+{
+    Bytes<N> a, b, c;
+    load<N>(p, a, true);
+    load<N>(p + 1, b, true);
+    load<N>(p + 2, c, true);
+    const auto lanes = ((a == 'u') & (b == 's') & (c == 'e')) | ((a == 's') & (b == 'e') & (c == 'r'))
+        | ((a == 'g') & (b == 'l') & (c == 'o')) | ((a == 's') & (b == 'l') & (c == 'a'));
+    return topBits<N>(&lanes);
+}
+
+// Whether an account table's name begins in `text`, looked at N bytes at a
+// time; the last bytes on a copy with NUL bytes after them.
+template <size_t N>
+[[gnu::always_inline]] inline bool anyAccountTable(std::string_view text)
+{
+    size_t at = 0;
+    for (; at + N + 2 <= text.size(); at += N)
+        for (std::uint32_t lanes = mayBeginAccountTable<N>(text.data() + at); lanes != 0; lanes &= lanes - 1)
+            if (accountTableAt(text, at + static_cast<size_t>(std::countr_zero(lanes))))
+                return true;
+    for (; at < text.size(); at += N)
+    {
+        char rest[N + 2] = {};
+        std::memcpy(rest, text.data() + at, std::min(text.size() - at, N + 2));
+        const size_t n = std::min(text.size() - at, N);
+        const std::uint32_t inText = n == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << n) - 1;
+        for (std::uint32_t lanes = mayBeginAccountTable<N>(rest) & inText; lanes != 0; lanes &= lanes - 1)
+            if (accountTableAt(text, at + static_cast<size_t>(std::countr_zero(lanes))))
+                return true;
+    }
+    return false;
+}
+
+__attribute__((target("avx2"))) bool anyAccountTableAvx2(std::string_view text)
+{
+    return anyAccountTable<32>(text);
+}
+
 } // namespace
+
+bool MayNameAccountTable(std::string_view text)
+{
+    return __builtin_cpu_supports("avx2") ? anyAccountTableAvx2(text) : anyAccountTable<16>(text);
+}
 
 bool MayHoldSecret(std::string_view text)
 {

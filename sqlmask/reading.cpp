@@ -588,7 +588,12 @@ void Reading::punctuation(char c)
     // word a table's name may follow, or no name) does not.
     st_.statement.afterDot = c == '.' && st_.statement.afterName;
     st_.statement.afterName = false;
-    placeAfterPunctuation(c, c == '.' && !st_.statement.afterDot);
+    if (!readings_.namesAccountTable())
+        return;
+    if (c == ',' || c == '(' || c == ')' || (c == '.' && !st_.statement.afterDot))
+        placeAfterPunctuation(c);
+    else
+        st_.statement.before = Before::Other;
 }
 
 // A ';' read as code ends the statement, unless it defines a stored program

@@ -21,17 +21,6 @@ constexpr size_t kLongestName = 256;
 constexpr std::array<std::string_view, 2> kAccountStatements = {"GRANT", "REVOKE"};
 constexpr std::array<std::string_view, 4> kCreating = {"CREATE", "ALTER", "DROP", "RENAME"};
 constexpr std::array<std::string_view, 2> kAccountKinds = {"USER", "ROLE"};
-// The words a table's name may follow: after one, a '.' does not qualify the
-// name after it (the server reads `.name` as a table of the default
-// database, or of a stored program's).
-constexpr std::array<std::string_view, 30> kBeforeTable
-    = {"QUICK",  "RENAME",   "INTO",    "FROM",    "JOIN",     "STRAIGHT_JOIN", "UPDATE",   "TABLE",
-       "TABLES", "USING",    "INSERT",  "REPLACE", "DELETE",   "LOW_PRIORITY",  "DELAYED",  "HIGH_PRIORITY",
-       "IGNORE", "ON",       "LIKE",    "TO",      "EXISTS",   "REFERENCES",    "TRUNCATE", "HANDLER",
-       "DESC",   "DESCRIBE", "EXPLAIN", "ANALYZE", "OPTIMIZE", "REPAIR"};
-// The words after which a list holds columns or values, not tables.
-constexpr std::array<std::string_view, 11> kNoTables
-    = {"SELECT", "SET", "WHERE", "VALUES", "VALUE", "HAVING", "ORDER", "GROUP", "LIMIT", "RETURNING", "CALL"};
 // The words ANALYZE takes before the statement it runs.
 constexpr std::array<std::string_view, 2> kAnalyzeFormat = {"FORMAT", "JSON"};
 
@@ -62,14 +51,18 @@ void Reading::name(std::string_view name, bool bare, bool closesGroup)
     st_.statement.connection = EqualsIgnoreCase(name, "CONNECTION") ? 1 : 0;
     st_.statement.qualifier = EqualsIgnoreCase(name, "mysql") ? 1 : 0;
     st_.statement.afterDot = false;
-    st_.statement.afterName = !bare || !mayPrecedeLoneDot(name);
-    placeAfterName(name, bare);
+    if (readings_.namesAccountTable())
+    {
+        const TablePlace place = bare ? TablePlaceOf(name) : TablePlace::None;
+        st_.statement.afterName = place != TablePlace::BeforeTable || !mayPrecedeLoneDot();
+        placeAfterName(place);
+    }
     st_.statement.namesMode = st_.statement.namesMode || EqualsIgnoreCase(name, "sql_mode");
 }
 
-// Whether a '.' (or a comment) may come next after the bare word `name`
-// that a table's name may follow: the '.' is then a lone one.
-bool Reading::mayPrecedeLoneDot(std::string_view name) const
+// Whether a '.' (or a comment) may come next, after a word a table's name
+// may follow: the '.' is then a lone one.
+bool Reading::mayPrecedeLoneDot() const
 {
     size_t next = at_;
     while (next < text_.size() && (isBlank(text_[next]) || text_[next] == '\xA0' || text_[next] == '\xFF'))
@@ -77,57 +70,54 @@ bool Reading::mayPrecedeLoneDot(std::string_view name) const
     if (next == text_.size())
         return false;
     const char c = text_[next];
-    return (c == '.' || c == '/' || c == '#' || c == '-') && IsOneOf(name, kBeforeTable);
+    return c == '.' || c == '/' || c == '#' || c == '-';
 }
 
-// What the name says of the place of a name after it: a word a table's name
+// What a name says of the place of a name after it: a word a table's name
 // may follow; a word after which a list holds no tables; a name.
-void Reading::placeAfterName(std::string_view name, bool bare)
+void Reading::placeAfterName(TablePlace place)
 {
     Statement & s = st_.statement;
-    s.before = Before::Other;
-    if (!bare || name.size() < 2 || name.size() > 13)
+    s.before = place == TablePlace::BeforeTable ? Before::TableWord : Before::Other;
+    if (place == TablePlace::None)
         return;
     const std::uint16_t bit = s.depth < 16 ? static_cast<std::uint16_t>(1u << s.depth) : 0;
-    if (IsOneOf(name, kBeforeTable))
-    {
-        s.before = Before::TableWord;
-        s.noTables = static_cast<std::uint16_t>(s.noTables & ~bit);
-    }
-    else if (IsOneOf(name, kNoTables))
-        s.noTables = static_cast<std::uint16_t>(s.noTables | bit);
+    s.noTables = place == TablePlace::BeforeTable ? static_cast<std::uint16_t>(s.noTables & ~bit)
+                                                  : static_cast<std::uint16_t>(s.noTables | bit);
 }
 
 // A punctuation mark's place: ',' and '(' lead a table in a table list,
 // a '(' after a word a table's name may follow opens one (a join's tables,
 // a subquery), any other one holds none; a lone '.' leads a table.
-void Reading::placeAfterPunctuation(char c, bool loneDot)
+void Reading::placeAfterPunctuation(char c)
 {
     Statement & s = st_.statement;
-    const auto bit = [&](unsigned depth) { return depth < 16 ? static_cast<std::uint16_t>(1u << depth) : 0; };
-    const bool tableList = s.before == Before::Start || s.before == Before::TableWord
-        || ((s.before == Before::Comma || s.before == Before::Open) && (s.noTables & bit(s.depth)) == 0);
+    const auto bit = [](unsigned depth) { return depth < 16 ? static_cast<std::uint16_t>(1u << depth) : 0; };
     switch (c)
     {
         case ',':
             s.before = Before::Comma;
             return;
         case '(':
+        {
+            const bool tableList = mayBeTable();
             if (s.depth < UINT8_MAX)
                 ++s.depth;
             s.noTables = tableList ? static_cast<std::uint16_t>(s.noTables & ~bit(s.depth))
                                    : static_cast<std::uint16_t>(s.noTables | bit(s.depth));
             s.before = Before::Open;
             return;
+        }
         case ')':
             s.noTables = static_cast<std::uint16_t>(s.noTables & ~bit(s.depth));
             if (s.depth > 0)
                 --s.depth;
-            break;
-        default:
-            break;
+            s.before = Before::Other;
+            return;
+        default: // a lone '.'
+            s.before = Before::TableWord;
+            return;
     }
-    s.before = loneDot ? Before::TableWord : Before::Other;
 }
 
 // Whether a name read now may be a table: after a word a table's name may
@@ -238,7 +228,7 @@ void Reading::headToken(std::string_view word, char punctuation, bool bare)
 // database that names without one stand in is or may be mysql.
 bool Reading::accountTable(std::string_view name) const
 {
-    if (!IsAccountTableName(name))
+    if (!readings_.namesAccountTable() || !IsAccountTableName(name))
         return false;
     if (st_.statement.qualifier == 2)
         return true;

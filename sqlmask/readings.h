@@ -16,10 +16,15 @@
 #include <vector>
 
 #include "sqlmask/reading_state.h"
+#include "sqlmask/secret_words.h"
 #include "sqlmask/server_reading.h"
 
 namespace sqlmask
 {
+
+// Whether `text` holds an account table's name (kAccountTables) anywhere,
+// letter case aside: a name read from it can be one only then.
+bool MayNameAccountTable(std::string_view text);
 
 class Readings
 {
@@ -54,6 +59,10 @@ public:
     // A reading ended at the text's end in `state`.
     void ended(const ReadState & state);
     UnqualifiedAccountTables accountTables() const { return accountTables_; }
+    // Whether the text holds an account table's name: only then may a name
+    // be one, and only then does a name's place matter (whether it may be a
+    // table, what a '.' qualifies).
+    bool namesAccountTable() const { return namesAccountTable_; }
     // Whether the text is one statement that no ';' ends.
     bool oneStatement() const { return oneStatement_; }
 
@@ -72,6 +81,7 @@ private:
     std::string_view text_;
     UnqualifiedAccountTables accountTables_;
     bool oneStatement_;
+    bool namesAccountTable_;
     ServerStates startStates_;
     size_t budget_;
     bool overBudget_ = false;
@@ -131,9 +141,9 @@ private:
 
     void name(std::string_view name, bool bare, bool closesGroup = true);
     bool openingWord(std::string_view name);
-    bool mayPrecedeLoneDot(std::string_view name) const;
-    void placeAfterName(std::string_view name, bool bare);
-    void placeAfterPunctuation(char c, bool loneDot);
+    bool mayPrecedeLoneDot() const;
+    void placeAfterName(TablePlace place);
+    void placeAfterPunctuation(char c);
     bool mayBeTable() const;
     void headToken(std::string_view word, char punctuation, bool bare);
     bool accountTable(std::string_view name) const;

@@ -309,10 +309,34 @@ bool HoldsPassword(std::string_view name)
 
 bool IsAccountTableName(std::string_view name)
 {
-    for (std::string_view table : kAccountTables)
-        if (EqualsIgnoreCase(name, table))
-            return true;
-    return false;
+    // Each has a length of its own: one comparison at most.
+    static_assert(kAccountTables[0].size() == 4 && kAccountTables[1].size() == 11 && kAccountTables[2].size() == 7
+                  && kAccountTables[3].size() == 17);
+    switch (name.size())
+    {
+        case 4:
+            return EqualsIgnoreCase(name, kAccountTables[0]);
+        case 11:
+            return EqualsIgnoreCase(name, kAccountTables[1]);
+        case 7:
+            return EqualsIgnoreCase(name, kAccountTables[2]);
+        case 17:
+            return EqualsIgnoreCase(name, kAccountTables[3]);
+        default:
+            return false;
+    }
+}
+
+TablePlace TablePlaceAmong(std::string_view word, std::uint64_t candidates)
+{
+    for (std::uint64_t words = candidates; words != 0; words &= words - 1)
+    {
+        const auto k = static_cast<size_t>(std::countr_zero(words));
+        if (k < kBeforeTable.size() ? EqualsIgnoreCase(word, kBeforeTable[k])
+                                    : EqualsIgnoreCase(word, kNoTables[k - kBeforeTable.size()]))
+            return k < kBeforeTable.size() ? TablePlace::BeforeTable : TablePlace::NoTables;
+    }
+    return TablePlace::None;
 }
 
 bool HoldsLookedForWordAt(std::string_view text, size_t at)

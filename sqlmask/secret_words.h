@@ -9,6 +9,8 @@
 // ("scheme://user:password@") counts as one too.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace sqlmask
@@ -80,5 +82,52 @@ bool HoldsPassword(std::string_view name);
 bool HoldsCredentialUrl(std::string_view text);
 // Whether a name, letter case aside, is one of kAccountTables.
 bool IsAccountTableName(std::string_view name);
+
+// Where a name stands, for whether it may be a table: after a bare word
+// that a table's name may follow (FROM, INTO, JOIN, UPDATE, TABLE, INSERT,
+// ...; after one, a '.' is a lone one and qualifies nothing), and after a
+// bare word after which a list holds columns or values, no table (SELECT,
+// SET, WHERE, VALUES, ...).
+enum class TablePlace : std::uint8_t
+{
+    None,
+    BeforeTable,
+    NoTables
+};
+inline constexpr std::array<std::string_view, 30> kBeforeTable
+    = {"QUICK",  "RENAME",   "INTO",    "FROM",    "JOIN",     "STRAIGHT_JOIN", "UPDATE",   "TABLE",
+       "TABLES", "USING",    "INSERT",  "REPLACE", "DELETE",   "LOW_PRIORITY",  "DELAYED",  "HIGH_PRIORITY",
+       "IGNORE", "ON",       "LIKE",    "TO",      "EXISTS",   "REFERENCES",    "TRUNCATE", "HANDLER",
+       "DESC",   "DESCRIBE", "EXPLAIN", "ANALYZE", "OPTIMIZE", "REPAIR"};
+inline constexpr std::array<std::string_view, 11> kNoTables
+    = {"SELECT", "SET", "WHERE", "VALUES", "VALUE", "HAVING", "ORDER", "GROUP", "LIMIT", "RETURNING", "CALL"};
+
+// The words of both lists by length and first letter: a bit each, those of
+// kNoTables after kBeforeTable's. A word is compared with those alone.
+inline constexpr size_t kLongestPlaceWord = 13;
+inline constexpr auto kPlaceWords = [] {
+    std::array<std::array<std::uint64_t, 26>, kLongestPlaceWord + 1> out{};
+    size_t bit = 0;
+    for (std::string_view w : kBeforeTable)
+        out[w.size()][static_cast<size_t>(w[0] - 'A')] |= std::uint64_t(1) << bit++;
+    for (std::string_view w : kNoTables)
+        out[w.size()][static_cast<size_t>(w[0] - 'A')] |= std::uint64_t(1) << bit++;
+    return out;
+}();
+
+// Which of the words `candidates` (bits of kPlaceWords) `word` is.
+TablePlace TablePlaceAmong(std::string_view word, std::uint64_t candidates);
+
+// What a bare word says of the place after it, letter case aside.
+inline TablePlace TablePlaceOf(std::string_view word)
+{
+    if (word.size() < 2 || word.size() > kLongestPlaceWord)
+        return TablePlace::None;
+    const unsigned letter = static_cast<unsigned>((word[0] & ~0x20) - 'A');
+    if (letter >= 26)
+        return TablePlace::None;
+    const std::uint64_t candidates = kPlaceWords[word.size()][letter];
+    return candidates == 0 ? TablePlace::None : TablePlaceAmong(word, candidates);
+}
 
 } // namespace sqlmask

@@ -288,10 +288,13 @@ TEST(StatementRules, AProgramsDatabaseDecidesForItsAccountTables)
     cases.push_back({"SELECT 'hunter2' FROM `MYSQL`.`servers`"});
     expectHidden(cases);
 
-    // Another database's program does not write mysql's tables.
-    for (const std::string & text : {"CREATE PROCEDURE d.p() " + servers, "CREATE PROCEDURE `mysqlx`.p() " + servers})
-        EXPECT_EQ(MaskedOnHeap(text, {.accountTables = Always}), text);
-    EXPECT_EQ(MaskedOnHeap("CREATE PROCEDURE p() " + servers), "CREATE PROCEDURE p() " + servers);
+    // Another database's program does not write mysql's tables (where the
+    // default database is unknown; where it is mysql, a text that names an
+    // account table has every literal masked in any case).
+    const std::string other = "REPLACE INTO servers VALUES ('s','h','d','u','hunter2',0,'','x','')";
+    for (const std::string & text : {"CREATE PROCEDURE d.p() " + other, "CREATE PROCEDURE `mysqlx`.p() " + other})
+        EXPECT_EQ(MaskedOnHeap(text, {.accountTables = WhenWriting}), text);
+    EXPECT_EQ(MaskedOnHeap("CREATE PROCEDURE p() " + other), "CREATE PROCEDURE p() " + other);
 }
 
 // A statement that names an account table has every literal masked from its
@@ -308,6 +311,9 @@ TEST(StatementRules, StatementsNamingAnAccountTableAreMaskedFromTheirStart)
         {"SELECT 'hunter2' FROM user", Always},
         {"SELECT 'hunter2' FROM t; INSERT INTO user VALUES (1)", WhenWriting, true},
     });
+    // (Where the default database is mysql, or the text names mysql with an
+    // account table, every literal is masked: these are read where neither
+    // holds, but for those that show what is masked anyway.)
     const std::vector<std::pair<std::string, std::string>> kept = {
         {"UPDATE (SELECT 'pw' AS p) AS x, mysql.global_priv g SET g.Priv = JSON_SET(g.Priv, "
          "'$.authentication_string', PASSWORD(x.p)) WHERE g.User = 'b'",
@@ -315,16 +321,16 @@ TEST(StatementRules, StatementsNamingAnAccountTableAreMaskedFromTheirStart)
          "WHERE g.User = '***'"},
         {"WITH x AS (SELECT 'pw' p) INSERT INTO mysql.global_priv VALUES ('localhost','b', 'pw')",
          "WITH x AS (SELECT '***' p) INSERT INTO mysql.global_priv VALUES ('***','***', '***')"},
-        {"SELECT 'a'; SELECT 'pw' FROM mysql.user; SELECT 'c'", "SELECT 'a'; SELECT '***' FROM mysql.user; SELECT 'c'"},
-        // (The account named user counts as the table: what follows it is masked.)
-        {"CREATE USER 'a'@'%', user@'%' IDENTIFIED BY 'pw'", "CREATE USER 'a'@'%', user@'***' IDENTIFIED BY '***'"},
+        {"SELECT 'a'; INSERT INTO user VALUES ('pw'); SELECT 'c'",
+         "SELECT 'a'; INSERT INTO user VALUES ('***'); SELECT 'c'"},
+        {"CREATE USER 'a'@'%', user@'%' IDENTIFIED BY 'pw'", "CREATE USER 'a'@'%', user@'%' IDENTIFIED BY '***'"},
         {"CREATE OR REPLACE USER 'a'@'%' IDENTIFIED BY 'pw'", "CREATE OR REPLACE USER 'a'@'%' IDENTIFIED BY '***'"},
         {"DROP USER 'a'@'%'", "DROP USER 'a'@'%'"},
         {"GRANT r1 TO 'a'@'%', user", "GRANT r1 TO 'a'@'%', user"},
         {"GRANT SELECT ON mysql.user TO 'a'@'%'", "GRANT SELECT ON mysql.user TO '***'@'***'"},
     };
     for (const auto & [text, masked] : kept)
-        EXPECT_EQ(MaskedOnHeap(text, {.accountTables = Always}), masked) << text;
+        EXPECT_EQ(MaskedOnHeap(text, {.accountTables = WhenWriting}), masked) << text;
 }
 
 // Where the default database is not known, an account table named alone
