@@ -1076,6 +1076,7 @@ int ClientStatements::namedCommandAhead(bool eof)
     size_t size = 0;
     int b = 0;
     bool known = true;
+    bool plain = true;
     for (;; ++size)
     {
         b = at(size, eof);
@@ -1086,8 +1087,14 @@ int ClientStatements::namedCommandAhead(bool eof)
         if (size == kLongestCommand)
             return 0;
         word[size] = AsciiUpper(static_cast<char>(b));
-        known = known && commandBegins({word.data(), size + 1});
-        if (!known && !mayBeginCommand({word.data(), size + 1}))
+        plain = plain && b < 0x80 && b != '\r';
+        const std::string_view prefix(word.data(), size + 1);
+        known = known && commandBegins(prefix);
+        // (ASCII bytes alone begin another name only as they spell it.)
+        const bool other = plain
+            ? std::string_view("SANDBOX").starts_with(prefix) || std::string_view("DELIMITER").starts_with(prefix)
+            : mayBeginCommand(prefix);
+        if (!known && !other)
             return 0;
     }
     const std::string_view name(word.data(), size);
