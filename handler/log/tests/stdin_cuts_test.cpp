@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -184,6 +187,23 @@ void expectCutsChangeNothing(const std::vector<std::string> & scripts)
 TEST(StandardInputCuts, HostileScriptsReadTheSameWhereverCut)
 {
     expectCutsChangeNothing(hostileScripts());
+}
+
+/// The seeds and findings of the fuzz target (handler/log/fuzz/stdin_cuts_fuzz.cpp):
+/// two bytes that pick its cuts, then the script.
+TEST(StandardInputCuts, FuzzFindingsReadTheSameWhereverCut)
+{
+    const std::filesystem::path corpus = std::filesystem::path(HANDLER_FUZZ_CORPUS) / "stdin_cuts_fuzz";
+    std::vector<std::string> scripts;
+    for (const auto & entry : std::filesystem::directory_iterator(corpus))
+    {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (bytes.size() > 2)
+            scripts.push_back(bytes.substr(2));
+    }
+    ASSERT_GE(scripts.size(), 4U);
+    expectCutsChangeNothing(scripts);
 }
 
 /// Fails today: a quoting's reading starts from the default one's state at
