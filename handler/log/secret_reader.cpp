@@ -387,6 +387,9 @@ void SecretReader::take(const Token & token, Statement & statement, int depth)
             if (program(statement))
             {
                 statement.expects_first_word = true;
+                statement.before = TableBefore::Start;
+                statement.depth = 0;
+                statement.no_tables = 0;
                 /// A program whose body is no block ends at its first ';'.
                 statement.program_may_have_ended = statement.program_may_have_ended || !statement.body_block;
                 return;
@@ -428,6 +431,7 @@ void SecretReader::significant(const Token & token, Statement & statement, int d
         word(token, statement);
     else if (!is_literal)
         punctuation(token, statement);
+    placeAfter(token, statement);
     if (token._type == TokenType::ErrorMultilineCommentIsNotClosed)
         comment(commentBody(token), statement, depth);
 }
@@ -510,10 +514,17 @@ void SecretReader::word(const Token & token, Statement & statement)
 {
     const bool quoted = token._type == TokenType::QuotedIdentifier;
     const std::string_view name = quoted ? view(token._begin + 1, token._end - 1) : view(token._begin, token._end);
+    if (statement.after_analyze && !quoted && !nameIs(name, "FORMAT") && !nameIs(name, "JSON"))
+    {
+        /// ANALYZE runs the statement after it: one that writes rows writes them.
+        statement.after_analyze = false;
+        statement.writes = statement.writes || isOneOf(name, WRITING_WORDS);
+    }
     if (statement.expects_first_word)
     {
         statement.expects_first_word = false;
         statement.writes = statement.writes || (!quoted && isOneOf(name, WRITING_WORDS));
+        statement.after_analyze = !quoted && nameIs(name, "ANALYZE");
     }
     opening(name, quoted, statement);
     if (isSecretName(name, quoted))
@@ -571,7 +582,7 @@ bool SecretReader::accountTable(std::string_view name, const Statement & stateme
 {
     if (statement.qualified == 2)
         return isAccountTable(name, true, true);
-    if (statement.after_dot)
+    if (statement.after_dot || !mayBeTable(statement))
         return false;
     const sqlmask::ProgramHead & head = statement.head;
     const auto database
@@ -586,6 +597,74 @@ bool SecretReader::accountTable(std::string_view name, const Statement & stateme
             break;
     }
     return isAccountTable(name, false, statement.writes || head.program());
+}
+
+/// Whether a name read now may be a table: after a word a table's name may
+/// follow, after ',' or '(' in what may be a table list, at a statement's
+/// start, or deeper than the places are kept. A column, a function or a
+/// variable named like a table is none.
+bool SecretReader::mayBeTable(const Statement & statement)
+{
+    switch (statement.before)
+    {
+        case TableBefore::Start:
+        case TableBefore::TableWord:
+            return true;
+        case TableBefore::Comma:
+        case TableBefore::Open:
+            return statement.depth >= 16 || (statement.no_tables & (1u << statement.depth)) == 0;
+        case TableBefore::Other:
+            break;
+    }
+    return false;
+}
+
+/// What a token says of the place of a name after it (see mayBeTable): a
+/// '(' after a word a table's name may follow, or after ',' or '(' of a
+/// table list, opens a table list; any other one holds none.
+void SecretReader::placeAfter(const Token & token, Statement & statement)
+{
+    const auto bit = [](unsigned depth) { return depth < 16 ? static_cast<uint16_t>(1u << depth) : uint16_t(0); };
+    const bool table_list = mayBeTable(statement) || statement.depth >= 16;
+    switch (token._type)
+    {
+        case TokenType::BareWord:
+        {
+            const std::string_view name = view(token._begin, token._end);
+            statement.before = TableBefore::Other;
+            switch (sqlmask::TablePlaceOf(name))
+            {
+                case sqlmask::TablePlace::BeforeTable:
+                    statement.before = TableBefore::TableWord;
+                    statement.no_tables = static_cast<uint16_t>(statement.no_tables & ~bit(statement.depth));
+                    break;
+                case sqlmask::TablePlace::NoTables:
+                    statement.no_tables = static_cast<uint16_t>(statement.no_tables | bit(statement.depth));
+                    break;
+                case sqlmask::TablePlace::None:
+                    break;
+            }
+            return;
+        }
+        case TokenType::Comma:
+            statement.before = TableBefore::Comma;
+            return;
+        case TokenType::OpeningRoundBracket:
+            if (statement.depth < UINT8_MAX)
+                ++statement.depth;
+            statement.no_tables = table_list ? static_cast<uint16_t>(statement.no_tables & ~bit(statement.depth))
+                                             : static_cast<uint16_t>(statement.no_tables | bit(statement.depth));
+            statement.before = TableBefore::Open;
+            return;
+        case TokenType::ClosingRoundBracket:
+            statement.no_tables = static_cast<uint16_t>(statement.no_tables & ~bit(statement.depth));
+            if (statement.depth > 0)
+                --statement.depth;
+            break;
+        default:
+            break;
+    }
+    statement.before = TableBefore::Other;
 }
 
 /// Feeds a token to the statement's program head: a word, a quoted name

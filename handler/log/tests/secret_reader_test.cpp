@@ -126,6 +126,48 @@ TEST(SecretReader, AStatementNamingAnAccountTableFromItsStart)
     });
 }
 
+/// ANALYZE runs the statement after it: ANALYZE [FORMAT = JSON] of a
+/// statement that writes rows writes them, and names an account table where
+/// no database is known; ANALYZE TABLE and ANALYZE SELECT write none.
+TEST(SecretReader, AnalyzeOfAStatementThatWritesWrites)
+{
+    expectRead({
+        {"ANALYZE UPDATE servers s, (SELECT 'pw' AS p) AS x SET s.Password = x.p WHERE s.Server_name = 's1'",
+         "ANALYZE UPDATE servers s, (SELECT '***' AS p) AS x SET s.Password = x.p WHERE s.Server_name = '***'"},
+        {"ANALYZE INSERT INTO servers SELECT 's2', 'h', 'd', 'u', 'pw', 3306, '', 'x', ''",
+         "ANALYZE INSERT INTO servers SELECT '***', '***', '***', '***', '***', ***, '***', '***', '***'"},
+        {"ANALYZE FORMAT=JSON REPLACE INTO user VALUES ('%', 'u', 'pw')",
+         "ANALYZE FORMAT=JSON REPLACE INTO user VALUES ('***', '***', '***')"},
+        {"analyze format = json delete from user where Host = 'pw'",
+         "analyze format = json delete from user where Host = '***'"},
+        {"ANALYZE TABLE user", "ANALYZE TABLE user"},
+        {"ANALYZE SELECT 'a' FROM user", "ANALYZE SELECT 'a' FROM user"},
+    });
+}
+
+/// Only a name in a table's place is an account table where no database is
+/// known: a column, a function or a variable named user is none.
+TEST(SecretReader, OnlyANameInATablesPlaceIsATable)
+{
+    for (const std::string text : {
+             "INSERT INTO d.t2 (user, note) VALUES ('bob', 'x')",
+             "INSERT INTO t VALUES (1, USER()), ('a', 'b')",
+             "INSERT INTO t (a, user) SELECT 'a', user FROM x",
+             "UPDATE t SET user = 'bob', note = 'x' WHERE user = 'a'",
+             "SET @user = 'bob'",
+         })
+        expectRead({{text, text}});
+    expectRead({
+        {"INSERT INTO user (User, Host) VALUES ('bob', 'x')", "INSERT INTO user (User, Host) VALUES ('***', '***')"},
+        {"UPDATE (SELECT 'a' AS p) AS x, servers s SET s.Password = x.p",
+         "UPDATE (SELECT '***' AS p) AS x, servers s SET s.Password = x.p"},
+        {"INSERT INTO t SELECT 'a' FROM (x, user)", "INSERT INTO t SELECT '***' FROM (x, user)"},
+        {"DELETE a, user FROM a JOIN b WHERE a.x = 'a'", "DELETE a, user FROM a JOIN b WHERE a.x = '***'"},
+        {"CREATE PROCEDURE p() BEGIN SELECT a, b FROM x; UPDATE user SET c = 'a'; END",
+         "CREATE PROCEDURE p() BEGIN SELECT a, b FROM x; UPDATE user SET c = '***'; END"},
+    });
+}
+
 /// A statement after a program's end is no longer resolved by the
 /// program's database: both readings together mask its account table's
 /// literals, whether the program's body was a block or one statement.
