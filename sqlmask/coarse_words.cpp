@@ -74,6 +74,23 @@ static_assert(kAccountTables.size() == 4, "each account table is a keyword here"
 // The shortest word that may hold a secret word (PREPARE, EXECUTE).
 constexpr size_t kShortestSecret = 7;
 
+// For each length, the first letters of the keywords of that length (bit
+// 0 for 'A'): most words are no keyword and compare with none.
+constexpr std::array<std::uint32_t, 32> kFirstLetters = [] {
+    std::array<std::uint32_t, 32> out{};
+    for (const Keyword & k : kKeywords)
+        out[k.word.size()] |= 1U << (k.word[0] - 'A');
+    return out;
+}();
+
+bool mayBeKeyword(std::string_view key)
+{
+    if (key.empty() || key.size() >= kFirstLetters.size())
+        return false;
+    const unsigned letter = static_cast<unsigned char>(AsciiUpper(key[0])) - 'A';
+    return letter < 26 && (kFirstLetters[key.size()] >> letter & 1U) != 0;
+}
+
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -89,12 +106,13 @@ std::uint16_t wordFound(std::string_view word)
     std::uint16_t out = 0;
     if (key.size() >= 3 && AsciiUpper(key[0]) == 'E' && AsciiUpper(key[1]) == 'N' && AsciiUpper(key[2]) == 'D')
         out |= kEnd;
-    for (const Keyword & k : kKeywords)
-        if (k.word.size() == key.size() && EqualsIgnoreCase(k.word, key))
-        {
-            out |= k.found;
-            break;
-        }
+    if (mayBeKeyword(key))
+        for (const Keyword & k : kKeywords)
+            if (k.word.size() == key.size() && EqualsIgnoreCase(k.word, key))
+            {
+                out |= k.found;
+                break;
+            }
     if (key.size() >= kShortestSecret && HoldsSecretWord(key))
         out |= kSecret;
     return out;
