@@ -14,13 +14,14 @@
 // - prepares or runs a statement from a text that may set one: "PREPARE
 //   name FROM" or "EXECUTE IMMEDIATE" with anything but one quoted text and
 //   its ';' (decoded as the server decodes it, read on with the blocks
-//   after it where a ';' in it cut it, up to 64 KiB) that names no
-//   SQL_MODE, PREPARE, EXECUTE or CALL; the word PREPARE or EXECUTE in any
-//   form but these, "EXECUTE name", "PREPARE name;" (DEALLOCATE or DROP
-//   PREPARE, whatever the word before) and "GRANT EXECUTE" (also in a
-//   literal or comment: read as code). A
-//   prepared statement runs what its PREPARE named: "EXECUTE name" sets
-//   nothing of its own;
+//   after it where a ';' or a block's end cut it, up to 64 KiB) that names
+//   no PREPARE or EXECUTE and, read as a statement by these rules, sets
+//   none; the word PREPARE or EXECUTE in any form but these, "EXECUTE
+//   name", "PREPARE name;" (DEALLOCATE or DROP PREPARE, whatever the word
+//   before) and "GRANT EXECUTE" (also in a literal or comment: read as
+//   code). A prepared statement runs what its PREPARE named: "EXECUTE
+//   name" sets nothing of its own, but where a body prepared the name (see
+//   below) or no PREPARE the script holds named it;
 // - sets sql_mode (also for one statement, SET STATEMENT ... FOR: the
 //   client follows the mode flag of that statement's reply) to a list (as
 //   the server decodes it, nothing joined to its end) or a bare name that
@@ -55,11 +56,20 @@
 // does not keep a body's ';'s), a DELIMITER line at a statement's start
 // changes it; the server ends a program at the END that closes its
 // outermost block, counted from the openings that are certain (BEGIN at a
-// statement's start, IF and REPEAT before no '(', CASE, LOOP, WHILE) and
-// every END, or at its first ';' at no depth. Once anything may read
-// otherwise (a DELIMITER or "\d" not read for certain, a backslash command,
-// an executable comment for a later server, a script that is not UTF-8),
-// no word is taken for a body's again.
+// statement's start, IF and REPEAT before no '(' or NOT, CASE, LOOP,
+// WHILE, none after END) and every END (also one a byte above 0x7F
+// touches: a single-byte character set may take it for a blank), or at
+// its first ';' at no depth. A program is CREATE or ALTER of a PROCEDURE,
+// FUNCTION, TRIGGER, EVENT or PACKAGE (after OR REPLACE, DEFINER = account,
+// AGGREGATE, SQL SECURITY) at a statement's start; a block is BEGIN NOT
+// ATOMIC, IF, CASE, WHILE or REPEAT there (the server refuses a label at
+// the top; BEGIN alone starts a transaction). Once anything may read
+// otherwise (a DELIMITER line or "\d" not read for certain: not at a
+// statement's start, a CR, a quote, a backslash or a comment's mark in its
+// argument, more after it, bytes above 0x7F in a word at a line's start;
+// a backslash command other than "\g", "\G", "\c"; a comment inside an
+// executable one; an executable comment for a server after 10.11; a
+// script that is not UTF-8), no word is taken for a body's again.
 
 #include <cstdint>
 #include <string>

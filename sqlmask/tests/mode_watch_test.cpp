@@ -176,6 +176,7 @@ TEST(ModeWatch, WhatMayEndABodyEndsIt)
         {"DELIMITER // x\nCREATE PROCEDURE p() BEGIN SELECT 1; " + set + "; END//", true},
         {"D\xc9LIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1; " + set + "; END//", true},
         {"SELECT 1\nDELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1; " + set + "; END//", true},
+        {"SELECT 1; DELIMITER $\n;\nCREATE PROCEDURE p() SELECT 1 $ " + set + ";", true},
         {"\\d //\nCREATE PROCEDURE p() BEGIN SELECT 1; " + set + "; END//", true},
         {"DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1 \\u d\n; " + set + "; END//", true},
         {"DELIMITER --\nCREATE PROCEDURE p() BEGIN SELECT 1; " + set + "; END--", true},
