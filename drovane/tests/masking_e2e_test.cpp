@@ -6,8 +6,12 @@
 // Each secret holds a marker that must not appear in what the program prints.
 // Then credentials the server is seen to store from statements logged as
 // text: stored programs of the database mysql defined from another one or
-// from none, program heads behind a prefix, wide-character literals and
-// account-table statements whose credential comes before the table's name.
+// from none, program heads behind a prefix, wide-character literals,
+// account-table statements whose credential comes before the table's name,
+// ANALYZE of a write, an event renamed into mysql or altered behind a bare
+// definer host with dots, a table after a lone dot, and a byte the
+// statement's character set takes as a blank. And statements whose column or
+// function named user is no table, printed as they came.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "drovane_process.h"
@@ -397,6 +402,13 @@ Stored alteredEvent(const std::string & head, const std::string & event, const s
             "Query: " + head + " ON SCHEDULE"};
 }
 
+// `stored` with `shown` as its printed text.
+Stored shownUpTo(Stored stored, std::string shown)
+{
+    stored.shown = std::move(shown);
+    return stored;
+}
+
 // The account `user` written through the view d.vgp over mysql.global_priv
 // with `value`, a wide-character literal spelling privJson(credential).
 Stored wideLiteral(const std::string & user, const std::string & value, const std::string & forbidden,
@@ -441,9 +453,13 @@ std::vector<Stored> storedCredentials()
         globalPrivProcedure({"CREATE DATABASE nodb", "USE nodb", noDatabase}, "p4", "g4", "PWMK92",
                             "Schema: \nQuery: CREATE DEFINER=`root`@`localhost` PROCEDURE `mysql`.`p4`()"),
         // Prefixes the server keeps in the text of ALTER EVENT.
-        alteredEvent("SET STATEMENT max_statement_time=0 FOR ALTER EVENT d.ae1", "ae1", "au1", "pwmk93"),
+        // (A program that holds a secret word has every literal masked, of
+        // its prefix too: what is shown ends before the first.)
+        shownUpTo(alteredEvent("SET STATEMENT max_statement_time=0 FOR ALTER EVENT d.ae1", "ae1", "au1", "pwmk93"),
+                  "Query: SET STATEMENT max_statement_time="),
         alteredEvent("ALTER DEFINER=root@localhost EVENT d.ae2", "ae2", "au2", "pwmk94"),
-        alteredEvent("ALTER DEFINER='root'@'localhost' EVENT d.ae3", "ae3", "au3", "pwmk95"),
+        shownUpTo(alteredEvent("ALTER DEFINER='root'@'localhost' EVENT d.ae3", "ae3", "au3", "pwmk95"),
+                  "Query: ALTER DEFINER='"),
         alteredEvent("ALTER DEFINER = CURRENT_USER() EVENT d.ae4", "ae4", "au4", "pwmk96"),
         alteredEvent("/*!50003 ALTER*/ /*!50020 DEFINER=`root`@`localhost`*/ /*!50003 EVENT d.ae5", "ae5", "au5",
                      "pwmk97", " */"),
@@ -455,6 +471,92 @@ std::vector<Stored> storedCredentials()
          accountHolds("b1", "PASSWORD('pwmk98')"),
          "Query: UPDATE (SELECT '"},
     };
+    // ANALYZE runs the statement it analyses: it writes the rows.
+    cases.push_back({{"REPLACE INTO mysql.servers VALUES " + serverRow("sa1", "x"), "USE mysql",
+                      "ANALYZE UPDATE servers s, (SELECT 'pwmkA1' AS p) AS x SET s.Password = x.p "
+                      "WHERE s.Server_name = 'sa1'"},
+                     "pwmkA1",
+                     serverHolds("sa1", "pwmkA1"),
+                     "Query: ANALYZE UPDATE servers s, (SELECT '"});
+    cases.push_back({{"USE mysql",
+                      "ANALYZE FORMAT=JSON INSERT INTO servers SELECT 'sa2','h','db','u','pwmkA2',0,'',"
+                      "'mysql',''"},
+                     "pwmkA2",
+                     serverHolds("sa2", "pwmkA2"),
+                     "Query: ANALYZE FORMAT=JSON INSERT INTO servers SELECT '"});
+    // An event renamed into mysql: its body runs there.
+    cases.push_back(
+        programOfMysql({"CREATE EVENT d.re1 ON SCHEDULE AT CURRENT_TIMESTAMP + INTERVAL 1 DAY DO SELECT 1",
+                        "ALTER EVENT re1 ON SCHEDULE AT CURRENT_TIMESTAMP ON COMPLETION PRESERVE RENAME TO mysql.re1 "
+                        "ENABLE DO REPLACE INTO servers VALUES "
+                            + serverRow("sr1", "pwmkR1")},
+                       "sr1", "pwmkR1", "Query: ALTER EVENT re1 ON SCHEDULE"));
+    // A definer whose bare host holds dots: one token to the server.
+    for (const auto & [host, n] : {std::pair<std::string, std::string>{"x_.", "1"}, {"._y", "2"}})
+    {
+        const std::string event = "mysql.de" + n, server = "sd" + n, pw = "pwmkD" + n;
+        cases.push_back(programOfMysql(
+            {"CREATE USER evd@'" + host + "'", "GRANT ALL ON *.* TO evd@'" + host + "'",
+             "CREATE EVENT " + event + " ON SCHEDULE AT CURRENT_TIMESTAMP + INTERVAL 1 DAY DO SELECT 1",
+             "ALTER DEFINER=evd@" + host + " EVENT " + event
+                 + " ON SCHEDULE AT CURRENT_TIMESTAMP ON COMPLETION PRESERVE DO REPLACE INTO servers VALUES "
+                 + serverRow(server, pw)},
+            server, pw, "Query: ALTER DEFINER=evd@" + host + " EVENT " + event + " ON SCHEDULE"));
+    }
+    // A name after a lone dot: a table of the default database, or of the
+    // program's.
+    cases.push_back(programOfMysql({"USE mysql", "REPLACE INTO .servers VALUES " + serverRow("sl1", "pwmkL1")}, "sl1",
+                                   "pwmkL1", "Query: REPLACE INTO .servers VALUES ("));
+    cases.push_back(programOfMysql({"USE mysql", "REPLACE INTO .`servers` VALUES " + serverRow("sl2", "pwmkL2")}, "sl2",
+                                   "pwmkL2", "Query: REPLACE INTO .`servers` VALUES ("));
+    cases.push_back(
+        {{"USE mysql", "REPLACE INTO . global_priv VALUES ('localhost', 'gl3', '" + privJson("*PWMKL3") + "')"},
+         "PWMKL3",
+         accountHolds("gl3", "'*PWMKL3'"),
+         "Query: REPLACE INTO . global_priv VALUES ("});
+    cases.push_back(programOfMysql(
+        {"CREATE PROCEDURE mysql.pl4() REPLACE INTO .servers VALUES " + serverRow("sl4", "pwmkL4"), "CALL mysql.pl4()"},
+        "sl4", "pwmkL4", "PROCEDURE `mysql`.`pl4`()"));
+    // A byte that the statement's character set takes as a blank: 0xA0 in
+    // latin1, 0xFF in cp866.
+    cases.push_back(programOfMysql(
+        {"SET NAMES latin1", "REPLACE INTO mysql.servers\xA0VALUES " + serverRow("sh1", "pwmkH1"), "SET NAMES utf8mb4"},
+        "sh1", "pwmkH1", "Query: REPLACE INTO mysql.servers"));
+    cases.push_back(programOfMysql(
+        {"SET NAMES cp866", "REPLACE INTO mysql.servers\xFFVALUES " + serverRow("sh2", "pwmkH2"), "SET NAMES utf8mb4"},
+        "sh2", "pwmkH2", "Query: REPLACE INTO mysql.servers"));
+    Stored blankEvent = alteredEvent("ALTER\xA0"
+                                     "EVENT d.ae6",
+                                     "ae6", "au6", "pwmkH3");
+    blankEvent.statements.insert(blankEvent.statements.begin() + 2, "SET NAMES latin1");
+    blankEvent.statements.push_back("SET NAMES utf8mb4");
+    cases.push_back(blankEvent);
+    cases.push_back(programOfMysql(
+        {"SET NAMES latin1", "CREATE EVENT mysql.he4 ON SCHEDULE AT CURRENT_TIMESTAMP + INTERVAL 1 DAY DO SELECT 1",
+         "ALTER EVENT mysql\xA0.he4 ON SCHEDULE AT CURRENT_TIMESTAMP ON COMPLETION PRESERVE DO REPLACE INTO servers "
+         "VALUES "
+             + serverRow("sh4", "pwmkH4"),
+         "SET NAMES utf8mb4"},
+        "sh4", "pwmkH4", "Query: ALTER EVENT mysql"));
+    // What is no table is not masked as one: a column named user in a
+    // column list, and the function USER(), write the application's table
+    // alone, and print as they came where no database is known.
+    cases.push_back({{"CREATE TABLE d.t2 (user VARCHAR(20), note VARCHAR(20))", "CREATE DATABASE nodb", "USE nodb",
+                      noDatabase, "INSERT INTO d.t2 (user, note) VALUES ('bob', 'x')"},
+                     "(user, note) VALUES ('***'",
+                     "SELECT (SELECT COUNT(*) FROM d.t2 WHERE user = 'bob' AND note = 'x') = 1 AND (SELECT COUNT(*) "
+                     "FROM mysql.global_priv WHERE User = 'bob') = 0",
+                     "Schema: \nQuery: INSERT INTO d.t2 (user, note) VALUES ('bob', 'x')"});
+    cases.push_back({{"CREATE DATABASE nodb", "USE nodb", noDatabase, "UPDATE d.t2 SET note = 'y' WHERE user = 'bob'"},
+                     "note = '***' WHERE user",
+                     "SELECT (SELECT COUNT(*) FROM d.t2 WHERE user = 'bob' AND note = 'y') = 1 AND (SELECT COUNT(*) "
+                     "FROM mysql.global_priv WHERE User = 'bob') = 0",
+                     "Schema: \nQuery: UPDATE d.t2 SET note = 'y' WHERE user = 'bob'"});
+    cases.push_back({{"CREATE TABLE d.t3 (a INT, u VARCHAR(200))", "CREATE DATABASE nodb", "USE nodb", noDatabase,
+                      "INSERT INTO d.t3 VALUES (1, USER())"},
+                     "VALUES (***, USER())",
+                     "SELECT COUNT(*) = 1 FROM d.t3 WHERE a = 1 AND u LIKE 'root@%'",
+                     "Schema: \nQuery: INSERT INTO d.t3 VALUES (1, USER())"});
     // Wide characters: the JSON spelt in UCS-2, UTF-16 and UTF-32 (hex) and
     // in UTF-16 and UTF-16LE (quoted, zero bytes escaped).
     const std::string w1 = privJson("*PWMKW1");

@@ -177,6 +177,15 @@ TEST(EventPrinterStatementsTest, UnqualifiedAccountTablesByTheEventsDatabase)
         {ANNOTATE_ROWS_EVENT, "", "LOAD DATA INFILE 'f' INTO TABLE user (Host) SET User = 'hunter2'", true},
         {ANNOTATE_ROWS_EVENT, "", "INSERT INTO global_priv VALUES ('%', 'a', 'hunter2')", true},
         {ANNOTATE_ROWS_EVENT, "", "INSERT INTO shop.items SELECT 'hunter2' FROM dual", false},
+        // ANALYZE runs the statement it analyses: a write writes.
+        {QUERY_EVENT, "", "ANALYZE UPDATE servers s, (SELECT 'hunter2' AS p) AS x SET s.Password = x.p", true},
+        {ANNOTATE_ROWS_EVENT, "", "ANALYZE FORMAT=JSON INSERT INTO user SELECT '%', 'hunter2'", true},
+        // A lone dot, and a byte latin1 takes as a blank.
+        {QUERY_EVENT, "", "REPLACE INTO .servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'x', '')", true},
+        {QUERY_EVENT, "", "REPLACE INTO servers\xA0VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'x', '')", true},
+        // A column or a function named user is no table.
+        {QUERY_EVENT, "", "INSERT INTO d.t2 (user, note) VALUES ('bob', 'hunter2')", false},
+        {ANNOTATE_ROWS_EVENT, "", "INSERT INTO d.t3 VALUES (1, USER(), 'hunter2')", false},
         // Application data after a key that names a secret: with one accented
         // letter, or a credential URL whose slashes are escaped.
         {QUERY_EVENT, "shop", "INSERT INTO app.cfg VALUES ('p\xC3\xA4ssword', 'hunter2')", true},
