@@ -348,6 +348,7 @@ TEST(StatementRules, UnknownDatabaseCountsWrites)
         {"REPLACE INTO servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')", WhenWriting},
         {"DELETE FROM user WHERE Host = 'hunter2'", WhenWriting},
         {"LOAD DATA INFILE 'hunter2' INTO TABLE user", WhenWriting},
+        {"ANALYZE DELETE FROM user WHERE Host = 'hunter2'", WhenWriting},
     });
     const std::string read = "SELECT 'a' FROM user";
     EXPECT_EQ(MaskedOnHeap(read, {.accountTables = WhenWriting}), read);
