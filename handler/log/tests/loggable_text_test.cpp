@@ -851,10 +851,10 @@ TEST(LoggableText, ALineTheClientMayReadOtherwiseIsReadBothWays)
         "nopager\r\nDELIMITER //\r\n" + if_block,
         "DELIMITER //" + std::string(250, 'a') + "\\\\\n" + dollars("$$"),
         "DELIMITER ;\rX\n" + dollars("$$"),
-        "DELIMITER \xc3\xa9\nBEGIN NOT ATOMIC DECLARE x TEXT DEFAULT 'pw'; DECLARE y\xc3\xa9 INT; EXECUTE IMMEDIATE "
-        "CONCAT('ALTER USER app IDENTIFIED BY ', QUOTE(x)); END \\g\n",
-        "CREATE SERVER s9 FOREIGN DATA WRAPPER mysql OPTIONS (HOST \\d '//'\n//', USER 'u', PASSWORD 'pw', PORT "
-        "3306) //\n",
+        std::string("DELIMITER \xc3\xa9\nBEGIN NOT ATOMIC DECLARE x TEXT DEFAULT 'pw'; DECLARE y\xc3\xa9 INT; ")
+            + "EXECUTE IMMEDIATE CONCAT('ALTER USER app IDENTIFIED BY ', QUOTE(x)); END \\g\n",
+        std::string("CREATE SERVER s9 FOREIGN DATA WRAPPER mysql OPTIONS (HOST \\d '//'\n//', ")
+            + "USER 'u', PASSWORD 'pw', PORT 3306) //\n",
         "CREATE USER u IDENTI\\WFIED BY 'pw';\n",
         "CREATE USER u IDENTI\\-FIED BY 'pw';\n",
     };
