@@ -10,7 +10,6 @@
 /// Build and run like the other fuzz targets (see "Fuzzing" in README.md):
 ///     build/fuzz/handler/fuzz_stdin_cuts_fuzz CORPUS -max_len=2048
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
@@ -113,26 +113,18 @@ private:
 
     void removeFiles() const
     {
-        if (DIR * dir = opendir(dir_.c_str()))
-        {
-            while (const dirent * entry = readdir(dir))
-                if (entry->d_name[0] != '.')
-                    unlink((dir_ + "/" + entry->d_name).c_str());
-            closedir(dir);
-        }
+        std::error_code ignored;
+        for (const auto & entry : std::filesystem::directory_iterator(dir_, ignored))
+            std::filesystem::remove(entry.path(), ignored);
     }
 
     /// Opens the last file by name other than the one read so far.
     void openNewest()
     {
         std::string newest;
-        if (DIR * dir = opendir(dir_.c_str()))
-        {
-            while (const dirent * entry = readdir(dir))
-                if (entry->d_name[0] != '.' && std::string(entry->d_name) > newest)
-                    newest = entry->d_name;
-            closedir(dir);
-        }
+        std::error_code ignored;
+        for (const auto & entry : std::filesystem::directory_iterator(dir_, ignored))
+            newest = std::max(newest, entry.path().filename().string());
         if (newest.empty() || newest == name_)
             return;
         closeFile();

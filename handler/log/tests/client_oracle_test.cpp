@@ -271,7 +271,7 @@ std::vector<OracleCase> oracleCases(const std::vector<ClientCommand> & commands)
         "SELECT '" + plain() + "' \\d //\n" + block(secret()) + " //\n\\d ;\nSELECT '" + plain() + "';\n");
 
     /// Whole scripts with CR LF line ends.
-    const auto crlf = [](std::string text) {
+    const auto crlf = [](const std::string & text) {
         std::string res;
         for (const char c : text)
             res += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -441,7 +441,7 @@ protected:
             }
             const std::string command
                 = clientCommand(*server_, oracleCase.charset) + " < '" + file + "' > /dev/null 2>&1";
-            EXPECT_NE(std::system(command.c_str()), -1);
+            shellOutput(command);
         }
         for (const auto & row : server_->query("SELECT argument FROM mysql.general_log WHERE command_type = "
                                                "'Query' AND thread_id <> CONNECTION_ID()"))

@@ -40,30 +40,31 @@ const std::vector<std::string> & hostileScripts()
 {
     static const std::vector<std::string> scripts = {
         "ALTER USER a IDENTIFIED BY 'p' /*M!999999 /* */ ; it's */ , b IDENTIFIED BY 'x' -- '\n;",
-        "ALTER USER a IDENTIFIED BY 'p' /*M!999999 /* */ ; it's */ , b IDENTIFIED BY 'x' -- '\n;\n"
-        "SELECT 1;\nCREATE USER c IDENTIFIED BY 'y';\n",
+        std::string("ALTER USER a IDENTIFIED BY 'p' /*M!999999 /* */ ; it's */ , b IDENTIFIED BY 'x' -- '\n;\n")
+            + "SELECT 1;\nCREATE USER c IDENTIFIED BY 'y';\n",
         "SELECT 1 /*!99999 a; */; CREATE USER u IDENTIFIED BY 'pw1';",
         "CREATE USER u17 IDENTIFIED BY 'S3c\\'r3t17;tail';\nCREATE USER u18 IDENTIFIED BY 'S3cr3t18';\n",
         "SELECT 1 -- a;'\n; CREATE USER u IDENTIFIED BY 'hunter2';",
-        "DELIMITER //\nCREATE PROCEDURE p() BEGIN DECLARE x TEXT DEFAULT 'pw2'; "
-        "EXECUTE IMMEDIATE CONCAT('ALTER USER app IDENTIFIED BY ', QUOTE(x)); END //\nDELIMITER ;\nSELECT 'a;b';\n",
+        std::string("DELIMITER //\nCREATE PROCEDURE p() BEGIN DECLARE x TEXT DEFAULT 'pw2'; ")
+            + "EXECUTE IMMEDIATE CONCAT('ALTER USER app IDENTIFIED BY ', QUOTE(x)); END //\nDELIMITER ;\nSELECT "
+              "'a;b';\n",
         "BEGIN NOT ATOMIC DECLARE x TEXT DEFAULT 'pw3'; SET @x = PASSWORD('y'); END;\nSELECT 2;\n",
         "warnings\r\nDELIMITER //\r\nBEGIN NOT ATOMIC DECLARE x TEXT DEFAULT 'pw4'; SELECT PASSWORD('a'); END //\r\n",
-        "use mysql\nsandbox\nUPDATE (SELECT 'pw5' AS p) AS x, servers s SET s.Password = x.p WHERE s.Server_name = "
-        "'s1';\n",
+        std::string("use mysql\nsandbox\nUPDATE (SELECT 'pw5' AS p) AS x, servers s SET s.Password = x.p WHERE "
+                    "s.Server_name = ")
+            + "'s1';\n",
         "D\xc9LIMITER //\nBEGIN NOT ATOMIC DECLARE x TEXT DEFAULT 'pw6'; SELECT PASSWORD('a'); END //\n",
         "DELIMITER ;\rX\nBEGIN NOT ATOMIC DECLARE x TEXT DEFAULT 'pw7'; SELECT PASSWORD('a'); END;\rX\n",
         "DELIMITER //" + std::string(250, 'a') + "\\\\\nSELECT 'pw8', PASSWORD('a') \\d $$\n;\n",
-        "DELIMITER //\nCREATE SERVER s9 FOREIGN DATA WRAPPER mysql OPTIONS (HOST \\d '//'\n//', USER 'u', "
-        "PASSWORD 'pw9', PORT 3306) //\n",
+        std::string("DELIMITER //\nCREATE SERVER s9 FOREIGN DATA WRAPPER mysql OPTIONS (HOST \\d '//'\n//', USER 'u', ")
+            + "PASSWORD 'pw9', PORT 3306) //\n",
         "DELIMITER \xc3\xa9\nBEGIN NOT ATOMIC DECLARE x TEXT DEFAULT 'pw10'; SELECT PASSWORD('a'); END \xc3\xa9\n",
         "CALL p();\nSELECT \"a\\\"';\"; CREATE USER u IDENTIFIED BY 'pw11';\nSELECT 'it\\'s; ok';\n",
         "SET NAMES big5;\nSELECT '\xa4\\'; CREATE USER u IDENTIFIED BY 'pw12';\nSELECT 'a\xa4\\';\n",
-        "\xEF\xBB\xBF"
-        "CREATE PROCEDURE p() BEGIN SELECT 'pw13'; SELECT PASSWORD('x'); END;\n",
+        std::string("\xEF\xBB\xBF") + "CREATE PROCEDURE p() BEGIN SELECT 'pw13'; SELECT PASSWORD('x'); END;\n",
         "SELECT $$it's; $$; CREATE USER u IDENTIFIED BY 'pw14';\n",
-        "PREPARE s FROM 'SET sql_mode=''ANSI_QUOTES'''; EXECUTE s;\nSELECT \"a'b\"; "
-        "CREATE USER u IDENTIFIED BY \"pw15\";\n",
+        std::string("PREPARE s FROM 'SET sql_mode=''ANSI_QUOTES'''; EXECUTE s;\nSELECT \"a'b\"; ")
+            + "CREATE USER u IDENTIFIED BY \"pw15\";\n",
         "CREATE USER u IDENTIFIED BY 'open quote; SELECT 1;\n",
         "SELECT 1; /* open comment; CREATE USER u IDENTIFIED BY 'pw16';\n",
     };
@@ -177,7 +178,7 @@ void expectCutsChangeNothing(const std::vector<std::string> & scripts)
             const std::string a = l < lines[whole].size() ? lines[whole][l] : "(none)";
             const std::string b = l < lines[f].size() ? lines[f][l] : "(none)";
             if (a != b)
-                shown += "\n  whole: " + a + "\n  cut:   " + b;
+                shown.append("\n  whole: ").append(a).append("\n  cut:   ").append(b);
         }
         ADD_FAILURE() << "script " << feedings[f].script << " cut at " << describe(feedings[f].cuts) << ":" << shown;
     }
