@@ -495,13 +495,16 @@ std::vector<Stored> storedCredentials()
     for (const auto & [host, n] : {std::pair<std::string, std::string>{"x_.", "1"}, {"._y", "2"}})
     {
         const std::string event = "mysql.de" + n, server = "sd" + n, pw = "pwmkD" + n;
+        const std::string account = "evd@'" + host + "'";
+        std::string head = "ALTER DEFINER=evd@" + host;
+        head += " EVENT " + event;
+        std::string alter = head;
+        alter += " ON SCHEDULE AT CURRENT_TIMESTAMP ON COMPLETION PRESERVE DO REPLACE INTO servers VALUES ";
+        alter += serverRow(server, pw);
         cases.push_back(programOfMysql(
-            {"CREATE USER evd@'" + host + "'", "GRANT ALL ON *.* TO evd@'" + host + "'",
-             "CREATE EVENT " + event + " ON SCHEDULE AT CURRENT_TIMESTAMP + INTERVAL 1 DAY DO SELECT 1",
-             "ALTER DEFINER=evd@" + host + " EVENT " + event
-                 + " ON SCHEDULE AT CURRENT_TIMESTAMP ON COMPLETION PRESERVE DO REPLACE INTO servers VALUES "
-                 + serverRow(server, pw)},
-            server, pw, "Query: ALTER DEFINER=evd@" + host + " EVENT " + event + " ON SCHEDULE"));
+            {"CREATE USER " + account, "GRANT ALL ON *.* TO " + account,
+             "CREATE EVENT " + event + " ON SCHEDULE AT CURRENT_TIMESTAMP + INTERVAL 1 DAY DO SELECT 1", alter},
+            server, pw, "Query: " + head + " ON SCHEDULE"));
     }
     // A name after a lone dot: a table of the default database, or of the
     // program's.
