@@ -237,7 +237,7 @@ Program compound(Block kind, bool labelled, const std::string & q, Placement pla
             program.text = "DECLARE v INT := 0; BEGIN " + inner + " END";
             break;
     }
-    program.secret = !(q == "d." && namesOnlyTheTable(inner)) || inner.find("WHERE User") != std::string::npos;
+    program.secret = !(q == "d." && namesOnlyTheTable(inner));
     program.marker_first = placement == Placement::LATER_PIECE;
     return program;
 }

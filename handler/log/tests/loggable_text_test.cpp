@@ -138,9 +138,12 @@ TEST(LoggableText, MasksEverySecretBearingForm)
         /// A user without a password holds no secret.
         {"CREATE TABLE ft (a INT) CONNECTION='mysql://fed@h/d/t'",
          "CREATE TABLE ft (a INT) CONNECTION='mysql://fed@h/d/t'"},
-        /// Server options.
+        /// Server options: the words USER and mysql stand in it, so every
+        /// literal goes, whatever the exact reading finds.
         {"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD 'pw', HOST 'h')",
-         "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'fed', PASSWORD '***', HOST '***')"},
+         "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER '***', PASSWORD '***', HOST '***')"},
+        {"CREATE SERVER s FOREIGN DATA WRAPPER w OPTIONS (USER 'fed', PASSWORD 'pw', HOST 'h')",
+         "CREATE SERVER s FOREIGN DATA WRAPPER w OPTIONS (USER 'fed', PASSWORD '***', HOST '***')"},
         {"alter server s options (password \"pw\")", "alter server s options (password \"***\")"},
         /// Comments are searched; SQL comments are SQL.
         {"CREATE USER u /* note */ IDENTIFIED BY /* x */ 'pw'", "CREATE USER u /* note */ IDENTIFIED BY /* x */ '***'"},
@@ -797,10 +800,12 @@ TEST(LoggableText, TheParsersOwnReadingCounts)
          "CREATE PROCEDURE p() SET @c = CONCAT('a', \"\\n\", `\\X41`, \"b;\\n\")"},
         /// A secret word in a comment, which the parser's masking reads as SQL.
         {"SELECT 1 /* PASSWORD */, 'S3a'", "SELECT 1 /* PASSWORD */, '***'"},
-        {"SELECT 1 /* mysql.user */, 'S3a'", "SELECT 1 /* mysql.user */, '***'"},
+        {"SELECT 1 /* mysql.user */, 'S3a'", "SELECT *** /* mysql.user */, '***'"},
         /// A connection string read there keeps no part of its password (one holding '@').
         {"SELECT 1 /* CONNECTION='mysql://fed:S3@a@h/d/t' */", "SELECT 1 /* CONNECTION='mysql://fed:***@h/d/t' */"},
-        {"DELETE FROM t /* user */ WHERE a = 'S3a'", "DELETE FROM t /* user */ WHERE a = '***'"},
+        {"DELETE FROM /* user */ t WHERE a = 'S3a'", "DELETE FROM /* user */ t WHERE a = '***'"},
+        /// Read as code, that user is the alias of t: no table.
+        {"DELETE FROM t /* user */ WHERE a = 'S3a'", "DELETE FROM t /* user */ WHERE a = 'S3a'"},
         /// A stored program after a blank that the parser skips and the
         /// server takes for a letter of a name: every literal of it, from
         /// its start, once it holds a secret word.
