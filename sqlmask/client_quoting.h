@@ -11,7 +11,7 @@
 // may read otherwise. A mode's reading starts once the script may have set
 // a mode, and from then on is one of the client's: what the mode is after
 // that is not told for certain by the text (prepared statements,
-// procedures, refused values, the global mode ...). A script that is all
+// refused values, the global mode ...). A script that is all
 // UTF-8 is read as a UTF-8 (or single-byte) client reads it: a character
 // set's reading starts once the script holds bytes that are not UTF-8 (a
 // client in such a set writes them: its characters are not UTF-8).
