@@ -116,32 +116,13 @@ bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes, con
            });
 }
 
-namespace
-{
-
-// How many bytes at the end of `bytes` begin a UTF-8 character that goes
-// on past them (0 when none does).
-size_t cutCharacterBytes(std::string_view bytes)
-{
-    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back)
-    {
-        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
-        if (c >= 0x80 && c <= 0xBF)
-            continue;
-        return Utf8ContinuationBytes(c) >= back ? back : 0;
-    }
-    return 0;
-}
-
-} // namespace
-
 void ScriptSoFar::read(std::string_view bytes)
 {
     if (!notUtf8)
     {
         /// A read may end inside a character: it is checked whole with the next.
         const std::string_view text = utf8Cut_.join(bytes);
-        notUtf8 = !isUtf8(utf8Cut_.keep(text, cutCharacterBytes(text)));
+        notUtf8 = !isUtf8(utf8Cut_.keep(text, CutCharacterBytes(text)));
     }
     mayHaveSetMode = modes_.read(bytes);
 }

@@ -6,8 +6,24 @@
 #include <string>
 #include <string_view>
 
+#include "sqlmask/secret_words.h"
+
 namespace sqlmask
 {
+
+// How many bytes at the end of `bytes` begin a UTF-8 character that goes
+// on past them (0 when none does): what a block cut off of its last one.
+inline size_t CutCharacterBytes(std::string_view bytes)
+{
+    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back)
+    {
+        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if (c >= 0x80 && c <= 0xBF)
+            continue;
+        return Utf8ContinuationBytes(c) >= back ? back : 0;
+    }
+    return 0;
+}
 
 class CutTail
 {

@@ -426,20 +426,6 @@ TextEffect effectOfText(std::string_view text)
     return effect;
 }
 
-// How many bytes at the end of `bytes` begin a UTF-8 character that goes
-// on past them (0 when none does).
-size_t cutCharacterBytes(std::string_view bytes)
-{
-    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back)
-    {
-        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
-        if (c >= 0x80 && c <= 0xBF)
-            continue;
-        return Utf8ContinuationBytes(c) >= back ? back : 0;
-    }
-    return 0;
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -694,7 +680,7 @@ void ModeWatch::Scope::read(std::string_view piece, std::vector<size_t> & bodies
     {
         /// A read may end inside a character: it is checked whole with the next.
         const std::string_view text = utf8Cut_.join(piece);
-        utf8_ = isUtf8(utf8Cut_.keep(text, cutCharacterBytes(text)));
+        utf8_ = isUtf8(utf8Cut_.keep(text, CutCharacterBytes(text)));
     }
     /// A body the last piece ended in goes on.
     mark(0);

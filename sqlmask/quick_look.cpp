@@ -193,29 +193,37 @@ template <size_t N>
     return topBits<N>(&suspect) | topBits<N>(&raw);
 }
 
-// Whether some byte of `text` is suspect, looked at N bytes at a time: only
-// the bytes that may be suspect are looked at closely. The last bytes are
-// looked at the same way on a copy with NUL bytes after them (suspectAt
-// itself reads only the text).
-template <size_t N>
-[[gnu::always_inline]] inline bool anySuspect(std::string_view text)
+// Whether `at(text, i)` holds for some byte i of `text`, looked at N bytes
+// at a time: only the bytes whose bit `lanes` sets (it reads the N + 2
+// bytes at its argument) are looked at closely. The last bytes are looked at
+// the same way on a copy with NUL bytes after them (`at` itself reads only
+// the text).
+template <size_t N, std::uint32_t (*lanes)(const char *), bool (*at)(std::string_view, size_t)>
+[[gnu::always_inline]] inline bool anyLane(std::string_view text)
 {
-    size_t at = 0;
-    for (; at + N + 2 <= text.size(); at += N)
-        for (std::uint32_t lanes = maySuspect<N>(text.data() + at); lanes != 0; lanes &= lanes - 1)
-            if (suspectAt(text, at + static_cast<size_t>(std::countr_zero(lanes))))
+    size_t from = 0;
+    for (; from + N + 2 <= text.size(); from += N)
+        for (std::uint32_t found = lanes(text.data() + from); found != 0; found &= found - 1)
+            if (at(text, from + static_cast<size_t>(std::countr_zero(found))))
                 return true;
-    for (; at < text.size(); at += N)
+    for (; from < text.size(); from += N)
     {
         char rest[N + 2] = {};
-        std::memcpy(rest, text.data() + at, std::min(text.size() - at, N + 2));
-        const size_t n = std::min(text.size() - at, N);
+        std::memcpy(rest, text.data() + from, std::min(text.size() - from, N + 2));
+        const size_t n = std::min(text.size() - from, N);
         const std::uint32_t inText = n == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << n) - 1;
-        for (std::uint32_t lanes = maySuspect<N>(rest) & inText; lanes != 0; lanes &= lanes - 1)
-            if (suspectAt(text, at + static_cast<size_t>(std::countr_zero(lanes))))
+        for (std::uint32_t found = lanes(rest) & inText; found != 0; found &= found - 1)
+            if (at(text, from + static_cast<size_t>(std::countr_zero(found))))
                 return true;
     }
     return false;
+}
+
+// Whether some byte of `text` is suspect (suspectAt).
+template <size_t N>
+[[gnu::always_inline]] inline bool anySuspect(std::string_view text)
+{
+    return anyLane<N, maySuspect<N>, suspectAt>(text);
 }
 
 __attribute__((target("avx2"))) bool anySuspectAvx2(std::string_view text)
@@ -250,27 +258,11 @@ template <size_t N>
     return topBits<N>(&lanes);
 }
 
-// Whether an account table's name begins in `text`, looked at N bytes at a
-// time; the last bytes on a copy with NUL bytes after them.
+// Whether an account table's name begins in `text`.
 template <size_t N>
 [[gnu::always_inline]] inline bool anyAccountTable(std::string_view text)
 {
-    size_t at = 0;
-    for (; at + N + 2 <= text.size(); at += N)
-        for (std::uint32_t lanes = mayBeginAccountTable<N>(text.data() + at); lanes != 0; lanes &= lanes - 1)
-            if (accountTableAt(text, at + static_cast<size_t>(std::countr_zero(lanes))))
-                return true;
-    for (; at < text.size(); at += N)
-    {
-        char rest[N + 2] = {};
-        std::memcpy(rest, text.data() + at, std::min(text.size() - at, N + 2));
-        const size_t n = std::min(text.size() - at, N);
-        const std::uint32_t inText = n == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << n) - 1;
-        for (std::uint32_t lanes = mayBeginAccountTable<N>(rest) & inText; lanes != 0; lanes &= lanes - 1)
-            if (accountTableAt(text, at + static_cast<size_t>(std::countr_zero(lanes))))
-                return true;
-    }
-    return false;
+    return anyLane<N, mayBeginAccountTable<N>, accountTableAt>(text);
 }
 
 __attribute__((target("avx2"))) bool anyAccountTableAvx2(std::string_view text)
