@@ -47,16 +47,61 @@ StandardInputLog::~StandardInputLog()
     finish();
 }
 
+namespace
+{
+
+/// A byte after which the readings may change course: a line's end (a
+/// doubtful line is decided by then), a backslash (a mode's reading may
+/// start) and a byte above 0x7F (a character set's may).
+bool turnsAfter(char c)
+{
+    return c == '\n' || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+}
+
 void StandardInputLog::feed(std::string_view bytes)
 {
-    startQuotings(bytes);
     kept_ += bytes;
     fed_ += bytes.size();
     read_.clear();
-    const size_t readings = readings_.size();
-    for (size_t i = 0; i < readings; ++i)
-        if (readings_[i].active)
-            readOn(i, bytes);
+    std::string joined;
+    if (!unread_.empty())
+    {
+        joined = std::move(unread_);
+        unread_.clear();
+        joined += bytes;
+        bytes = joined;
+    }
+    /// The part is read in runs that end just after such a byte (a byte
+    /// above 0x7F is a run of its own), and the readings start, rest and
+    /// rejoin only there: wherever read() cuts the input, they do so at the
+    /// same places.
+    while (!bytes.empty())
+    {
+        if (static_cast<unsigned char>(bytes[0]) >= 0x80)
+        {
+            const int not_utf8 = script_.notUtf8 ? 1 : notUtf8At(bytes);
+            /// Whether its character is UTF-8 is told by bytes still to come.
+            if (not_utf8 < 0)
+            {
+                unread_.assign(bytes);
+                break;
+            }
+            run_not_utf8_ = not_utf8 == 1;
+            readRun(bytes.substr(0, 1), true);
+            run_not_utf8_ = false;
+            bytes.remove_prefix(1);
+            continue;
+        }
+        const auto turn = std::find_if(bytes.begin(), bytes.end(), turnsAfter);
+        const bool at_turn = turn != bytes.end();
+        size_t size = at_turn ? static_cast<size_t>(turn - bytes.begin()) + 1 : bytes.size();
+        if (at_turn && static_cast<unsigned char>(*turn) >= 0x80)
+            --size;
+        readRun(bytes.substr(0, size), at_turn);
+        bytes.remove_prefix(size);
+    }
     bool too_long = false;
     for (Reading & reading : readings_)
     {
@@ -66,11 +111,35 @@ void StandardInputLog::feed(std::string_view bytes)
         reading.open_too_long = reading.open_too_long || fed_ - reading.open_begin > limit_;
         too_long = too_long || reading.open_too_long;
     }
-    rejoinQuotings();
-    rejoinForks();
     trimKept();
     if (too_long)
         release();
+}
+
+void StandardInputLog::readRun(std::string_view run, bool at_turn)
+{
+    script_.read(run);
+    for (const char c : run.substr(run.size() - std::min(run.size(), tail_.size())))
+    {
+        if (tail_size_ == tail_.size())
+        {
+            std::copy(tail_.begin() + 1, tail_.end(), tail_.begin());
+            --tail_size_;
+        }
+        tail_[tail_size_++] = static_cast<unsigned char>(c);
+    }
+    if (at_turn)
+        startQuotings(run);
+    const size_t readings = readings_.size();
+    for (size_t i = 0; i < readings; ++i)
+        if (readings_[i].active)
+            readOn(i, run);
+    if (!at_turn)
+        return;
+    rejoinQuotings();
+    rejoinForks();
+    turn_forks_ = static_cast<size_t>(
+        std::count_if(readings_.begin(), readings_.end(), [](const Reading & r) { return r.fork; }));
 }
 
 void StandardInputLog::readOn(size_t index, std::string_view bytes)
@@ -84,8 +153,8 @@ void StandardInputLog::readOn(size_t index, std::string_view bytes)
         bytes.remove_prefix(read);
         if (!readings_[index].client.doubtful())
             return;
-        const auto forks = std::count_if(readings_.begin(), readings_.end(), [](const Reading & r) { return r.fork; });
-        if (static_cast<size_t>(forks) >= MAX_FORKS)
+        /// The forks counted where the run began: the same wherever read() cuts it.
+        if (turn_forks_ >= MAX_FORKS)
         {
             readings_[index].client.decide(false);
             readings_[index].open_too_long = true;
@@ -162,13 +231,72 @@ void StandardInputLog::rejoinForks()
 
 void StandardInputLog::startQuotings(std::string_view bytes)
 {
-    script_.read(bytes);
-    for (size_t i = 1; i < readings_.size(); ++i)
+    const size_t readings = readings_.size();
+    for (size_t i = 1; i < readings; ++i)
     {
         Reading & reading = readings_[i];
-        if (!reading.active && sqlmask::mayReadOtherwise(reading.client.quoting(), bytes, script_))
-            startReading(reading);
+        if (reading.fork || reading.active || !mayReadOtherwise(reading.client.quoting(), bytes))
+            continue;
+        startReading(reading);
+        /// The default quoting's forks read on under this one too, as it
+        /// would had it read since before they forked.
+        const sqlmask::ClientQuoting quoting = reading.client.quoting();
+        const sqlmask::ClientQuoting first = readings_.front().client.quoting();
+        for (size_t j = 1; j < readings; ++j)
+        {
+            const Reading & other = readings_[j];
+            if (!other.fork || !other.active || !sameQuoting(other.client.quoting(), first))
+                continue;
+            Reading fork;
+            fork.client = other.client;
+            fork.client.useQuoting(quoting);
+            fork.open_begin = other.open_begin;
+            fork.open_too_long = other.open_too_long;
+            fork.open_dropped = other.open_dropped;
+            fork.fork = true;
+            fork.active = true;
+            readings_.push_back(std::move(fork));
+        }
     }
+}
+
+bool StandardInputLog::mayReadOtherwise(const sqlmask::ClientQuoting & quoting, std::string_view run) const
+{
+    if (quoting.charset == sqlmask::ClientCharset::SingleByte || script_.notUtf8 || !run_not_utf8_)
+        return sqlmask::mayReadOtherwise(quoting, run, script_);
+    return std::any_of(run.begin(), run.end(),
+                       [&](char c) { return sqlmask::isLeadByte(quoting.charset, static_cast<unsigned char>(c)); });
+}
+
+int StandardInputLog::notUtf8At(std::string_view from) const
+{
+    /// The character's bytes: those read before it that it goes on, then `from`'s.
+    size_t back = 0;
+    while (back < tail_size_ && back < 3 && (tail_[tail_size_ - 1 - back] & 0xC0) == 0x80)
+        ++back;
+    const auto first = static_cast<unsigned char>(from[0]);
+    std::string character;
+    if ((first & 0xC0) == 0x80)
+    {
+        if (back == tail_size_ || back == 3)
+            return 1;
+        character.assign(tail_.begin() + static_cast<std::ptrdiff_t>(tail_size_ - 1 - back),
+                         tail_.begin() + static_cast<std::ptrdiff_t>(tail_size_));
+    }
+    const auto lead = static_cast<unsigned char>(character.empty() ? first : character[0]);
+    const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2
+        : lead >= 0xE0 && lead <= 0xEF                 ? 3
+        : lead >= 0xF0 && lead <= 0xF4                 ? 4
+                                                       : 0;
+    if (length == 0)
+        return 1;
+    if (character.size() >= length)
+        return 1;
+    const size_t more = length - character.size();
+    if (from.size() < more)
+        return -1;
+    character.append(from.substr(0, more));
+    return sqlmask::isUtf8(character) ? 0 : 1;
 }
 
 void StandardInputLog::startReading(Reading & reading)
@@ -177,6 +305,7 @@ void StandardInputLog::startReading(Reading & reading)
     followDefault(reading);
     reading.open_begin = first.open_begin;
     reading.open_too_long = first.open_too_long;
+    reading.open_dropped = first.open_dropped;
     reading.active = true;
 }
 
@@ -191,7 +320,7 @@ void StandardInputLog::rejoinQuotings()
     for (size_t i = 1; i < readings_.size(); ++i)
     {
         Reading & reading = readings_[i];
-        if (!reading.active || reading.open_begin != first.open_begin || reading.client.inStatement()
+        if (reading.fork || !reading.active || reading.open_begin != first.open_begin || reading.client.inStatement()
             || reading.client.inQuoteOrComment() || reading.client.delimiter() != first.client.delimiter())
             continue;
         followDefault(reading);
@@ -473,6 +602,14 @@ void StandardInputLog::release()
 
 void StandardInputLog::finish(bool input_ended)
 {
+    /// A character cut by the end of the input is not UTF-8.
+    read_.clear();
+    for (const char c : std::exchange(unread_, std::string()))
+    {
+        run_not_utf8_ = static_cast<unsigned char>(c) >= 0x80;
+        readRun(std::string_view(&c, 1), true);
+    }
+    run_not_utf8_ = false;
     /// The statement left open may have been cut before its secret word:
     /// it is read as after one (every literal masked), unless the input
     /// ended: then it is whole, read as one outside a quoted text and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -29,7 +30,14 @@
 /// step with another reading of its quoting (between statements, at the
 /// same place, with the same delimiter). Past MAX_FORKS live forks, a
 /// reading reads on as the emulation does and its open statement is masked
-/// as after a secret word. A statement is read without the bytes the
+/// as after a secret word. A part fed is read in runs, each ending just
+/// after a line's end or a backslash, and a byte above 0x7F a run of its
+/// own; readings start, rest and rejoin, and forks are counted, only where
+/// a run ends, so that where read() cuts the input changes none of them. A
+/// quoting's reading starts before the run holding its first byte read
+/// otherwise (a run holds one at most, at its end), with the default
+/// quoting's forks; a character whose next bytes have not come, and tell
+/// whether it is UTF-8, waits for them. A statement is read without the bytes the
 /// client drops from it (a backslash command inside it), its spans moved
 /// back to the input's bytes. At the end of the input, and once the open statement passes
 /// the statement length limit (when its bytes are no longer kept), what
@@ -126,8 +134,17 @@ private:
     /// Starts the quotings that may read `bytes` otherwise than the default
     /// one, from the default one's state.
     void startQuotings(std::string_view bytes);
+    /// Reads a run of a part: one that ends just after a byte where the
+    /// readings may change course (`at_turn`), or the part's last bytes.
+    void readRun(std::string_view run, bool at_turn);
     /// Starts `reading` from the default quoting's state.
     void startReading(Reading & reading);
+    /// Whether `quoting`'s reading, resting, is to start before `run` (the
+    /// script counting it).
+    bool mayReadOtherwise(const sqlmask::ClientQuoting & quoting, std::string_view run) const;
+    /// Whether the character that the byte from[0] (above 0x7F) begins or
+    /// goes on is not UTF-8: 1, 0, or -1 where bytes after `from` tell.
+    int notUtf8At(std::string_view from) const;
     /// Sets `reading`'s client to the default quoting's, under its own quoting.
     void followDefault(Reading & reading) const;
     /// Sets the quotings that have come back to the default one's state there.
@@ -172,6 +189,16 @@ private:
     /// What the input so far tells of the client's quoting.
     sqlmask::ScriptSoFar script_;
     std::vector<uint64_t> ends_;
+    /// The live forks where the run being read began.
+    size_t turn_forks_ = 0;
+    /// The last bytes read (a UTF-8 character's at most).
+    std::array<unsigned char, 3> tail_{};
+    size_t tail_size_ = 0;
+    /// The run being read is a byte whose character is not UTF-8.
+    bool run_not_utf8_ = false;
+    /// The last bytes fed, not read yet: a character whose bytes to come
+    /// tell whether it is UTF-8.
+    std::string unread_;
     std::vector<sqlmask::ClientStatements::Dropped> dropped_;
     /// The ended statements of forks that ended.
     std::deque<Statement> retired_;

@@ -67,6 +67,7 @@ const std::vector<std::string> & hostileScripts()
             + "CREATE USER u IDENTIFIED BY \"pw15\";\n",
         "CREATE USER u IDENTIFIED BY 'open quote; SELECT 1;\n",
         "SELECT 1; /* open comment; CREATE USER u IDENTIFIED BY 'pw16';\n",
+        "CREATE PROCEDURE p() BEGIN SELECT 'pw17', '\xE0\\\\'; END; SET PASSWORD = 'x' '; END;\n",
     };
     return scripts;
 }
@@ -207,19 +208,17 @@ TEST(StandardInputCuts, FuzzFindingsReadTheSameWhereverCut)
     expectCutsChangeNothing(scripts);
 }
 
-/// Fails today: a quoting's reading starts from the default one's state at
-/// the start of the part fed in which it may first read otherwise (a
-/// backslash once the script may have set a mode), so a read() cut moves
-/// where it starts, and with it the ends of its statements.
-TEST(StandardInputCuts, DISABLED_GeneratedScriptsReadTheSameWhereverCut)
+/// A quoting's reading starts where the script first holds a byte it may
+/// read otherwise (a backslash once the script may have set a mode), not
+/// where the part fed that holds it begins.
+TEST(StandardInputCuts, GeneratedScriptsReadTheSameWhereverCut)
 {
     expectCutsChangeNothing(generatedScripts(150));
 }
 
-/// The smallest such script found: a backslash in a quote, then a statement
-/// that may set a mode in the same piece. Read whole, the mode's reading
-/// starts at the script's start; cut after the backslash, at the cut.
-TEST(StandardInputCuts, DISABLED_ModeReadingStartsWhereverCut)
+/// A backslash in a quote, then a statement that may set a mode in the same
+/// piece: the mode's reading starts at the next backslash, read whole or cut.
+TEST(StandardInputCuts, ModeReadingStartsWhereverCut)
 {
     expectCutsChangeNothing(
         {"CREATE USER 'u'@'%' IDENTIFIED BY 'a\\'Mk808Z';\nCreate USER U iDenTIfiED By // c\n"
