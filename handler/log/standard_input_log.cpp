@@ -47,19 +47,6 @@ StandardInputLog::~StandardInputLog()
     finish();
 }
 
-namespace
-{
-
-/// A byte after which the readings may change course: a line's end (a
-/// doubtful line is decided by then), a backslash (a mode's reading may
-/// start) and a byte above 0x7F (a character set's may).
-bool turnsAfter(char c)
-{
-    return c == '\n' || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-}
-
 void StandardInputLog::feed(std::string_view bytes)
 {
     kept_ += bytes;
@@ -73,34 +60,55 @@ void StandardInputLog::feed(std::string_view bytes)
         joined += bytes;
         bytes = joined;
     }
-    /// The part is read in runs that end just after such a byte (a byte
-    /// above 0x7F is a run of its own), and the readings start, rest and
-    /// rejoin only there: wherever read() cuts the input, they do so at the
-    /// same places.
+    /// The part is read in runs that end just after a line's end (a doubtful
+    /// line is decided by then) or a backslash (a mode's reading may start
+    /// before it) and before a byte a character set's may start at (a byte
+    /// of a character that is not UTF-8, or once the script held one, a
+    /// byte above 0x7F, is a run of its own), and the readings start, rest
+    /// and rejoin only there: wherever read() cuts the input, they do so at
+    /// the same places.
     while (!bytes.empty())
     {
-        if (static_cast<unsigned char>(bytes[0]) >= 0x80)
+        if (static_cast<unsigned char>(bytes[0]) >= 0x80 && (script_.notUtf8 || utf8Character(bytes) == 0))
         {
-            const int not_utf8 = script_.notUtf8 ? 1 : notUtf8At(bytes);
-            /// Whether its character is UTF-8 is told by bytes still to come.
-            if (not_utf8 < 0)
-            {
-                unread_.assign(bytes);
-                break;
-            }
-            run_not_utf8_ = not_utf8 == 1;
+            run_not_utf8_ = !script_.notUtf8;
             readRun(bytes.substr(0, 1), true);
             run_not_utf8_ = false;
             bytes.remove_prefix(1);
             continue;
         }
-        const auto turn = std::find_if(bytes.begin(), bytes.end(), turnsAfter);
-        const bool at_turn = turn != bytes.end();
-        size_t size = at_turn ? static_cast<size_t>(turn - bytes.begin()) + 1 : bytes.size();
-        if (at_turn && static_cast<unsigned char>(*turn) >= 0x80)
-            --size;
-        readRun(bytes.substr(0, size), at_turn);
+        size_t size = 0;
+        bool at_turn = false;
+        bool cut = false;
+        while (size < bytes.size() && !at_turn && !cut)
+        {
+            const char c = bytes[size];
+            if (c == '\n' || c == '\\')
+            {
+                ++size;
+                at_turn = true;
+            }
+            else if (static_cast<unsigned char>(c) < 0x80)
+                ++size;
+            else if (script_.notUtf8)
+                at_turn = true;
+            else
+            {
+                const int length = utf8Character(bytes.substr(size));
+                at_turn = length == 0;
+                cut = length < 0;
+                size += static_cast<size_t>(std::max(length, 0));
+            }
+        }
+        if (size > 0)
+            readRun(bytes.substr(0, size), at_turn);
         bytes.remove_prefix(size);
+        /// Whether its character is UTF-8 is told by bytes still to come.
+        if (cut)
+        {
+            unread_.assign(bytes);
+            break;
+        }
     }
     bool too_long = false;
     for (Reading & reading : readings_)
@@ -119,22 +127,19 @@ void StandardInputLog::feed(std::string_view bytes)
 void StandardInputLog::readRun(std::string_view run, bool at_turn)
 {
     script_.read(run);
-    for (const char c : run.substr(run.size() - std::min(run.size(), tail_.size())))
-    {
-        if (tail_size_ == tail_.size())
-        {
-            std::copy(tail_.begin() + 1, tail_.end(), tail_.begin());
-            --tail_size_;
-        }
-        tail_[tail_size_++] = static_cast<unsigned char>(c);
-    }
-    if (at_turn)
+    const auto last = static_cast<unsigned char>(run.back());
+    if (at_turn && (last == '\\' || last >= 0x80))
         startQuotings(run);
     const size_t readings = readings_.size();
     for (size_t i = 0; i < readings; ++i)
         if (readings_[i].active)
             readOn(i, run);
     if (!at_turn)
+        return;
+    const size_t quotings = sqlmask::otherClientQuotings().size() + 1;
+    /// With no fork and every other quoting resting, nothing rejoins.
+    if (readings_.size() == quotings && turn_forks_ == 0
+        && std::none_of(readings_.begin() + 1, readings_.end(), [](const Reading & r) { return r.active; }))
         return;
     rejoinQuotings();
     rejoinForks();
@@ -268,35 +273,23 @@ bool StandardInputLog::mayReadOtherwise(const sqlmask::ClientQuoting & quoting, 
                        [&](char c) { return sqlmask::isLeadByte(quoting.charset, static_cast<unsigned char>(c)); });
 }
 
-int StandardInputLog::notUtf8At(std::string_view from) const
+int StandardInputLog::utf8Character(std::string_view from)
 {
-    /// The character's bytes: those read before it that it goes on, then `from`'s.
-    size_t back = 0;
-    while (back < tail_size_ && back < 3 && (tail_[tail_size_ - 1 - back] & 0xC0) == 0x80)
-        ++back;
-    const auto first = static_cast<unsigned char>(from[0]);
-    std::string character;
-    if ((first & 0xC0) == 0x80)
-    {
-        if (back == tail_size_ || back == 3)
-            return 1;
-        character.assign(tail_.begin() + static_cast<std::ptrdiff_t>(tail_size_ - 1 - back),
-                         tail_.begin() + static_cast<std::ptrdiff_t>(tail_size_));
-    }
-    const auto lead = static_cast<unsigned char>(character.empty() ? first : character[0]);
+    const auto lead = static_cast<unsigned char>(from[0]);
     const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2
         : lead >= 0xE0 && lead <= 0xEF                 ? 3
         : lead >= 0xF0 && lead <= 0xF4                 ? 4
                                                        : 0;
     if (length == 0)
-        return 1;
-    if (character.size() >= length)
-        return 1;
-    const size_t more = length - character.size();
-    if (from.size() < more)
-        return -1;
-    character.append(from.substr(0, more));
-    return sqlmask::isUtf8(character) ? 0 : 1;
+        return 0;
+    for (size_t i = 1; i < length; ++i)
+    {
+        if (i == from.size())
+            return -1;
+        if ((static_cast<unsigned char>(from[i]) & 0xC0) != 0x80)
+            return 0;
+    }
+    return sqlmask::isUtf8(from.substr(0, length)) ? static_cast<int>(length) : 0;
 }
 
 void StandardInputLog::startReading(Reading & reading)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -142,9 +141,9 @@ private:
     /// Whether `quoting`'s reading, resting, is to start before `run` (the
     /// script counting it).
     bool mayReadOtherwise(const sqlmask::ClientQuoting & quoting, std::string_view run) const;
-    /// Whether the character that the byte from[0] (above 0x7F) begins or
-    /// goes on is not UTF-8: 1, 0, or -1 where bytes after `from` tell.
-    int notUtf8At(std::string_view from) const;
+    /// The length of the UTF-8 character that `from` begins with (a byte
+    /// above 0x7F first): 0 where it is none, -1 where bytes after `from` tell.
+    static int utf8Character(std::string_view from);
     /// Sets `reading`'s client to the default quoting's, under its own quoting.
     void followDefault(Reading & reading) const;
     /// Sets the quotings that have come back to the default one's state there.
@@ -191,9 +190,6 @@ private:
     std::vector<uint64_t> ends_;
     /// The live forks where the run being read began.
     size_t turn_forks_ = 0;
-    /// The last bytes read (a UTF-8 character's at most).
-    std::array<unsigned char, 3> tail_{};
-    size_t tail_size_ = 0;
     /// The run being read is a byte whose character is not UTF-8.
     bool run_not_utf8_ = false;
     /// The last bytes fed, not read yet: a character whose bytes to come
