@@ -1,6 +1,8 @@
 #include "handler/log/standard_input_log.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <utility>
 
 #include "sqlmask/client_quoting.h"
@@ -22,6 +24,42 @@ constexpr size_t MAX_DROPPED = 16;
 std::vector<sqlmask::MaskSpan> secretStatementSpans(std::string_view text)
 {
     return secretSpans(text, LogTextStart::secretStatement());
+}
+
+/// Whether a line that begins at `at` begins with "delimiter" as the client
+/// compares it (any letter case; a byte above 0x7F may be a letter its
+/// character set folds to one of these).
+bool beginsWithDelimiterWord(std::string_view text, size_t at)
+{
+    static constexpr std::string_view WORD = "DELIMITER";
+    if (text.size() - at < WORD.size())
+        return false;
+    for (size_t i = 0; i < WORD.size(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(text[at + i]);
+        if (c < 0x80 && static_cast<char>(std::toupper(c)) != WORD[i])
+            return false;
+    }
+    return true;
+}
+
+/// The line ends in `text` (whose first byte is the input's `begin`) of
+/// lines that begin with "delimiter": the client sends such a line without
+/// its line's end, joined to the next (outside a quoted text or comment,
+/// which a reading of the text both ways covers).
+std::vector<sqlmask::ClientStatements::Dropped> delimiterLineEnds(std::string_view text, uint64_t begin)
+{
+    std::vector<sqlmask::ClientStatements::Dropped> ends;
+    for (size_t line = 0; line < text.size();)
+    {
+        const size_t end = text.find('\n', line);
+        if (end == std::string_view::npos)
+            break;
+        if (beginsWithDelimiterWord(text, line))
+            ends.push_back({begin + end, begin + end + 1});
+        line = end + 1;
+    }
+    return ends;
 }
 
 bool sameQuoting(const sqlmask::ClientQuoting & a, const sqlmask::ClientQuoting & b)
@@ -338,6 +376,8 @@ void StandardInputLog::endStatement(Reading & reading, uint64_t end)
         statement.spans = spansOf(statement.begin, end);
     else if (!statement.too_long)
         statement.spans = spansWithout(statement.begin, end, reading.open_dropped, clientStatementSpans);
+    if (!statement.too_long)
+        addJoinedLineSpans(statement.begin, end, reading.open_dropped, clientStatementSpans, statement.spans);
     reading.open_dropped.clear();
     /// A statement with nothing to mask changes no line.
     if (statement.too_long || !statement.spans.empty())
@@ -400,6 +440,23 @@ StandardInputLog::spansWithout(uint64_t begin, uint64_t end,
         span.begin = span_begin;
     }
     return spans;
+}
+
+void StandardInputLog::addJoinedLineSpans(uint64_t begin, uint64_t end,
+                                          const std::vector<sqlmask::ClientStatements::Dropped> & dropped,
+                                          std::vector<sqlmask::MaskSpan> (*read)(std::string_view),
+                                          std::vector<sqlmask::MaskSpan> & spans) const
+{
+    const std::string_view text = std::string_view(kept_).substr(begin - kept_begin_, end - begin);
+    const std::vector<sqlmask::ClientStatements::Dropped> joins = delimiterLineEnds(text, begin);
+    if (joins.empty())
+        return;
+    std::vector<sqlmask::ClientStatements::Dropped> all;
+    all.reserve(dropped.size() + joins.size());
+    std::merge(dropped.begin(), dropped.end(), joins.begin(), joins.end(), std::back_inserter(all),
+               [](const auto & a, const auto & b) { return a.begin < b.begin; });
+    const std::vector<sqlmask::MaskSpan> joined = spansWithout(begin, end, all, read);
+    spans.insert(spans.end(), joined.begin(), joined.end());
 }
 
 void StandardInputLog::trimKept()
@@ -617,8 +674,9 @@ void StandardInputLog::finish(bool input_ended)
         statement.end = fed_;
         const bool other = &reading != readings_.data();
         const bool whole = input_ended && (other || !reading.client.inQuoteOrComment());
-        statement.spans = spansWithout(reading.open_begin, fed_, reading.open_dropped,
-                                       whole ? clientStatementSpans : secretStatementSpans);
+        const auto read = whole ? clientStatementSpans : secretStatementSpans;
+        statement.spans = spansWithout(reading.open_begin, fed_, reading.open_dropped, read);
+        addJoinedLineSpans(reading.open_begin, fed_, reading.open_dropped, read, statement.spans);
         reading.open_dropped.clear();
         reading.ended.push_back(std::move(statement));
         reading.open_begin = fed_;

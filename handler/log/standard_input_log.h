@@ -162,6 +162,13 @@ private:
     std::vector<sqlmask::MaskSpan> spansWithout(uint64_t begin, uint64_t end,
                                                 const std::vector<sqlmask::ClientStatements::Dropped> & dropped,
                                                 std::vector<sqlmask::MaskSpan> (*read)(std::string_view)) const;
+    /// Adds to `spans` the spans of the bytes [begin, end) read with the
+    /// line ends the client may drop after a line beginning with
+    /// "delimiter" dropped too (the client joins such a line to the next).
+    void addJoinedLineSpans(uint64_t begin, uint64_t end,
+                            const std::vector<sqlmask::ClientStatements::Dropped> & dropped,
+                            std::vector<sqlmask::MaskSpan> (*read)(std::string_view),
+                            std::vector<sqlmask::MaskSpan> & spans) const;
     /// The spans of the input's bytes [begin, end), read once per feed.
     const std::vector<sqlmask::MaskSpan> & spansOf(uint64_t begin, uint64_t end);
     /// Drops the kept bytes no open statement holds.

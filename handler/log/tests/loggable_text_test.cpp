@@ -862,6 +862,9 @@ TEST(LoggableText, ALineTheClientMayReadOtherwiseIsReadBothWays)
             + "USER 'u', PASSWORD 'pw', PORT 3306) //\n",
         "CREATE USER u IDENTI\\WFIED BY 'pw';\n",
         "CREATE USER u IDENTI\\-FIED BY 'pw';\n",
+        /// The client joins a line that begins with "delimiter" to the next.
+        "CREATE USER\ndelimiter7@localhost IDENTI\nFIED BY 'pw';\n",
+        "INSERT INTO /*!99999\nDeLiMiTeR */ mysql.ser\nvers VALUES ('s', 'h', 'd', 'u', 'pw', 0, '', 'mysql', '');\n",
     };
     for (const std::string & input : inputs)
         for (const std::string & logged : loggedPieces(input))
