@@ -25,13 +25,14 @@ enum Found : std::uint16_t
     kBlock = 1U << 5,       // a compound block's first word that needs no THEN
     kConditional = 1U << 6, // IF or CASE
     kThen = 1U << 7,
-    kEnd = 1U << 8, // a word that begins with END
+    kEnd = 1U << 8,          // a word that begins with END
+    kProgramTable = 1U << 9, // PROC, EVENT: mysql's tables of stored programs
     // Not kept: what the word before the next one was.
-    kAccountVerb = 1U << 9, // CREATE, ALTER, DROP, RENAME
-    kOr = 1U << 10,
-    kReplace = 1U << 11,
-    kCreateWord = 1U << 12, // CREATE itself (OR REPLACE may follow)
-    kUserWord = 1U << 13,
+    kAccountVerb = 1U << 10, // CREATE, ALTER, DROP
+    kOr = 1U << 11,
+    kReplace = 1U << 12,
+    kCreateWord = 1U << 13, // CREATE itself (OR REPLACE may follow)
+    kUserWord = 1U << 14,
 };
 constexpr std::uint16_t kKept = kAccountVerb - 1;
 
@@ -50,12 +51,12 @@ constexpr std::array<Keyword, 25> kKeywords = {{
     {"PROCEDURE", kKind},
     {"FUNCTION", kKind},
     {"TRIGGER", kKind},
-    {"EVENT", kKind},
+    {"EVENT", kKind | kProgramTable},
+    {"PROC", kProgramTable},
     {"PACKAGE", kKind},
     {"CREATE", kCreate | kAccountVerb | kCreateWord},
     {"ALTER", kCreate | kAccountVerb},
     {"DROP", kAccountVerb},
-    {"RENAME", kAccountVerb},
     {"OR", kOr},
     {"REPLACE", kReplace},
     {"BEGIN", kBlock},
@@ -124,16 +125,19 @@ bool isBlank(char c)
 }
 
 // How far the words before, with only ASCII blanks between them, spell an
-// account statement's head: CREATE, ALTER, DROP or RENAME, or CREATE OR
-// REPLACE, and then USER. USER there is the account statement's keyword,
-// never a table: a bare CREATE, ALTER, DROP or RENAME is a keyword (a name
-// spelt so needs quotes, which are no blank), and none of them, nor OR
-// REPLACE after CREATE, comes right before a table's name. (REPLACE alone
-// does: its INTO may be left out.)
+// account statement's head: CREATE, ALTER or DROP, or CREATE OR REPLACE, and
+// then USER. USER there is the account statement's keyword, never a table: a
+// bare CREATE, ALTER or DROP is a keyword (a name spelt so needs quotes,
+// which are no blank; after a dot it is a name, and a name after it an
+// alias), and none of them, nor OR REPLACE after CREATE, comes right before a
+// table's name (ALTER TABLE's ALTER and DROP name a column). RENAME does:
+// `ALTER TABLE d.t ..., RENAME user` moves a table into the default
+// database as its user table. (REPLACE alone does too: its INTO may be left
+// out.)
 enum class Verb : std::uint8_t
 {
     None,
-    Verb,     // CREATE, ALTER, DROP, RENAME, or CREATE OR REPLACE
+    Verb,     // CREATE, ALTER, DROP, or CREATE OR REPLACE
     Create,   // CREATE: OR may follow
     CreateOr, // CREATE OR: REPLACE may follow
     User      // the account statement's USER
@@ -155,7 +159,8 @@ Verb nextVerb(Verb before, std::uint16_t bits)
 bool masksAll(std::uint16_t found, UnqualifiedAccountTables accountTables)
 {
     const auto has = [found](std::uint16_t bits) { return (found & bits) == bits; };
-    if (has(kAccountTable) && (has(kMysql) || accountTables == UnqualifiedAccountTables::Always))
+    const bool mysql = has(kMysql) || accountTables == UnqualifiedAccountTables::Always;
+    if (mysql && (found & (kAccountTable | kProgramTable)) != 0)
         return true;
     if (!has(kSecret))
         return false;

@@ -11,10 +11,16 @@
 // comment marks and backslashes all end a word. A word's leading digits are
 // dropped before it is compared with a keyword (`/*!50003CREATE`), letter
 // case aside. Every literal of the text is secret where these words hold
-// - an account table's name (kAccountTables) and the word `mysql`, or the
-//   name where the default database is mysql
+// - an account table's name (kAccountTables), or PROC or EVENT (mysql's
+//   tables of stored programs: a row written into mysql.proc is a procedure
+//   that CALL runs, defined without CREATE), and the word `mysql` (not right
+//   before a quote: `'mysql'` ends a text, and no name of the server's is
+//   spelt with one), or such a name where the default database is mysql
 //   (UnqualifiedAccountTables::Always). Where the database is unknown or
-//   another and no word `mysql` stands, the exact reading alone decides;
+//   another and no word `mysql` stands, the exact reading alone decides.
+//   USER right after CREATE, ALTER, DROP or CREATE OR REPLACE, with only
+//   blanks between, is the account statement's keyword and does not count
+//   (USER right after RENAME does: ALTER TABLE's RENAME names a table);
 // - a secret word (as HoldsSecretWord judges a word: one that holds one
 //   counts, `x_password`; also a run of word bytes and bytes above 0x7F, for
 //   an accented letter) and
@@ -27,10 +33,19 @@
 //     with END (the word may run on into a client's delimiter, `END$$`).
 //     A label (`lbl:`, `<<lbl>>`) comes before one of these words.
 //
+// Each narrowing (a kind word only with CREATE or ALTER, a block's word only
+// with END, IF and CASE only with THEN, `mysql'`, USER after an account
+// statement's verb) is run against the server in
+// sqlmask/server_tests/coarse_words_server_test.cpp: every statement the
+// server runs that defines a program, runs a block or writes an account
+// table has its words.
+//
 // The words are looked at one pass over the bytes, without allocating; no
 // word holds a secret word or an account table's name that the quick look
-// (MayHoldSecret) does not find, so the test never fires where it finds
-// nothing.
+// (MayHoldSecret) does not find. A program's body written into mysql.proc
+// holds a secret word, an account table's name, or a hexadecimal, bit or
+// wide-unit value where it stores a credential, and the quick look finds
+// each of them.
 
 #include <string_view>
 

@@ -30,6 +30,17 @@ constexpr auto kWhenWriting = UnqualifiedAccountTables::WhenWriting;
 #define BODY                                                                                                           \
     "BEGIN DECLARE x TEXT DEFAULT 's3cr3t'; EXECUTE IMMEDIATE CONCAT('ALTER USER app IDENTIFIED BY ', QUOTE(x)); END"
 
+// A procedure written straight into mysql.proc (type 2 is PROCEDURE), its
+// body BODY in two hexadecimal values cut before its first secret word.
+#define PROC_ROW                                                                                                       \
+    "INSERT INTO mysql.proc (db, name, type, specific_name, language, sql_data_access, is_deterministic, "             \
+    "security_type, param_list, returns, body, definer, sql_mode, comment, character_set_client, "                     \
+    "collation_connection, db_collation) VALUES ('d', 'pz', 2, 'pz', 'SQL', 'CONTAINS_SQL', 'NO', 'DEFINER', '', '', " \
+    "CONCAT(0x424547494e204445434c415245207820544558542044454641554c542027733363723374273b20, "                        \
+    "0x4558454355544520494d4d45444941544520434f4e4341542827414c544552205553455220617070204944454e54494649454420425920" \
+    "272c2051554f5445287829293b20454e44), "                                                                            \
+    "'root@localhost', '', '', 'utf8mb4', 'utf8mb4_general_ci', 'utf8mb4_general_ci')"
+
 struct HostileCase
 {
     const char * name;
@@ -68,6 +79,12 @@ const HostileCase kHostileCases[] = {
      "1 THEN DECLARE x TEXT DEFAULT 's3cr3t'; EXECUTE IMMEDIATE "
      "CONCAT('ALTER USER app IDENTIFIED BY ', QUOTE(x)); END IF",
      kNever},
+    // A stored program defined without CREATE: CALL d.pz() runs it.
+    {"procedure written into mysql.proc", PROC_ROW, kNever},
+    // With the default database mysql, ALTER TABLE's RENAME makes d.t
+    // mysql's user table, with the new column's default in every row.
+    {"table renamed into mysql's user table", "ALTER TABLE d.t ADD COLUMN Note TEXT DEFAULT 's3cr3t', RENAME user",
+     kAlways},
 };
 
 TEST(CoarseWordsTest, HostileFormsAreMaskedWhole)
@@ -82,6 +99,7 @@ TEST(CoarseWordsTest, HostileFormsAreMaskedWhole)
         EXPECT_TRUE(MayHoldSecret(heap.view())) << c.name;
         const std::string masked = MaskedOnHeap(c.text, options);
         EXPECT_EQ(masked.find("s3cr3t"), std::string::npos) << c.name << ": " << masked;
+        EXPECT_EQ(masked.find("733363723374"), std::string::npos) << c.name << " (hexadecimal): " << masked;
     }
 }
 
@@ -144,13 +162,20 @@ constexpr Verdict kVerdicts[] = {
     {"CREATE USER 'u'@'h'", kAlways, false},
     {"create or replace  user 'u'@'h'", kAlways, false},
     {"DROP USER 'u'@'h', 'v'@'h'", kAlways, false},
-    {"RENAME USER 'u'@'h' TO 'v'@'h'", kAlways, false},
+    {"RENAME USER 'u'@'h' TO 'v'@'h'", kAlways, true}, // RENAME user may name a table
     {"CREATE/**/USER 'u'@'h'", kAlways, true},
     {"CREATE OR\nREPLACE USER 'u'@'h'; REPLACE user VALUES ('x')", kAlways, true},
     {"REPLACE user VALUES ('x')", kAlways, true},
     {"CREATE OR REPLACE TABLE t SELECT 'x' FROM user", kAlways, true},
     {"INSERT INTO servers VALUES ('s', 'mysql')", kNever, false},
     {"INSERT INTO mysql.servers VALUES ('s', 'x')", kNever, true},
+    // mysql's tables of stored programs count as its account tables do.
+    {"SELECT name FROM mysql.proc WHERE db = 'd'", kNever, true},
+    {"SELECT name FROM proc WHERE db = 'd'", kNever, false},
+    {"SELECT name FROM proc WHERE db = 'd'", kAlways, true},
+    {"SELECT 'a' FROM mysql.event", kNever, true},
+    {"SELECT 'a' FROM mysql.procs_priv", kNever, false},
+    {"SELECT 'a' FROM d.proc WHERE 'mysql'", kNever, false},
 };
 
 TEST(CoarseWordsTest, TriggersNeedBothHalves)
