@@ -685,10 +685,87 @@ void ModeWatch::Scope::read(std::string_view piece, std::vector<size_t> & bodies
     /// A body the last piece ended in goes on.
     mark(0);
     for (at_ = 0; at_ < piece.size(); ++at_)
+    {
         byte(piece[at_]);
+        at_ = skipRun(piece, at_ + 1) - 1;
+    }
     if (inBody_)
         bodies.push_back(piece.size());
     bodies_ = nullptr;
+}
+
+// Where the run of bytes from `from` ends that byte() would read with no
+// effect but on what it sets here: the rest of a quoted text, a comment, a
+// word or blanks. Only the byte after such a run changes more.
+size_t ModeWatch::Scope::skipRun(std::string_view piece, size_t from)
+{
+    size_t end = from;
+    const char * const bytes = piece.data();
+    const size_t size = piece.size();
+    switch (lex_)
+    {
+        case Lex::Quoted:
+            if (closing_ || escaped_)
+                return from;
+            if (quote_ == '`')
+                while (end < size && bytes[end] != '`')
+                    ++end;
+            else
+                while (end < size && bytes[end] != quote_ && bytes[end] != '\\')
+                    ++end;
+            break;
+        case Lex::Comment:
+            if (star_)
+                return from;
+            while (end < size && bytes[end] != '*')
+                ++end;
+            break;
+        case Lex::LineComment:
+            while (end < size && bytes[end] != '\n')
+                ++end;
+            break;
+        case Lex::Code:
+        {
+            /// Code past the delimiter's one byte, no '/' or '-' pending.
+            if (delimiter_.size() != 1 || slash_ || dash_)
+                return from;
+            const char delimiter = delimiter_[0];
+            if (!word_.empty())
+            {
+                while (end < size && isWordByte(bytes[end]) && bytes[end] != delimiter)
+                    word_.add(AsciiUpper(bytes[end++]));
+                content_ = true;
+            }
+            else if (from > 0 && isBlank(bytes[from - 1]))
+            {
+                while (end < size && isBlank(bytes[end]) && bytes[end] != delimiter)
+                    ++end;
+            }
+            if (end == from)
+                return from;
+            previous_ = bytes[end - 1];
+            break;
+        }
+        default:
+            return from;
+    }
+    /// Only blanks on the line: a '\n' and then ' ' or '\t', or no byte
+    /// but those since the last one.
+    for (size_t at = end; at > from; --at)
+    {
+        const char c = bytes[at - 1];
+        if (c == '\n')
+        {
+            lineBlank_ = true;
+            break;
+        }
+        if (c != ' ' && c != '\t')
+        {
+            lineBlank_ = false;
+            break;
+        }
+    }
+    return end;
 }
 
 // The ranges change at `at` where the body begins or ends there.
@@ -809,11 +886,19 @@ void ModeWatch::Scope::byte(char c)
 
 void ModeWatch::Scope::code(char c, bool blankBefore)
 {
-    /// The client's delimiter ends its statement wherever it stands in code.
-    recent_ += c;
-    if (recent_.size() > delimiter_.size())
-        recent_.erase(0, 1);
-    if (recent_ == delimiter_)
+    /// The client's delimiter ends its statement wherever it stands in code
+    /// (the last bytes of code are kept for one of more than one byte).
+    bool delimiter = false;
+    if (delimiter_.size() == 1)
+        delimiter = c == delimiter_[0];
+    else
+    {
+        recent_ += c;
+        if (recent_.size() > delimiter_.size())
+            recent_.erase(0, 1);
+        delimiter = recent_ == delimiter_;
+    }
+    if (delimiter)
     {
         word_.clear();
         slash_ = false;
@@ -851,10 +936,7 @@ void ModeWatch::Scope::code(char c, bool blankBefore)
         if (word_.empty())
             wordAtLineStart_ = blankBefore && !content_;
         content_ = true;
-        if (word_.size() < kLongestWord)
-            word_ += AsciiUpper(c);
-        else
-            word_.back() = '\0';
+        word_.add(AsciiUpper(c));
         previous_ = c;
         return;
     }
@@ -913,7 +995,8 @@ void ModeWatch::Scope::endToken()
 {
     if (word_.empty())
         return;
-    const std::string word = std::move(word_);
+    /// The bytes stay where they are until the next word's.
+    const std::string_view word = word_.view();
     word_.clear();
     /// Letters the client's character set may fold: it may be DELIMITER.
     if (word.size() >= 9 && wordAtLineStart_)
@@ -971,7 +1054,10 @@ void ModeWatch::Scope::token(std::string_view word, char punctuation)
             break;
     }
     beforeLast_ = last_;
-    last_ = word.empty() ? std::string(1, punctuation) : std::string(word);
+    if (word.empty())
+        last_.assign(std::string_view(&punctuation, 1));
+    else
+        last_.assign(word);
     mark(at_);
 }
 
@@ -1061,7 +1147,7 @@ void ModeWatch::Scope::bodyToken(std::string_view word, char punctuation)
 {
     const bool atStart = statementStart_;
     statementStart_ = false;
-    const std::string & previous = last_;
+    const std::string_view previous = last_.view();
     if (ifPending_)
     {
         ifPending_ = false;
@@ -1199,8 +1285,8 @@ void ModeWatch::Scope::semicolon()
     handler_ = false;
     ifPending_ = false;
     label_ = false;
-    beforeLast_ = std::move(last_);
-    last_ = ";";
+    beforeLast_ = last_;
+    last_.assign(";");
     if (head_ == Head::Program && depth_ > 0)
     {
         statementStart_ = true;

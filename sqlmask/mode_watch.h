@@ -71,6 +71,8 @@
 // executable one; an executable comment for a server after 10.11; a
 // script that is not UTF-8), no word is taken for a body's again.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -137,7 +139,37 @@ private:
             First    // the body's first token follows
         };
 
+        // A word or a byte of punctuation, kept in place (no allocation).
+        class Token
+        {
+        public:
+            static constexpr size_t kCapacity = 32;
+            bool empty() const { return size_ == 0; }
+            size_t size() const { return size_; }
+            void clear() { size_ = 0; }
+            // Adds `c`; past the capacity, the last byte becomes '\0'.
+            void add(char c)
+            {
+                if (size_ < kCapacity)
+                    bytes_[size_++] = c;
+                else
+                    bytes_[kCapacity - 1] = '\0';
+            }
+            void assign(std::string_view text)
+            {
+                size_ = std::min(text.size(), kCapacity);
+                text.copy(bytes_.data(), size_);
+            }
+            std::string_view view() const { return {bytes_.data(), size_}; }
+            bool operator==(std::string_view text) const { return view() == text; }
+
+        private:
+            std::array<char, kCapacity> bytes_{};
+            size_t size_ = 0;
+        };
+
         void byte(char c);
+        size_t skipRun(std::string_view piece, size_t from);
         void code(char c, bool blankBefore);
         void endToken();
         void token(std::string_view word, char punctuation);
@@ -160,7 +192,7 @@ private:
         unsigned versionDigits_ = 0;
         char previous_ = '\0'; // the last byte of code
         std::string delimiter_ = ";";
-        std::string recent_;    // the last bytes of code, as many as the delimiter's
+        std::string recent_;    // the last bytes of code, as many as a delimiter's of more than one
         bool content_ = false;  // code since the client statement's start
         bool lineBlank_ = true; // only blanks on this line so far
         bool unsure_ = false;   // the script may be read otherwise: no body any more
@@ -169,11 +201,10 @@ private:
         std::string line_; // a DELIMITER line's bytes after the word
         // The token being read: a word (ASCII letters, digits, '_', '$' and
         // bytes above 0x7F), upper case, its start at a line's blank start.
-        std::string word_;
+        Token word_;
         bool wordAtLineStart_ = false;
         bool slash_ = false; // a '/' read: '*' opens a comment
         bool dash_ = false;  // a '-' read: another opens "--"
-        static constexpr size_t kLongestWord = 32;
         // The server statement.
         Head head_ = Head::Start;
         Start start_ = Start::None;
@@ -186,8 +217,8 @@ private:
         bool handler_ = false;        // ... HANDLER: a BEGIN after its conditions opens a block
         bool label_ = false;          // a word at a statement's start: a label if ':' follows
         std::uint8_t accountStep_ = 0;
-        std::string last_; // the last word, or a byte of punctuation
-        std::string beforeLast_;
+        Token last_; // the last word, or a byte of punctuation
+        Token beforeLast_;
         // During read(): the piece's offset of the byte read, and whether
         // the ranges have a body open.
         size_t at_ = 0;

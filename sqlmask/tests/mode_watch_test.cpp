@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sqlmask/mode_watch.h"
+#include "sqlmask/tests/mode_watch_byte_by_byte.h"
 #include "sqlmask/tests/test_text.h"
 
 namespace
@@ -191,6 +197,223 @@ TEST(ModeWatch, WhatMayEndABodyEndsIt)
         {"DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT '//', \"//\", `//`; -- //\n# //\n/* // */ " + set + "; END//",
          false},
     });
+}
+
+// ---- The watch reads runs of bytes at once: it decides as the watch that
+// read every byte on its own (mode_watch_byte_by_byte.h).
+
+// Texts read after a piece, each by a copy of the watch: whether a mode set
+// there counts (at the top, not in a body), after a ';', an END, the
+// delimiters, a quote or comment closed; an EXECUTE of a name prepared
+// before; a variable saved before.
+const std::vector<std::string> & probes()
+{
+    static const std::vector<std::string> kProbes = {
+        " sql_mode = 'ANSI'",
+        ";\nSET sql_mode = 'ANSI'",
+        " END; SET sql_mode = 'ANSI'",
+        "\nEND IF; END; END//\nSET sql_mode = 'ANSI'",
+        "$$ x; SET sql_mode = 'ANSI'",
+        "'\"`*/\n; SET sql_mode = 'ANSI'",
+        " EXECUTE s; ",
+        " SET sql_mode = @saved; ",
+    };
+    return kProbes;
+}
+
+// After each piece: the watch's answer, then each probe's.
+template <class Watch>
+std::string decisions(const std::vector<std::string> & pieces)
+{
+    Watch watch;
+    std::string out;
+    for (const std::string & piece : pieces)
+    {
+        const sqlmask::testing::HeapText text(piece);
+        out += watch.read(text.view()) ? '1' : '0';
+        for (const std::string & probe : probes())
+        {
+            Watch copy = watch;
+            const sqlmask::testing::HeapText probeText(probe);
+            out += copy.read(probeText.view()) ? '1' : '0';
+        }
+        out += ' ';
+    }
+    return out;
+}
+
+// `script` cut at each ';' outside apostrophes (as quistor cuts standard
+// input), and cut at random places.
+std::vector<std::vector<std::string>> cutsOf(const std::string & script, std::mt19937 & random)
+{
+    std::vector<std::vector<std::string>> cuts(2);
+    bool quoted = false;
+    size_t begin = 0;
+    for (size_t at = 0; at < script.size(); ++at)
+        if (script[at] == '\'')
+            quoted = !quoted;
+        else if (script[at] == ';' && !quoted)
+        {
+            cuts[0].push_back(script.substr(begin, at + 1 - begin));
+            begin = at + 1;
+        }
+    cuts[0].push_back(script.substr(begin));
+    for (begin = 0; begin < script.size();)
+    {
+        const size_t size = std::uniform_int_distribution<size_t>(1, 48)(random);
+        cuts[1].push_back(script.substr(begin, size));
+        begin += size;
+    }
+    return cuts;
+}
+
+void expectSameDecisions(const std::string & script, const std::string & name, std::mt19937 & random)
+{
+    for (const std::vector<std::string> & pieces : cutsOf(script, random))
+        ASSERT_EQ(decisions<sqlmask::ModeWatch>(pieces), decisions<sqlmask::byte_by_byte::ModeWatch>(pieces))
+            << name << ":\n"
+            << script;
+}
+
+std::string readFile(const std::filesystem::path & path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Real texts: the applications' schemas and programs the log tests read,
+// and the fuzz targets' seeds and findings.
+TEST(ModeWatch, DecidesAsWhenReadByteByByteOnRealTexts)
+{
+    std::mt19937 random(58);
+    size_t files = 0;
+    const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path() / "../../handler/tests/data";
+    for (const std::filesystem::path & dir : {data, std::filesystem::path(SQLMASK_FUZZ_CORPUS)})
+        for (const auto & entry : std::filesystem::recursive_directory_iterator(dir))
+            if (entry.is_regular_file())
+            {
+                expectSameDecisions(readFile(entry.path()), entry.path().string(), random);
+                ++files;
+            }
+    EXPECT_GE(files, 30U);
+}
+
+// Scripts made at random of what the lexer and the scope follow: programs,
+// blocks and their ends, delimiters of one byte (also a word's) or more,
+// quotes with escapes, comments, client commands, long words, bytes above
+// 0x7F, blanks of every kind, and the statements the watch judges.
+TEST(ModeWatch, DecidesAsWhenReadByteByByteOnGeneratedScripts)
+{
+    const std::vector<std::string> fragments = {
+        "CREATE PROCEDURE p() ",
+        "CREATE DEFINER=`u`@`h` FUNCTION f(a INT) RETURNS INT ",
+        "CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW ",
+        "CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO ",
+        "ALTER ",
+        "BEGIN ",
+        "BEGIN NOT ATOMIC ",
+        "END",
+        " END IF",
+        " END LOOP",
+        "IF 1 THEN ",
+        "IF(",
+        "CASE ",
+        "WHILE 1 DO ",
+        "REPEAT ",
+        "LOOP ",
+        "lbl: ",
+        "DECLARE h HANDLER FOR SQLEXCEPTION ",
+        "DECLARE x INT",
+        "DO ",
+        "FOLLOWS t2 ",
+        "RETURNS ",
+        "CHARACTER SET utf8 ",
+        "GLOBAL ",
+        ";",
+        ";",
+        ";",
+        "\n",
+        " ",
+        "  \t ",
+        "\r\n",
+        "\f\v",
+        "\nDELIMITER //\n",
+        "\nDELIMITER ;\n",
+        "\nDELIMITER $\n",
+        "\nDELIMITER a\n",
+        "\ndelimiter $$\n",
+        "\nDELIMITER ;;\n",
+        "\nDELIMITER 'x'\n",
+        "//",
+        "$$",
+        "$",
+        ";;",
+        "a",
+        "'it''s'",
+        "'a\\'b\\\\'",
+        "\"q\\\"\"",
+        "`b\\`",
+        "`",
+        "'",
+        "\"",
+        "/* c * / */",
+        "/*",
+        "*/",
+        "/*!50001 ",
+        "/*M!100100 ",
+        "/*!999999 ",
+        "-- x\n",
+        "--x",
+        "# y\n",
+        "\\g",
+        "\\G",
+        "\\c",
+        "\\W",
+        "\\d //\n",
+        "x",
+        "SELECT 1",
+        "SET sql_mode = 'ANSI'",
+        "SET sql_mode = 'STRICT_TRANS_TABLES'",
+        "SET @saved = @@sql_mode",
+        "SET sql_mode = @saved",
+        "SET @saved = 1",
+        "@@sql_mode",
+        "PREPARE s FROM 'SET sql_mode = 1'",
+        "PREPARE s FROM 'SELECT 1'",
+        "EXECUTE s",
+        "EXECUTE IMMEDIATE 'SET sql_mode = 2'",
+        "DEALLOCATE PREPARE s",
+        "CALL p()",
+        "AVERYLONGWORDWELLPASTTHIRTYTWOBYTESOFLETTERS",
+        "D\xc9LIMITER",
+        "\xc3\xa9t\xc3\xa9",
+        "\xff\xfe",
+        "END\xa0",
+        "x1_$",
+        "0x4142",
+        "(",
+        ")",
+        ",",
+        "=",
+        ":",
+        ".",
+        "-",
+        "/",
+        "*",
+        "@",
+        "@v",
+    };
+    std::mt19937 random(20261217);
+    for (int script = 0; script < 2000; ++script)
+    {
+        std::string text;
+        const int count = std::uniform_int_distribution<int>(1, 40)(random);
+        for (int i = 0; i < count; ++i)
+            text += fragments[std::uniform_int_distribution<size_t>(0, fragments.size() - 1)(random)];
+        expectSameDecisions(text, "script " + std::to_string(script), random);
+    }
 }
 
 } // namespace
