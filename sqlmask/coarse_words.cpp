@@ -27,12 +27,13 @@ enum Found : std::uint16_t
     kThen = 1U << 7,
     kEnd = 1U << 8,          // a word that begins with END
     kProgramTable = 1U << 9, // PROC, EVENT: mysql's tables of stored programs
+    kBinlog = 1U << 10,      // BINLOG: rows in base64, any table's
     // Not kept: what the word before the next one was.
-    kAccountVerb = 1U << 10, // CREATE, ALTER, DROP
-    kOr = 1U << 11,
-    kReplace = 1U << 12,
-    kCreateWord = 1U << 13, // CREATE itself (OR REPLACE may follow)
-    kUserWord = 1U << 14,
+    kAccountVerb = 1U << 11, // CREATE, ALTER, DROP
+    kOr = 1U << 12,
+    kReplace = 1U << 13,
+    kCreateWord = 1U << 14, // CREATE itself (OR REPLACE may follow)
+    kUserWord = 1U << 15,
 };
 constexpr std::uint16_t kKept = kAccountVerb - 1;
 
@@ -42,7 +43,7 @@ struct Keyword
     std::uint16_t found;
 };
 
-constexpr std::array<Keyword, 25> kKeywords = {{
+constexpr std::array<Keyword, 26> kKeywords = {{
     {"MYSQL", kMysql},
     {"USER", kAccountTable | kUserWord},
     {"GLOBAL_PRIV", kAccountTable},
@@ -68,6 +69,7 @@ constexpr std::array<Keyword, 25> kKeywords = {{
     {"IF", kConditional},
     {"CASE", kConditional},
     {"THEN", kThen},
+    {"BINLOG", kBinlog},
 }};
 
 static_assert(kAccountTables.size() == 4, "each account table is a keyword here");
@@ -160,7 +162,7 @@ bool masksAll(std::uint16_t found, UnqualifiedAccountTables accountTables)
 {
     const auto has = [found](std::uint16_t bits) { return (found & bits) == bits; };
     const bool mysql = has(kMysql) || accountTables == UnqualifiedAccountTables::Always;
-    if (mysql && (found & (kAccountTable | kProgramTable)) != 0)
+    if ((mysql && (found & (kAccountTable | kProgramTable)) != 0) || has(kBinlog))
         return true;
     if (!has(kSecret))
         return false;

@@ -21,6 +21,9 @@
 //   USER right after CREATE, ALTER, DROP or CREATE OR REPLACE, with only
 //   blanks between, is the account statement's keyword and does not count
 //   (USER right after RENAME does: ALTER TABLE's RENAME names a table);
+// - the word BINLOG: the BINLOG statement (what mariadb-binlog prints to
+//   replay a row-based log) writes rows given in base64 into any table,
+//   mysql.global_priv and mysql.proc too, and no word of theirs shows;
 // - a secret word (as HoldsSecretWord judges a word: one that holds one
 //   counts, `x_password`; also a run of word bytes and bytes above 0x7F, for
 //   an accented letter) and
@@ -42,10 +45,11 @@
 //
 // The words are looked at one pass over the bytes, without allocating; no
 // word holds a secret word or an account table's name that the quick look
-// (MayHoldSecret) does not find. A program's body written into mysql.proc
-// holds a secret word, an account table's name, or a hexadecimal, bit or
-// wide-unit value where it stores a credential, and the quick look finds
-// each of them.
+// (MayHoldSecret) does not find, but BINLOG: the quick look has to find it
+// too for a BINLOG statement to be masked. A program's body written into
+// mysql.proc holds a secret word, an account table's name, or a
+// hexadecimal, bit or wide-unit value where it stores a credential, and the
+// quick look finds each of them.
 
 #include <string_view>
 

@@ -176,6 +176,10 @@ constexpr Verdict kVerdicts[] = {
     {"SELECT 'a' FROM mysql.event", kNever, true},
     {"SELECT 'a' FROM mysql.procs_priv", kNever, false},
     {"SELECT 'a' FROM d.proc WHERE 'mysql'", kNever, false},
+    // BINLOG writes rows given in base64, into any table.
+    {"BINLOG '\nEUwjaxMBAAAAaQAAAEsCAAAAADoAAAAAAAEABW15c3FsAARwcm9jABX+/v7+\n'", kNever, true},
+    {"SHOW BINLOG EVENTS IN 'binlog.000001'", kNever, true},
+    {"SET GLOBAL binlog_format = 'ROW'", kNever, false},
 };
 
 TEST(CoarseWordsTest, TriggersNeedBothHalves)
