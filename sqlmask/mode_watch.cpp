@@ -594,7 +594,16 @@ bool ModeWatch::pieceMaySetMode(std::string_view piece)
             ++at;
             continue;
         }
-        const std::string_view word = wordAt(piece.substr(at));
+        size_t end = at + 1;
+        while (end < piece.size() && IsAsciiWordByte(piece[end]))
+            ++end;
+        /// PREPARE, EXECUTE and SQL_MODE have 7 or 8 letters.
+        if (end - at != 7 && end - at != kSqlMode.size())
+        {
+            at = end;
+            continue;
+        }
+        const std::string_view word = piece.substr(at, end - at);
         if (word.size() == 7 && IsOneOf(word, kDynamicWords))
         {
             if (dynamicMaySetMode(piece, at, word, inBody(at)))
@@ -733,7 +742,8 @@ size_t ModeWatch::Scope::skipRun(std::string_view piece, size_t from)
             if (!word_.empty())
             {
                 while (end < size && isWordByte(bytes[end]) && bytes[end] != delimiter)
-                    word_.add(AsciiUpper(bytes[end++]));
+                    ++end;
+                word_.addUpper(piece.substr(from, end - from));
                 content_ = true;
             }
             else if (from > 0 && isBlank(bytes[from - 1]))
@@ -1058,7 +1068,9 @@ void ModeWatch::Scope::token(std::string_view word, char punctuation)
         last_.assign(std::string_view(&punctuation, 1));
     else
         last_.assign(word);
-    mark(at_);
+    /// No body starts or ends outside a program's or block's head.
+    if (head_ == Head::Program || inBody_)
+        mark(at_);
 }
 
 // A token of a server statement's head: what the statement is.

@@ -78,6 +78,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sqlmask/ascii.h"
 #include "sqlmask/cut_tail.h"
 
 namespace sqlmask
@@ -153,6 +154,16 @@ private:
                 if (size_ < kCapacity)
                     bytes_[size_++] = c;
                 else
+                    bytes_[kCapacity - 1] = '\0';
+            }
+            // Adds each byte of `text` in upper case, as add() would.
+            void addUpper(std::string_view text)
+            {
+                const size_t fits = std::min(text.size(), kCapacity - size_);
+                for (size_t i = 0; i < fits; ++i)
+                    bytes_[size_ + i] = AsciiUpper(text[i]);
+                size_ += fits;
+                if (fits < text.size())
                     bytes_[kCapacity - 1] = '\0';
             }
             void assign(std::string_view text)
