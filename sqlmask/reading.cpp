@@ -315,7 +315,7 @@ void Reading::openString(char quote, CodeUnits units)
     st_.statement.qualifier = 0;
     st_.statement.afterDot = false;
     st_.statement.afterName = false;
-    st_.statement.before = Before::Other;
+    st_.statement.tables.other();
     st_.place = Place::String;
     st_.quote = quote;
     anchors_.textBegin = ++at_;
@@ -593,7 +593,7 @@ void Reading::punctuation(char c)
     if (c == ',' || c == '(' || c == ')' || (c == '.' && !st_.statement.afterDot))
         placeAfterPunctuation(c);
     else
-        st_.statement.before = Before::Other;
+        st_.statement.tables.other();
 }
 
 // A ';' read as code ends the statement, unless it defines a stored program
@@ -606,9 +606,7 @@ void Reading::punctuation(char c)
 void Reading::endStatement()
 {
     // The next statement's names stand where its own words put them.
-    st_.statement.before = Before::Start;
-    st_.statement.depth = 0;
-    st_.statement.noTables = 0;
+    st_.statement.tables.start();
     if (st_.statement.head.program())
         return;
     if (readings_.oneStatement())

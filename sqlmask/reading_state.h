@@ -10,6 +10,7 @@
 #include "sqlmask/program_head.h"
 #include "sqlmask/server_reading.h"
 #include "sqlmask/literal_words.h"
+#include "sqlmask/table_place.h"
 
 namespace sqlmask
 {
@@ -58,16 +59,6 @@ enum class Opening : std::uint8_t
     Other
 };
 
-// The token before the next one, for whether a name there may be a table.
-enum class Before : std::uint8_t
-{
-    Start,     // the statement's start (or not known): a name may be a table
-    TableWord, // a word a table's name may follow (FROM, INTO, JOIN, ...) or a lone '.'
-    Comma,     // ',': a table in a table list, else a column or value
-    Open,      // '(': likewise
-    Other      // a name, a literal, another punctuation mark: what follows is no table
-};
-
 // What a statement's tokens so far decide.
 struct Statement
 {
@@ -78,12 +69,7 @@ struct Statement
     bool afterDot = false;       // the last token was a '.' after a name: a name read now is qualified
     bool afterName = false;      // the last token was a name: a '.' now qualifies the next
     bool namesMode = false;      // it names sql_mode: the quoting may change at its end
-    Before before = Before::Start;
-    std::uint8_t depth = 0; // parentheses open
-    // A bit per depth (the first 16): set where the parentheses are known to
-    // hold no table list (a select list, VALUES, a column list, a call's
-    // arguments), so that a name after ',' or '(' there is no table.
-    std::uint16_t noTables = 0;
+    TablePlaces tables;          // whether a name read now may be a table
     auto operator<=>(const Statement &) const = default;
 };
 

@@ -55,7 +55,7 @@ void Reading::name(std::string_view name, bool bare, bool closesGroup)
     {
         const TablePlace place = bare ? TablePlaceOf(name) : TablePlace::None;
         st_.statement.afterName = place != TablePlace::BeforeTable || !mayPrecedeLoneDot();
-        placeAfterName(place);
+        st_.statement.tables.word(place);
     }
     st_.statement.namesMode = st_.statement.namesMode || EqualsIgnoreCase(name, "sql_mode");
 }
@@ -73,72 +73,27 @@ bool Reading::mayPrecedeLoneDot() const
     return c == '.' || c == '/' || c == '#' || c == '-';
 }
 
-// What a name says of the place of a name after it: a word a table's name
-// may follow; a word after which a list holds no tables; a name.
-void Reading::placeAfterName(TablePlace place)
-{
-    Statement & s = st_.statement;
-    s.before = place == TablePlace::BeforeTable ? Before::TableWord : Before::Other;
-    if (place == TablePlace::None)
-        return;
-    const std::uint16_t bit = s.depth < 16 ? static_cast<std::uint16_t>(1u << s.depth) : 0;
-    s.noTables = place == TablePlace::BeforeTable ? static_cast<std::uint16_t>(s.noTables & ~bit)
-                                                  : static_cast<std::uint16_t>(s.noTables | bit);
-}
-
 // A punctuation mark's place: ',' and '(' lead a table in a table list,
 // a '(' after a word a table's name may follow opens one (a join's tables,
 // a subquery), any other one holds none; a lone '.' leads a table.
 void Reading::placeAfterPunctuation(char c)
 {
-    Statement & s = st_.statement;
-    const auto bit = [](unsigned depth) { return depth < 16 ? static_cast<std::uint16_t>(1u << depth) : 0; };
+    TablePlaces & tables = st_.statement.tables;
     switch (c)
     {
         case ',':
-            s.before = Before::Comma;
+            tables.comma();
             return;
         case '(':
-        {
-            const bool tableList = mayBeTable();
-            if (s.depth < UINT8_MAX)
-                ++s.depth;
-            s.noTables = tableList ? static_cast<std::uint16_t>(s.noTables & ~bit(s.depth))
-                                   : static_cast<std::uint16_t>(s.noTables | bit(s.depth));
-            s.before = Before::Open;
+            tables.open();
             return;
-        }
         case ')':
-            s.noTables = static_cast<std::uint16_t>(s.noTables & ~bit(s.depth));
-            if (s.depth > 0)
-                --s.depth;
-            s.before = Before::Other;
+            tables.close();
             return;
         default: // a lone '.'
-            s.before = Before::TableWord;
+            tables.loneDot();
             return;
     }
-}
-
-// Whether a name read now may be a table: after a word a table's name may
-// follow or a lone '.', after ',' or '(' in what may be a table list, at a
-// statement's start, or deeper than the places are kept. A column, a
-// function or a variable named like a table is none.
-bool Reading::mayBeTable() const
-{
-    const Statement & s = st_.statement;
-    switch (s.before)
-    {
-        case Before::Start:
-        case Before::TableWord:
-            return true;
-        case Before::Comma:
-        case Before::Open:
-            return s.depth >= 16 || (s.noTables & (1u << s.depth)) == 0;
-        case Before::Other:
-            break;
-    }
-    return false;
 }
 
 // Whether a name holds a secret word; a long one (readings merged into it)
@@ -232,7 +187,7 @@ bool Reading::accountTable(std::string_view name) const
         return false;
     if (st_.statement.qualifier == 2)
         return true;
-    if (st_.statement.afterDot || !mayBeTable())
+    if (st_.statement.afterDot || !st_.statement.tables.mayBeTable())
         return false;
     switch (unqualifiedAccountTables())
     {
@@ -288,7 +243,7 @@ void Reading::literal(size_t begin, size_t end)
     st_.statement.qualifier = 0;
     st_.statement.afterDot = false;
     st_.statement.afterName = false;
-    st_.statement.before = Before::Other;
+    st_.statement.tables.other();
     maskLiteral(begin, end);
 }
 

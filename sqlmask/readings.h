@@ -142,9 +142,7 @@ private:
     void name(std::string_view name, bool bare, bool closesGroup = true);
     bool openingWord(std::string_view name);
     bool mayPrecedeLoneDot() const;
-    void placeAfterName(TablePlace place);
     void placeAfterPunctuation(char c);
-    bool mayBeTable() const;
     void headToken(std::string_view word, char punctuation, bool bare);
     bool accountTable(std::string_view name) const;
     UnqualifiedAccountTables unqualifiedAccountTables() const;
