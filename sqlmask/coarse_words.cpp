@@ -15,7 +15,7 @@ namespace
 {
 
 // What the words seen so far hold, a bit each.
-enum Found : std::uint16_t
+enum Found : std::uint32_t
 {
     kMysql = 1U << 0,
     kAccountTable = 1U << 1,
@@ -28,22 +28,23 @@ enum Found : std::uint16_t
     kEnd = 1U << 8,          // a word that begins with END
     kProgramTable = 1U << 9, // PROC, EVENT: mysql's tables of stored programs
     kBinlog = 1U << 10,      // BINLOG: rows in base64, any table's
+    kFileWrite = 1U << 11,   // OUTFILE, DUMPFILE: a file, a trigger's (.TRG) too
     // Not kept: what the word before the next one was.
-    kAccountVerb = 1U << 11, // CREATE, ALTER, DROP
-    kOr = 1U << 12,
-    kReplace = 1U << 13,
-    kCreateWord = 1U << 14, // CREATE itself (OR REPLACE may follow)
-    kUserWord = 1U << 15,
+    kAccountVerb = 1U << 12, // CREATE, ALTER, DROP
+    kOr = 1U << 13,
+    kReplace = 1U << 14,
+    kCreateWord = 1U << 15, // CREATE itself (OR REPLACE may follow)
+    kUserWord = 1U << 16,
 };
-constexpr std::uint16_t kKept = kAccountVerb - 1;
+constexpr std::uint32_t kKept = kAccountVerb - 1;
 
 struct Keyword
 {
     std::string_view word;
-    std::uint16_t found;
+    std::uint32_t found;
 };
 
-constexpr std::array<Keyword, 26> kKeywords = {{
+constexpr std::array<Keyword, 28> kKeywords = {{
     {"MYSQL", kMysql},
     {"USER", kAccountTable | kUserWord},
     {"GLOBAL_PRIV", kAccountTable},
@@ -70,6 +71,8 @@ constexpr std::array<Keyword, 26> kKeywords = {{
     {"CASE", kConditional},
     {"THEN", kThen},
     {"BINLOG", kBinlog},
+    {"OUTFILE", kFileWrite},
+    {"DUMPFILE", kFileWrite},
 }};
 
 static_assert(kAccountTables.size() == 4, "each account table is a keyword here");
@@ -100,13 +103,13 @@ bool isDigit(char c)
 }
 
 // What one ASCII word holds.
-std::uint16_t wordFound(std::string_view word)
+std::uint32_t wordFound(std::string_view word)
 {
     size_t digits = 0;
     while (digits < word.size() && isDigit(word[digits]))
         ++digits;
     const std::string_view key = word.substr(digits);
-    std::uint16_t out = 0;
+    std::uint32_t out = 0;
     if (key.size() >= 3 && AsciiUpper(key[0]) == 'E' && AsciiUpper(key[1]) == 'N' && AsciiUpper(key[2]) == 'D')
         out |= kEnd;
     if (mayBeKeyword(key))
@@ -145,7 +148,7 @@ enum class Verb : std::uint8_t
     User      // the account statement's USER
 };
 
-Verb nextVerb(Verb before, std::uint16_t bits)
+Verb nextVerb(Verb before, std::uint32_t bits)
 {
     if ((bits & kUserWord) != 0 && (before == Verb::Verb || before == Verb::Create))
         return Verb::User;
@@ -158,11 +161,34 @@ Verb nextVerb(Verb before, std::uint16_t bits)
     return (bits & kAccountVerb) != 0 ? Verb::Verb : Verb::None;
 }
 
-bool masksAll(std::uint16_t found, UnqualifiedAccountTables accountTables)
+// Whether `text` holds the letters TRG (letter case aside) one after the
+// other, each maybe escaped with a backslash: a trigger file's extension, as
+// a quoted file name may spell it (`t.T\RG`).
+bool holdsTriggerFileName(std::string_view text)
 {
-    const auto has = [found](std::uint16_t bits) { return (found & bits) == bits; };
+    constexpr std::string_view kExtension = "TRG";
+    size_t matched = 0;
+    for (const char c : text)
+    {
+        if (c == '\\' && matched > 0)
+            continue;
+        if (AsciiUpper(c) == kExtension[matched])
+        {
+            if (++matched == kExtension.size())
+                return true;
+        }
+        else
+            matched = AsciiUpper(c) == kExtension[0] ? 1 : 0;
+    }
+    return false;
+}
+
+bool masksAll(std::string_view text, std::uint32_t found, UnqualifiedAccountTables accountTables)
+{
+    const auto has = [found](std::uint32_t bits) { return (found & bits) == bits; };
     const bool mysql = has(kMysql) || accountTables == UnqualifiedAccountTables::Always;
-    if ((mysql && (found & (kAccountTable | kProgramTable)) != 0) || has(kBinlog))
+    if ((mysql && (found & (kAccountTable | kProgramTable)) != 0) || has(kBinlog)
+        || (has(kFileWrite) && holdsTriggerFileName(text)))
         return true;
     if (!has(kSecret))
         return false;
@@ -175,7 +201,7 @@ bool masksAll(std::uint16_t found, UnqualifiedAccountTables accountTables)
 
 bool CoarseWordsMaskAll(std::string_view text, UnqualifiedAccountTables accountTables)
 {
-    std::uint16_t found = 0;
+    std::uint32_t found = 0;
     size_t word = 0;   // where the ASCII word at hand began
     size_t wide = 0;   // where the run of word bytes and bytes above 0x7F began
     bool high = false; // that run holds a byte above 0x7F
@@ -189,13 +215,13 @@ bool CoarseWordsMaskAll(std::string_view text, UnqualifiedAccountTables accountT
         if (i > word)
         {
             const std::string_view w = text.substr(word, i - word);
-            std::uint16_t bits = wordFound(w);
+            std::uint32_t bits = wordFound(w);
             verb = blanksOnly ? nextVerb(verb, bits) : nextVerb(Verb::None, bits);
             if (verb == Verb::User)
-                bits = static_cast<std::uint16_t>(bits & ~kAccountTable);
+                bits = static_cast<std::uint32_t>(bits & ~kAccountTable);
             // mysql right before a quote begins a text after it: no qualifier.
             if ((bits & kMysql) != 0 && c == '\'')
-                bits = static_cast<std::uint16_t>(bits & ~kMysql);
+                bits = static_cast<std::uint32_t>(bits & ~kMysql);
             found |= bits & kKept;
             blanksOnly = true;
         }
@@ -212,7 +238,7 @@ bool CoarseWordsMaskAll(std::string_view text, UnqualifiedAccountTables accountT
         wide = i + 1;
         high = false;
     }
-    return masksAll(found, accountTables);
+    return masksAll(text, found, accountTables);
 }
 
 } // namespace sqlmask

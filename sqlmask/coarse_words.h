@@ -24,6 +24,11 @@
 // - the word BINLOG: the BINLOG statement (what mariadb-binlog prints to
 //   replay a row-based log) writes rows given in base64 into any table,
 //   mysql.global_priv and mysql.proc too, and no word of theirs shows;
+// - the word OUTFILE or DUMPFILE and the letters TRG (each maybe after a
+//   backslash: `t.T\RG`): SELECT ... INTO DUMPFILE (or OUTFILE, ESCAPED BY
+//   '') writes any bytes to a new file, a table's trigger file (d/t.TRG)
+//   too, whose trigger the server runs at the table's next write: a trigger
+//   defined without CREATE, its text in a hexadecimal value;
 // - a secret word (as HoldsSecretWord judges a word: one that holds one
 //   counts, `x_password`; also a run of word bytes and bytes above 0x7F, for
 //   an accented letter) and
@@ -45,8 +50,9 @@
 //
 // The words are looked at one pass over the bytes, without allocating; no
 // word holds a secret word or an account table's name that the quick look
-// (MayHoldSecret) does not find, but BINLOG: the quick look has to find it
-// too for a BINLOG statement to be masked. A program's body written into
+// (MayHoldSecret) does not find, but BINLOG, OUTFILE and DUMPFILE: the
+// quick look has to find them too for such a statement to be masked where
+// it holds no other suspect (a hexadecimal value is one). A program's body written into
 // mysql.proc holds a secret word, an account table's name, or a
 // hexadecimal, bit or wide-unit value where it stores a credential, and the
 // quick look finds each of them.

@@ -180,6 +180,12 @@ constexpr Verdict kVerdicts[] = {
     {"BINLOG '\nEUwjaxMBAAAAaQAAAEsCAAAAADoAAAAAAAEABW15c3FsAARwcm9jABX+/v7+\n'", kNever, true},
     {"SHOW BINLOG EVENTS IN 'binlog.000001'", kNever, true},
     {"SET GLOBAL binlog_format = 'ROW'", kNever, false},
+    // A file written by the server may be a table's trigger file.
+    {"SELECT 0x545950453d54524947474552530a INTO DUMPFILE '/var/lib/mysql/d/t.T\\RG'", kNever, true},
+    {"SELECT 0x545950453d54524947474552530a INTO OUTFILE 't.trg' FIELDS ESCAPED BY ''", kNever, true},
+    {"SELECT a FROM t INTO OUTFILE '/tmp/a.txt'", kNever, false},
+    {"SELECT 'trg' FROM t INTO @x", kNever, false},
+    {"SELECT 'a' INTO @outfile_name", kNever, false},
 };
 
 TEST(CoarseWordsTest, TriggersNeedBothHalves)
