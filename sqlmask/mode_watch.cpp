@@ -739,6 +739,8 @@ size_t ModeWatch::Scope::skipRun(std::string_view piece, size_t from)
             if (delimiter_.size() != 1 || slash_ || dash_)
                 return from;
             const char delimiter = delimiter_[0];
+            if (head_ == Head::Other && !inBody_)
+                return otherRun(piece, from, delimiter);
             if (!word_.empty())
             {
                 while (end < size && isWordByte(bytes[end]) && bytes[end] != delimiter)
@@ -776,6 +778,55 @@ size_t ModeWatch::Scope::skipRun(std::string_view piece, size_t from)
         }
     }
     return end;
+}
+
+// The run of code from `from` in a statement that is no program or block
+// (no head to follow, no body): words, blanks and punctuation but quotes,
+// comments' marks, backslashes, ';' and the delimiter, read as byte() reads
+// them. It ends before a byte left to byte(), and before the end of a word
+// that may be DELIMITER.
+size_t ModeWatch::Scope::otherRun(std::string_view piece, size_t from, char delimiter)
+{
+    size_t at = from;
+    for (; at < piece.size(); ++at)
+    {
+        const char c = piece[at];
+        if (c == delimiter)
+            break;
+        if (isWordByte(c))
+        {
+            if (word_.empty())
+                wordAtLineStart_ = lineBlank_ && !content_;
+            content_ = true;
+            word_.add(AsciiUpper(c));
+            previous_ = c;
+            lineBlank_ = false;
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '`' || c == '#' || c == '/' || c == '-' || c == '\\' || c == ';')
+            break;
+        const bool blank = isBlank(c);
+        if (!word_.empty())
+        {
+            if (word_.size() >= 9 && (wordAtLineStart_ || word_ == "DELIMITER"))
+                break;
+            beforeLast_ = last_;
+            last_ = word_;
+            word_.clear();
+        }
+        previous_ = c;
+        if (c == '\n')
+            lineBlank_ = true;
+        else if (c != ' ' && c != '\t')
+            lineBlank_ = false;
+        if (!blank)
+        {
+            content_ = true;
+            beforeLast_ = last_;
+            last_.assign(std::string_view(&piece[at], 1));
+        }
+    }
+    return at;
 }
 
 // The ranges change at `at` where the body begins or ends there.

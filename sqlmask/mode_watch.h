@@ -181,6 +181,7 @@ private:
 
         void byte(char c);
         size_t skipRun(std::string_view piece, size_t from);
+        size_t otherRun(std::string_view piece, size_t from, char delimiter);
         void code(char c, bool blankBefore);
         void endToken();
         void token(std::string_view word, char punctuation);
