@@ -11,7 +11,8 @@
 // ANALYZE of a write, an event renamed into mysql or altered behind a bare
 // definer host with dots, a table after a lone dot, and a byte the
 // statement's character set takes as a blank. And statements whose column or
-// function named user is no table, printed as they came.
+// function named user is no table, printed as they came. Last, an account
+// table's rows moved or copied under another name.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -625,6 +626,176 @@ TEST(MaskingE2eTest, NoCredentialTheServerStoresIsPrinted)
         EXPECT_EQ(run.err().find(c.forbidden), std::string::npos) << c.forbidden;
         EXPECT_NE(out.find(c.shown), std::string::npos) << c.shown << " not printed";
     }
+    if (HasFailure())
+        std::cerr << out;
+}
+
+// An account table's rows under another name, as a user may put them there:
+// each case's statements, run in order in the database ft under the binlog
+// format `format`, store the credential `forbidden` (proven by `proof`).
+struct Moved
+{
+    const char * name;
+    const char * format; // ROW or STATEMENT
+    bool annotate;       // binlog_annotate_row_events
+    std::vector<std::string> statements;
+    std::string forbidden;
+    std::string proof;
+};
+
+std::vector<Moved> movedRows()
+{
+    const auto row = [](const std::string & n) { return serverRow("f" + n, "pwmkF" + n); };
+    const auto holds = [](const std::string & n) { return serverHolds("f" + n, "pwmkF" + n); };
+    return {
+        {"renamed out and back",
+         "ROW",
+         true,
+         {"RENAME TABLE mysql.servers TO ft.r1", "INSERT INTO ft.r1 VALUES " + row("1"),
+          "RENAME TABLE ft.r1 TO mysql.servers"},
+         "pwmkF1",
+         holds("1")},
+        {"ALTER TABLE RENAME out and back",
+         "ROW",
+         true,
+         {"ALTER TABLE mysql.servers RENAME TO mysql.r2", "INSERT INTO mysql.r2 VALUES " + row("2"),
+          "ALTER TABLE mysql.r2 RENAME TO mysql.servers"},
+         "pwmkF2",
+         holds("2")},
+        {"a copy of its definition swapped in",
+         "ROW",
+         true,
+         {"CREATE TABLE ft.r3 LIKE mysql.servers", "INSERT INTO ft.r3 VALUES " + row("3"),
+          "RENAME TABLE mysql.servers TO ft.r3old, ft.r3 TO mysql.servers"},
+         "pwmkF3",
+         holds("3")},
+        {"exchanged with a partition",
+         "ROW",
+         true,
+         {"CREATE TABLE ft.r4 LIKE mysql.servers", "ALTER TABLE ft.r4 PARTITION BY KEY() PARTITIONS 1",
+          "INSERT INTO ft.r4 VALUES " + row("4"), "ALTER TABLE ft.r4 EXCHANGE PARTITION p0 WITH TABLE mysql.servers"},
+         "pwmkF4",
+         holds("4")},
+        {"renamed out and back in statement format",
+         "STATEMENT",
+         true,
+         {"RENAME TABLE mysql.servers TO ft.r5", "INSERT INTO ft.r5 VALUES " + row("5"),
+          "RENAME TABLE ft.r5 TO mysql.servers"},
+         "pwmkF5",
+         holds("5")},
+        {"moved on under a third name",
+         "ROW",
+         true,
+         {"RENAME TABLE mysql.servers TO ft.a6", "RENAME TABLE ft.a6 TO ft.b6", "INSERT INTO ft.b6 VALUES " + row("6"),
+          "RENAME TABLE ft.b6 TO mysql.servers"},
+         "pwmkF6",
+         holds("6")},
+        // Copied out: the copy's rows, and the images of a later change to them.
+        {"copied by CREATE TABLE ... SELECT, annotated",
+         "ROW",
+         true,
+         {"CREATE SERVER f7 FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', USER 'u', PASSWORD 'pwmkF7')",
+          "CREATE TABLE ft.c7 AS SELECT Server_name, Password FROM mysql.servers WHERE Server_name = 'f7'",
+          "UPDATE ft.c7 SET Server_name = 'g7'"},
+         "pwmkF7",
+         "SELECT COUNT(*) FROM ft.c7 WHERE Password = 'pwmkF7'"},
+        {"copied by CREATE TABLE ... SELECT, not annotated",
+         "ROW",
+         false,
+         {"CREATE SERVER f8 FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', USER 'u', PASSWORD 'pwmkF8')",
+          "CREATE TABLE ft.c8 AS SELECT Password FROM mysql.servers WHERE Server_name = 'f8'",
+          "UPDATE ft.c8 SET Password = CONCAT(Password, 'x')"},
+         "pwmkF8",
+         "SELECT COUNT(*) FROM ft.c8 WHERE Password = 'pwmkF8x'"},
+        {"copied by CREATE TABLE ... SELECT in statement format, changed in row format",
+         "STATEMENT",
+         true,
+         {"CREATE SERVER f9 FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', USER 'u', PASSWORD 'pwmkF9')",
+          "CREATE TABLE ft.c9 AS SELECT Password FROM mysql.servers WHERE Server_name = 'f9'",
+          "SET SESSION binlog_format = ROW", "UPDATE ft.c9 SET Password = CONCAT(Password, 'x')"},
+         "pwmkF9",
+         "SELECT COUNT(*) FROM ft.c9 WHERE Password = 'pwmkF9x'"},
+    };
+}
+
+// Every event of every binlog file: its type and what SHOW BINLOG EVENTS
+// says of it.
+std::vector<std::pair<std::string, std::string>> binlogEvents(MariaDbSandbox & db)
+{
+    std::vector<std::pair<std::string, std::string>> events;
+    for (const MariaDbSandbox::Row & log : db.query("SHOW BINARY LOGS"))
+        for (const MariaDbSandbox::Row & ev : db.query("SHOW BINLOG EVENTS IN '" + log[0].value_or("") + "'"))
+            events.emplace_back(ev[2].value_or(""), ev[5].value_or(""));
+    return events;
+}
+
+bool anyEvent(const std::vector<std::pair<std::string, std::string>> & events, const std::string & type,
+              const std::string & holds, const std::string & lacks = "")
+{
+    for (const auto & [t, info] : events)
+        if (t == type && info.find(holds) != std::string::npos
+            && (lacks.empty() || info.find(lacks) == std::string::npos))
+            return true;
+    return false;
+}
+
+// The rows of an account table moved or copied under another name print as
+// the account table's, and the statements that write them in statement
+// format have their literals masked; an application table's rows print as
+// they came. What the binlog holds of each form is checked first: only an
+// annotate-rows event names the source of CREATE TABLE ... SELECT (or of
+// INSERT ... SELECT) in row format, and none is there without
+// binlog_annotate_row_events.
+TEST(MaskingE2eTest, AnAccountTablesRowsUnderAnotherNameAreMasked)
+{
+    MariaDbSandbox db;
+    db.execute("CREATE DATABASE ft");
+    db.execute("CREATE TABLE ft.app (a VARCHAR(20), b VARCHAR(20))");
+    const std::string start = db.gtidBinlogPos();
+    const std::vector<Moved> cases = movedRows();
+    for (const Moved & c : cases)
+    {
+        db.execute(std::string("SET SESSION binlog_format = ") + c.format
+                   + ", SESSION binlog_annotate_row_events = " + (c.annotate ? "ON" : "OFF"));
+        for (const std::string & statement : c.statements)
+            EXPECT_NO_THROW(db.execute(statement)) << c.name << ": " << statement;
+        EXPECT_TRUE(becomesOne(db, c.proof)) << c.name << ": " << c.proof;
+    }
+    db.execute("SET SESSION binlog_format = ROW, SESSION binlog_annotate_row_events = ON");
+    db.execute("INSERT INTO ft.app VALUES ('visibleF1', 'pwnot')");
+    db.execute("CREATE TABLE ft.c10 (p VARCHAR(64))");
+    db.execute("CREATE SERVER f10 FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', USER 'u', PASSWORD 'x10')");
+    db.execute("INSERT INTO ft.c10 SELECT Password FROM mysql.servers WHERE Server_name = 'f10'");
+    db.execute("CREATE DATABASE moved_end");
+
+    const auto events = binlogEvents(db);
+    // CREATE TABLE ... SELECT in row format: the server logs the table's
+    // definition, then the rows; the source only in an annotate-rows event.
+    EXPECT_TRUE(anyEvent(events, "Query", "CREATE TABLE `ft`.`c7`", "servers"));
+    EXPECT_TRUE(anyEvent(events, "Annotate_rows", "CREATE TABLE ft.c7 AS SELECT Server_name, Password FROM "));
+    EXPECT_TRUE(anyEvent(events, "Query", "CREATE TABLE `ft`.`c8`", "servers"));
+    EXPECT_FALSE(anyEvent(events, "Annotate_rows", "ft.c8"));
+    EXPECT_FALSE(anyEvent(events, "Query", "CREATE TABLE ft.c8"));
+    // In statement format the statement is logged as it came.
+    EXPECT_TRUE(anyEvent(events, "Query", "CREATE TABLE ft.c9 AS SELECT Password FROM mysql.servers"));
+    EXPECT_TRUE(anyEvent(events, "Query", "INSERT INTO ft.r5 VALUES ('f5'"));
+    // INSERT ... SELECT in row format: the source only in its annotate-rows
+    // event (which the program does not ask for: its rows are printed as
+    // an application table's).
+    EXPECT_TRUE(anyEvent(events, "Annotate_rows", "INSERT INTO ft.c10 SELECT Password FROM mysql.servers"));
+    EXPECT_FALSE(anyEvent(events, "Query", "INSERT INTO ft.c10"));
+
+    testing_support::DrovaneProcess run({"-host", db.host(), "-port", std::to_string(db.port()), "-user", db.user(),
+                                         "-password", db.password(), "-gtid", start});
+    ASSERT_TRUE(run.waitForOutput(
+        [](const std::string & out) { return out.find("Query: CREATE DATABASE moved_end") != std::string::npos; }, 60s))
+        << run.out() << run.err();
+    EXPECT_EQ(run.stop(), 0);
+    const std::string out = run.out();
+    for (const Moved & c : cases)
+        EXPECT_EQ(out.find(c.forbidden), std::string::npos) << c.name << ": " << c.forbidden << " printed";
+    EXPECT_NE(out.find("Row 1: \"visibleF1\", \"pwnot\"\n"), std::string::npos) << "an application row is masked";
+    EXPECT_NE(out.find("Query: RENAME TABLE mysql.servers TO ft.r1\n"), std::string::npos);
     if (HasFailure())
         std::cerr << out;
 }

@@ -9,6 +9,7 @@
 #include "dump/decode/row_decoder.h"
 #include "dump/decode/value_text.h"
 #include "dump/encode/binlog_messages.h"
+#include "dump/print/account_follow.h"
 #include "dump/print/secret_mask.h"
 
 namespace dump
@@ -31,7 +32,19 @@ std::string localTime(unsigned seconds)
     return text;
 }
 
-void renderQuery(const st_mariadb_rpl_event & ev, std::string & out)
+// A statement's text as printed: masked as the server reads it, and every
+// literal of it where it names a table that may hold an account table's
+// rows. A statement that copies or moves such rows is followed first.
+std::string maskStatement(std::string_view statement, std::string_view schema, bool annotate,
+                          AccountRowsFollower & follower)
+{
+    follower.noteStatement(statement, schema, !annotate);
+    if (follower.namesFollowed(statement))
+        return MaskAllLiterals(statement);
+    return annotate ? MaskAnnotateStatement(statement) : MaskQueryStatement(statement, schema);
+}
+
+void renderQuery(const st_mariadb_rpl_event & ev, AccountRowsFollower & follower, std::string & out)
 {
     const st_mariadb_rpl_query_event & q = ev.event.query;
     std::string statement(view(q.statement));
@@ -45,7 +58,7 @@ void renderQuery(const st_mariadb_rpl_event & ev, std::string & out)
     }
     fmt::format_to(std::back_inserter(out),
                    "Slave proxy ID: {}\nExecution time: {}\nError code: {}\nSchema: {}\nQuery: {}\n", q.thread_id,
-                   q.seconds, q.errornr, view(q.database), MaskQueryStatement(statement, view(q.database)));
+                   q.seconds, q.errornr, view(q.database), maskStatement(statement, view(q.database), false, follower));
 }
 
 void renderLoadBlock(const st_mariadb_rpl_event & ev, std::string & out)
@@ -58,12 +71,12 @@ void renderLoadBlock(const st_mariadb_rpl_event & ev, std::string & out)
         fmt::format_to(std::back_inserter(out), "File ID: {}\nBlock size: {}\n", block.fileId, block.blockSize);
 }
 
-void renderExecuteLoad(const st_mariadb_execute_load_query_event & q, std::string & out)
+void renderExecuteLoad(const st_mariadb_execute_load_query_event & q, AccountRowsFollower & follower, std::string & out)
 {
     fmt::format_to(std::back_inserter(out),
                    "Slave proxy ID: {}\nExecution time: {}\nError code: {}\nSchema: {}\nFile ID: {}\nQuery: {}\n",
                    q.thread_id, q.execution_time, q.error_code, view(q.schema), q.file_id,
-                   MaskQueryStatement(view(q.statement), view(q.schema)));
+                   maskStatement(view(q.statement), view(q.schema), false, follower));
 }
 
 void renderRotate(const st_mariadb_rpl_event & ev, std::string & out)
@@ -130,10 +143,15 @@ void appendMaskedImage(size_t values, const std::vector<std::string> & names, st
 // The row images as text lines, decoded with `columns`. `images` keeps the
 // decoded images' storage from one event to the next.
 void renderImages(const TableColumns & columns, const st_mariadb_rpl_event & tableMap,
-                  const st_mariadb_rpl_event & rows, std::vector<RowImage> & images, std::string & out)
+                  const st_mariadb_rpl_event & rows, AccountRowsFollower & follower, std::vector<RowImage> & images,
+                  std::string & out)
 {
     RowsEventData data;
     size_t count = 0;
+    const auto & tm = tableMap.event.table_map;
+    // (Asked before the rows are decoded: a table written right after a
+    // statement that copies account rows becomes followed.)
+    const bool accountTable = follower.holdsAccountRows(view(tm.database), view(tm.table));
     Status decoded = RowsEventFromEvent(rows, data);
     if (decoded.ok())
         decoded = DecodeRows(columns, data, images, count);
@@ -147,8 +165,6 @@ void renderImages(const TableColumns & columns, const st_mariadb_rpl_event & tab
         typeCodes.push_back(column.type);
     std::vector<std::string> names = ColumnNamesFromEvent(tableMap);
     bool isUpdate = data.isUpdate;
-    const auto & tm = tableMap.event.table_map;
-    const bool accountTable = IsAccountTable(view(tm.database), view(tm.table));
     fmt::format_to(std::back_inserter(out), "Row count: {}\n", isUpdate ? count / 2 : count);
     for (size_t i = 0; i < count; ++i)
     {
@@ -181,6 +197,14 @@ constexpr size_t kMaxKnownTables = 4096;
 bool isRowsEvent(unsigned type)
 {
     return (type >= 20 && type <= 25) || (type >= 30 && type <= 32) || (type >= 166 && type <= 171);
+}
+
+// An event after which the rows events written next belong to another
+// statement: a statement, a transaction's start or its commit.
+bool endsStatementRows(unsigned type)
+{
+    return type == QUERY_EVENT || type == QUERY_COMPRESSED_EVENT || type == ANNOTATE_ROWS_EVENT || type == GTID_EVENT
+        || type == XID_EVENT || type == EXECUTE_LOAD_QUERY_EVENT;
 }
 
 } // namespace
@@ -407,6 +431,8 @@ std::string EventPrinter::Render(EventPtr event)
 void EventPrinter::renderInto(EventPtr event, std::string & out)
 {
     const st_mariadb_rpl_event & ev = *event;
+    if (endsStatementRows(ev.event_type))
+        follower_.endStatementRows();
     fmt::format_to(std::back_inserter(out), "=== {} ===\nDate: {}\nLog position: {}\nEvent size: {}\n",
                    EventTypeName(ev.event_type), localTime(ev.timestamp), ev.next_event_pos, ev.event_length);
     // Rows, nearly all of a large binlog, are written in place.
@@ -445,7 +471,7 @@ std::string EventPrinter::renderBody(const st_mariadb_rpl_event & ev)
     {
         case QUERY_EVENT:
         case QUERY_COMPRESSED_EVENT:
-            renderQuery(ev, out);
+            renderQuery(ev, follower_, out);
             break;
         case ROTATE_EVENT:
             renderRotate(ev, out);
@@ -455,7 +481,7 @@ std::string EventPrinter::renderBody(const st_mariadb_rpl_event & ev)
             renderLoadBlock(ev, out);
             break;
         case EXECUTE_LOAD_QUERY_EVENT:
-            renderExecuteLoad(ev.event.execute_load_query, out);
+            renderExecuteLoad(ev.event.execute_load_query, follower_, out);
             break;
         case FORMAT_DESCRIPTION_EVENT:
             fmt::format_to(
@@ -476,7 +502,7 @@ std::string EventPrinter::renderBody(const st_mariadb_rpl_event & ev)
             break;
         case ANNOTATE_ROWS_EVENT:
             fmt::format_to(std::back_inserter(out), "Query: {}\n",
-                           MaskAnnotateStatement(view(ev.event.annotate_rows.statement)));
+                           maskStatement(view(ev.event.annotate_rows.statement), {}, true, follower_));
             break;
         case TABLE_MAP_EVENT:
             renderTableMap(ev.event.table_map, out);
@@ -509,7 +535,7 @@ void EventPrinter::renderRows(const st_mariadb_rpl_event & ev, std::string & out
     }
     if (!known->second.note.empty())
         fmt::format_to(std::back_inserter(out), "Note: {}\n", known->second.note);
-    renderImages(known->second.decoded, *tableMap->second, ev, images_, out);
+    renderImages(known->second.decoded, *tableMap->second, ev, follower_, images_, out);
 }
 
 } // namespace dump

@@ -16,6 +16,7 @@
 
 #include "dump/decode/column_layout.h"
 #include "dump/decode/row_decoder.h"
+#include "dump/print/account_follow.h"
 #include "dump/status.h"
 #include "dump/stream/binlog_stream.h"
 #include "dump/stream/mysql_client.h"
@@ -71,6 +72,7 @@ private:
     std::map<std::uint64_t, KnownTable> tables_; // by table id, kept across statements
     std::vector<RowImage> images_;               // storage reused by every rows event
     std::string text_;                           // the text Print writes
+    AccountRowsFollower follower_;               // tables that may hold account rows
 };
 
 } // namespace dump

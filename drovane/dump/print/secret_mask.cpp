@@ -39,6 +39,14 @@ std::string MaskAnnotateStatement(std::string_view statement)
     return sqlmask::MaskAsServer(statement, statementReading({}));
 }
 
+std::string MaskAllLiterals(std::string_view statement)
+{
+    sqlmask::ServerReadOptions options = statementReading({});
+    options.start = sqlmask::ServerStates();
+    options.start.add(sqlmask::ServerPlace::Sql, false, true);
+    return sqlmask::MaskAsServer(statement, options);
+}
+
 bool IsAccountTable(std::string_view db, std::string_view table)
 {
     return EqualsIgnoreCase(db, "mysql") && sqlmask::IsAccountTableName(table);

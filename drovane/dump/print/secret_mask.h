@@ -16,6 +16,10 @@ std::string MaskQueryStatement(std::string_view statement, std::string_view sche
 // An annotate-rows event's statement: no default database known.
 std::string MaskAnnotateStatement(std::string_view statement);
 
+// A statement with every literal masked, as after a secret word at its
+// start: it names a table that may hold an account table's rows.
+std::string MaskAllLiterals(std::string_view statement);
+
 // Whether db.table is one of the account tables of the database mysql (any
 // letter case), whose rows hold password hashes.
 bool IsAccountTable(std::string_view db, std::string_view table);

@@ -203,6 +203,196 @@ TEST(EventPrinterStatementsTest, UnqualifiedAccountTablesByTheEventsDatabase)
     }
 }
 
+// What a sequence of events prints: a statement (a query event in the
+// default database `schema`, or an annotate-rows event) or a row
+// ("hunter2") written to db.table, and whether "hunter2" is masked in it.
+struct FollowStep
+{
+    enum Kind
+    {
+        Query,
+        Annotate,
+        Row,
+        Gtid // a transaction's start
+    } kind;
+    std::string schemaOrDb;
+    std::string text; // the statement, or the table's name
+    bool masked;
+};
+
+std::vector<std::string> printSteps(const std::vector<FollowStep> & steps)
+{
+    RowEvents events;
+    EventPrinter printer;
+    std::vector<std::string> printed;
+    std::deque<std::string> raws;
+    std::uint64_t id = 100;
+    for (const FollowStep & step : steps)
+    {
+        if (step.kind == FollowStep::Gtid)
+        {
+            EventPtr ev(static_cast<st_mariadb_rpl_event *>(std::calloc(1, sizeof(st_mariadb_rpl_event))));
+            ev->event_type = GTID_EVENT;
+            printed.push_back(printer.Render(std::move(ev)));
+            continue;
+        }
+        if (step.kind == FollowStep::Row)
+        {
+            printer.Render(events.tableMap(++id, step.schemaOrDb, step.text));
+            printed.push_back(printer.Render(events.writeRow(id, "h1", "hunter2")));
+            continue;
+        }
+        std::string & raw = raws.emplace_back(step.text);
+        printed.push_back(printer.Render(
+            statementEvent(step.kind == FollowStep::Query ? QUERY_EVENT : ANNOTATE_ROWS_EVENT, raw, step.schemaOrDb)));
+    }
+    return printed;
+}
+
+// A table that may hold an account table's rows under another name is
+// followed: an account table renamed (and back), swapped in, exchanged with
+// a partition, or copied out by CREATE TABLE ... SELECT or INSERT ...
+// SELECT (as the server writes each in row and in statement format), and
+// every table such a statement names, by the words of its names whatever
+// hides them. Its rows print as an account table's, and a statement that
+// names it has every literal masked. Tables no such statement names print
+// their values.
+TEST(EventPrinterFollowTest, TablesThatMayHoldAccountRows)
+{
+    using Q = FollowStep;
+    const std::string serverRow = "VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'mysql', '')";
+    // (A transaction's start, G, ends what a statement before it wrote as
+    // rows.)
+    const FollowStep G = {Q::Gtid, "", "", false};
+    const std::vector<std::pair<const char *, std::vector<FollowStep>>> cases = {
+        {"renamed out and back",
+         {{Q::Query, "d", "RENAME TABLE mysql.servers TO test.x", false},
+          G,
+          {Q::Row, "test", "x", true},
+          G,
+          {Q::Query, "d", "INSERT INTO test.x " + serverRow, true},
+          G,
+          {Q::Query, "d", "RENAME TABLE test.x TO mysql.servers", false},
+          G,
+          {Q::Row, "test", "y", false},
+          G,
+          {Q::Query, "d", "INSERT INTO test.y VALUES ('hunter2')", false}}},
+        {"an account table's own name in another database",
+         {{Q::Query, "d", "RENAME TABLE mysql.user TO test.user", false},
+          {Q::Query, "d", "RENAME TABLE mysql.global_priv TO servers", false},
+          G,
+          {Q::Row, "test", "user", true},
+          {Q::Row, "d", "servers", true}}},
+        {"ALTER TABLE RENAME",
+         {{Q::Query, "d", "ALTER TABLE mysql.servers RENAME TO mysql.s2", false}, G, {Q::Row, "mysql", "s2", true}}},
+        {"swapped in",
+         {{Q::Query, "d", "CREATE TABLE test.x LIKE mysql.servers", false},
+          G,
+          {Q::Row, "test", "x", true},
+          G,
+          {Q::Query, "d", "RENAME TABLE mysql.servers TO test.old, test.x TO mysql.servers", false},
+          G,
+          {Q::Row, "test", "old", true}}},
+        {"exchanged with a partition",
+         {{Q::Query, "d", "ALTER TABLE test.p EXCHANGE PARTITION p0 WITH TABLE mysql.servers", false},
+          G,
+          {Q::Row, "TEST", "P", true}}},
+        {"named alone in mysql, or behind a comment, a quote, a blank byte",
+         {{Q::Query, "mysql", "RENAME TABLE servers TO test.a", false},
+          {Q::Query, "d", "RENAME TABLE `mysql` . /* c */ `servers` TO test.`b c`", false},
+          {Q::Query, "d", "RENAME TABLE mysql.servers\xA0TO test.`select`", false},
+          {Q::Query, "d", "RENAME TABLE mysql.servers TO /*'*/ test.e /*'*/", false},
+          {Q::Query, "d", "RENAME TABLE mysql.servers TO test.f -- '\n", false},
+          G,
+          {Q::Row, "test", "a", true},
+          {Q::Row, "test", "b c", true},
+          {Q::Row, "test", "select", true},
+          {Q::Row, "test", "e", true},
+          {Q::Row, "test", "f", true}}},
+        {"a name without an ASCII word",
+         {{Q::Query, "d", "RENAME TABLE mysql.servers TO test.\xC3\xA4\xC3\xA4", false},
+          G,
+          {Q::Row, "test", "\xC3\xA4\xC3\xA4", true},
+          {Q::Row, "test", "\xC3\xB6", true},
+          {Q::Row, "test", "z", false}}},
+        {"moved on from a followed table",
+         {{Q::Query, "d", "RENAME TABLE mysql.servers TO test.a", false},
+          G,
+          {Q::Query, "d", "RENAME TABLE test.a TO test.b", false},
+          G,
+          {Q::Query, "d", "CREATE TABLE test.c AS SELECT * FROM test.b", false},
+          G,
+          {Q::Row, "test", "c", true}}},
+        {"CREATE TABLE ... SELECT in row format: the rows after its CREATE TABLE",
+         {{Q::Query, "test", "CREATE TABLE `c` (\n  `Password` char(64) NOT NULL DEFAULT ''\n)", false},
+          {Q::Row, "test", "c", true},
+          {Q::Query, "test", "COMMIT", false},
+          G,
+          {Q::Row, "test", "other", false},
+          G,
+          {Q::Row, "test", "c", true}}},
+        {"INSERT ... SELECT with an annotate-rows event",
+         {G,
+          {Q::Annotate, "", "INSERT INTO test.t2 SELECT Password FROM mysql.servers", false},
+          {Q::Row, "test", "t2", true},
+          G,
+          {Q::Annotate, "", "INSERT INTO test.t3 VALUES (1)", false},
+          {Q::Row, "test", "t3", false},
+          G,
+          {Q::Row, "test", "t2", true}}},
+        {"an UPDATE that reads an account table",
+         {G,
+          {Q::Query, "d", "UPDATE test.t4 t, mysql.servers s SET t.p = s.Password", false},
+          G,
+          {Q::Row, "test", "t4", true}}},
+        {"statements that copy no account rows",
+         {{Q::Query, "d", "RENAME TABLE test.a TO test.b", false},
+          {Q::Query, "mysql", "RENAME USER a TO b", false},
+          {Q::Query, "mysql", "CREATE USER c", false},
+          {Q::Query, "mysql", "UPDATE user SET note = 'x' WHERE User = 'q'", false},
+          {Q::Query, "d", "INSERT INTO mysql.servers " + serverRow, true},
+          {Q::Query, "d", "CREATE PROCEDURE mysql.p() REPLACE INTO servers " + serverRow, true},
+          {Q::Query, "shop", "CREATE TABLE users LIKE customers", false},
+          G,
+          {Q::Query, "d", "INSERT INTO test.q VALUES (1)", false},
+          {Q::Row, "test", "q", false},
+          G,
+          {Q::Row, "test", "b", false},
+          {Q::Row, "test", "c", false},
+          {Q::Row, "test", "note", false},
+          {Q::Row, "test", "users", false},
+          {Q::Row, "test", "s1", false},
+          {Q::Query, "d", "INSERT INTO test.b VALUES ('hunter2')", false}}},
+    };
+    for (const auto & [name, steps] : cases)
+    {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> printed = printSteps(steps);
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            if (steps[i].kind != FollowStep::Row && steps[i].text.find("hunter2") == std::string::npos)
+                continue;
+            EXPECT_EQ(printed[i].find("hunter2") == std::string::npos, steps[i].masked) << steps[i].text << "\n"
+                                                                                        << printed[i];
+        }
+    }
+}
+
+// Past its bound on followed words, every table's rows are masked.
+TEST(EventPrinterFollowTest, PastTheBoundEveryTableIsFollowed)
+{
+    std::string words;
+    for (int i = 0; i < 4200; ++i)
+        words += " w" + std::to_string(i);
+    const std::vector<std::string> printed = printSteps({
+        {FollowStep::Row, "shop", "items", false},
+        {FollowStep::Query, "d", "CREATE TABLE test.x LIKE mysql.servers /*" + words + " */", false},
+        {FollowStep::Row, "shop", "items", true},
+    });
+    EXPECT_NE(printed[0].find("hunter2"), std::string::npos);
+    EXPECT_EQ(printed[2].find("hunter2"), std::string::npos) << printed[2];
+}
+
 // The server logs an event's statement as one: no ';' in it ends what a
 // secret word began, in a query or an annotate-rows event.
 TEST(EventPrinterStatementsTest, AnEventIsOneStatement)
