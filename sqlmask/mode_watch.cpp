@@ -797,21 +797,30 @@ size_t ModeWatch::Scope::otherRun(std::string_view piece, size_t from, char deli
         {
             if (word_.empty())
                 wordAtLineStart_ = lineBlank_ && !content_;
+            size_t end = at + 1;
+            while (end < piece.size() && isWordByte(piece[end]) && piece[end] != delimiter)
+                ++end;
+            word_.addUpper(piece.substr(at, end - at));
             content_ = true;
-            word_.add(AsciiUpper(c));
-            previous_ = c;
+            previous_ = piece[end - 1];
             lineBlank_ = false;
+            at = end - 1;
             continue;
         }
-        if (c == '\'' || c == '"' || c == '`' || c == '#' || c == '/' || c == '-' || c == '\\' || c == ';')
+        if (c == '#' || c == '/' || c == '-' || c == '\\' || c == ';')
             break;
-        const bool blank = isBlank(c);
+        /// A quoted text closed in the piece, with the byte after it.
+        size_t closed = 0;
+        if (c == '\'' || c == '"' || c == '`')
+        {
+            closed = quotedEnd(piece, at);
+            if (closed == 0)
+                break;
+        }
         if (!word_.empty())
         {
             if (word_.size() >= 9 && (wordAtLineStart_ || word_ == "DELIMITER"))
                 break;
-            beforeLast_ = last_;
-            last_ = word_;
             word_.clear();
         }
         previous_ = c;
@@ -819,14 +828,37 @@ size_t ModeWatch::Scope::otherRun(std::string_view piece, size_t from, char deli
             lineBlank_ = true;
         else if (c != ' ' && c != '\t')
             lineBlank_ = false;
-        if (!blank)
-        {
+        if (!isBlank(c))
             content_ = true;
-            beforeLast_ = last_;
-            last_.assign(std::string_view(&piece[at], 1));
-        }
+        /// Its closing quote leaves the line not blank.
+        if (closed != 0)
+            at = closed - 1;
     }
     return at;
+}
+
+// Just past the closing quote of the quoted text that opens at `at` (a
+// doubled quote is none, a backslash escapes the next byte but in `...`),
+// where the piece holds the byte after it: else 0.
+size_t ModeWatch::Scope::quotedEnd(std::string_view piece, size_t at)
+{
+    const char quote = piece[at];
+    size_t end = at + 1;
+    while (end < piece.size())
+    {
+        const char c = piece[end];
+        if (c == '\\' && quote != '`')
+            end += 2;
+        else if (c != quote)
+            ++end;
+        else if (end + 1 >= piece.size())
+            return 0;
+        else if (piece[end + 1] == quote)
+            end += 2;
+        else
+            return end + 1;
+    }
+    return 0;
 }
 
 // The ranges change at `at` where the body begins or ends there.
@@ -1114,6 +1146,11 @@ void ModeWatch::Scope::token(std::string_view word, char punctuation)
             headToken(word, punctuation);
             break;
     }
+    /// A statement that is no program or block keeps no tokens: the last
+    /// ones are read only in a program's head and body, which start after
+    /// a ';' or the delimiter, and so after two tokens kept anew.
+    if (head_ == Head::Other)
+        return;
     beforeLast_ = last_;
     if (word.empty())
         last_.assign(std::string_view(&punctuation, 1));

@@ -182,6 +182,7 @@ private:
         void byte(char c);
         size_t skipRun(std::string_view piece, size_t from);
         size_t otherRun(std::string_view piece, size_t from, char delimiter);
+        static size_t quotedEnd(std::string_view piece, size_t at);
         void code(char c, bool blankBefore);
         void endToken();
         void token(std::string_view word, char punctuation);
