@@ -64,6 +64,14 @@ bool isWordByte(char c)
     return classOf(c) == kWord;
 }
 
+// Whether byte `b` (in ASCII upper case) of a line's first word may be
+// the client's `letter` of a command name: the client compares names in
+// latin1, which takes accented letters (bytes above 0x7F) as plain ones.
+bool mayBeLetter(char b, char letter)
+{
+    return b == letter || (static_cast<unsigned char>(b) >= 0x80 && letter >= 'A' && letter <= 'Z');
+}
+
 // How many of `text`'s first bytes are none of `a`, `b`.
 size_t runWithout(std::string_view text, char a, char b)
 {
@@ -202,15 +210,91 @@ int ClientStatements::doubtHere(Doubt kind)
     return kMore;
 }
 
-// Bytes the client drops from the statement they stand in.
-void ClientStatements::drop(std::uint64_t begin, std::uint64_t end)
+// Bytes the client drops from the statement they stand in (or may drop, or
+// hands to a shell).
+void ClientStatements::drop(std::uint64_t begin, std::uint64_t end, Dropped::Kind kind)
 {
     if (dropped_ == nullptr || end <= begin)
         return;
-    if (!dropped_->empty() && dropped_->back().end >= begin)
+    if (kind == Dropped::Kind::Command && !dropped_->empty() && dropped_->back().kind == kind
+        && dropped_->back().end >= begin)
         dropped_->back().end = std::max(dropped_->back().end, end);
     else
-        dropped_->push_back({begin, end});
+        dropped_->push_back({begin, end, kind});
+}
+
+// Follows the decided bytes from `at` on (once each): a line's first bytes
+// as the client compares them with "delimiter" (a byte above 0x7F may be a
+// letter its character set folds), and the line a shell runs.
+void ClientStatements::follow(std::uint64_t at, std::string_view bytes)
+{
+    if (at + bytes.size() <= followed_)
+        return;
+    if (at < followed_)
+    {
+        bytes.remove_prefix(followed_ - at);
+        at = followed_;
+    }
+    followed_ = at + bytes.size();
+    static constexpr std::string_view kWord = "DELIMITER";
+    size_t i = 0;
+    while (i < bytes.size())
+    {
+        if (lineWord_ >= kWord.size() && !shellNamed_)
+        {
+            // Nothing to look at before the line's end.
+            const void * found = std::memchr(bytes.data() + i, '\n', bytes.size() - i);
+            if (found == nullptr)
+                return;
+            i = static_cast<size_t>(static_cast<const char *>(found) - bytes.data());
+        }
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == '\n')
+        {
+            followLineEnd(at + i);
+            ++i;
+            continue;
+        }
+        if (lineWord_ < kWord.size())
+            lineWord_ = mayBeLetter(AsciiUpper(static_cast<char>(b)), kWord[lineWord_])
+                ? static_cast<std::uint8_t>(lineWord_ + 1)
+                : kNoWord;
+        if (shellNamed_ && b == ' ')
+        {
+            shellNamed_ = false;
+            if (shellCount_ < kShells)
+                shells_[shellCount_++] = at + i;
+            else if (!shellsUnread_)
+                shellsUnread_ = true, unreadBegin_ = at + i;
+        }
+        ++i;
+    }
+}
+
+// The line's end at `at`: after "delimiter", one the client may drop (as it
+// joins the line to the next); the shells' command lines end there.
+void ClientStatements::followLineEnd(std::uint64_t at)
+{
+    // (Not a DELIMITER command's own line: it ends a statement of its own.)
+    if (lineWord_ != kNoWord && lineWord_ >= 9 && mode_ != Mode::CommandLine)
+        drop(at, at + 1, Dropped::Kind::LineEnd);
+    lineWord_ = 0;
+    // (lineByte has decided a system command's line by its end.)
+    if (commandLine_ && commandFound_ && commandSystem_ && systemSpace_)
+        drop(systemBegin_, at, Dropped::Kind::Shell);
+    endShells(at);
+}
+
+// The shells' command lines end at `end`: their bytes are reported.
+void ClientStatements::endShells(std::uint64_t end)
+{
+    for (size_t i = 0; i < shellCount_; ++i)
+        drop(shells_[i], end, Dropped::Kind::Shell);
+    if (shellsUnread_)
+        drop(unreadBegin_, end, Dropped::Kind::ShellUnread);
+    shellCount_ = 0;
+    shellNamed_ = false;
+    shellsUnread_ = false;
 }
 
 // Reads `bytes` (decided already, just before the undecided ones) again.
@@ -222,21 +306,26 @@ void ClientStatements::giveBack(std::string_view bytes)
     done_ -= bytes.size();
 }
 
-void ClientStatements::finish(std::vector<std::uint64_t> & ends)
+void ClientStatements::finish(std::vector<std::uint64_t> & ends, std::vector<Dropped> * dropped)
 {
     ends_ = &ends;
+    dropped_ = dropped;
     finishing_ = true;
     doubt_ = Doubt::None;
     while (undecided() > 0 && step(true, ends))
     { }
     endWord(kEnd);
+    if (commandLine_ && commandSystem_ && systemSpace_)
+        drop(systemBegin_, done_, Dropped::Kind::Shell);
     if (commandLine_)
         commandDecided(true); // its line ended with the script
     else if (mode_ == Mode::CommandLine || mode_ == Mode::ShortArgument)
         setDelimiter(argument_);
     mode_ = Mode::Code;
+    endShells(done_);
     if (content_)
         endStatement(ends);
+    dropped_ = nullptr;
 }
 
 bool ClientStatements::inStatement() const
@@ -348,6 +437,7 @@ bool ClientStatements::codeRun()
     if (n == 0)
         return false;
     executableSlash_ = false;
+    follow(done_, input_.substr(0, n));
     input_.remove_prefix(n);
     done_ += n;
     return true;
@@ -397,6 +487,7 @@ void ClientStatements::skip(size_t n)
     lineBlank_ = lineBlank_ && tail.find_first_not_of(" \t\r\v\f") == std::string_view::npos;
     content_ = content_ || run.find_first_not_of(" \t\n\r\v\f") != std::string_view::npos;
     executableSlash_ = false;
+    follow(done_, run);
     input_.remove_prefix(n);
     done_ += n;
 }
@@ -594,6 +685,8 @@ bool ClientStatements::backslash(int next, std::vector<std::uint64_t> & ends)
     {
         const bool atStart = !code_ && !program_; // the client's buffer is empty
         consume(2);
+        if (next == '!') // a shell runs its line from the next space on, whatever ends the argument
+            shellNamed_ = true;
         if (argument)
         {
             skipAtStart_ = atStart;
@@ -1016,14 +1109,6 @@ bool commandBegins(std::string_view prefix)
     return false;
 }
 
-// Whether byte `b` (in ASCII upper case) of a line's first word may be
-// the client's `letter` of a command name: the client compares names in
-// latin1, which takes accented letters (bytes above 0x7F) as plain ones.
-bool mayBeLetter(char b, char letter)
-{
-    return b == letter || (static_cast<unsigned char>(b) >= 0x80 && letter >= 'A' && letter <= 'Z');
-}
-
 // Whether `word` may be the client's `name`, a CR after it (at its line's
 // end: the client drops it); with `prefix`, the first bytes of such a word.
 bool mayBeName(std::string_view word, std::string_view name, bool prefix)
@@ -1118,6 +1203,8 @@ int ClientStatements::namedCommandAhead(bool eof)
         }
     }
     commandLine_ = true;
+    commandSystem_ = command->name == "SYSTEM";
+    systemSpace_ = false;
     commandParams_ = command->argument;
     commandName_ = static_cast<std::uint8_t>(size);
     commandFound_ = false;
@@ -1135,10 +1222,12 @@ int ClientStatements::namedCommandAhead(bool eof)
 // anywhere, anything after a command that takes no argument, or an
 // argument that begins with a quote the line leaves open, makes it none;
 // its line's end makes it one.
-void ClientStatements::lineByte(char b)
+void ClientStatements::lineByte(char b, std::uint64_t at)
 {
     if (commandFound_)
         return;
+    if (commandSystem_ && !systemSpace_ && commandName_ == 0 && b == ' ')
+        systemSpace_ = true, systemBegin_ = at;
     if (b == '\n')
     {
         if (commandQuote_ != '\n' && commandQuote_ != 0 && mode_ == Mode::Quoted)
@@ -1226,7 +1315,8 @@ void ClientStatements::consume(size_t n)
             argument_.feed(b);
         argumentLine_ = argumentLine_ && b != '\n';
         if (commandLine_)
-            lineByte(b);
+            lineByte(b, done_ + i);
+        follow(done_ + i, std::string_view(&b, 1));
     }
     const size_t kept = std::min<size_t>(n, pendingSize_);
     pendingSize_ = static_cast<std::uint8_t>(pendingSize_ - kept);
@@ -1246,6 +1336,7 @@ void ClientStatements::enter(Mode mode, size_t n)
 void ClientStatements::endStatement(std::vector<std::uint64_t> & ends)
 {
     pushEnd(ends);
+    lineWord_ = 0; // (a statement's first bytes are read as a line's)
     content_ = false;
     code_ = false;
     firstToken_ = true;

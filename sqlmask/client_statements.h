@@ -65,7 +65,19 @@
 // A backslash command inside a statement (not "\g", "\G", "\c") and its
 // argument are dropped by the client: the bytes around them join (IDENTI\WFIED
 // is IDENTIFIED). Such bytes are reported (Dropped), and the words around
-// them read as one.
+// them read as one. Also reported (checked against mariadb 10.11):
+// - LineEnd: the end of a line that begins with "delimiter" (any letter
+//   case, a byte above 0x7F for any letter: the client compares in latin1;
+//   a statement's first bytes read as a line's), but a DELIMITER command's
+//   own. The client sends such a line joined to the next, without its
+//   line's end, unless that end is inside a quoted text or a comment: it
+//   may drop it (read both ways).
+// - Shell: what a shell runs. "\!" anywhere in code hands the rest of its
+//   line, from the first space after it, to /bin/sh, even past the
+//   delimiter that ends its argument (the bytes after that delimiter are
+//   also read as SQL); a system command line, from the first space after
+//   its name. Reported at the line's end (after the bytes dropped inside
+//   it); past kShells on one line, the next ones as ShellUnread.
 //
 // Doubtful places: where the client may read a line otherwise than this
 // reader does, a reader told to stop at them (stopAtDoubts) stops there and
@@ -147,17 +159,30 @@ public:
     }
     ClientQuoting quoting() const { return {apostropheEscapes_, doubleQuoteEscapes_, charset_}; }
     // Bytes [begin, end) of the script that the client drops from the
-    // statement they stand in (a backslash command and its argument).
+    // statement they stand in (Command: a backslash command and its
+    // argument), may drop (LineEnd: the line's end after a line that begins
+    // with "delimiter"), or hands to a shell (Shell: the command line of
+    // "\!" or system, which may reach past the statement's end).
     struct Dropped
     {
+        enum class Kind : std::uint8_t
+        {
+            Command,
+            LineEnd,
+            Shell,
+            ShellUnread // command lines of more shells than are read on one line
+        };
         std::uint64_t begin = 0;
         std::uint64_t end = 0;
+        Kind kind = Kind::Command;
     };
     // Reads the script's next bytes, in any chunking (results do not depend
     // on how the script is cut); appends to `ends` the offset, counted from
     // the script's first byte, just past each statement end found, and to
     // `dropped` (when given) the bytes the client drops inside a statement,
-    // in order. Returns how many of `bytes` it read: all of them, unless it
+    // the line ends it may drop and the shell's command lines, each as soon
+    // as its last byte is read (a shell's at its line's end: after the
+    // bytes dropped inside it). Returns how many of `bytes` it read: all of them, unless it
     // stopped at a doubtful place (doubtful()): decide, then read the rest.
     size_t read(std::string_view bytes, std::vector<std::uint64_t> & ends, std::vector<Dropped> * dropped = nullptr);
     // The kinds of doubtful places (see above).
@@ -177,13 +202,23 @@ public:
     bool doubtful() const { return doubt_ != Doubt::None; }
     // Reads on from the doubtful place: `otherwise`, the other way.
     void decide(bool otherwise);
+    // Where the command line that a shell is to run begins, while its line
+    // has not ended (else UINT64_MAX): its bytes are reported at the line's
+    // end (or finish()).
+    std::uint64_t shellBegin() const
+    {
+        if (shellCount_ > 0)
+            return shells_[0];
+        return commandLine_ && commandSystem_ && systemSpace_ ? systemBegin_ : UINT64_MAX;
+    }
     // Whether the client finds the delimiter in force (a reading otherwise
     // of a delimiter with a byte above 0x7F never does).
     bool delimiterMatches() const { return !delimiterDead_; }
     // The script has ended: the client runs a DELIMITER line without its
     // line's end and sends the statement left open, whose end (the script's
-    // end) is appended. Call once, after the last read().
-    void finish(std::vector<std::uint64_t> & ends);
+    // end) is appended, and to `dropped` what ends with the script (a
+    // shell's command line). Call once, after the last read().
+    void finish(std::vector<std::uint64_t> & ends, std::vector<Dropped> * dropped = nullptr);
     // Whether the script so far ends inside a statement (anything but blanks
     // read since the last end), or on a line that may turn out to be one (a
     // client command's line, decided at its end).
@@ -290,6 +325,24 @@ private:
     std::vector<Dropped> * dropped_ = nullptr; // during read()
     std::uint64_t commandBegin_ = 0;           // the backslash of a command inside a statement
 
+    // Lines that begin with "delimiter" (their ends the client may drop),
+    // and the lines a shell runs: followed on every byte decided, once.
+    // The command lines a shell runs on this line, each from the first
+    // space after its "\!" to the line's end (past kShells, the next ones
+    // are reported unread: masked whole); the system command's, from the
+    // first space after its name.
+    static constexpr size_t kShells = 3;
+    std::array<std::uint64_t, kShells> shells_{};
+    std::uint64_t unreadBegin_ = 0;
+    std::uint64_t systemBegin_ = 0;
+    std::uint64_t followed_ = 0; // bytes followed (a "\d" argument may be read again)
+    static constexpr std::uint8_t kNoWord = 0xFF;
+    std::uint8_t lineWord_ = 0; // bytes of the word matched on this line (kNoWord: none)
+    std::uint8_t shellCount_ = 0;
+    bool shellNamed_ = false;   // a "\!" came: its command line begins at the next space
+    bool shellsUnread_ = false; // more came than are kept: from unreadBegin_ on
+    bool systemSpace_ = false;  // the system command's line has its space, at systemBegin_
+
     // A DELIMITER line read as the client may: its first 255 bytes, a CR a
     // byte of the argument but at the line's end.
     Argument clientArgument_{false};
@@ -331,6 +384,7 @@ private:
     bool commandParams_ = false;   // the command takes an argument
     std::uint8_t commandName_ = 0; // bytes of its name still to come
     bool commandFound_ = false;    // its line ended: it is the command
+    bool commandSystem_ = false;   // the command is system: a shell runs its line
     char commandQuote_ = 0;        // the quote its argument begins with, if any ('\n' once it began otherwise)
     char lineLast_ = '\0';         // the line's last byte (for "\g")
     std::array<char, kLongestDelimiter> lineDelimiter_{};
@@ -381,13 +435,16 @@ private:
     bool byteOrderMark(bool eof, std::vector<std::uint64_t> & ends);
     int namedCommandAhead(bool eof);
     int doubtHere(Doubt kind);
-    void drop(std::uint64_t begin, std::uint64_t end);
+    void drop(std::uint64_t begin, std::uint64_t end, Dropped::Kind kind = Dropped::Kind::Command);
+    void follow(std::uint64_t at, std::string_view bytes);
+    void followLineEnd(std::uint64_t at);
+    void endShells(std::uint64_t end);
     void clientArgumentByte(char c);
     bool delimiterLineEnd(bool eof);
     bool shortArgumentOtherwise();
     void giveBack(std::string_view bytes);
     void setDelimiterTo(std::string_view value, bool dead);
-    void lineByte(char b);
+    void lineByte(char b, std::uint64_t at);
     void commandDecided(bool command);
     void pushEnd(std::vector<std::uint64_t> & ends);
     int delimiterCommandAhead(bool eof) const;

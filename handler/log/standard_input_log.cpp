@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -26,40 +27,160 @@ std::vector<sqlmask::MaskSpan> secretStatementSpans(std::string_view text)
     return secretSpans(text, LogTextStart::secretStatement());
 }
 
-/// Whether a line that begins at `at` begins with "delimiter" as the client
-/// compares it (any letter case; a byte above 0x7F may be a letter its
-/// character set folds to one of these).
-bool beginsWithDelimiterWord(std::string_view text, size_t at)
+/// Adds `span` (of a text whose byte i came from `origin[i]`) at its origin.
+void addAtOrigin(const sqlmask::MaskSpan & span, const std::vector<size_t> & origin,
+                 std::vector<sqlmask::MaskSpan> & spans)
 {
-    static constexpr std::string_view WORD = "DELIMITER";
-    if (text.size() - at < WORD.size())
-        return false;
-    for (size_t i = 0; i < WORD.size(); ++i)
-    {
-        const auto c = static_cast<unsigned char>(text[at + i]);
-        if (c < 0x80 && static_cast<char>(std::toupper(c)) != WORD[i])
-            return false;
-    }
-    return true;
+    if (span.begin >= span.end || span.end > origin.size())
+        return;
+    spans.push_back({origin[span.begin], origin[span.end - 1] + 1});
 }
 
-/// The line ends in `text` (whose first byte is the input's `begin`) of
-/// lines that begin with "delimiter": the client sends such a line without
-/// its line's end, joined to the next (outside a quoted text or comment,
-/// which a reading of the text both ways covers).
-std::vector<sqlmask::ClientStatements::Dropped> delimiterLineEnds(std::string_view text, uint64_t begin)
+/// A command line as a POSIX shell reads it: its words without the quotes
+/// the shell removes ('...', "...", a backslash outside them, and inside
+/// "..." one before $ ` " \ or a line's end), each byte's place in the
+/// line, and the values of the password options among its words: `-p...`
+/// or a bundle of short options from its `p` on (`-Bppw`; not after u, h,
+/// P or S, whose value is the rest of the word; `-p pw` is no password:
+/// the mariadb client takes pw as the database), and
+/// NAME=value where NAME holds PAS or PWD in any letter case
+/// (`--password=`, `--pas=`, `--loose-password=`, `MYSQL_PWD=`).
+struct ShellWords
 {
-    std::vector<sqlmask::ClientStatements::Dropped> ends;
-    for (size_t line = 0; line < text.size();)
+    std::string text;
+    std::vector<size_t> origin;
+    std::vector<sqlmask::MaskSpan> passwords;
+};
+
+void passwordValue(const ShellWords & words, size_t word, std::vector<sqlmask::MaskSpan> & spans)
+{
+    const std::string_view text = std::string_view(words.text).substr(word);
+    size_t value = std::string_view::npos;
+    if (text.size() > 2 && text[0] == '-' && text[1] != '-')
     {
-        const size_t end = text.find('\n', line);
-        if (end == std::string_view::npos)
-            break;
-        if (beginsWithDelimiterWord(text, line))
-            ends.push_back({begin + end, begin + end + 1});
-        line = end + 1;
+        /// (A user, host, port or socket takes the rest of the word.)
+        const size_t p = text.find_first_of("puhPS");
+        value = p == std::string_view::npos || text[p] != 'p' ? std::string_view::npos : p + 1;
     }
-    return ends;
+    else if (const size_t equals = text.find('='); equals != std::string_view::npos)
+    {
+        std::string name(text.substr(0, equals));
+        for (char & c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name.find("pas") != std::string::npos || name.find("pwd") != std::string::npos)
+            value = equals + 1;
+    }
+    if (value < text.size())
+        spans.push_back({word + value, words.text.size()});
+}
+
+ShellWords shellWords(std::string_view line)
+{
+    ShellWords words;
+    words.text.reserve(line.size());
+    words.origin.reserve(line.size());
+    char quote = 0;
+    bool in_word = false;
+    size_t word = 0;
+    const auto keep = [&](size_t at) {
+        if (!in_word)
+            in_word = true, word = words.text.size();
+        words.text += line[at];
+        words.origin.push_back(at);
+    };
+    const auto endWord = [&] {
+        if (in_word)
+            passwordValue(words, word, words.passwords);
+        in_word = false;
+    };
+    for (size_t i = 0; i < line.size(); ++i)
+    {
+        const char c = line[i];
+        const bool last = i + 1 == line.size();
+        if (quote == '\'')
+        {
+            if (c == '\'')
+                quote = 0;
+            else
+                keep(i);
+        }
+        else if (quote == '"')
+        {
+            if (c == '"')
+                quote = 0;
+            else if (c == '\\' && !last && std::string_view("$`\"\\\n").find(line[i + 1]) != std::string_view::npos)
+                keep(++i);
+            else
+                keep(i);
+        }
+        else if (c == '\'' || c == '"')
+        {
+            if (!in_word)
+                in_word = true, word = words.text.size();
+            quote = c;
+        }
+        else if (c == '\\')
+        {
+            if (!last)
+                keep(++i);
+        }
+        else if (c == ' ' || c == '\t' || c == '\n' || c == ';' || c == '|' || c == '&')
+        {
+            /// (A word ends at a blank or an operator; the operator is kept as text.)
+            endWord();
+            words.text += c;
+            words.origin.push_back(i);
+        }
+        else
+            keep(i);
+    }
+    endWord();
+    return words;
+}
+
+/// The spans of a shell's command line: read as a statement as it stands,
+/// and as a shell unquotes it (once and twice: `sh -c "... \"...\""`),
+/// with the values of its password options.
+std::vector<sqlmask::MaskSpan> shellLineSpans(std::string_view line)
+{
+    std::vector<sqlmask::MaskSpan> spans = clientStatementSpans(line);
+    const ShellWords once = shellWords(line);
+    for (const sqlmask::MaskSpan & span : once.passwords)
+        addAtOrigin(span, once.origin, spans);
+    for (const sqlmask::MaskSpan & span : clientStatementSpans(once.text))
+        addAtOrigin(span, once.origin, spans);
+    ShellWords twice = shellWords(once.text);
+    for (size_t & at : twice.origin)
+        at = once.origin[at];
+    for (const sqlmask::MaskSpan & span : twice.passwords)
+        addAtOrigin(span, twice.origin, spans);
+    for (const sqlmask::MaskSpan & span : clientStatementSpans(twice.text))
+        addAtOrigin(span, twice.origin, spans);
+    mergeSpans(spans);
+    return spans;
+}
+
+/// How many of `bytes`' first bytes are ASCII but a line's end and a
+/// backslash (eight at a time while they are).
+size_t plainBytes(std::string_view bytes)
+{
+    constexpr uint64_t ONES = 0x0101010101010101ULL;
+    constexpr uint64_t HIGHS = 0x8080808080808080ULL;
+    size_t i = 0;
+    for (; bytes.size() - i >= sizeof(uint64_t); i += sizeof(uint64_t))
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        const uint64_t line = word ^ (ONES * '\n');
+        const uint64_t backslash = word ^ (ONES * '\\');
+        /// (A byte of zero in `line` or `backslash` sets its high bit here.)
+        if (((line - ONES) & ~line & HIGHS) != 0 || ((backslash - ONES) & ~backslash & HIGHS) != 0
+            || (word & HIGHS) != 0)
+            break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80 && bytes[i] != '\n' && bytes[i] != '\\')
+        ++i;
+    return i;
 }
 
 bool sameQuoting(const sqlmask::ClientQuoting & a, const sqlmask::ClientQuoting & b)
@@ -120,6 +241,9 @@ void StandardInputLog::feed(std::string_view bytes)
         bool cut = false;
         while (size < bytes.size() && !at_turn && !cut)
         {
+            size += plainBytes(bytes.substr(size));
+            if (size == bytes.size())
+                break;
             const char c = bytes[size];
             if (c == '\n' || c == '\\')
             {
@@ -223,10 +347,15 @@ void StandardInputLog::takeEnds(Reading & reading)
     const auto drop = [&](uint64_t before) {
         for (; next < dropped_.size() && dropped_[next].begin < before; ++next)
         {
-            if (reading.open_dropped.size() == MAX_DROPPED)
+            const sqlmask::ClientStatements::Dropped & dropped = dropped_[next];
+            if (dropped.kind == Dropped::Kind::Shell || dropped.kind == Dropped::Kind::ShellUnread)
+                shellLine(reading, dropped);
+            else if (std::count_if(reading.open_dropped.begin(), reading.open_dropped.end(),
+                                   [&](const Dropped & d) { return d.kind == dropped.kind; })
+                     == MAX_DROPPED)
                 reading.open_too_long = true;
             else
-                reading.open_dropped.push_back(dropped_[next]);
+                reading.open_dropped.push_back(dropped);
         }
     };
     for (const uint64_t end : ends_)
@@ -237,11 +366,31 @@ void StandardInputLog::takeEnds(Reading & reading)
     drop(UINT64_MAX);
 }
 
+void StandardInputLog::shellLine(Reading & reading, const Dropped & line)
+{
+    Statement statement;
+    statement.begin = line.begin;
+    statement.end = line.end;
+    statement.too_long
+        = line.kind == Dropped::Kind::ShellUnread || line.begin < kept_begin_ || line.end - line.begin > limit_;
+    if (!statement.too_long)
+        statement.spans
+            = shellLineSpans(std::string_view(kept_).substr(line.begin - kept_begin_, line.end - line.begin));
+    if (statement.too_long || !statement.spans.empty())
+        reading.ended.push_back(std::move(statement));
+}
+
+uint64_t StandardInputLog::openShell(const Reading & reading) const
+{
+    return reading.active ? reading.client.shellBegin() : UINT64_MAX;
+}
+
 bool StandardInputLog::inStep(const Reading & a, const Reading & b) const
 {
     return a.active && b.active && a.open_begin == b.open_begin && a.open_too_long == b.open_too_long
-        && a.open_dropped.empty() && b.open_dropped.empty() && !a.client.inStatement() && !b.client.inStatement()
-        && !a.client.inQuoteOrComment() && !b.client.inQuoteOrComment() && a.client.delimiter() == b.client.delimiter()
+        && a.client.shellBegin() == b.client.shellBegin() && a.open_dropped.empty() && b.open_dropped.empty()
+        && !a.client.inStatement() && !b.client.inStatement() && !a.client.inQuoteOrComment()
+        && !b.client.inQuoteOrComment() && a.client.delimiter() == b.client.delimiter()
         && a.client.delimiterMatches() == b.client.delimiterMatches();
 }
 
@@ -372,12 +521,8 @@ void StandardInputLog::endStatement(Reading & reading, uint64_t end)
     statement.begin = reading.open_begin;
     statement.end = end;
     statement.too_long = reading.open_too_long || end - reading.open_begin > limit_;
-    if (!statement.too_long && reading.open_dropped.empty())
-        statement.spans = spansOf(statement.begin, end);
-    else if (!statement.too_long)
-        statement.spans = spansWithout(statement.begin, end, reading.open_dropped, clientStatementSpans);
     if (!statement.too_long)
-        addJoinedLineSpans(statement.begin, end, reading.open_dropped, clientStatementSpans, statement.spans);
+        statement.spans = statementSpans(statement.begin, end, reading.open_dropped, clientStatementSpans);
     reading.open_dropped.clear();
     /// A statement with nothing to mask changes no line.
     if (statement.too_long || !statement.spans.empty())
@@ -442,29 +587,40 @@ StandardInputLog::spansWithout(uint64_t begin, uint64_t end,
     return spans;
 }
 
-void StandardInputLog::addJoinedLineSpans(uint64_t begin, uint64_t end,
-                                          const std::vector<sqlmask::ClientStatements::Dropped> & dropped,
-                                          std::vector<sqlmask::MaskSpan> (*read)(std::string_view),
-                                          std::vector<sqlmask::MaskSpan> & spans) const
+std::vector<sqlmask::MaskSpan>
+StandardInputLog::statementSpans(uint64_t begin, uint64_t end, const std::vector<Dropped> & dropped,
+                                 std::vector<sqlmask::MaskSpan> (*read)(std::string_view))
 {
-    const std::string_view text = std::string_view(kept_).substr(begin - kept_begin_, end - begin);
-    const std::vector<sqlmask::ClientStatements::Dropped> joins = delimiterLineEnds(text, begin);
-    if (joins.empty())
-        return;
-    std::vector<sqlmask::ClientStatements::Dropped> all;
-    all.reserve(dropped.size() + joins.size());
-    std::merge(dropped.begin(), dropped.end(), joins.begin(), joins.end(), std::back_inserter(all),
-               [](const auto & a, const auto & b) { return a.begin < b.begin; });
-    const std::vector<sqlmask::MaskSpan> joined = spansWithout(begin, end, all, read);
+    /// Read without the bytes the client drops for certain; where it may
+    /// drop a line's end, also without that.
+    if (dropped.empty())
+        return read == clientStatementSpans ? spansOf(begin, end) : spansWithout(begin, end, dropped, read);
+    std::vector<Dropped> certain;
+    for (const Dropped & part : dropped)
+        if (part.kind == Dropped::Kind::Command)
+            certain.push_back(part);
+    std::vector<sqlmask::MaskSpan> spans = certain.empty() && read == clientStatementSpans
+        ? spansOf(begin, end)
+        : spansWithout(begin, end, certain, read);
+    if (certain.size() == dropped.size())
+        return spans;
+    const std::vector<sqlmask::MaskSpan> joined = spansWithout(begin, end, dropped, read);
     spans.insert(spans.end(), joined.begin(), joined.end());
+    mergeSpans(spans);
+    return spans;
 }
 
 void StandardInputLog::trimKept()
 {
     uint64_t from = fed_;
     for (const Reading & reading : readings_)
+    {
         if (reading.active && !reading.open_too_long)
             from = std::min(from, reading.open_begin);
+        /// A shell's line the statement it began in has left is kept until it ends.
+        if (const uint64_t shell = openShell(reading); shell < fed_ && fed_ - shell <= limit_)
+            from = std::min(from, shell);
+    }
     if (from == kept_begin_)
         return;
     kept_.erase(0, from - kept_begin_);
@@ -554,8 +710,13 @@ bool StandardInputLog::shown(uint64_t offset, size_t size) const
     if (offset == ALONE)
         return true;
     for (const Reading & reading : readings_)
+    {
         if (offset + size > reading.open_begin && !reading.open_too_long && !reading.openIsBlank())
             return false;
+        /// Nor a part of a shell's line before its end (past the limit: masked as secret).
+        if (const uint64_t shell = openShell(reading); offset + size > shell && fed_ - shell <= limit_)
+            return false;
+    }
     return true;
 }
 
@@ -583,6 +744,8 @@ bool StandardInputLog::partSpans(uint64_t begin, size_t size, std::vector<sqlmas
         /// A line that shows the open statement (at the end of the input, or
         /// past the limit), or no known part of the input, is masked as secret.
         if (end > reading.open_begin && !reading.openIsBlank())
+            return true;
+        if (const uint64_t shell = openShell(reading); end > shell && fed_ - shell > limit_)
             return true;
         if (add(reading.ended))
             return true;
@@ -667,6 +830,17 @@ void StandardInputLog::finish(bool input_ended)
     /// the client sends it as it is, and it is read whole).
     for (Reading & reading : readings_)
     {
+        /// The shells' lines end with the input.
+        if (openShell(reading) != UINT64_MAX)
+        {
+            sqlmask::ClientStatements client = reading.client;
+            ends_.clear();
+            dropped_.clear();
+            client.finish(ends_, &dropped_);
+            for (const Dropped & line : dropped_)
+                if (line.kind == Dropped::Kind::Shell || line.kind == Dropped::Kind::ShellUnread)
+                    shellLine(reading, line);
+        }
         if (reading.openIsBlank() || reading.open_too_long)
             continue;
         Statement statement;
@@ -675,8 +849,7 @@ void StandardInputLog::finish(bool input_ended)
         const bool other = &reading != readings_.data();
         const bool whole = input_ended && (other || !reading.client.inQuoteOrComment());
         const auto read = whole ? clientStatementSpans : secretStatementSpans;
-        statement.spans = spansWithout(reading.open_begin, fed_, reading.open_dropped, read);
-        addJoinedLineSpans(reading.open_begin, fed_, reading.open_dropped, read, statement.spans);
+        statement.spans = statementSpans(reading.open_begin, fed_, reading.open_dropped, read);
         reading.open_dropped.clear();
         reading.ended.push_back(std::move(statement));
         reading.open_begin = fed_;

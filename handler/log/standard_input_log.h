@@ -46,6 +46,8 @@ class StandardInputLog final
     : public RequestLog
     , private asynclog::LineHold
 {
+    using Dropped = sqlmask::ClientStatements::Dropped;
+
 public:
     explicit StandardInputLog(size_t statement_limit);
     /// Lets everything held go (finish).
@@ -162,13 +164,17 @@ private:
     std::vector<sqlmask::MaskSpan> spansWithout(uint64_t begin, uint64_t end,
                                                 const std::vector<sqlmask::ClientStatements::Dropped> & dropped,
                                                 std::vector<sqlmask::MaskSpan> (*read)(std::string_view)) const;
-    /// Adds to `spans` the spans of the bytes [begin, end) read with the
-    /// line ends the client may drop after a line beginning with
-    /// "delimiter" dropped too (the client joins such a line to the next).
-    void addJoinedLineSpans(uint64_t begin, uint64_t end,
-                            const std::vector<sqlmask::ClientStatements::Dropped> & dropped,
-                            std::vector<sqlmask::MaskSpan> (*read)(std::string_view),
-                            std::vector<sqlmask::MaskSpan> & spans) const;
+    /// The spans of the statement [begin, end) read by `read` without the
+    /// `dropped` bytes the client drops for certain, and where it may drop
+    /// a line's end (after a line that begins with "delimiter"), also
+    /// without those: each way's spans moved back to the input's bytes.
+    std::vector<sqlmask::MaskSpan> statementSpans(uint64_t begin, uint64_t end, const std::vector<Dropped> & dropped,
+                                                  std::vector<sqlmask::MaskSpan> (*read)(std::string_view));
+    /// A shell's command line has ended: its spans, read as a statement and
+    /// as the shell unquotes it, go with `reading`'s ended statements.
+    void shellLine(Reading & reading, const Dropped & line);
+    /// Where `reading`'s shell line that has not ended begins (UINT64_MAX: none).
+    uint64_t openShell(const Reading & reading) const;
     /// The spans of the input's bytes [begin, end), read once per feed.
     const std::vector<sqlmask::MaskSpan> & spansOf(uint64_t begin, uint64_t end);
     /// Drops the kept bytes no open statement holds.

@@ -609,7 +609,7 @@ TEST(ClientStatementsTest, HostileInputStaysBounded)
         EXPECT_LE(none.size(), 1u); // "\d '" ends the command where its argument does
         EXPECT_EQ(unclosed.offset(), std::string_view(opening).size() + (size_t{8} << 20));
     }
-    EXPECT_LE(sizeof(ClientStatements), 512u); // with a doubtful place's state
+    EXPECT_LE(sizeof(ClientStatements), 576u); // with a doubtful place's state and the shells' lines
 }
 
 // The fuzz target's seeds and findings
