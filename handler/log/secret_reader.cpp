@@ -387,9 +387,7 @@ void SecretReader::take(const Token & token, Statement & statement, int depth)
             if (program(statement))
             {
                 statement.expects_first_word = true;
-                statement.before = TableBefore::Start;
-                statement.depth = 0;
-                statement.no_tables = 0;
+                statement.tables.start();
                 /// A program whose body is no block ends at its first ';'.
                 statement.program_may_have_ended = statement.program_may_have_ended || !statement.body_block;
                 return;
@@ -582,7 +580,7 @@ bool SecretReader::accountTable(std::string_view name, const Statement & stateme
 {
     if (statement.qualified == 2)
         return isAccountTable(name, true, true);
-    if (statement.after_dot || !mayBeTable(statement))
+    if (statement.after_dot || !statement.tables.mayBeTable())
         return false;
     const sqlmask::ProgramHead & head = statement.head;
     const auto database
@@ -599,72 +597,27 @@ bool SecretReader::accountTable(std::string_view name, const Statement & stateme
     return isAccountTable(name, false, statement.writes || head.program());
 }
 
-/// Whether a name read now may be a table: after a word a table's name may
-/// follow, after ',' or '(' in what may be a table list, at a statement's
-/// start, or deeper than the places are kept. A column, a function or a
-/// variable named like a table is none.
-bool SecretReader::mayBeTable(const Statement & statement)
-{
-    switch (statement.before)
-    {
-        case TableBefore::Start:
-        case TableBefore::TableWord:
-            return true;
-        case TableBefore::Comma:
-        case TableBefore::Open:
-            return statement.depth >= 16 || (statement.no_tables & (1u << statement.depth)) == 0;
-        case TableBefore::Other:
-            break;
-    }
-    return false;
-}
-
-/// What a token says of the place of a name after it (see mayBeTable): a
-/// '(' after a word a table's name may follow, or after ',' or '(' of a
-/// table list, opens a table list; any other one holds none.
+/// What a token says of the place of a name after it (sqlmask::TablePlaces).
 void SecretReader::placeAfter(const Token & token, Statement & statement)
 {
-    const auto bit = [](unsigned depth) { return depth < 16 ? static_cast<uint16_t>(1u << depth) : uint16_t(0); };
-    const bool table_list = mayBeTable(statement) || statement.depth >= 16;
     switch (token._type)
     {
         case TokenType::BareWord:
-        {
-            const std::string_view name = view(token._begin, token._end);
-            statement.before = TableBefore::Other;
-            switch (sqlmask::TablePlaceOf(name))
-            {
-                case sqlmask::TablePlace::BeforeTable:
-                    statement.before = TableBefore::TableWord;
-                    statement.no_tables = static_cast<uint16_t>(statement.no_tables & ~bit(statement.depth));
-                    break;
-                case sqlmask::TablePlace::NoTables:
-                    statement.no_tables = static_cast<uint16_t>(statement.no_tables | bit(statement.depth));
-                    break;
-                case sqlmask::TablePlace::None:
-                    break;
-            }
+            statement.tables.word(sqlmask::TablePlaceOf(view(token._begin, token._end)));
             return;
-        }
         case TokenType::Comma:
-            statement.before = TableBefore::Comma;
+            statement.tables.comma();
             return;
         case TokenType::OpeningRoundBracket:
-            if (statement.depth < UINT8_MAX)
-                ++statement.depth;
-            statement.no_tables = table_list ? static_cast<uint16_t>(statement.no_tables & ~bit(statement.depth))
-                                             : static_cast<uint16_t>(statement.no_tables | bit(statement.depth));
-            statement.before = TableBefore::Open;
+            statement.tables.open();
             return;
         case TokenType::ClosingRoundBracket:
-            statement.no_tables = static_cast<uint16_t>(statement.no_tables & ~bit(statement.depth));
-            if (statement.depth > 0)
-                --statement.depth;
-            break;
+            statement.tables.close();
+            return;
         default:
-            break;
+            statement.tables.other();
+            return;
     }
-    statement.before = TableBefore::Other;
 }
 
 /// Feeds a token to the statement's program head: a word, a quoted name

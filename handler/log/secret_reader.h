@@ -8,6 +8,7 @@
 #include "parser/lexer.h"
 #include "sqlmask/program_head.h"
 #include "sqlmask/server_reading.h"
+#include "sqlmask/table_place.h"
 
 /// Where the parser's reading of a text begins: plain SQL, or inside a
 /// quote that a longer text, which this one is cut out of, opened.
@@ -65,15 +66,6 @@ public:
 private:
     using Token = vexo::sql::Token;
 
-    enum class TableBefore : uint8_t
-    {
-        Start,
-        TableWord,
-        Comma,
-        Open,
-        Other
-    };
-
     /// What the statement read so far says.
     struct Statement
     {
@@ -90,14 +82,8 @@ private:
         bool writes = false;
         /// The first word was ANALYZE: the statement it runs comes next.
         bool after_analyze = false;
-        /// The token before the next one, for whether a name there may be a
-        /// table: the statement's start, a word a table's name may follow,
-        /// ',', '(' or anything else (a name, a literal, an operator).
-        TableBefore before = TableBefore::Start;
-        uint8_t depth = 0; /// parentheses open
-        /// A bit per depth (the first 16): set where the parentheses hold no
-        /// table list (a select list, VALUES, a column list, a call's arguments).
-        uint16_t no_tables = 0;
+        /// Whether a name read now may be a table.
+        sqlmask::TablePlaces tables;
         uint8_t words = 0; /// words of the statement read, up to 2
         /// Its first word may begin a statement on accounts (CREATE USER ...).
         bool may_name_accounts = false;
@@ -152,7 +138,6 @@ private:
     static void opening(std::string_view name, bool quoted, Statement & statement);
     static void head(const Token & token, Statement & statement);
     static bool accountTable(std::string_view name, const Statement & statement);
-    static bool mayBeTable(const Statement & statement);
     static void placeAfter(const Token & token, Statement & statement);
     /// Whether the statement is a stored program or compound block (or read
     /// a BEGIN): once secret, every literal from its start is masked.
