@@ -133,8 +133,9 @@ bool equalsAny(std::string_view word, std::initializer_list<std::string_view> ke
     return std::any_of(keys.begin(), keys.end(), [&](std::string_view key) { return EqualsIgnoreCase(word, key); });
 }
 
-// Calls `visit` with each ASCII word of `text`.
-template <typename Visit>
+// Calls `visit` with each ASCII word of `text` (whether it is a literal's
+// only where `kLiterals`).
+template <bool kLiterals = true, typename Visit>
 void forEachWord(std::string_view text, Visit && visit)
 {
     size_t i = 0, commas = 0;
@@ -150,14 +151,19 @@ void forEachWord(std::string_view text, Visit && visit)
             if (!isBlank(c))
                 previousAdjacent = false;
             commas += c == ',' ? 1 : 0;
-            readings.step(text, i);
+            if constexpr (kLiterals)
+                readings.step(text, i);
             ++i;
             continue;
         }
         const bool literal = !readings.anyCode();
         const size_t begin = i;
         while (i < text.size() && isWordByte(static_cast<unsigned char>(text[i])))
-            readings.step(text, i++);
+        {
+            if constexpr (kLiterals)
+                readings.step(text, i);
+            ++i;
+        }
         Word word;
         word.literal = literal;
         word.commas = commas;
@@ -240,9 +246,17 @@ void AccountRowsFollower::noteStatement(std::string_view statement, std::string_
     // definition, which names no source).
     const bool creates = firstWordIsCreate(statement);
     const bool nothingFollowed = words_.empty() && !wordless_;
-    // Without a secret word or an account table's name nothing else matters
-    // while nothing is followed.
+    // Without a secret word or an account table's name (the quick look finds
+    // both) nothing else matters while nothing is followed.
     if (nothingFollowed && !sqlmask::MayHoldSecret(statement))
+    {
+        rowsFollow_ = creates;
+        return;
+    }
+    const bool high = holdsHighByte(statement);
+    // A first look: a word that may name an account table or a followed one.
+    const bool mayMatter = (wordless_ && high) || mayNameAccountRows(statement);
+    if (!mayMatter)
     {
         rowsFollow_ = creates;
         return;
@@ -251,7 +265,6 @@ void AccountRowsFollower::noteStatement(std::string_view statement, std::string_
     // UPDATE copies only from another table: a join, or a comma before SET.
     bool update = false, updateSet = false;
     size_t updateCommas = 0;
-    const bool high = holdsHighByte(statement);
     forEachWord(statement, [&](const Word & word) {
         std::string_view text = word.text;
         if (sqlmask::IsAccountTableName(text) && !(word.afterAccount && EqualsIgnoreCase(text, "user")))
@@ -296,6 +309,37 @@ void AccountRowsFollower::noteStatement(std::string_view statement, std::string_
     {
         rowsFollow_ = creates;
     }
+}
+
+bool AccountRowsFollower::mayNameAccountRows(std::string_view text) const
+{
+    const bool nothingFollowed = words_.empty();
+    size_t i = 0;
+    std::string_view previous; // the word before, blanks alone between, or empty
+    while (i < text.size())
+    {
+        if (!isWordByte(static_cast<unsigned char>(text[i])))
+        {
+            if (!isBlank(static_cast<unsigned char>(text[i])))
+                previous = {};
+            ++i;
+            continue;
+        }
+        const size_t begin = i;
+        while (i < text.size() && isWordByte(static_cast<unsigned char>(text[i])))
+            ++i;
+        const std::string_view word = text.substr(begin, i - begin);
+        const size_t n = word.size();
+        // (USER right after a word an account statement begins with is its
+        // keyword, as the full reading takes it.)
+        if ((n == 4 || n == 7 || n == 11 || n == 17) && sqlmask::IsAccountTableName(word)
+            && !(n == 4 && equalsAny(previous, {"create", "alter", "drop", "rename", "replace"})))
+            return true;
+        if (!nothingFollowed && n <= kMaxNameWord && words_.contains(lowered(word)))
+            return true;
+        previous = word;
+    }
+    return false;
 }
 
 bool AccountRowsFollower::namesFollowed(std::string_view statement) const

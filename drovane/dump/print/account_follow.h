@@ -67,6 +67,9 @@ public:
 
 private:
     void follow(std::string_view word);
+    // Whether a word of `text` may name an account table (or a followed
+    // one): the full reading is needed.
+    bool mayNameAccountRows(std::string_view text) const;
 
     std::unordered_set<std::string> words_; // lower-case ASCII words
     // An account table's own name followed by a statement that renames,
