@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "handler/log/standard_input_log.h"
 #include "handler/log/tests/captured_log.h"
 #include "handler/log/tests/stdin_front_end.h"
+#include "testing/mariadb_sandbox.h"
 
 namespace
 {
@@ -106,6 +108,50 @@ TEST(StandardInputShell, PlainShellLinesAreCopied)
         EXPECT_NE(lines[0].find("\\! mariadb -uroot -e \"SELECT 'x'\" db\\nSELECT 'y';"), std::string::npos)
             << lines[0];
     }
+}
+
+/// What the mariadb 10.11 client runs: a `\!` line (also inside a
+/// statement, and past the delimiter that ends its argument) and a system
+/// line go to /bin/sh, which joins "PASS""WORD"; `-ppw` is a password and
+/// `-p db` names the database (the client asks for the password). The
+/// same script's log shows none of the passwords stored.
+TEST(StandardInputShell, TheClientRunsShellLinesAsTheLogReadsThem)
+{
+    testing_support::MariaDbSandbox server;
+    server.execute("CREATE USER shu@localhost IDENTIFIED BY 'pwShell5'; GRANT ALL ON *.* TO shu@localhost; "
+                   "CREATE DATABASE shelldb");
+    const std::string client = "mariadb --no-defaults -S '" + server.socket() + "'";
+    const auto server_of = [&](const std::string & name, const std::string & marker) {
+        return "\"CREATE SERVER " + name + " FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', PASS\"\"WORD '" + marker
+            + "')\"";
+    };
+    const std::string script = "\\! " + client + " -uroot -e " + server_of("sh1", "pwShell1") + "\n"
+        + "SELECT 1 AS x \\! " + client + " -uroot -e " + server_of("sh2", "pwShell2") + "; " + client + " -uroot -e "
+        + server_of("sh3", "pwShell3") + "\n;\n" + "system " + client + " -uroot -e " + server_of("sh4", "pwShell4")
+        + "\n" + "\\! " + client + " -ushu -ppwShell5 -e 'CREATE DATABASE shellpw'\n" + "\\! setsid " + client
+        + " -uroot -p shelldb -e 'CREATE TABLE t (a INT)' < /dev/null\n";
+    const std::string path = server.directory() + "/shell.sql";
+    {
+        std::FILE * file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(script.data(), 1, script.size(), file);
+        std::fclose(file);
+    }
+    const std::string command = client + " -uroot --batch --force < '" + path + "' > /dev/null 2>&1";
+    (void)std::system(command.c_str()); // the statement the client sends after the delimiter fails
+    for (int i = 1; i <= 4; ++i)
+    {
+        const auto rows
+            = server.query("SELECT Password FROM mysql.servers WHERE Server_name = 'sh" + std::to_string(i) + "'");
+        ASSERT_EQ(rows.size(), 1u) << "sh" << i;
+        EXPECT_EQ(rows[0][0].value_or(""), "pwShell" + std::to_string(i));
+    }
+    EXPECT_EQ(server.query("SHOW DATABASES LIKE 'shellpw'").size(), 1u);
+    EXPECT_EQ(server.query("SHOW TABLES FROM shelldb LIKE 't'").size(), 1u);
+    for (const size_t chunk : {0, 9})
+        for (const std::string & line : logged(script, chunk))
+            for (int i = 1; i <= 5; ++i)
+                EXPECT_EQ(line.find("pwShell" + std::to_string(i)), std::string::npos) << line;
 }
 
 }
