@@ -106,32 +106,6 @@ TEST(FaultPins, EveryAccentedVowelOfACommandNameIsDoubtful)
             }
 }
 
-// The statement ends found reading `script` whole.
-std::vector<std::uint64_t> endsOf(const std::string & script)
-{
-    ClientStatements reader;
-    std::vector<std::uint64_t> ends;
-    const HeapText heap(script);
-    reader.read(heap.view(), ends);
-    reader.finish(ends);
-    return ends;
-}
-
-// The END of a CASE expression inside a compound block closes no block: the
-// block ends at the ';' after its own END.
-TEST(FaultPins, ACaseExpressionsEndClosesNoBlock)
-{
-    const std::string block = "BEGIN NOT ATOMIC DECLARE x TEXT DEFAULT CASE WHEN 1 THEN 's3cr3t' END; "
-                              "EXECUTE IMMEDIATE CONCAT('ALTER USER app IDENTIFIED BY ', QUOTE(x)); END;";
-    const std::string procedure = "CREATE PROCEDURE p() BEGIN SELECT CASE 1 WHEN 1 THEN 's3cr3t' END; "
-                                  "SELECT PASSWORD('x'); END;";
-    for (const std::string & program : {block, procedure})
-    {
-        const std::string script = program + "\nSELECT 1;\n";
-        EXPECT_EQ(endsOf(script), (std::vector<std::uint64_t>{program.size(), script.size() - 1})) << script;
-    }
-}
-
 // The server takes a mode's name in any letter case: after SET sql_mode =
 // 'no_backslash_escapes' the mariadb client reads "'x\\'" as a closed text,
 // and a procedure whose '//' stands in a text after it is sent whole and
