@@ -1316,7 +1316,11 @@ void ClientStatements::consume(size_t n)
         argumentLine_ = argumentLine_ && b != '\n';
         if (commandLine_)
             lineByte(b, done_ + i);
-        follow(done_ + i, std::string_view(&b, 1));
+        // (Only a line's end and its first bytes, or a shell's space, are looked at.)
+        if (b == '\n' || lineWord_ < 9 || shellNamed_)
+            follow(done_ + i, std::string_view(&b, 1));
+        else
+            followed_ = std::max(followed_, done_ + i + 1);
     }
     const size_t kept = std::min<size_t>(n, pendingSize_);
     pendingSize_ = static_cast<std::uint8_t>(pendingSize_ - kept);

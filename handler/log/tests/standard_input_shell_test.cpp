@@ -47,8 +47,8 @@ void expectHidden(const std::string & input, const std::vector<std::string> & se
 TEST(StandardInputShell, ALineAShellRunsIsReadAsTheShellReadsIt)
 {
     const std::vector<std::string> inputs = {
-        "\\! mariadb --no-defaults -uroot -e \"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', "
-        "PASS\"\"WORD 'pw')\"\n",
+        std::string("\\! mariadb --no-defaults -uroot -e \"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS ")
+            + "(HOST 'h', PASS\"\"WORD 'pw')\"\n",
         "system mariadb -e \"ALTER USER a IDENTI\"\"FIED BY 'pw'\"\nSELECT 1;\n",
         "SyStEm mariadb -e 'ALTER USER a IDENTI'\"FIED BY 'pw'\"",
         "\\! mariadb -e ALTER\\ USER\\ a\\ IDENTI\\FIED\\ BY\\ \\'pw\\'\n",
@@ -138,7 +138,9 @@ TEST(StandardInputShell, TheClientRunsShellLinesAsTheLogReadsThem)
         std::fclose(file);
     }
     const std::string command = client + " -uroot --batch --force < '" + path + "' > /dev/null 2>&1";
-    (void)std::system(command.c_str()); // the statement the client sends after the delimiter fails
+    /// (The statement the client sends after the delimiter fails.)
+    if (FILE * pipe = ::popen(command.c_str(), "r"))
+        ::pclose(pipe);
     for (int i = 1; i <= 4; ++i)
     {
         const auto rows
