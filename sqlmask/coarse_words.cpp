@@ -25,16 +25,20 @@ enum Found : std::uint32_t
     kBlock = 1U << 5,       // a compound block's first word that needs no THEN
     kConditional = 1U << 6, // IF or CASE
     kThen = 1U << 7,
-    kEnd = 1U << 8,          // a word that begins with END
-    kProgramTable = 1U << 9, // PROC, EVENT: mysql's tables of stored programs
-    kBinlog = 1U << 10,      // BINLOG: rows in base64, any table's
-    kFileWrite = 1U << 11,   // OUTFILE, DUMPFILE: a file, a trigger's (.TRG) too
+    kEnd = 1U << 8,           // a word that begins with END
+    kProgramTable = 1U << 9,  // PROC, EVENT: mysql's tables of stored programs
+    kBinlog = 1U << 10,       // BINLOG: rows in base64, any table's
+    kFileWrite = 1U << 11,    // OUTFILE, DUMPFILE: a file, a trigger's (.TRG) too
+    kMysqlTable = 1U << 12,   // PROC or EVENT right after the word mysql
+    kMysqlProgram = 1U << 13, // mysql after a kind's word, TO or USE: a program's or the default database
     // Not kept: what the word before the next one was.
-    kAccountVerb = 1U << 12, // CREATE, ALTER, DROP
-    kOr = 1U << 13,
-    kReplace = 1U << 14,
-    kCreateWord = 1U << 15, // CREATE itself (OR REPLACE may follow)
-    kUserWord = 1U << 16,
+    kAccountVerb = 1U << 14, // CREATE, ALTER, DROP
+    kOr = 1U << 15,
+    kReplace = 1U << 16,
+    kCreateWord = 1U << 17, // CREATE itself (OR REPLACE may follow)
+    kUserWord = 1U << 18,
+    kTo = 1U << 19,
+    kUse = 1U << 20,
 };
 constexpr std::uint32_t kKept = kAccountVerb - 1;
 
@@ -44,7 +48,7 @@ struct Keyword
     std::uint32_t found;
 };
 
-constexpr std::array<Keyword, 28> kKeywords = {{
+constexpr std::array<Keyword, 30> kKeywords = {{
     {"MYSQL", kMysql},
     {"USER", kAccountTable | kUserWord},
     {"GLOBAL_PRIV", kAccountTable},
@@ -70,9 +74,11 @@ constexpr std::array<Keyword, 28> kKeywords = {{
     {"IF", kConditional},
     {"CASE", kConditional},
     {"THEN", kThen},
-    {"BINLOG", kBinlog},
-    {"OUTFILE", kFileWrite},
-    {"DUMPFILE", kFileWrite},
+    {"TO", kTo},
+    {"USE", kUse},
+    {kWholeStatementWords[0], kBinlog},
+    {kWholeStatementWords[1], kFileWrite},
+    {kWholeStatementWords[2], kFileWrite},
 }};
 
 static_assert(kAccountTables.size() == 4, "each account table is a keyword here");
@@ -183,11 +189,76 @@ bool holdsTriggerFileName(std::string_view text)
     return false;
 }
 
+// Where a text's comments may be, as far as the words before a name go: a
+// name's qualifier may stand apart from it with a comment between
+// (`mysql /* x */ . proc`, `mysql -- x` and a line end). Presumed from the
+// marks alone (a mark inside a quoted text is taken too): the words inside
+// are only skipped when the word before a name is looked for, beside the
+// word right before it.
+class PresumedComments
+{
+public:
+    // Steps past the byte at `i`, which is no word byte.
+    void step(std::string_view text, size_t i)
+    {
+        const char c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        switch (in_)
+        {
+            case In::Code:
+                if (c == '/' && next == '*')
+                    in_ = In::Block;
+                else if (c == '#' || (c == '-' && next == '-'))
+                    in_ = In::Line;
+                break;
+            case In::Block:
+                if (c == '/' && i > 0 && text[i - 1] == '*')
+                    in_ = In::Code;
+                break;
+            case In::Line:
+                if (c == '\n')
+                    in_ = In::Code;
+                break;
+        }
+    }
+    bool inComment() const { return in_ != In::Code; }
+
+private:
+    enum class In : std::uint8_t
+    {
+        Code,
+        Block,
+        Line
+    };
+    In in_ = In::Code;
+};
+
+// The bits of word `bits` that depend on the word before it: PROC or EVENT
+// named in mysql, and mysql as a program's database or the default one. `before` and
+// `beforeInCode` are the bits of the word right before and of the word
+// before outside the presumed comments.
+std::uint32_t qualifiedBits(std::uint32_t bits, std::uint32_t before, std::uint32_t beforeInCode)
+{
+    std::uint32_t out = 0;
+    const std::uint32_t either = before | beforeInCode;
+    if ((bits & kProgramTable) != 0 && (either & kMysql) != 0)
+        out |= kMysqlTable;
+    if ((bits & kMysql) != 0 && (either & (kKind | kTo | kUse)) != 0)
+        out |= kMysqlProgram;
+    return out;
+}
+
 bool masksAll(std::string_view text, std::uint32_t found, UnqualifiedAccountTables accountTables)
 {
     const auto has = [found](std::uint32_t bits) { return (found & bits) == bits; };
     const bool mysql = has(kMysql) || accountTables == UnqualifiedAccountTables::Always;
-    if ((mysql && (found & (kAccountTable | kProgramTable)) != 0) || has(kBinlog)
+    // PROC and EVENT are common words (a comment's "MySQL dump", a column
+    // named event): they count named in mysql, where mysql is the default
+    // database, or in a text that makes mysql a program's or the default
+    // database.
+    const bool programTable = has(kMysqlTable)
+        || (has(kProgramTable) && (accountTables == UnqualifiedAccountTables::Always || has(kMysqlProgram)));
+    if ((mysql && has(kAccountTable)) || programTable || has(kBinlog)
         || (has(kFileWrite) && holdsTriggerFileName(text)))
         return true;
     if (!has(kSecret))
@@ -207,6 +278,8 @@ bool CoarseWordsMaskAll(std::string_view text, UnqualifiedAccountTables accountT
     bool high = false; // that run holds a byte above 0x7F
     Verb verb = Verb::None;
     bool blanksOnly = true; // only ASCII blanks since the last word
+    PresumedComments comments;
+    std::uint32_t before = 0, beforeInCode = 0; // see qualifiedBits
     for (size_t i = 0; i <= text.size(); ++i)
     {
         const char c = i < text.size() ? text[i] : ' ';
@@ -222,9 +295,15 @@ bool CoarseWordsMaskAll(std::string_view text, UnqualifiedAccountTables accountT
             // mysql right before a quote begins a text after it: no qualifier.
             if ((bits & kMysql) != 0 && c == '\'')
                 bits = static_cast<std::uint32_t>(bits & ~kMysql);
+            bits |= qualifiedBits(bits, before, beforeInCode);
             found |= bits & kKept;
+            before = bits;
+            if (!comments.inComment())
+                beforeInCode = bits;
             blanksOnly = true;
         }
+        if (i < text.size())
+            comments.step(text, i);
         word = i + 1;
         blanksOnly = blanksOnly && isBlank(c);
         if (IsHighByte(c))

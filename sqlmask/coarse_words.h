@@ -11,13 +11,20 @@
 // comment marks and backslashes all end a word. A word's leading digits are
 // dropped before it is compared with a keyword (`/*!50003CREATE`), letter
 // case aside. Every literal of the text is secret where these words hold
-// - an account table's name (kAccountTables), or PROC or EVENT (mysql's
-//   tables of stored programs: a row written into mysql.proc is a procedure
-//   that CALL runs, defined without CREATE), and the word `mysql` (not right
+// - an account table's name (kAccountTables) and the word `mysql` (not right
 //   before a quote: `'mysql'` ends a text, and no name of the server's is
 //   spelt with one), or such a name where the default database is mysql
 //   (UnqualifiedAccountTables::Always). Where the database is unknown or
-//   another and no word `mysql` stands, the exact reading alone decides.
+//   another and no word `mysql` stands, the exact reading alone decides;
+// - PROC or EVENT (mysql's tables of stored programs: a row written into
+//   mysql.proc is a procedure that CALL runs, defined without CREATE) right
+//   after the word `mysql` (the word before, or the word before outside
+//   what may be a comment: `mysql /* x */ . proc`), or anywhere where the
+//   default database is mysql, or anywhere in a text where `mysql` follows a
+//   program's kind word, TO or USE (`CREATE PROCEDURE mysql.p() ... proc`,
+//   `RENAME TO mysql.e`, a request `USE mysql; ... proc`). These two are common words (a dump's "-- MySQL
+//   dump" comment, a column named event), so the word mysql elsewhere in the
+//   text does not make them count;
 //   USER right after CREATE, ALTER, DROP or CREATE OR REPLACE, with only
 //   blanks between, is the account statement's keyword and does not count
 //   (USER right after RENAME does: ALTER TABLE's RENAME names a table);

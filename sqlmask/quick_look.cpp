@@ -91,7 +91,8 @@ bool widerUnitsAt(std::string_view text, size_t at)
 
 // Whether the byte at `at` begins something that may hide a secret word from
 // a plain search, or may be one:
-// - a secret word or an account table's name;
+// - a secret word, an account table's name or a word that masks a whole
+//   statement (kWholeStatementWords);
 // - a byte above 0x7F (it may stand for a letter);
 // - a backslash before a letter or such a byte (an escape inside a word);
 // - a hexadecimal or bit value (x'..', b'..', 0x.., 0b..);
@@ -180,7 +181,9 @@ template <size_t N>
         | ((a == 'a') & (b == 'u') & (c == 't'))
         | ((a == 's') & (((b == 's') & (c == 't')) | ((b == 'e') & (c == 'r')) | ((b == 'l') & (c == 'a'))))
         | ((a == 'e') & nextX & (c == 'e')) | ((a == 'u') & (b == 's') & (c == 'e'))
-        | ((a == 'g') & (b == 'l') & (c == 'o'));
+        | ((a == 'g') & (b == 'l') & (c == 'o'))
+        | ((a == 'b') & (b == 'i') & (c == 'n')) | ((a == 'o') & (b == 'u') & (c == 't'))
+        | ((a == 'd') & (b == 'u') & (c == 'm'));
     // A quote before a blank or control byte, a quote or a comment's start.
     const auto afterQuote
         = (rawNext <= 0x20) | nextSlash | (rawNext == '#') | (rawNext == '-') | nextQuote | (rawNext == '"');

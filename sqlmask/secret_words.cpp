@@ -70,16 +70,21 @@ constexpr std::array<std::array<std::uint64_t, 2>, 128> kLetters = [] {
     return out;
 }();
 
-// Every word looked for by the quick test below: the secret words, then the
-// account tables' names.
-constexpr std::array<std::string_view, kSecretWords.size() + kAccountTables.size()> kLookedFor = [] {
-    std::array<std::string_view, kSecretWords.size() + kAccountTables.size()> out{};
-    for (size_t k = 0; k < kSecretWords.size(); ++k)
-        out[k] = kSecretWords[k];
-    for (size_t k = 0; k < kAccountTables.size(); ++k)
-        out[kSecretWords.size() + k] = kAccountTables[k];
+// Every word looked for by the quick test below: the secret words, the
+// account tables' names, then the words that mask a whole statement.
+constexpr size_t kLookedForCount = kSecretWords.size() + kAccountTables.size() + kWholeStatementWords.size();
+constexpr std::array<std::string_view, kLookedForCount> kLookedFor = [] {
+    std::array<std::string_view, kLookedForCount> out{};
+    size_t n = 0;
+    for (std::string_view word : kSecretWords)
+        out[n++] = word;
+    for (std::string_view word : kAccountTables)
+        out[n++] = word;
+    for (std::string_view word : kWholeStatementWords)
+        out[n++] = word;
     return out;
 }();
+static_assert(kLookedForCount <= 16, "a bit each in kBeginningWith");
 
 bool equalsUpperAt(std::string_view text, size_t at, std::string_view word)
 {

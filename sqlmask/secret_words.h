@@ -23,6 +23,12 @@ inline constexpr std::array<std::string_view, 8> kSecretWords
 inline constexpr std::array<std::string_view, 4> kAccountTables
     = {"USER", "GLOBAL_PRIV", "SERVERS", "SLAVE_MASTER_INFO"};
 
+// The words that make the coarse test (coarse_words.h) mask a statement's
+// every literal whatever else it names: a replay of rows in base64, and a
+// file the server writes (a table's trigger file among them). The quick look
+// finds them as it finds the words above.
+inline constexpr std::array<std::string_view, 3> kWholeStatementWords = {"BINLOG", "OUTFILE", "DUMPFILE"};
+
 // Whether a secret word counts only as a whole word (the statement keyword,
 // not a name such as prepared_by or execute_it): no ASCII letter, digit, '_'
 // or '$' right before or after it.

@@ -176,6 +176,20 @@ constexpr Verdict kVerdicts[] = {
     {"SELECT 'a' FROM mysql.event", kNever, true},
     {"SELECT 'a' FROM mysql.procs_priv", kNever, false},
     {"SELECT 'a' FROM d.proc WHERE 'mysql'", kNever, false},
+    // PROC and EVENT count named in mysql, a comment maybe between.
+    {"SELECT 'a' FROM mysql /* x y */ . proc", kNever, true},
+    {"SELECT 'a' FROM mysql -- x y\n.`event`", kNever, true},
+    {"SELECT 'a' FROM mysql#x\n.proc", kNever, true},
+    {"SELECT 'a' FROM `mysql`.`PROC`", kNever, true},
+    {"CREATE PROCEDURE mysql.p() INSERT INTO proc VALUES ('a')", kNever, true},
+    {"ALTER EVENT e RENAME TO mysql.e DO INSERT INTO proc VALUES ('a')", kNever, true},
+    {"UPDATE proc SET body = 'a'", kAlways, true},
+    {"USE mysql; UPDATE proc SET body = 'a'", kNever, true},
+    // A dump's header and the common words elsewhere do not.
+    {"-- MySQL dump 10.13\nUPDATE orders SET meta = 'yes; by proc' WHERE id = 1", kNever, false},
+    {"-- MySQL dump 10.13\nCREATE EVENT purge ON SCHEDULE EVERY 1 DAY COMMENT 'nightly' DO DELETE FROM log", kNever,
+     false},
+    {"INSERT INTO audit (event, note) VALUES ('login', 'from the mysql client')", kNever, false},
     // BINLOG writes rows given in base64, into any table.
     {"BINLOG '\nEUwjaxMBAAAAaQAAAEsCAAAAADoAAAAAAAEABW15c3FsAARwcm9jABX+/v7+\n'", kNever, true},
     {"SHOW BINLOG EVENTS IN 'binlog.000001'", kNever, true},

@@ -78,6 +78,11 @@ TEST(QuickLook, NeverMissesWhatAReadingMasks)
         "SELECT a FROM slave_master_info WHERE b = 'x'",
         "SET GLOBAL wsrep_sst_auth = 'x'",
         "EXECUTE s USING 'x'",
+        // Rows replayed from base64 and a trigger file written by the server
+        // hold no secret word; the coarse test masks them whole.
+        "BINLOG 'EUwjaxMBAAAAaQAAAEsCAAAAADoAAAAAAAEABW15c3FsAARwcm9j'",
+        "SELECT 'TYPE=TRIGGERS' INTO DUMPFILE 'v.TRG'",
+        "SELECT 'a', 'b' INTO OutFile 'v.T\\RG' FIELDS ESCAPED BY ''",
     };
     for (const std::string & text : texts)
     {
@@ -107,6 +112,9 @@ TEST(QuickLook, SuspectsAnywhereInALongText)
                              "GLOBAL_PRIV",
                              "SERVERS",
                              "SLAVE_MASTER_INFO",
+                             "binlog",
+                             "OUTFILE",
+                             "DumpFile",
                              "x'70'",
                              "B'01'",
                              "0x70",
