@@ -181,9 +181,8 @@ template <size_t N>
         | ((a == 'a') & (b == 'u') & (c == 't'))
         | ((a == 's') & (((b == 's') & (c == 't')) | ((b == 'e') & (c == 'r')) | ((b == 'l') & (c == 'a'))))
         | ((a == 'e') & nextX & (c == 'e')) | ((a == 'u') & (b == 's') & (c == 'e'))
-        | ((a == 'g') & (b == 'l') & (c == 'o'))
-        | ((a == 'b') & (b == 'i') & (c == 'n')) | ((a == 'o') & (b == 'u') & (c == 't'))
-        | ((a == 'd') & (b == 'u') & (c == 'm'));
+        | ((a == 'g') & (b == 'l') & (c == 'o')) | ((a == 'b') & (b == 'i') & (c == 'n'))
+        | ((a == 'o') & (b == 'u') & (c == 't')) | ((a == 'd') & (b == 'u') & (c == 'm'));
     // A quote before a blank or control byte, a quote or a comment's start.
     const auto afterQuote
         = (rawNext <= 0x20) | nextSlash | (rawNext == '#') | (rawNext == '-') | nextQuote | (rawNext == '"');
