@@ -12,7 +12,8 @@
 // definer host with dots, a table after a lone dot, and a byte the
 // statement's character set takes as a blank. And statements whose column or
 // function named user is no table, printed as they came. Last, an account
-// table's rows moved or copied under another name.
+// table's rows moved or copied under another name, and programs written as
+// rows of mysql's program tables (proc, event) or copied out of them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -796,6 +797,134 @@ TEST(MaskingE2eTest, AnAccountTablesRowsUnderAnotherNameAreMasked)
         EXPECT_EQ(out.find(c.forbidden), std::string::npos) << c.name << ": " << c.forbidden << " printed";
     EXPECT_NE(out.find("Row 1: \"visibleF1\", \"pwnot\"\n"), std::string::npos) << "an application row is masked";
     EXPECT_NE(out.find("Query: RENAME TABLE mysql.servers TO ft.r1\n"), std::string::npos);
+    if (HasFailure())
+        std::cerr << out;
+}
+
+// A row of mysql.proc with the columns the server reads a routine from.
+std::string procRow(const std::string & name, const std::string & type, const std::string & returns,
+                    const std::string & body)
+{
+    return "INSERT INTO mysql.proc (db, name, type, specific_name, param_list, returns, body, definer, comment, "
+           "character_set_client, collation_connection, db_collation, body_utf8) VALUES ('ft', '"
+        + name + "', '" + type + "', '" + name + "', '', '" + returns + "', " + body
+        + ", 'root@localhost', '', 'utf8mb4', 'utf8mb4_general_ci', 'latin1_swedish_ci', NULL)";
+}
+
+// Programs defined by writing rows of mysql's program tables, in row format:
+// a later CALL or function call runs the row's body, which stores the
+// credential. And a program's row copied out of mysql.proc.
+std::vector<Moved> programRows()
+{
+    const auto alterUser = [](const std::string & user, const std::string & pw) {
+        return "ALTER USER " + user + "@localhost IDENTIFIED BY ''" + pw + "''";
+    };
+    const std::string serversRow = "(''sp5'',''h'',''db'',''u'',''pwmkP5'',0,'''',''mysql'','''')";
+    return {
+        {"a procedure inserted",
+         "ROW",
+         true,
+         {"CREATE USER up1@localhost", procRow("pp1", "PROCEDURE", "", "'" + alterUser("up1", "pwmkP1") + "'"),
+          "CALL ft.pp1()"},
+         "pwmkP1",
+         accountHolds("up1", "PASSWORD('pwmkP1')")},
+        {"a procedure's body updated",
+         "ROW",
+         false,
+         {"CREATE USER up2@localhost", "CREATE PROCEDURE ft.pp2() SELECT 1",
+          "UPDATE mysql.proc SET body = '" + alterUser("up2", "pwmkP2")
+              + "', body_utf8 = NULL WHERE db = 'ft' AND name = 'pp2'",
+          "CALL ft.pp2()"},
+         "pwmkP2",
+         accountHolds("up2", "PASSWORD('pwmkP2')")},
+        {"a procedure's body joined by CONCAT",
+         "ROW",
+         true,
+         {"CREATE USER up3@localhost",
+          procRow("pp3", "PROCEDURE", "", "CONCAT('ALTER USER up3@localhost IDEN', 'TIFIED BY ''pwmkP3''')"),
+          "CALL ft.pp3()"},
+         "pwmkP3",
+         accountHolds("up3", "PASSWORD('pwmkP3')")},
+        {"a function that writes mysql.servers",
+         "ROW",
+         true,
+         {procRow(
+              "fp4", "FUNCTION", "int",
+              "'BEGIN REPLACE INTO mysql.servers VALUES (''sp4'',''h'',''db'',''u'',''pwmkP4'',0,'''',''mysql'','''')"
+              "; RETURN 1; END'"),
+          "SELECT ft.fp4()"},
+         "pwmkP4",
+         serverHolds("sp4", "pwmkP4")},
+        {"an event inserted",
+         "ROW",
+         true,
+         {"INSERT INTO mysql.event (db, name, body, definer, execute_at, status, on_completion, originator, "
+          "character_set_client, collation_connection, db_collation, body_utf8) VALUES ('ft', 'ep5', "
+          "'REPLACE INTO mysql.servers VALUES "
+          + serversRow
+          + "', 'root@localhost', NOW() + INTERVAL 1 DAY, 'ENABLED', 'PRESERVE', 1, 'utf8mb4', "
+            "'utf8mb4_general_ci', 'latin1_swedish_ci', NULL)"},
+         "pwmkP5",
+         "SELECT COUNT(*) FROM mysql.event WHERE db = 'ft' AND name = 'ep5' AND body LIKE '%pwmkP5%'"},
+        // Copied out in statement format, its copy changed in row format.
+        {"a procedure's row copied out",
+         "STATEMENT",
+         true,
+         {"CREATE USER up6@localhost", "CREATE PROCEDURE ft.pp6() ALTER USER up6@localhost IDENTIFIED BY 'pwmkP6'",
+          "CREATE TABLE ft.pc6 LIKE mysql.proc", "INSERT INTO ft.pc6 SELECT * FROM mysql.proc WHERE name = 'pp6'",
+          "SET SESSION binlog_format = ROW", "UPDATE ft.pc6 SET comment = 'copy'"},
+         "pwmkP6",
+         "SELECT COUNT(*) FROM ft.pc6 WHERE body LIKE '%pwmkP6%'"},
+    };
+}
+
+// The tables of mysql whose rows hold a stored program's text, as the
+// server's schema has them: those with a text or blob column but the help
+// tables, the statistics (histograms), the accounts' own and the log tables
+// (which refuse writes). Rows written into them print with every value
+// masked, and so do the rows of a copy.
+TEST(MaskingE2eTest, AProgramWrittenAsARowIsMasked)
+{
+    MariaDbSandbox db;
+    std::vector<std::string> holders;
+    for (const MariaDbSandbox::Row & row :
+         db.query("SELECT DISTINCT TABLE_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'mysql' "
+                  "AND DATA_TYPE IN ('tinytext', 'text', 'mediumtext', 'longtext', 'tinyblob', 'blob', "
+                  "'mediumblob', 'longblob') AND TABLE_NAME NOT LIKE 'help\\_%' AND TABLE_NAME NOT IN "
+                  "('column_stats', 'user', 'global_priv', 'general_log', 'slow_log') ORDER BY 1"))
+        holders.push_back(row[0].value_or(""));
+    EXPECT_EQ(holders, (std::vector<std::string>{"event", "proc"}));
+    for (const char * log : {"general_log", "slow_log"})
+        EXPECT_ANY_THROW(db.execute(std::string("INSERT INTO mysql.") + log + " (user_host) VALUES ('x')")) << log;
+
+    db.execute("CREATE DATABASE ft");
+    db.execute("CREATE TABLE ft.app (a VARCHAR(20), b VARCHAR(20))");
+    const std::string start = db.gtidBinlogPos();
+    const std::vector<Moved> cases = programRows();
+    for (const Moved & c : cases)
+    {
+        db.execute(std::string("SET SESSION binlog_format = ") + c.format
+                   + ", SESSION binlog_annotate_row_events = " + (c.annotate ? "ON" : "OFF"));
+        for (const std::string & statement : c.statements)
+            EXPECT_NO_THROW(db.execute(statement)) << c.name << ": " << statement;
+        EXPECT_TRUE(becomesOne(db, c.proof)) << c.name << ": " << c.proof;
+    }
+    db.execute("SET SESSION binlog_format = ROW");
+    db.execute("INSERT INTO ft.app VALUES ('visibleP1', 'event proc')");
+    db.execute("CREATE DATABASE program_end");
+
+    testing_support::DrovaneProcess run({"-host", db.host(), "-port", std::to_string(db.port()), "-user", db.user(),
+                                         "-password", db.password(), "-gtid", start});
+    ASSERT_TRUE(run.waitForOutput(
+        [](const std::string & out) { return out.find("Query: CREATE DATABASE program_end") != std::string::npos; },
+        60s))
+        << run.out() << run.err();
+    EXPECT_EQ(run.stop(), 0);
+    const std::string out = run.out();
+    for (const Moved & c : cases)
+        EXPECT_EQ(out.find(c.forbidden), std::string::npos) << c.name << ": " << c.forbidden << " printed";
+    EXPECT_NE(out.find("Schema: mysql\nTable: proc\n"), std::string::npos) << "no row of mysql.proc printed";
+    EXPECT_NE(out.find("Row 1: \"visibleP1\", \"event proc\"\n"), std::string::npos) << "an application row is masked";
     if (HasFailure())
         std::cerr << out;
 }

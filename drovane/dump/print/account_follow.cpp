@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dump/ascii_text.h"
+#include "dump/print/secret_mask.h"
 #include "sqlmask/secret_words.h"
 #include "sqlmask/server_reading.h"
 
@@ -34,6 +35,14 @@ constexpr std::array<std::string_view, 88> kReserved = {
     "update",       "use",           "using",     "values",     "when",       "where",
     "while",        "with",          "write",     "xor",
 };
+
+// Whether a name, letter case aside, is one of mysql's tables whose rows
+// are printed as an account table's: an account table's, or a program
+// table's (proc, event), whose rows hold a program's literals.
+bool isSecretRowsName(std::string_view name)
+{
+    return sqlmask::IsAccountTableName(name) || IsProgramTableName(name);
+}
 
 bool isWordByte(unsigned char c)
 {
@@ -209,6 +218,20 @@ bool holdsHighByte(std::string_view text)
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+// Whether `text` holds PROC or EVENT (letter case aside) anywhere: it may
+// name a program table.
+bool mayNameProgramTable(std::string_view text)
+{
+    for (size_t i = 0; i + 4 <= text.size(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(text[i]) | 0x20U;
+        if ((c == 'p' && EqualsIgnoreCase(text.substr(i, 4), "proc"))
+            || (c == 'e' && i + 5 <= text.size() && EqualsIgnoreCase(text.substr(i, 5), "event")))
+            return true;
+    }
+    return false;
+}
+
 // Whether a statement's first word (blanks before it) is CREATE.
 bool firstWordIsCreate(std::string_view text)
 {
@@ -247,8 +270,9 @@ void AccountRowsFollower::noteStatement(std::string_view statement, std::string_
     const bool creates = firstWordIsCreate(statement);
     const bool nothingFollowed = words_.empty() && !wordless_;
     // Without a secret word or an account table's name (the quick look finds
-    // both) nothing else matters while nothing is followed.
-    if (nothingFollowed && !sqlmask::MayHoldSecret(statement))
+    // both), or a program table's, nothing else matters while nothing is
+    // followed.
+    if (nothingFollowed && !sqlmask::MayHoldSecret(statement) && !mayNameProgramTable(statement))
     {
         rowsFollow_ = creates;
         return;
@@ -267,7 +291,7 @@ void AccountRowsFollower::noteStatement(std::string_view statement, std::string_
     size_t updateCommas = 0;
     forEachWord(statement, [&](const Word & word) {
         std::string_view text = word.text;
-        if (sqlmask::IsAccountTableName(text) && !(word.afterAccount && EqualsIgnoreCase(text, "user")))
+        if (isSecretRowsName(text) && !(word.afterAccount && EqualsIgnoreCase(text, "user")))
             account = true;
         mysqlWord = mysqlWord || EqualsIgnoreCase(text, "mysql");
         copying = copying || equalsAny(text, {"select", "join", "straight_join"});
@@ -294,12 +318,12 @@ void AccountRowsFollower::noteStatement(std::string_view statement, std::string_
                 return;
             // An account table's own name is another table's only in another
             // database (named, or the default one).
-            if (sqlmask::IsAccountTableName(text)
+            if (isSecretRowsName(text)
                 && (word.qualifiedBy.empty() ? !schemaKnown || maybeMysql
                                              : EqualsIgnoreCase(word.qualifiedBy, "mysql")))
                 return;
             follow(text);
-            if (moving && sqlmask::IsAccountTableName(text))
+            if (moving && isSecretRowsName(text))
                 movedAccountNames_.insert(lowered(text));
         });
         wordless_ = wordless_ || high;
@@ -332,7 +356,7 @@ bool AccountRowsFollower::mayNameAccountRows(std::string_view text) const
         const size_t n = word.size();
         // (USER right after a word an account statement begins with is its
         // keyword, as the full reading takes it.)
-        if ((n == 4 || n == 7 || n == 11 || n == 17) && sqlmask::IsAccountTableName(word)
+        if ((n == 4 || n == 5 || n == 7 || n == 11 || n == 17) && isSecretRowsName(word)
             && !(n == 4 && equalsAny(previous, {"create", "alter", "drop", "rename", "replace"})))
             return true;
         if (!nothingFollowed && n <= kMaxNameWord && words_.contains(lowered(word)))
@@ -355,7 +379,7 @@ bool AccountRowsFollower::namesFollowed(std::string_view statement) const
         if (found || word.literal || word.beforeQuote || word.text.size() > kMaxNameWord)
             return;
         const std::string key = lowered(word.text);
-        found = sqlmask::IsAccountTableName(key) ? movedAccountNames_.contains(key) : words_.contains(key);
+        found = isSecretRowsName(key) ? movedAccountNames_.contains(key) : words_.contains(key);
     });
     return found;
 }
@@ -364,8 +388,8 @@ bool AccountRowsFollower::holdsAccountRows(std::string_view db, std::string_view
 {
     if (all_)
         return true;
-    if (EqualsIgnoreCase(db, "mysql") && sqlmask::IsAccountTableName(table))
-        return true; // an account table itself: nothing to follow
+    if (HoldsSecretRows(db, table))
+        return true; // an account or program table itself: nothing to follow
     bool anyWord = false, found = false;
     forEachWord(table, [&](const Word & word) {
         anyWord = true;

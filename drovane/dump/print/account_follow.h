@@ -4,6 +4,10 @@
 // dump started at a later GTID does not know what an earlier statement moved
 // or copied out of an account table).
 //
+// Here an account table is also one of mysql's program tables, proc and
+// event (IsProgramTableName): their rows hold a stored program's text with
+// its literals, and are followed where they are moved or copied the same way.
+//
 // A statement (a query or annotate-rows event's text) that names an account
 // table, or a table already followed, and may move or copy its rows (its
 // words hold RENAME, EXCHANGE, LIKE, SELECT, JOIN, or UPDATE with a comma

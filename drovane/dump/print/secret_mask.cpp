@@ -52,4 +52,14 @@ bool IsAccountTable(std::string_view db, std::string_view table)
     return EqualsIgnoreCase(db, "mysql") && sqlmask::IsAccountTableName(table);
 }
 
+bool IsProgramTableName(std::string_view name)
+{
+    return EqualsIgnoreCase(name, "proc") || EqualsIgnoreCase(name, "event");
+}
+
+bool HoldsSecretRows(std::string_view db, std::string_view table)
+{
+    return EqualsIgnoreCase(db, "mysql") && (sqlmask::IsAccountTableName(table) || IsProgramTableName(table));
+}
+
 } // namespace dump

@@ -83,9 +83,10 @@ private:
     std::deque<std::string> buffers_;
 };
 
-// The rows of the account tables of the database mysql (any letter case)
-// print every value as ***, their column names kept; a table of the same name
-// in another database, or another table of mysql, prints its values.
+// The rows of the account tables and of the program tables (proc, event) of
+// the database mysql (any letter case) print every value as ***, their
+// column names kept; a table of the same name in another database, or
+// another table of mysql, prints its values.
 TEST(EventPrinterRowsTest, AccountTableRowsShowNoValue)
 {
     const std::vector<std::pair<std::pair<std::string, std::string>, bool>> tables = {
@@ -93,7 +94,10 @@ TEST(EventPrinterRowsTest, AccountTableRowsShowNoValue)
         {{"mysql", "servers"}, true},     {{"mysql", "slave_master_info"}, true},
         {{"MySQL", "Global_Priv"}, true}, {{"mysql", "db"}, false},
         {{"mysql", "users"}, false},      {{"shop", "user"}, false},
-        {{"shop", "servers"}, false},
+        {{"shop", "servers"}, false},     {{"mysql", "proc"}, true},
+        {{"MYSQL", "Event"}, true},       {{"mysql", "procs_priv"}, false},
+        {{"mysql", "help_topic"}, false}, {{"shop", "proc"}, false},
+        {{"shop", "event"}, false},
     };
     RowEvents events;
     EventPrinter printer;
@@ -345,6 +349,21 @@ TEST(EventPrinterFollowTest, TablesThatMayHoldAccountRows)
           {Q::Query, "d", "UPDATE test.t4 t, mysql.servers s SET t.p = s.Password", false},
           G,
           {Q::Row, "test", "t4", true}}},
+        {"a program table copied or moved out",
+         {{Q::Query, "d", "CREATE TABLE test.pc LIKE mysql.proc", false},
+          G,
+          {Q::Row, "test", "pc", true},
+          G,
+          {Q::Query, "mysql", "RENAME TABLE Event TO test.ev", false},
+          G,
+          {Q::Row, "test", "ev", true},
+          {Q::Row, "test", "proc", false}}},
+        {"a program table's name in another database",
+         {{Q::Query, "shop", "CREATE TABLE archive LIKE event", false},
+          {Q::Query, "shop", "CREATE TABLE procs AS SELECT * FROM shop.proc", false},
+          G,
+          {Q::Row, "shop", "archive", false},
+          {Q::Row, "shop", "event", false}}},
         {"statements that copy no account rows",
          {{Q::Query, "d", "RENAME TABLE test.a TO test.b", false},
           {Q::Query, "mysql", "RENAME USER a TO b", false},
