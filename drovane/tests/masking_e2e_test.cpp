@@ -812,8 +812,9 @@ std::string procRow(const std::string & name, const std::string & type, const st
 }
 
 // Programs defined by writing rows of mysql's program tables, in row format:
-// a later CALL or function call runs the row's body, which stores the
-// credential. And a program's row copied out of mysql.proc.
+// a later CALL, function call or the event scheduler runs the row's body,
+// which stores the credential (an event's row inserted is only shown
+// stored). And a program's row copied out of mysql.proc.
 std::vector<Moved> programRows()
 {
     const auto alterUser = [](const std::string & user, const std::string & pw) {
@@ -866,6 +867,18 @@ std::vector<Moved> programRows()
             "'utf8mb4_general_ci', 'latin1_swedish_ci', NULL)"},
          "pwmkP5",
          "SELECT COUNT(*) FROM mysql.event WHERE db = 'ft' AND name = 'ep5' AND body LIKE '%pwmkP5%'"},
+        // ALTER EVENT reads the event's row again: the scheduler runs the
+        // body written there.
+        {"an event's body updated",
+         "ROW",
+         true,
+         {"CREATE EVENT ft.ep7 ON SCHEDULE AT CURRENT_TIMESTAMP + INTERVAL 1 HOUR DO SELECT 1",
+          "UPDATE mysql.event SET body = 'REPLACE INTO mysql.servers VALUES "
+              + std::string("(''sp7'',''h'',''db'',''u'',''pwmkP7'',0,'''',''mysql'','''')")
+              + "', body_utf8 = NULL WHERE db = 'ft' AND name = 'ep7'",
+          "ALTER EVENT ft.ep7 ON SCHEDULE AT CURRENT_TIMESTAMP + INTERVAL 1 SECOND"},
+         "pwmkP7",
+         serverHolds("sp7", "pwmkP7")},
         // Copied out in statement format, its copy changed in row format.
         {"a procedure's row copied out",
          "STATEMENT",
@@ -899,6 +912,7 @@ TEST(MaskingE2eTest, AProgramWrittenAsARowIsMasked)
 
     db.execute("CREATE DATABASE ft");
     db.execute("CREATE TABLE ft.app (a VARCHAR(20), b VARCHAR(20))");
+    db.execute("SET GLOBAL event_scheduler = ON");
     const std::string start = db.gtidBinlogPos();
     const std::vector<Moved> cases = programRows();
     for (const Moved & c : cases)
