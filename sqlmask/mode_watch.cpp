@@ -461,10 +461,102 @@ bool isOneOf(std::string_view word, std::initializer_list<std::string_view> word
 
 } // namespace
 
+// ---- HiddenGlobalMode: a global mode set out of sight, taken by the session.
+
+bool HiddenGlobalMode::read(std::string_view bytes)
+{
+    for (const char c : bytes)
+    {
+        if (taken_)
+            return true;
+        if (backslash_)
+        {
+            /// The client's command: "\r" connects anew.
+            backslash_ = false;
+            taken_ = called_ && c == 'r';
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(c);
+        if (IsAsciiWordByte(c))
+        {
+            /// A word's leading digits are dropped.
+            const bool leadingDigit = size_ == 0 && !long_ && c >= '0' && c <= '9';
+            if (!leadingDigit && size_ < kLongest)
+                word_[size_++] = AsciiUpper(c);
+            else if (!leadingDigit)
+                long_ = true;
+        }
+        else if (size_ != 0 || long_)
+            endWord(c == '\\');
+        if (IsAsciiWordByte(c) || b >= 0x80)
+        {
+            if (wideSize_ < kLongest)
+                wide_[wideSize_] = AsciiUpper(c);
+            wideSize_ = std::min(wideSize_ + 1, kLongest);
+            continue;
+        }
+        taken_ = taken_ || (called_ && mayBeConnect());
+        wideSize_ = 0;
+        if (c == '\\')
+            backslash_ = true;
+        else if (c == ';')
+            afterSqlMode_ = false;
+    }
+    return taken_;
+}
+
+// The ASCII word read ends (at a backslash: the client may join it to the
+// bytes after the command).
+void HiddenGlobalMode::endWord(bool atBackslash)
+{
+    const std::string_view word(word_.data(), size_);
+    const bool whole = !long_;
+    size_ = 0;
+    long_ = false;
+    if (!whole)
+    {
+        afterSqlMode_ = false;
+        return;
+    }
+    if (atBackslash && !word.empty())
+    {
+        /// A word the client may join to more: the first letters of one of ours.
+        for (const std::string_view dynamic : {kSqlMode, std::string_view("PREPARE"), std::string_view("EXECUTE")})
+            taken_ = taken_ || (word.size() < dynamic.size() && dynamic.starts_with(word));
+        called_ = called_ || std::string_view("CAL").starts_with(word);
+    }
+    if (word == "CALL")
+        called_ = true;
+    else if (word == "CONNECT")
+        taken_ = taken_ || called_;
+    else if (word == "DEFAULT" && afterSqlMode_)
+    {
+        defaultSeen_ = true;
+        taken_ = taken_ || called_;
+    }
+    else if (word == "EXECUTE")
+        taken_ = taken_ || (called_ && defaultSeen_);
+    afterSqlMode_ = word == kSqlMode;
+}
+
+// Whether the word just read, with bytes above 0x7F, may be the client's
+// CONNECT: latin1 folds accented letters to ASCII ones.
+bool HiddenGlobalMode::mayBeConnect() const
+{
+    constexpr std::string_view kConnect = "CONNECT";
+    if (wideSize_ != kConnect.size())
+        return false;
+    for (size_t i = 0; i < kConnect.size(); ++i)
+        if (wide_[i] != kConnect[i] && static_cast<unsigned char>(wide_[i]) < 0x80)
+            return false;
+    return true;
+}
+
 bool ModeWatch::read(std::string_view bytes)
 {
     if (set_)
         return true;
+    const bool taken = hidden_.read(bytes);
     /// A read may end inside a word or a variable's name: it is read with
     /// the bytes after it.
     std::string_view piece = cut_.join(bytes);
@@ -474,7 +566,7 @@ bool ModeWatch::read(std::string_view bytes)
         ++word;
     piece = cut_.keep(piece, word <= kLongestCutWord ? word : 0);
     scope_.read(piece, bodies_);
-    set_ = (!open_.empty() && openStatementMaySetMode(piece)) || pieceMaySetMode(piece);
+    set_ = taken || (!open_.empty() && openStatementMaySetMode(piece)) || pieceMaySetMode(piece);
     return set_;
 }
 

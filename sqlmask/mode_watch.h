@@ -84,6 +84,53 @@
 namespace sqlmask
 {
 
+// Whether the session may have taken a global mode set out of the script's
+// sight. A procedure the script did not define (sys.execute_prepared_stmt
+// in every MariaDB since 10.6 runs any text, joined by CONCAT where no word
+// shows) may set the global mode, which outlives the call (checked against
+// MariaDB 10.11); the session takes it where the client connects anew
+// (`connect`, `\r`) or the script sets sql_mode to DEFAULT. So once the
+// word CALL was read, anywhere (any procedure, code, text or comment), a
+// later place where the session may take the global mode is taken for one
+// that sets a mode:
+// - the word CONNECT (any letter case, a byte above 0x7F for any letter:
+//   the client compares command names in latin1) or `\r`, anywhere;
+// - the word SQL_MODE and then DEFAULT with no word between (`SET
+//   sql_mode = DEFAULT`, `SET STATEMENT sql_mode = DEFAULT FOR`, a prepared
+//   text's), and, where such a form was read before the CALL (a text
+//   prepared then), the word EXECUTE.
+// A CALL alone sets nothing. Words are ASCII letters, digits, '_' and '$'
+// (a word's leading digits dropped: "/*!50003CALL"); the client drops a
+// backslash command inside a statement and joins the bytes around it, so a
+// word that a backslash ends and that begins CALL, or SQL_MODE, PREPARE or
+// EXECUTE (which may set a mode of their own), counts as that word.
+// Read in blocks cut anywhere; a few bytes of state.
+class HiddenGlobalMode
+{
+public:
+    // Reads the script's next bytes: whether the session may have taken
+    // such a mode by now.
+    bool read(std::string_view bytes);
+
+private:
+    void endWord(bool atBackslash);
+    bool mayBeConnect() const;
+
+    static constexpr size_t kLongest = 8;
+    // The ASCII word being read (upper case; past kLongest, none of ours).
+    std::array<char, kLongest> word_{};
+    size_t size_ = 0;
+    bool long_ = false;
+    // The same with bytes above 0x7F in it, as the client's command names.
+    size_t wideSize_ = 0;
+    std::array<char, kLongest> wide_{};
+    bool backslash_ = false; // the byte read is a backslash command's
+    bool afterSqlMode_ = false;
+    bool defaultSeen_ = false;
+    bool called_ = false;
+    bool taken_ = false;
+};
+
 class ModeWatch
 {
 public:
@@ -260,6 +307,7 @@ private:
     static constexpr size_t kMostPreparedNames = 256;
 
     bool set_ = false;
+    HiddenGlobalMode hidden_;
     // The word the last read ended in.
     CutTail cut_;
     // "PREPARE name FROM" or "EXECUTE IMMEDIATE" whose quoted text went on

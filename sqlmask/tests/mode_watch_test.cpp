@@ -146,6 +146,63 @@ TEST(ModeWatch, TheGlobalModeOutlivesItsBody)
     });
 }
 
+// A procedure the script did not define may set the global mode out of
+// sight (sys.execute_prepared_stmt runs a text CONCAT joins); the session
+// takes it where the client connects anew or sql_mode is set to DEFAULT
+// (sqlmask/server_tests shows both on the server). A CALL alone sets nothing.
+TEST(ModeWatch, AGlobalModeSetOutOfSightIsTakenByTheSession)
+{
+    const std::string call = "CALL sys.execute_prepared_stmt(CONCAT('SET GLOBAL sql', '_mode = ''NO_BACK', "
+                             "'SLASH_ESCAPES'''));\n";
+    const std::string secret = "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', PASSWORD 'x\\'';pw', "
+                               "USER 'u');\n";
+    expectWatched({
+        /// Each place where the session may take the global mode.
+        {call + "connect\n" + secret, true},
+        {call + "CONNECT test localhost\n" + secret, true},
+        {call
+             + "Conn\xe9"
+               "ct\r\n"
+             + secret,
+         true},
+        {call + "\\r\n" + secret, true},
+        {call + "SELECT 1 \\r test\n;" + secret, true},
+        {call + "SET SESSION sql_mode = DEFAULT;\n" + secret, true},
+        {call + "SET @@session.sql_mode := default;\n" + secret, true},
+        {call + "SET sql_mode=DEFAULT;\n" + secret, true},
+        {call + "SET STATEMENT sql_mode = DEFAULT FOR SELECT 1;\n" + secret, true},
+        {call + "EXECUTE IMMEDIATE 'SET sql_mode = DEFAULT';\n" + secret, true},
+        /// A text prepared before the CALL, executed after it.
+        {"PREPARE s FROM 'SET sql_mode = DEFAULT';\n" + call + "EXECUTE s;\n" + secret, true},
+        /// Any procedure: the script's own may have been rewritten out of
+        /// sight, or another database's be called.
+        {"CALL p();\nconnect\n" + secret, true},
+        {"/*!50003CALL p() */;\nSET sql_mode = DEFAULT;\n" + secret, true},
+        {"DELIMITER //\nCREATE PROCEDURE p() BEGIN CALL sys.q(); END//\nDELIMITER ;\nCALL p();\nconnect\n", true},
+        /// The client joins the bytes around a backslash command.
+        {"CA\\WLL sys.q();\nconnect\n", true},
+        /// A CALL alone, or places where the session takes the global mode before any CALL.
+        {call + secret, false},
+        {"connect\n\\r\nSET sql_mode = DEFAULT;\n" + call + secret, false, false},
+        {call + "SELECT 'connection', 'a\\nb', default_week_format FROM t WHERE c = DEFAULT;\n", false},
+        {call + "SET sql_mode = 'STRICT_ALL_TABLES', @a = 1, default_storage_engine = DEFAULT;\n", false, false},
+    });
+}
+
+// The client drops a backslash command inside a statement and joins the
+// bytes around it: a word it may join into SQL_MODE, PREPARE or EXECUTE
+// may set a mode.
+TEST(ModeWatch, WordsJoinedAcrossABackslashCommand)
+{
+    expectWatched({
+        {"SET sql_\\Wmode = 'NO_BACKSLASH_ESCAPES';", true},
+        {"SET S\\wQL_MODE = 'ANSI';", true},
+        {"PREP\\WARE s FROM @q;", true},
+        {"EXEC\\nUTE IMMEDIATE @q;", true},
+        {"SELECT 'a\\nb', sql_mode_x FROM t;", false},
+    });
+}
+
 // Where the client or the server may end a body earlier than the watch
 // would read it whole, what follows is read as at the top.
 TEST(ModeWatch, WhatMayEndABodyEndsIt)
@@ -267,12 +324,30 @@ std::vector<std::vector<std::string>> cutsOf(const std::string & script, std::mt
     return cuts;
 }
 
+// The watch read byte by byte, with what a global mode set out of sight
+// adds (read as the watch reads it).
+class ByteByByte
+{
+public:
+    bool read(std::string_view bytes)
+    {
+        if (set_)
+            return true;
+        const bool taken = hidden_.read(bytes);
+        set_ = watch_.read(bytes) || taken;
+        return set_;
+    }
+
+private:
+    sqlmask::byte_by_byte::ModeWatch watch_;
+    sqlmask::HiddenGlobalMode hidden_;
+    bool set_ = false;
+};
+
 void expectSameDecisions(const std::string & script, const std::string & name, std::mt19937 & random)
 {
     for (const std::vector<std::string> & pieces : cutsOf(script, random))
-        ASSERT_EQ(decisions<sqlmask::ModeWatch>(pieces), decisions<sqlmask::byte_by_byte::ModeWatch>(pieces))
-            << name << ":\n"
-            << script;
+        ASSERT_EQ(decisions<sqlmask::ModeWatch>(pieces), decisions<ByteByByte>(pieces)) << name << ":\n" << script;
 }
 
 std::string readFile(const std::filesystem::path & path)
