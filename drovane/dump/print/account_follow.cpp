@@ -323,7 +323,7 @@ void AccountRowsFollower::noteStatement(std::string_view statement, std::string_
                                              : EqualsIgnoreCase(word.qualifiedBy, "mysql")))
                 return;
             follow(text);
-            if (moving && isSecretRowsName(text))
+            if (moving && sqlmask::IsAccountTableName(text))
                 movedAccountNames_.insert(lowered(text));
         });
         wordless_ = wordless_ || high;
@@ -379,7 +379,7 @@ bool AccountRowsFollower::namesFollowed(std::string_view statement) const
         if (found || word.literal || word.beforeQuote || word.text.size() > kMaxNameWord)
             return;
         const std::string key = lowered(word.text);
-        found = isSecretRowsName(key) ? movedAccountNames_.contains(key) : words_.contains(key);
+        found = sqlmask::IsAccountTableName(key) ? movedAccountNames_.contains(key) : words_.contains(key);
     });
     return found;
 }

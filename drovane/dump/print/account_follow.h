@@ -6,7 +6,9 @@
 //
 // Here an account table is also one of mysql's program tables, proc and
 // event (IsProgramTableName): their rows hold a stored program's text with
-// its literals, and are followed where they are moved or copied the same way.
+// its literals, and are followed where they are moved or copied the same
+// way. (No account or program table has a column so named: a followed PROC
+// or EVENT counts in a statement as any other followed word.)
 //
 // A statement (a query or annotate-rows event's text) that names an account
 // table, or a table already followed, and may move or copy its rows (its
