@@ -91,8 +91,9 @@ bool widerUnitsAt(std::string_view text, size_t at)
 
 // Whether the byte at `at` begins something that may hide a secret word from
 // a plain search, or may be one:
-// - a secret word, an account table's name or a word that masks a whole
-//   statement (kWholeStatementWords);
+// - a secret word, an account table's name, a word that masks a whole
+//   statement (kWholeStatementWords) or a program table's name as a whole
+//   word (kProgramTables);
 // - a byte above 0x7F (it may stand for a letter);
 // - a backslash before a letter or such a byte (an escape inside a word);
 // - a hexadecimal or bit value (x'..', b'..', 0x.., 0b..);
@@ -182,7 +183,8 @@ template <size_t N>
         | ((a == 's') & (((b == 's') & (c == 't')) | ((b == 'e') & (c == 'r')) | ((b == 'l') & (c == 'a'))))
         | ((a == 'e') & nextX & (c == 'e')) | ((a == 'u') & (b == 's') & (c == 'e'))
         | ((a == 'g') & (b == 'l') & (c == 'o')) | ((a == 'b') & (b == 'i') & (c == 'n'))
-        | ((a == 'o') & (b == 'u') & (c == 't')) | ((a == 'd') & (b == 'u') & (c == 'm'));
+        | ((a == 'o') & (b == 'u') & (c == 't')) | ((a == 'd') & (b == 'u') & (c == 'm'))
+        | ((a == 'p') & (b == 'r') & (c == 'o')) | ((a == 'e') & (b == 'v') & (c == 'e'));
     // A quote before a blank or control byte, a quote or a comment's start.
     const auto afterQuote
         = (rawNext <= 0x20) | nextSlash | (rawNext == '#') | (rawNext == '-') | nextQuote | (rawNext == '"');

@@ -71,8 +71,11 @@ constexpr std::array<std::array<std::uint64_t, 2>, 128> kLetters = [] {
 }();
 
 // Every word looked for by the quick test below: the secret words, the
-// account tables' names, then the words that mask a whole statement.
-constexpr size_t kLookedForCount = kSecretWords.size() + kAccountTables.size() + kWholeStatementWords.size();
+// account tables' names, the words that mask a whole statement, then the
+// program tables' names (only as whole ASCII words).
+constexpr size_t kLookedForCount
+    = kSecretWords.size() + kAccountTables.size() + kWholeStatementWords.size() + kProgramTables.size();
+constexpr size_t kFirstWholeOnly = kLookedForCount - kProgramTables.size();
 constexpr std::array<std::string_view, kLookedForCount> kLookedFor = [] {
     std::array<std::string_view, kLookedForCount> out{};
     size_t n = 0;
@@ -82,9 +85,11 @@ constexpr std::array<std::string_view, kLookedForCount> kLookedFor = [] {
         out[n++] = word;
     for (std::string_view word : kWholeStatementWords)
         out[n++] = word;
+    for (std::string_view word : kProgramTables)
+        out[n++] = word;
     return out;
 }();
-static_assert(kLookedForCount <= 16, "a bit each in kBeginningWith");
+static_assert(kLookedForCount <= 32, "a bit each in kBeginningWith");
 
 bool equalsUpperAt(std::string_view text, size_t at, std::string_view word)
 {
@@ -347,18 +352,25 @@ TablePlace TablePlaceAmong(std::string_view word, std::uint64_t candidates)
 bool HoldsLookedForWordAt(std::string_view text, size_t at)
 {
     // The words looked for that begin with each ASCII byte (a bit each).
-    static constexpr std::array<std::uint16_t, 128> kBeginningWith = [] {
-        std::array<std::uint16_t, 128> out{};
+    static constexpr std::array<std::uint32_t, 128> kBeginningWith = [] {
+        std::array<std::uint32_t, 128> out{};
         for (size_t k = 0; k < kLookedFor.size(); ++k)
-            out[static_cast<unsigned char>(kLookedFor[k][0])] |= static_cast<std::uint16_t>(1u << k);
+            out[static_cast<unsigned char>(kLookedFor[k][0])] |= std::uint32_t(1) << k;
         return out;
     }();
     if (at >= text.size() || IsHighByte(text[at]))
         return false;
-    for (unsigned words = kBeginningWith[static_cast<unsigned char>(AsciiUpper(text[at]))]; words != 0;
+    for (std::uint32_t words = kBeginningWith[static_cast<unsigned char>(AsciiUpper(text[at]))]; words != 0;
          words &= words - 1)
-        if (equalsUpperAt(text, at, kLookedFor[static_cast<size_t>(std::countr_zero(words))]))
+    {
+        const auto k = static_cast<size_t>(std::countr_zero(words));
+        if (!equalsUpperAt(text, at, kLookedFor[k]))
+            continue;
+        const size_t end = at + kLookedFor[k].size();
+        if (k < kFirstWholeOnly
+            || ((at == 0 || !IsAsciiWordByte(text[at - 1])) && (end == text.size() || !IsAsciiWordByte(text[end]))))
             return true;
+    }
     return false;
 }
 

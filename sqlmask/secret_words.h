@@ -29,6 +29,12 @@ inline constexpr std::array<std::string_view, 4> kAccountTables
 // finds them as it finds the words above.
 inline constexpr std::array<std::string_view, 3> kWholeStatementWords = {"BINLOG", "OUTFILE", "DUMPFILE"};
 
+// mysql's tables of stored programs: a row written into one defines a
+// program without CREATE. Common words (a column named event), so the coarse
+// test counts them only named in mysql; the quick look finds them as whole
+// ASCII words.
+inline constexpr std::array<std::string_view, 2> kProgramTables = {"PROC", "EVENT"};
+
 // Whether a secret word counts only as a whole word (the statement keyword,
 // not a name such as prepared_by or execute_it): no ASCII letter, digit, '_'
 // or '$' right before or after it.

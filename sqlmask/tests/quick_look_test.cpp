@@ -49,6 +49,8 @@ TEST(QuickLook, PlainTextsComeBackUnchanged)
     EXPECT_FALSE(mayHoldOnHeap(kPlainTexts[2]));
     EXPECT_FALSE(mayHoldOnHeap("SELECT a, b FROM t WHERE c = 'x' AND d = 2"));
     EXPECT_FALSE(mayHoldOnHeap(""));
+    // The program tables' names count only as whole words.
+    EXPECT_FALSE(mayHoldOnHeap("SELECT product, level, events FROM procs WHERE every = 1 AND x_proc = 2"));
 }
 
 // Whatever a reading from plain SQL masks, the quick look lets through: each
@@ -83,6 +85,9 @@ TEST(QuickLook, NeverMissesWhatAReadingMasks)
         "BINLOG 'EUwjaxMBAAAAaQAAAEsCAAAAADoAAAAAAAEABW15c3FsAARwcm9j'",
         "SELECT 'TYPE=TRIGGERS' INTO DUMPFILE 'v.TRG'",
         "SELECT 'a', 'b' INTO OutFile 'v.T\\RG' FIELDS ESCAPED BY ''",
+        // A program table's row where mysql is the default database.
+        "UPDATE proc SET body = 'x'",
+        "REPLACE INTO `event` VALUES ('x')",
     };
     for (const std::string & text : texts)
     {
@@ -115,6 +120,8 @@ TEST(QuickLook, SuspectsAnywhereInALongText)
                              "binlog",
                              "OUTFILE",
                              "DumpFile",
+                             " proc ",
+                             "(Event)",
                              "x'70'",
                              "B'01'",
                              "0x70",
