@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "dump/ascii_text.h"
 #include "dump/print/secret_mask.h"
@@ -218,18 +219,40 @@ bool holdsHighByte(std::string_view text)
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// Whether `text` holds PROC or EVENT (letter case aside) anywhere: it may
-// name a program table.
-bool mayNameProgramTable(std::string_view text)
+// Whether `text` holds `word` (lower case ASCII) as a word of its own,
+// letter case aside: the bytes of its letter `anchor` (one rare in SQL text)
+// found by memchr, the rest compared around them.
+bool holdsWord(std::string_view text, std::string_view word, size_t anchor)
 {
-    for (size_t i = 0; i + 4 <= text.size(); ++i)
+    const auto holdsAt = [&](size_t at) {
+        if (at < anchor)
+            return false;
+        const size_t begin = at - anchor, end = begin + word.size();
+        return end <= text.size() && EqualsIgnoreCase(text.substr(begin, word.size()), word)
+            && (begin == 0 || !isWordByte(static_cast<unsigned char>(text[begin - 1])))
+            && (end == text.size() || !isWordByte(static_cast<unsigned char>(text[end])));
+    };
+    for (const char letter : {word[anchor], static_cast<char>(word[anchor] - 'a' + 'A')})
     {
-        const auto c = static_cast<unsigned char>(text[i]) | 0x20U;
-        if ((c == 'p' && EqualsIgnoreCase(text.substr(i, 4), "proc"))
-            || (c == 'e' && i + 5 <= text.size() && EqualsIgnoreCase(text.substr(i, 5), "event")))
-            return true;
+        for (size_t at = 0; at < text.size(); ++at)
+        {
+            const void * found = std::memchr(text.data() + at, letter, text.size() - at);
+            if (found == nullptr)
+                break;
+            at = static_cast<size_t>(static_cast<const char *>(found) - text.data());
+            if (holdsAt(at))
+                return true;
+        }
     }
     return false;
+}
+
+// Whether a statement may name one of mysql's program tables (the full
+// reading's first condition): PROC or EVENT as a word, and MYSQL as one
+// unless the default database may be mysql.
+bool mayNameProgramTable(std::string_view text, bool maybeMysql)
+{
+    return (maybeMysql || holdsWord(text, "mysql", 1)) && (holdsWord(text, "event", 1) || holdsWord(text, "proc", 3));
 }
 
 // Whether a statement's first word (blanks before it) is CREATE.
@@ -269,10 +292,11 @@ void AccountRowsFollower::noteStatement(std::string_view statement, std::string_
     // definition, which names no source).
     const bool creates = firstWordIsCreate(statement);
     const bool nothingFollowed = words_.empty() && !wordless_;
+    const bool maybeMysql = !schemaKnown || schema.empty() || EqualsIgnoreCase(schema, "mysql");
     // Without a secret word or an account table's name (the quick look finds
     // both), or a program table's, nothing else matters while nothing is
     // followed.
-    if (nothingFollowed && !sqlmask::MayHoldSecret(statement) && !mayNameProgramTable(statement))
+    if (nothingFollowed && !sqlmask::MayHoldSecret(statement) && !mayNameProgramTable(statement, maybeMysql))
     {
         rowsFollow_ = creates;
         return;
@@ -303,7 +327,6 @@ void AccountRowsFollower::noteStatement(std::string_view statement, std::string_
         if (!nothingFollowed && !followed && text.size() <= kMaxNameWord)
             followed = words_.contains(lowered(text));
     });
-    const bool maybeMysql = !schemaKnown || schema.empty() || EqualsIgnoreCase(schema, "mysql");
     const bool namesAccountRows = (account && (mysqlWord || maybeMysql)) || followed || (wordless_ && high);
     copying = copying || moving;
     if (namesAccountRows && copying)
