@@ -187,6 +187,12 @@ TEST(EventPrinterStatementsTest, UnqualifiedAccountTablesByTheEventsDatabase)
         // A lone dot, and a byte latin1 takes as a blank.
         {QUERY_EVENT, "", "REPLACE INTO .servers VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'x', '')", true},
         {QUERY_EVENT, "", "REPLACE INTO servers\xA0VALUES ('s1', 'h', 'd', 'u', 'hunter2', 0, '', 'x', '')", true},
+        // A program written as a row of mysql's program tables (in statement
+        // format); a table of the same name elsewhere is an application's.
+        {QUERY_EVENT, "shop", "UPDATE mysql.proc SET body = CONCAT('ALTER USER u IDEN', 'TIFIED BY ''hunter2''')",
+         true},
+        {QUERY_EVENT, "mysql", "UPDATE Event SET body = CONCAT('x', 'hunter2')", true},
+        {QUERY_EVENT, "shop", "UPDATE proc SET body = 'hunter2'", false},
         // A column or a function named user is no table.
         {QUERY_EVENT, "", "INSERT INTO d.t2 (user, note) VALUES ('bob', 'hunter2')", false},
         {ANNOTATE_ROWS_EVENT, "", "INSERT INTO d.t3 VALUES (1, USER(), 'hunter2')", false},
