@@ -113,17 +113,19 @@ TEST_F(HiddenGlobalMode, AProcedureSetsTheGlobalModeAndDefaultTakesIt)
 TEST_F(HiddenGlobalMode, TheClientConnectingAnewTakesIt)
 {
     MariaDbSandbox & db = *db_;
-    const std::vector<std::string> connects = {"connect\n", "CONNECT mysql\n",
-                                               "Conn\xe9"
-                                               "ct\n",
-                                               "connect\r\n", "\\r\n"};
+    const std::string accented = "Conn\xe9"
+                                 "ct\n";
+    const std::vector<std::string> connects = {"connect\n", "CONNECT mysql\n", accented, "connect\r\n", "\\r\n"};
     int n = 0;
     for (const std::string & connect : connects)
     {
         SCOPED_TRACE(connect);
         const std::string name = "hidden" + std::to_string(++n);
-        const std::string script = std::string(kHiddenSet) + connect + "SELECT @@SESSION.sql_mode;\n" + "CREATE SERVER "
-            + name + " FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', PASSWORD 'x\\'';pw', USER 'u');\n";
+        std::string script = kHiddenSet;
+        script += connect;
+        script += "SELECT @@SESSION.sql_mode;\nCREATE SERVER ";
+        script += name;
+        script += " FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', PASSWORD 'x\\'';pw', USER 'u');\n";
         const std::string out = client(db, script);
         EXPECT_NE(out.find(kNoBackslash), std::string::npos) << out;
         EXPECT_EQ(scalar(db, "SELECT Password FROM mysql.servers WHERE Server_name = '" + name + "'"), "x\\';pw")
