@@ -465,42 +465,62 @@ bool isOneOf(std::string_view word, std::initializer_list<std::string_view> word
 
 bool HiddenGlobalMode::read(std::string_view bytes)
 {
-    for (const char c : bytes)
+    const size_t size = bytes.size();
+    for (size_t at = 0; at < size && !taken_;)
     {
-        if (taken_)
-            return true;
+        const char c = bytes[at];
         if (backslash_)
         {
             /// The client's command: "\r" connects anew.
             backslash_ = false;
             taken_ = called_ && c == 'r';
+            ++at;
             continue;
         }
-        const auto b = static_cast<unsigned char>(c);
         if (IsAsciiWordByte(c))
         {
-            /// A word's leading digits are dropped.
-            const bool leadingDigit = size_ == 0 && !long_ && c >= '0' && c <= '9';
-            if (!leadingDigit && size_ < kLongest)
-                word_[size_++] = AsciiUpper(c);
-            else if (!leadingDigit)
-                long_ = true;
-        }
-        else if (size_ != 0 || long_)
-            endWord(c == '\\');
-        if (IsAsciiWordByte(c) || b >= 0x80)
-        {
-            if (wideSize_ < kLongest)
-                wide_[wideSize_] = AsciiUpper(c);
-            wideSize_ = std::min(wideSize_ + 1, kLongest);
+            /// A run of a word's bytes; its leading digits are dropped.
+            size_t end = at;
+            while (end < size && IsAsciiWordByte(bytes[end]))
+                ++end;
+            size_t from = at;
+            if (size_ == 0 && !long_)
+                while (from < end && bytes[from] >= '0' && bytes[from] <= '9')
+                    ++from;
+            for (; from < end && size_ < kLongest; ++from)
+                word_[size_++] = AsciiUpper(bytes[from]);
+            long_ = long_ || from < end;
+            for (size_t wide = at; wide < end && wideSize_ < kLongest; ++wide)
+                wide_[wideSize_++] = AsciiUpper(bytes[wide]);
+            at = end;
             continue;
         }
-        taken_ = taken_ || (called_ && mayBeConnect());
-        wideSize_ = 0;
+        if (size_ != 0 || long_)
+            endWord(c == '\\');
+        if (static_cast<unsigned char>(c) >= 0x80)
+        {
+            if (wideSize_ < kLongest)
+                wide_[wideSize_++] = c;
+            ++at;
+            continue;
+        }
+        if (wideSize_ != 0)
+        {
+            taken_ = taken_ || (called_ && mayBeConnect());
+            wideSize_ = 0;
+        }
+        ++at;
         if (c == '\\')
+        {
             backslash_ = true;
-        else if (c == ';')
+            continue;
+        }
+        if (c == ';')
             afterSqlMode_ = false;
+        /// What follows up to a word's byte, a byte above 0x7F, a backslash or a ';' changes nothing.
+        while (at < size && !IsAsciiWordByte(bytes[at]) && static_cast<unsigned char>(bytes[at]) < 0x80
+               && bytes[at] != '\\' && bytes[at] != ';')
+            ++at;
     }
     return taken_;
 }
