@@ -487,6 +487,22 @@ bool HiddenGlobalMode::read(std::string_view bytes)
             if (size_ == 0 && !long_)
                 while (from < end && bytes[from] >= '0' && bytes[from] <= '9')
                     ++from;
+            if (size_ == 0 && !long_ && wideSize_ == 0 && end < size && static_cast<unsigned char>(bytes[end]) < 0x80
+                && bytes[end] != '\\')
+            {
+                /// A whole word: only those as long as ours are looked at.
+                const size_t length = end - from;
+                if (length == 4 || length == 7 || length == kLongest)
+                {
+                    for (; from < end; ++from)
+                        word_[size_++] = AsciiUpper(bytes[from]);
+                    endWord(false);
+                }
+                else if (from < end)
+                    afterSqlMode_ = false;
+                at = end;
+                continue;
+            }
             for (; from < end && size_ < kLongest; ++from)
                 word_[size_++] = AsciiUpper(bytes[from]);
             long_ = long_ || from < end;
