@@ -90,14 +90,6 @@ size_t utf8Size(std::string_view bytes)
     return size;
 }
 
-// The last bytes of big5, gbk, sjis and cp932, in either letter case.
-constexpr std::array<bool, 256> kNameEnds = [] {
-    std::array<bool, 256> ends{};
-    for (const unsigned char c : {'k', 'K', '5', 's', 'S', '2'})
-        ends[c] = true;
-    return ends;
-}();
-
 } // namespace
 
 bool isLeadByte(ClientCharset charset, unsigned char c)
@@ -119,7 +111,7 @@ bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes, con
 {
     if (quoting.charset == ClientCharset::SingleByte)
         return script.mayHaveSetMode && bytes.find('\\') != std::string_view::npos;
-    return script.mayBeMultiByte() && std::any_of(bytes.begin(), bytes.end(), [&](char c) {
+    return script.notUtf8 && std::any_of(bytes.begin(), bytes.end(), [&](char c) {
                return isLeadByte(quoting.charset, static_cast<unsigned char>(c));
            });
 }
@@ -131,28 +123,6 @@ void ScriptSoFar::read(std::string_view bytes)
         /// A read may end inside a character: it is checked whole with the next.
         const std::string_view text = utf8Cut_.join(bytes);
         notUtf8 = !isUtf8(utf8Cut_.keep(text, CutCharacterBytes(text)));
-    }
-    if (!multiByteNamed)
-    {
-        /// The names end in k, 5, s or 2: only there are the bytes before looked at.
-        const auto lower = [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b | 0x20U : b; };
-        for (size_t i = 0; i < bytes.size(); ++i)
-        {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            if (!kNameEnds[b])
-                continue;
-            std::uint32_t last = lastBytes_;
-            for (size_t j = i >= 3 ? i - 3 : 0; j <= i; ++j)
-                last = (last << 8) | lower(static_cast<unsigned char>(bytes[j]));
-            if ((last & 0xFFFFFFU) == 0x67626BU /* gbk */ || last == 0x62696735U /* big5 */
-                || last == 0x736A6973U /* sjis */ || last == 0x70393332U /* p932 */)
-            {
-                multiByteNamed = true;
-                break;
-            }
-        }
-        for (size_t j = bytes.size() >= 3 ? bytes.size() - 3 : 0; j < bytes.size(); ++j)
-            lastBytes_ = (lastBytes_ << 8) | lower(static_cast<unsigned char>(bytes[j]));
     }
     mayHaveSetMode = modes_.read(bytes);
 }

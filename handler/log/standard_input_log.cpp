@@ -22,10 +22,6 @@ constexpr size_t KEPT_CAPACITY = 1 << 20;
 constexpr size_t MAX_FORKS = 8;
 constexpr size_t MAX_DROPPED = 16;
 
-/// Bytes above 0x7F in a row, at most, that wait for the byte after them
-/// (more: the multi-byte character sets' readings start before them).
-constexpr size_t MAX_HIGH_RUN = 4096;
-
 std::vector<sqlmask::MaskSpan> secretStatementSpans(std::string_view text)
 {
     return secretSpans(text, LogTextStart::secretStatement());
@@ -232,30 +228,13 @@ void StandardInputLog::feed(std::string_view bytes)
     /// the same places.
     while (!bytes.empty())
     {
-        if (static_cast<unsigned char>(bytes[0]) >= 0x80 && (script_.mayBeMultiByte() || utf8Character(bytes) == 0))
+        if (static_cast<unsigned char>(bytes[0]) >= 0x80 && (script_.notUtf8 || utf8Character(bytes) == 0))
         {
             run_not_utf8_ = !script_.notUtf8;
             readRun(bytes.substr(0, 1), true);
             run_not_utf8_ = false;
             bytes.remove_prefix(1);
             continue;
-        }
-        if (static_cast<unsigned char>(bytes[0]) >= 0x80)
-        {
-            const HighRun high = highRun(bytes);
-            if (high.kind == HighRun::MORE)
-            {
-                unread_.assign(bytes);
-                break;
-            }
-            if (high.kind == HighRun::PAIR)
-            {
-                run_high_pair_ = true;
-                readRun(bytes.substr(0, high.size), true);
-                run_high_pair_ = false;
-                bytes.remove_prefix(high.size);
-                continue;
-            }
         }
         size_t size = 0;
         bool at_turn = false;
@@ -273,16 +252,14 @@ void StandardInputLog::feed(std::string_view bytes)
             }
             else if (static_cast<unsigned char>(c) < 0x80)
                 ++size;
-            else if (script_.mayBeMultiByte())
+            else if (script_.notUtf8)
                 at_turn = true;
             else
             {
-                /// (A run of bytes above 0x7F is taken whole; one before a
-                /// backslash or a backquote is a run of its own.)
-                const HighRun high = highRun(bytes.substr(size));
-                at_turn = high.kind == HighRun::INVALID || high.kind == HighRun::PAIR;
-                cut = high.kind == HighRun::MORE;
-                size += high.kind == HighRun::PAIR || cut ? 0 : high.size;
+                const int length = utf8Character(bytes.substr(size));
+                at_turn = length == 0;
+                cut = length < 0;
+                size += static_cast<size_t>(std::max(length, 0));
             }
         }
         if (size > 0)
@@ -313,7 +290,7 @@ void StandardInputLog::readRun(std::string_view run, bool at_turn)
 {
     script_.read(run);
     const auto last = static_cast<unsigned char>(run.back());
-    if (at_turn && (last == '\\' || last >= 0x80 || run_high_pair_))
+    if (at_turn && (last == '\\' || last >= 0x80))
         startQuotings(run);
     const size_t readings = readings_.size();
     for (size_t i = 0; i < readings; ++i)
@@ -477,32 +454,10 @@ void StandardInputLog::startQuotings(std::string_view bytes)
 
 bool StandardInputLog::mayReadOtherwise(const sqlmask::ClientQuoting & quoting, std::string_view run) const
 {
-    if (quoting.charset == sqlmask::ClientCharset::SingleByte
-        || (!run_high_pair_ && (script_.mayBeMultiByte() || !run_not_utf8_)))
+    if (quoting.charset == sqlmask::ClientCharset::SingleByte || script_.notUtf8 || !run_not_utf8_)
         return sqlmask::mayReadOtherwise(quoting, run, script_);
     return std::any_of(run.begin(), run.end(),
                        [&](char c) { return sqlmask::isLeadByte(quoting.charset, static_cast<unsigned char>(c)); });
-}
-
-StandardInputLog::HighRun StandardInputLog::highRun(std::string_view from)
-{
-    size_t size = 0;
-    while (size < from.size() && static_cast<unsigned char>(from[size]) >= 0x80)
-    {
-        if (size >= MAX_HIGH_RUN)
-            return {HighRun::PAIR, size};
-        const int length = utf8Character(from.substr(size));
-        if (length < 0)
-            return {HighRun::MORE, size};
-        if (length == 0)
-            return {HighRun::INVALID, size};
-        size += static_cast<size_t>(length);
-    }
-    if (size == from.size())
-        return {HighRun::MORE, size};
-    if (from[size] == '\\' || from[size] == '`')
-        return {HighRun::PAIR, size + 1};
-    return {HighRun::PLAIN, size};
 }
 
 int StandardInputLog::utf8Character(std::string_view from)
@@ -584,8 +539,7 @@ const std::vector<sqlmask::MaskSpan> & StandardInputLog::spansOf(uint64_t begin,
     Statement statement;
     statement.begin = begin;
     statement.end = end;
-    statement.spans
-        = followed_.spans(std::string_view(kept_).substr(begin - kept_begin_, end - begin), clientStatementSpans);
+    statement.spans = clientStatementSpans(std::string_view(kept_).substr(begin - kept_begin_, end - begin));
     read_.push_back(std::move(statement));
     return read_.back().spans;
 }
@@ -616,7 +570,7 @@ StandardInputLog::spansWithout(uint64_t begin, uint64_t end,
         parts.push_back({sent.size(), from - sent.size()});
     }
     sent.append(text.substr(from));
-    std::vector<sqlmask::MaskSpan> spans = followed_.spans(sent, read);
+    std::vector<sqlmask::MaskSpan> spans = read(sent);
     /// A span moves by the bytes dropped before its first byte, and its end
     /// by those before its last one.
     const auto place = [&](size_t at) {
@@ -861,11 +815,8 @@ void StandardInputLog::release()
 
 void StandardInputLog::finish(bool input_ended)
 {
-    /// A character cut by the end of the input is not UTF-8 (characters
-    /// that waited for the byte after them are read as they are).
+    /// A character cut by the end of the input is not UTF-8.
     read_.clear();
-    if (!unread_.empty() && sqlmask::isUtf8(unread_))
-        readRun(std::exchange(unread_, std::string()), true);
     for (const char c : std::exchange(unread_, std::string()))
     {
         run_not_utf8_ = static_cast<unsigned char>(c) >= 0x80;
