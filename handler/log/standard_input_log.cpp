@@ -224,8 +224,10 @@ void StandardInputLog::feed(std::string_view bytes)
     /// before it) and before a byte a character set's may start at (a byte
     /// of a character that is not UTF-8, or once the script held one, a
     /// byte above 0x7F, is a run of its own), and the readings start, rest
-    /// and rejoin only there: wherever read() cuts the input, they do so at
-    /// the same places.
+    /// and rejoin only at a run's end that no cut moves (after a line's end,
+    /// a backslash or a run of its own; not just before a run of its own,
+    /// where read() may cut the input or not): wherever read() cuts the
+    /// input, they do so at the same places.
     while (!bytes.empty())
     {
         if (static_cast<unsigned char>(bytes[0]) >= 0x80 && (script_.notUtf8 || utf8Character(bytes) == 0))
@@ -253,11 +255,14 @@ void StandardInputLog::feed(std::string_view bytes)
             else if (static_cast<unsigned char>(c) < 0x80)
                 ++size;
             else if (script_.notUtf8)
-                at_turn = true;
+                break;
             else
             {
+                /// (The run before a byte of a run of its own ends at no
+                /// turn: read() may have cut the input just before it.)
                 const int length = utf8Character(bytes.substr(size));
-                at_turn = length == 0;
+                if (length == 0)
+                    break;
                 cut = length < 0;
                 size += static_cast<size_t>(std::max(length, 0));
             }
@@ -559,12 +564,26 @@ StandardInputLog::spansWithout(uint64_t begin, uint64_t end,
     };
     std::vector<Part> parts{{0, 0}};
     size_t from = 0;
-    for (const sqlmask::ClientStatements::Dropped & part : dropped)
+    /// (A line's end reported before the command dropped around it: in order
+    /// of their first bytes, the overlapping ones as one.)
+    std::vector<sqlmask::ClientStatements::Dropped> ordered(dropped.begin(), dropped.end());
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Dropped & a, const Dropped & b) { return a.begin < b.begin; });
+    for (const sqlmask::ClientStatements::Dropped & part : ordered)
     {
         const size_t drop_begin = std::clamp<uint64_t>(part.begin, begin, end) - begin;
         const size_t drop_end = std::clamp<uint64_t>(part.end, begin, end) - begin;
-        if (drop_begin < from || drop_end <= drop_begin)
+        if (drop_end <= drop_begin)
             continue;
+        if (drop_begin < from)
+        {
+            if (drop_end > from)
+            {
+                from = drop_end;
+                parts.back().shift = from - sent.size();
+            }
+            continue;
+        }
         sent.append(text.substr(from, drop_begin - from));
         from = drop_end;
         parts.push_back({sent.size(), from - sent.size()});

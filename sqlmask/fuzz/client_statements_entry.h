@@ -11,8 +11,9 @@
 // readings, ends not strictly increasing or past the script's end, and a
 // finish() that adds ends where nothing was left open. Its bit 4 makes the
 // reader stop at each doubtful place, read otherwise or not as its bits
-// pick; the dropped bytes then must be the same in both readings, in order
-// and inside the script.
+// pick. The dropped bytes must be the same in both readings, of the same
+// kinds, inside the script and in order (a shell's command line may overlap
+// the bytes dropped inside a statement, and the other shells' on its line).
 
 #include <cstddef>
 #include <cstdint>
@@ -99,14 +100,37 @@ inline void ClientStatementsEntry(std::span<const std::uint8_t> data)
     if (whole.ends != cut.ends || whole.finished != cut.finished || whole.inStatement != cut.inStatement
         || whole.decided != cut.decided || whole.dropped.size() != cut.dropped.size())
         std::abort();
-    std::uint64_t dropped = 0;
+    // Each kind's parts come in order and apart: the bytes dropped inside
+    // statements (Command), the line ends the client may drop (LineEnd; one
+    // may stand inside a command dropped to its line's end, reported after
+    // it). A shell's command line may hold dropped bytes and reach past the
+    // delimiter: the shells' lines come in order of their first bytes, each
+    // reported at its line's end (several on one line end there together).
+    std::uint64_t commands = 0;
+    std::uint64_t lineEnds = 0;
+    std::uint64_t shellBegin = 0;
+    std::uint64_t shellEnd = 0;
+    bool shells = false;
     for (size_t i = 0; i < whole.dropped.size(); ++i)
     {
+        using Kind = sqlmask::ClientStatements::Dropped::Kind;
         const auto & part = whole.dropped[i];
-        if (part.begin != cut.dropped[i].begin || part.end != cut.dropped[i].end || part.begin < dropped
+        if (part.begin != cut.dropped[i].begin || part.end != cut.dropped[i].end || part.kind != cut.dropped[i].kind
             || part.end <= part.begin || part.end > script.size())
             std::abort();
-        dropped = part.end;
+        if (part.kind == Kind::Shell || part.kind == Kind::ShellUnread)
+        {
+            if (shells && (part.begin <= shellBegin || part.end < shellEnd))
+                std::abort();
+            shells = true;
+            shellBegin = part.begin;
+            shellEnd = part.end;
+            continue;
+        }
+        std::uint64_t & last = part.kind == Kind::Command ? commands : lineEnds;
+        if (part.begin < last)
+            std::abort();
+        last = part.end;
     }
     std::uint64_t last = 0;
     for (std::uint64_t end : whole.finished)
