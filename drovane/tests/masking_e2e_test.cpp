@@ -644,6 +644,19 @@ struct Moved
     std::string proof;
 };
 
+// Runs each case in its binlog format and checks that its proof holds.
+void runMovedCases(MariaDbSandbox & db, const std::vector<Moved> & cases)
+{
+    for (const Moved & c : cases)
+    {
+        db.execute(std::string("SET SESSION binlog_format = ") + c.format
+                   + ", SESSION binlog_annotate_row_events = " + (c.annotate ? "ON" : "OFF"));
+        for (const std::string & statement : c.statements)
+            EXPECT_NO_THROW(db.execute(statement)) << c.name << ": " << statement;
+        EXPECT_TRUE(becomesOne(db, c.proof)) << c.name << ": " << c.proof;
+    }
+}
+
 std::vector<Moved> movedRows()
 {
     const auto row = [](const std::string & n) { return serverRow("f" + n, "pwmkF" + n); };
@@ -754,14 +767,7 @@ TEST(MaskingE2eTest, AnAccountTablesRowsUnderAnotherNameAreMasked)
     db.execute("CREATE TABLE ft.app (a VARCHAR(20), b VARCHAR(20))");
     const std::string start = db.gtidBinlogPos();
     const std::vector<Moved> cases = movedRows();
-    for (const Moved & c : cases)
-    {
-        db.execute(std::string("SET SESSION binlog_format = ") + c.format
-                   + ", SESSION binlog_annotate_row_events = " + (c.annotate ? "ON" : "OFF"));
-        for (const std::string & statement : c.statements)
-            EXPECT_NO_THROW(db.execute(statement)) << c.name << ": " << statement;
-        EXPECT_TRUE(becomesOne(db, c.proof)) << c.name << ": " << c.proof;
-    }
+    runMovedCases(db, cases);
     db.execute("SET SESSION binlog_format = ROW, SESSION binlog_annotate_row_events = ON");
     db.execute("INSERT INTO ft.app VALUES ('visibleF1', 'pwnot')");
     db.execute("CREATE TABLE ft.c10 (p VARCHAR(64))");
@@ -915,14 +921,7 @@ TEST(MaskingE2eTest, AProgramWrittenAsARowIsMasked)
     db.execute("SET GLOBAL event_scheduler = ON");
     const std::string start = db.gtidBinlogPos();
     const std::vector<Moved> cases = programRows();
-    for (const Moved & c : cases)
-    {
-        db.execute(std::string("SET SESSION binlog_format = ") + c.format
-                   + ", SESSION binlog_annotate_row_events = " + (c.annotate ? "ON" : "OFF"));
-        for (const std::string & statement : c.statements)
-            EXPECT_NO_THROW(db.execute(statement)) << c.name << ": " << statement;
-        EXPECT_TRUE(becomesOne(db, c.proof)) << c.name << ": " << c.proof;
-    }
+    runMovedCases(db, cases);
     db.execute("SET SESSION binlog_format = ROW");
     db.execute("INSERT INTO ft.app VALUES ('visibleP1', 'event proc')");
     db.execute("CREATE DATABASE program_end");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Texts the benchmarks share: what an application sends most.
@@ -28,5 +29,21 @@ inline constexpr std::string_view kTypicalCreateTable
       "  UNIQUE KEY `uk_note` (`note`(64))\n"
       ") ENGINE=InnoDB AUTO_INCREMENT=1000 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci "
       "COMMENT='customer orders';";
+
+// A stored procedure with a loop, a comment and quoted texts.
+inline constexpr std::string_view kProcedure
+    = "CREATE DEFINER=`root`@`%` PROCEDURE p(IN n INT)\nBEGIN\n  DECLARE i INT DEFAULT 0;\n"
+      "  WHILE i < n DO\n    IF i > 3 THEN SET @note = CONCAT(@note, 'it''s row ', i); -- count it\n"
+      "    END IF;\n    INSERT INTO log (at, what) VALUES (NOW(), CONCAT('row ', i));\n"
+      "    SET i = i + 1;\n  END WHILE;\nEND;\n";
+
+// `unit` again and again, to at least `size` bytes.
+inline std::string Repeated(std::string_view unit, size_t size)
+{
+    std::string out;
+    while (out.size() < size)
+        out += unit;
+    return out;
+}
 
 }

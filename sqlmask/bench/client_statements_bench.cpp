@@ -23,20 +23,6 @@ std::string createTableLine()
     return std::string(sqlmask_bench::kTypicalCreateTable) + "\n";
 }
 
-constexpr std::string_view kProcedure
-    = "CREATE DEFINER=`root`@`%` PROCEDURE p(IN n INT)\nBEGIN\n  DECLARE i INT DEFAULT 0;\n"
-      "  WHILE i < n DO\n    IF i > 3 THEN SET @note = CONCAT(@note, 'it''s row ', i); -- count it\n"
-      "    END IF;\n    INSERT INTO log (at, what) VALUES (NOW(), CONCAT('row ', i));\n"
-      "    SET i = i + 1;\n  END WHILE;\nEND;\n";
-
-std::string repeated(std::string_view unit, size_t size)
-{
-    std::string out;
-    while (out.size() < size)
-        out += unit;
-    return out;
-}
-
 // Reads `script` in pieces cut just past each of `cuts` (offsets, ascending).
 void readScript(benchmark::State & state, const std::string & script, const std::vector<size_t> & cuts)
 {
@@ -73,11 +59,11 @@ std::vector<size_t> serviceCuts(std::string_view script)
 
 void BM_SchemaWhole(benchmark::State & state)
 {
-    readScript(state, repeated(createTableLine(), 64 << 10), {});
+    readScript(state, sqlmask_bench::Repeated(createTableLine(), 64 << 10), {});
 }
 void BM_SchemaInServicePieces(benchmark::State & state)
 {
-    const std::string script = repeated(createTableLine(), 64 << 10);
+    const std::string script = sqlmask_bench::Repeated(createTableLine(), 64 << 10);
     readScript(state, script, serviceCuts(script));
 }
 void BM_OneCreateTablePiece(benchmark::State & state)
@@ -86,7 +72,7 @@ void BM_OneCreateTablePiece(benchmark::State & state)
 }
 void BM_Procedures(benchmark::State & state)
 {
-    readScript(state, repeated(kProcedure, 64 << 10), {});
+    readScript(state, sqlmask_bench::Repeated(sqlmask_bench::kProcedure, 64 << 10), {});
 }
 void BM_LongLiteral(benchmark::State & state)
 {
@@ -94,7 +80,7 @@ void BM_LongLiteral(benchmark::State & state)
 }
 void BM_LongComment(benchmark::State & state)
 {
-    readScript(state, "/* " + repeated("a comment; ", 64 << 10) + "*/ SELECT 1;", {});
+    readScript(state, "/* " + sqlmask_bench::Repeated("a comment; ", 64 << 10) + "*/ SELECT 1;", {});
 }
 
 BENCHMARK(BM_SchemaWhole);

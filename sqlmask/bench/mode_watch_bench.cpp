@@ -23,20 +23,6 @@ constexpr std::string_view kSelect
 constexpr std::string_view kAccount
     = "\nCREATE USER 'app'@'%' IDENTIFIED BY 'hunter2' PASSWORD EXPIRE INTERVAL 90 DAY;";
 
-constexpr std::string_view kProcedure
-    = "CREATE DEFINER=`root`@`%` PROCEDURE p(IN n INT)\nBEGIN\n  DECLARE i INT DEFAULT 0;\n"
-      "  WHILE i < n DO\n    IF i > 3 THEN SET @note = CONCAT(@note, 'it''s row ', i); -- count it\n"
-      "    END IF;\n    INSERT INTO log (at, what) VALUES (NOW(), CONCAT('row ', i));\n"
-      "    SET i = i + 1;\n  END WHILE;\nEND;\n";
-
-std::string repeated(std::string_view unit, size_t size)
-{
-    std::string out;
-    while (out.size() < size)
-        out += unit;
-    return out;
-}
-
 // One piece, read again and again by one watch. Args: 0 a query, 1 an
 // application's table, 2 an account statement.
 void BM_ModeWatchPiece(benchmark::State & state)
@@ -75,19 +61,19 @@ void readWhole(benchmark::State & state, const std::string & script)
 
 void BM_ModeWatchProcedures(benchmark::State & state)
 {
-    readWhole(state, repeated(kProcedure, 64 << 10));
+    readWhole(state, sqlmask_bench::Repeated(sqlmask_bench::kProcedure, 64 << 10));
 }
 BENCHMARK(BM_ModeWatchProcedures);
 
 void BM_ModeWatchLongLiteral(benchmark::State & state)
 {
-    readWhole(state, "INSERT INTO t VALUES ('" + repeated("it''s text ", 64 << 10) + "');");
+    readWhole(state, "INSERT INTO t VALUES ('" + sqlmask_bench::Repeated("it''s text ", 64 << 10) + "');");
 }
 BENCHMARK(BM_ModeWatchLongLiteral);
 
 void BM_ModeWatchLongComment(benchmark::State & state)
 {
-    readWhole(state, "/* " + repeated("a comment; ", 64 << 10) + "*/ SELECT 1;");
+    readWhole(state, "/* " + sqlmask_bench::Repeated("a comment; ", 64 << 10) + "*/ SELECT 1;");
 }
 BENCHMARK(BM_ModeWatchLongComment);
 
