@@ -70,66 +70,21 @@
 // a backslash command other than "\g", "\G", "\c"; a comment inside an
 // executable one; an executable comment for a server after 10.11; a
 // script that is not UTF-8), no word is taken for a body's again.
+//
+// A global mode set out of the script's sight and taken by the session may
+// set one too (HiddenGlobalMode, sqlmask/mode_watch_rules.h, where the
+// judgement of every word and token named here is kept).
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "sqlmask/ascii.h"
 #include "sqlmask/cut_tail.h"
+#include "sqlmask/mode_watch_rules.h"
 
 namespace sqlmask
 {
-
-// Whether the session may have taken a global mode set out of the script's
-// sight. A procedure the script did not define (sys.execute_prepared_stmt
-// in every MariaDB since 10.6 runs any text, joined by CONCAT where no word
-// shows) may set the global mode, which outlives the call (checked against
-// MariaDB 10.11); the session takes it where the client connects anew
-// (`connect`, `\r`) or the script sets sql_mode to DEFAULT. So once the
-// word CALL was read, anywhere (any procedure, code, text or comment), a
-// later place where the session may take the global mode is taken for one
-// that sets a mode:
-// - the word CONNECT (any letter case, a byte above 0x7F for any letter:
-//   the client compares command names in latin1) or `\r`, anywhere;
-// - the word SQL_MODE and then DEFAULT with no word between (`SET
-//   sql_mode = DEFAULT`, `SET STATEMENT sql_mode = DEFAULT FOR`, a prepared
-//   text's), and, where such a form was read before the CALL (a text
-//   prepared then), the word EXECUTE.
-// A CALL alone sets nothing. Words are ASCII letters, digits, '_' and '$'
-// (a word's leading digits dropped: "/*!50003CALL"); the client drops a
-// backslash command inside a statement and joins the bytes around it, so a
-// word that a backslash ends and that begins CALL, or SQL_MODE, PREPARE or
-// EXECUTE (which may set a mode of their own), counts as that word.
-// Read in blocks cut anywhere; a few bytes of state.
-class HiddenGlobalMode
-{
-public:
-    // Reads the script's next bytes: whether the session may have taken
-    // such a mode by now.
-    bool read(std::string_view bytes);
-
-private:
-    void endWord(bool atBackslash);
-    bool mayBeConnect() const;
-
-    static constexpr size_t kLongest = 8;
-    // The ASCII word being read (upper case; past kLongest, none of ours).
-    std::array<char, kLongest> word_{};
-    size_t size_ = 0;
-    bool long_ = false;
-    // The same with bytes above 0x7F in it, as the client's command names.
-    size_t wideSize_ = 0;
-    std::array<char, kLongest> wide_{};
-    bool backslash_ = false; // the byte read is a backslash command's
-    bool afterSqlMode_ = false;
-    bool defaultSeen_ = false;
-    bool called_ = false;
-    bool taken_ = false;
-};
 
 class ModeWatch
 {
@@ -162,70 +117,6 @@ private:
             Version,     // the version of an executable comment
             Delimiter    // a DELIMITER line, held to its end
         };
-        // What the server statement read so far is.
-        enum class Head : std::uint8_t
-        {
-            Start,    // no token yet
-            Create,   // CREATE or ALTER and what may come before the kind
-            Account,  // a definer's user or host
-            Begin,    // BEGIN: NOT ATOMIC make it a block
-            BeginNot, // BEGIN NOT
-            Program,  // a program or block: its words are the body's
-            Other     // anything else: at the top
-        };
-        // Where a program's body starts.
-        enum class Start : std::uint8_t
-        {
-            None,    // found, or not looked for
-            Name,    // a procedure's or function's name, up to its '('
-            Params,  // its parameters
-            Traits,  // what may come before its body: the body starts at another word
-            Type,    // a word of the returned type or a character set follows
-            Trigger, // a trigger's head, up to ROW
-            Order,   // FOLLOWS or PRECEDES: a trigger's name follows
-            Event,   // an event's head, up to DO
-            First    // the body's first token follows
-        };
-
-        // A word or a byte of punctuation, kept in place (no allocation).
-        class Token
-        {
-        public:
-            static constexpr size_t kCapacity = 32;
-            bool empty() const { return size_ == 0; }
-            size_t size() const { return size_; }
-            void clear() { size_ = 0; }
-            // Adds `c`; past the capacity, the last byte becomes '\0'.
-            void add(char c)
-            {
-                if (size_ < kCapacity)
-                    bytes_[size_++] = c;
-                else
-                    bytes_[kCapacity - 1] = '\0';
-            }
-            // Adds each byte of `text` in upper case, as add() would.
-            void addUpper(std::string_view text)
-            {
-                const size_t fits = std::min(text.size(), kCapacity - size_);
-                for (size_t i = 0; i < fits; ++i)
-                    bytes_[size_ + i] = AsciiUpper(text[i]);
-                size_ += fits;
-                if (fits < text.size())
-                    bytes_[kCapacity - 1] = '\0';
-            }
-            void assign(std::string_view text)
-            {
-                size_ = std::min(text.size(), kCapacity);
-                text.copy(bytes_.data(), size_);
-            }
-            std::string_view view() const { return {bytes_.data(), size_}; }
-            bool operator==(std::string_view text) const { return view() == text; }
-
-        private:
-            std::array<char, kCapacity> bytes_{};
-            size_t size_ = 0;
-        };
-
         void byte(char c);
         size_t skipRun(std::string_view piece, size_t from);
         size_t otherRun(std::string_view piece, size_t from, char delimiter);
@@ -233,11 +124,6 @@ private:
         void code(char c, bool blankBefore);
         void endToken();
         void token(std::string_view word, char punctuation);
-        void headToken(std::string_view word, char punctuation);
-        void bodyToken(std::string_view word, char punctuation);
-        void startToken(std::string_view word, char punctuation);
-        void open();
-        void semicolon();
         void endClientStatement();
         void delimiterLine();
         void mark(size_t at);
@@ -261,24 +147,12 @@ private:
         std::string line_; // a DELIMITER line's bytes after the word
         // The token being read: a word (ASCII letters, digits, '_', '$' and
         // bytes above 0x7F), upper case, its start at a line's blank start.
-        Token word_;
+        mode_watch::Token word_;
         bool wordAtLineStart_ = false;
         bool slash_ = false; // a '/' read: '*' opens a comment
         bool dash_ = false;  // a '-' read: another opens "--"
         // The server statement.
-        Head head_ = Head::Start;
-        Start start_ = Start::None;
-        std::uint64_t depth_ = 0;
-        std::uint32_t parens_ = 0;
-        bool statementStart_ = false; // a BEGIN here opens a block
-        bool ifPending_ = false;      // IF or REPEAT: a block unless '(' or NOT follows
-        bool global_ = false;         // the body's statement holds GLOBAL
-        bool declare_ = false;        // the body's statement is DECLARE
-        bool handler_ = false;        // ... HANDLER: a BEGIN after its conditions opens a block
-        bool label_ = false;          // a word at a statement's start: a label if ':' follows
-        std::uint8_t accountStep_ = 0;
-        Token last_; // the last word, or a byte of punctuation
-        Token beforeLast_;
+        mode_watch::BodyTokens tokens_;
         // During read(): the piece's offset of the byte read, and whether
         // the ranges have a body open.
         size_t at_ = 0;
@@ -287,49 +161,20 @@ private:
     };
 
     bool pieceMaySetMode(std::string_view piece);
-    bool openStatementMaySetMode(std::string_view piece);
-    bool keepOpen(std::string_view statement, bool body);
-    bool dynamicMaySetMode(std::string_view piece, size_t at, std::string_view word, bool body);
-    bool executeMaySetMode(std::string_view name) const;
-    void notePrepared(std::string_view name, bool may);
-    bool assignmentMaySetMode(std::string_view value) const;
-    void noteVariable(std::string_view piece, size_t at, bool body);
-    void forgetVariables();
 
-    // A statement's text longer than this that goes on past its piece may set one.
-    static constexpr size_t kLongestOpenStatement = 64 * 1024;
     // A word this long or shorter that a read ends in is read with the next
     // read (longer ones are no word the watch looks for).
     static constexpr size_t kLongestCutWord = 64;
-    // Past this many variables mentioned, any may have changed.
-    static constexpr size_t kMostChangedVariables = 256;
-    // Past this many prepared names, any may run anything.
-    static constexpr size_t kMostPreparedNames = 256;
 
     bool set_ = false;
-    HiddenGlobalMode hidden_;
     // The word the last read ended in.
     CutTail cut_;
-    // "PREPARE name FROM" or "EXECUTE IMMEDIATE" whose quoted text went on
-    // past the last piece (the input is cut at ';'), kept to its end.
-    std::string open_;
-    bool openInBody_ = false;
-    // User variables (upper case) saved from @@sql_mode, mentioned neither
-    // before nor since.
-    std::vector<std::string> saved_;
-    // User variables mentioned other than by a save; once any may have
-    // changed (a quoted name, a prepared text, too many), none is kept.
-    std::vector<std::string> changed_;
-    bool anyChanged_ = false;
     Scope scope_;
     // The ranges of the piece being read that are inside a body.
     std::vector<size_t> bodies_;
-    // Names (upper case) a PREPARE the script holds named; those a body
-    // prepared from a text that may set a mode; whether any name may run
-    // such a text (a quoted name, too many names).
-    std::vector<std::string> prepared_;
-    std::vector<std::string> mayRun_;
-    bool anyMayRun_ = false;
+    mode_watch::ModeStatements statements_;
+    // Read in the same pass as the statements' words (see HiddenGlobalMode).
+    mode_watch::HiddenGlobalMode hidden_;
 };
 
 } // namespace sqlmask

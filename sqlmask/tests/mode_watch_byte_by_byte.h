@@ -1,7 +1,10 @@
 #pragma once
 // The mode watch as it was before it read runs of bytes at once: every byte
-// through the lexer on its own. Kept to check that the watch decides as it
-// did (mode_watch_test.cpp); what it decides is told in sqlmask/mode_watch.h.
+// through the lexer on its own, every byte of a piece looked at for its
+// words, the hidden global mode fed every byte. Kept to check that the
+// watch's scans decide as these do (mode_watch_test.cpp); what a word or
+// token means is judged by the rules both share (sqlmask/mode_watch_rules.h),
+// what the watch decides is told in sqlmask/mode_watch.h.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "sqlmask/cut_tail.h"
+#include "sqlmask/mode_watch_rules.h"
 
 namespace sqlmask::byte_by_byte
 {
@@ -44,40 +48,10 @@ private:
             Version,     // the version of an executable comment
             Delimiter    // a DELIMITER line, held to its end
         };
-        // What the server statement read so far is.
-        enum class Head : std::uint8_t
-        {
-            Start,    // no token yet
-            Create,   // CREATE or ALTER and what may come before the kind
-            Account,  // a definer's user or host
-            Begin,    // BEGIN: NOT ATOMIC make it a block
-            BeginNot, // BEGIN NOT
-            Program,  // a program or block: its words are the body's
-            Other     // anything else: at the top
-        };
-        // Where a program's body starts.
-        enum class Start : std::uint8_t
-        {
-            None,    // found, or not looked for
-            Name,    // a procedure's or function's name, up to its '('
-            Params,  // its parameters
-            Traits,  // what may come before its body: the body starts at another word
-            Type,    // a word of the returned type or a character set follows
-            Trigger, // a trigger's head, up to ROW
-            Order,   // FOLLOWS or PRECEDES: a trigger's name follows
-            Event,   // an event's head, up to DO
-            First    // the body's first token follows
-        };
-
         void byte(char c);
         void code(char c, bool blankBefore);
         void endToken();
         void token(std::string_view word, char punctuation);
-        void headToken(std::string_view word, char punctuation);
-        void bodyToken(std::string_view word, char punctuation);
-        void startToken(std::string_view word, char punctuation);
-        void open();
-        void semicolon();
         void endClientStatement();
         void delimiterLine();
         void mark(size_t at);
@@ -107,19 +81,7 @@ private:
         bool dash_ = false;  // a '-' read: another opens "--"
         static constexpr size_t kLongestWord = 32;
         // The server statement.
-        Head head_ = Head::Start;
-        Start start_ = Start::None;
-        std::uint64_t depth_ = 0;
-        std::uint32_t parens_ = 0;
-        bool statementStart_ = false; // a BEGIN here opens a block
-        bool ifPending_ = false;      // IF or REPEAT: a block unless '(' or NOT follows
-        bool global_ = false;         // the body's statement holds GLOBAL
-        bool declare_ = false;        // the body's statement is DECLARE
-        bool handler_ = false;        // ... HANDLER: a BEGIN after its conditions opens a block
-        bool label_ = false;          // a word at a statement's start: a label if ':' follows
-        std::uint8_t accountStep_ = 0;
-        std::string last_; // the last word, or a byte of punctuation
-        std::string beforeLast_;
+        mode_watch::BodyTokens tokens_;
         // During read(): the piece's offset of the byte read, and whether
         // the ranges have a body open.
         size_t at_ = 0;
@@ -128,48 +90,19 @@ private:
     };
 
     bool pieceMaySetMode(std::string_view piece);
-    bool openStatementMaySetMode(std::string_view piece);
-    bool keepOpen(std::string_view statement, bool body);
-    bool dynamicMaySetMode(std::string_view piece, size_t at, std::string_view word, bool body);
-    bool executeMaySetMode(std::string_view name) const;
-    void notePrepared(std::string_view name, bool may);
-    bool assignmentMaySetMode(std::string_view value) const;
-    void noteVariable(std::string_view piece, size_t at, bool body);
-    void forgetVariables();
 
-    // A statement's text longer than this that goes on past its piece may set one.
-    static constexpr size_t kLongestOpenStatement = 64 * 1024;
     // A word this long or shorter that a read ends in is read with the next
     // read (longer ones are no word the watch looks for).
     static constexpr size_t kLongestCutWord = 64;
-    // Past this many variables mentioned, any may have changed.
-    static constexpr size_t kMostChangedVariables = 256;
-    // Past this many prepared names, any may run anything.
-    static constexpr size_t kMostPreparedNames = 256;
 
     bool set_ = false;
+    mode_watch::HiddenGlobalMode hidden_;
     // The word the last read ended in.
     CutTail cut_;
-    // "PREPARE name FROM" or "EXECUTE IMMEDIATE" whose quoted text went on
-    // past the last piece (the input is cut at ';'), kept to its end.
-    std::string open_;
-    bool openInBody_ = false;
-    // User variables (upper case) saved from @@sql_mode, mentioned neither
-    // before nor since.
-    std::vector<std::string> saved_;
-    // User variables mentioned other than by a save; once any may have
-    // changed (a quoted name, a prepared text, too many), none is kept.
-    std::vector<std::string> changed_;
-    bool anyChanged_ = false;
     Scope scope_;
     // The ranges of the piece being read that are inside a body.
     std::vector<size_t> bodies_;
-    // Names (upper case) a PREPARE the script holds named; those a body
-    // prepared from a text that may set a mode; whether any name may run
-    // such a text (a quoted name, too many names).
-    std::vector<std::string> prepared_;
-    std::vector<std::string> mayRun_;
-    bool anyMayRun_ = false;
+    mode_watch::ModeStatements statements_;
 };
 
 } // namespace sqlmask::byte_by_byte

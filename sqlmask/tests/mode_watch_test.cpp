@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -186,6 +188,7 @@ TEST(ModeWatch, AGlobalModeSetOutOfSightIsTakenByTheSession)
         {"connect\n\\r\nSET sql_mode = DEFAULT;\n" + call + secret, false, false},
         {call + "SELECT 'connection', 'a\\nb', default_week_format FROM t WHERE c = DEFAULT;\n", false},
         {call + "SET sql_mode = 'STRICT_ALL_TABLES', @a = 1, default_storage_engine = DEFAULT;\n", false, false},
+        {call + "SELECT @@sql_mode; -- default: STRICT_TRANS_TABLES\n", false, false},
     });
 }
 
@@ -262,7 +265,8 @@ TEST(ModeWatch, WhatMayEndABodyEndsIt)
 // Texts read after a piece, each by a copy of the watch: whether a mode set
 // there counts (at the top, not in a body), after a ';', an END, the
 // delimiters, a quote or comment closed; an EXECUTE of a name prepared
-// before; a variable saved before.
+// before; a variable saved before; whether a CALL, a DEFAULT of the mode
+// were read (a connection, a DEFAULT, an EXECUTE, a backslash command).
 const std::vector<std::string> & probes()
 {
     static const std::vector<std::string> kProbes = {
@@ -274,6 +278,9 @@ const std::vector<std::string> & probes()
         "'\"`*/\n; SET sql_mode = 'ANSI'",
         " EXECUTE s; ",
         " SET sql_mode = @saved; ",
+        "\nconnect\n",
+        " DEFAULT; EXECUTE s;",
+        "\\r",
     };
     return kProbes;
 }
@@ -324,30 +331,12 @@ std::vector<std::vector<std::string>> cutsOf(const std::string & script, std::mt
     return cuts;
 }
 
-// The watch read byte by byte, with what a global mode set out of sight
-// adds (read as the watch reads it).
-class ByteByByte
-{
-public:
-    bool read(std::string_view bytes)
-    {
-        if (set_)
-            return true;
-        const bool taken = hidden_.read(bytes);
-        set_ = watch_.read(bytes) || taken;
-        return set_;
-    }
-
-private:
-    sqlmask::byte_by_byte::ModeWatch watch_;
-    sqlmask::HiddenGlobalMode hidden_;
-    bool set_ = false;
-};
-
 void expectSameDecisions(const std::string & script, const std::string & name, std::mt19937 & random)
 {
     for (const std::vector<std::string> & pieces : cutsOf(script, random))
-        ASSERT_EQ(decisions<sqlmask::ModeWatch>(pieces), decisions<ByteByByte>(pieces)) << name << ":\n" << script;
+        ASSERT_EQ(decisions<sqlmask::ModeWatch>(pieces), decisions<sqlmask::byte_by_byte::ModeWatch>(pieces))
+            << name << ":\n"
+            << script;
 }
 
 std::string readFile(const std::filesystem::path & path)
@@ -489,6 +478,100 @@ TEST(ModeWatch, DecidesAsWhenReadByteByByteOnGeneratedScripts)
             text += fragments[std::uniform_int_distribution<size_t>(0, fragments.size() - 1)(random)];
         expectSameDecisions(text, "script " + std::to_string(script), random);
     }
+}
+
+// Scripts made at random of what the hidden global mode looks for, read in
+// the same pass as the statements' words: CALL and the places where the
+// session takes the global mode, words a backslash command cuts, bytes above
+// 0x7F in a command's name, words with leading digits, words longer than a
+// read keeps whole (a read may end inside them), '@' after a word (a read
+// keeps it with the word).
+TEST(ModeWatch, DecidesAsWhenReadByteByByteOnGeneratedGlobalModeWords)
+{
+    const std::vector<std::string> fragments = {
+        "CALL",
+        "call p()",
+        "CA",
+        "LL",
+        "CAL\\WL",
+        "connect",
+        "CONNECT",
+        "Conn\xe9"
+        "ct",
+        "C\xd6NNECT",
+        "\xc3\xa9",
+        "\xa0",
+        "\\r",
+        "\\",
+        "r",
+        "\\W",
+        "\\\\",
+        "sql_mode",
+        "SQL_MODE",
+        "sql_mode = ",
+        "SELECT @@sql_mode",
+        "@@sql_mode;",
+        " = ",
+        "DEFAULT",
+        "default",
+        "EXECUTE",
+        "SQL_\\W",
+        "50003",
+        "/*!50003CALL p() */",
+        "1connect",
+        "@",
+        "@v",
+        "@@",
+        "CALL@",
+        "connect@",
+        "default@",
+        ";",
+        ";",
+        " ",
+        " ",
+        "\n",
+        "\r\n",
+        "'",
+        "\"",
+        "x",
+        "_$",
+        "-- ",
+        "#",
+        std::string(70, 'A'),
+        std::string(70, '7'),
+        std::string(60, 'b') + "CALL",
+    };
+    std::mt19937 random(58202612);
+    for (int script = 0; script < 2000; ++script)
+    {
+        std::string text;
+        const int count = std::uniform_int_distribution<int>(1, 30)(random);
+        for (int i = 0; i < count; ++i)
+            text += fragments[std::uniform_int_distribution<size_t>(0, fragments.size() - 1)(random)];
+        expectSameDecisions(text, "script " + std::to_string(script), random);
+    }
+}
+
+// The whole test suite of the MariaDB server, or any other tree of scripts,
+// where MODE_WATCH_SCRIPTS names it (/usr/share/mysql/mysql-test, from
+// Debian's mariadb-test-data): too long for every run.
+TEST(ModeWatch, DecidesAsWhenReadByteByByteOnTheScriptsNamed)
+{
+    const char * const scripts = std::getenv("MODE_WATCH_SCRIPTS");
+    if (scripts == nullptr)
+        GTEST_SKIP() << "MODE_WATCH_SCRIPTS names no tree of scripts";
+    std::mt19937 random(58);
+    size_t files = 0;
+    for (const auto & entry : std::filesystem::recursive_directory_iterator(scripts))
+    {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".test" && extension != ".inc" && extension != ".sql"))
+            continue;
+        expectSameDecisions(readFile(entry.path()), entry.path().string(), random);
+        ++files;
+    }
+    std::cout << files << " scripts read\n";
+    EXPECT_GT(files, 0U);
 }
 
 } // namespace
