@@ -2,6 +2,7 @@
 
 #include "sqlmask/mode_watch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -59,6 +60,38 @@ Kind kindOf(char c)
     return kKinds[static_cast<unsigned char>(c)];
 }
 
+// By a word's first byte, the lengths (a bit each, 9 for any longer) at
+// which it may be looked at closer: PREPARE, EXECUTE and SQL_MODE, and the
+// hidden global mode's CALL, CONNECT, DEFAULT (and EXECUTE), by their first
+// letters; any length where it begins with a digit (the hidden global mode
+// drops it) or '$'.
+constexpr std::array<std::uint16_t, 256> judgedLengths()
+{
+    std::array<std::uint16_t, 256> table{};
+    for (size_t b = 0; b < table.size(); ++b)
+    {
+        const char lower = static_cast<char>(b | 0x20);
+        if ((b >= '0' && b <= '9') || b == '$')
+            table[b] = 0x3FF;
+        else if (!IsAsciiWordByte(static_cast<char>(b)))
+            continue;
+        else if (lower == 'c')
+            table[b] = 1U << 4 | 1U << 7;
+        else if (lower == 'd' || lower == 'e' || lower == 'p')
+            table[b] = 1U << 7;
+        else if (lower == 's')
+            table[b] = 1U << 8;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint16_t, 256> kJudgedLengths = judgedLengths();
+
+bool mayBeJudged(char first, size_t size)
+{
+    return (kJudgedLengths[static_cast<unsigned char>(first)] >> std::min<size_t>(size, 9) & 1U) != 0;
+}
+
 } // namespace
 
 bool ModeWatch::read(std::string_view bytes)
@@ -85,9 +118,10 @@ bool ModeWatch::read(std::string_view bytes)
 }
 
 // The piece's words and '@'s for the statements, and its bytes for the
-// hidden global mode, in one pass: a word it reads whole, and while it
-// holds nothing open, a ';' it is told of and the other bytes that are no
-// word's, '\\' or above 0x7F it passes over.
+// hidden global mode, in one pass. While the hidden global mode holds
+// nothing open, the bytes that are no word's, ';', '\\' or above 0x7F are
+// passed over, and so is a word that changes nothing for it (told of where
+// a '\\' or a byte above 0x7F follows it).
 bool ModeWatch::pieceMaySetMode(std::string_view piece)
 {
     size_t range = 0;
@@ -100,41 +134,87 @@ bool ModeWatch::pieceMaySetMode(std::string_view piece)
     statements_.startPiece();
     const char * const bytes = piece.data();
     const size_t size = piece.size();
+    bool idle = hidden_.idle();
+    bool quiet = hidden_.quiet();
+    /// Where the last word passed over ends.
+    size_t passedEnd = std::string_view::npos;
+    /// A word passed over is told of at a backslash or a byte above 0x7F
+    /// right after it, or at the piece's end (a read ends inside it).
+    const auto passedWordBefore = [&](size_t at) {
+        size_t from = at;
+        while (from > 0 && IsAsciiWordByte(bytes[from - 1]))
+            --from;
+        return std::string_view(bytes + from, at - from);
+    };
     for (size_t at = 0; at < size;)
     {
-        const Kind kind = kindOf(bytes[at]);
+        Kind kind = kindOf(bytes[at]);
+        if (kind == Plain && idle)
+        {
+            do
+                ++at;
+            while (at < size && (kind = kindOf(bytes[at])) == Plain);
+            if (at == size)
+                break;
+        }
         if (kind == Word)
         {
             size_t end = at + 1;
             while (end < size && IsAsciiWordByte(bytes[end]))
                 ++end;
-            if (mode_watch::ModeStatements::Judged(end - at) && statements_.word(piece, at, end - at, inBody(at)))
+            if (quiet && !mayBeJudged(bytes[at], end - at))
+            {
+                passedEnd = end;
+                at = end;
+                continue;
+            }
+            const std::string_view word(bytes + at, end - at);
+            if (mode_watch::ModeStatements::Judged(word[0], word.size())
+                && statements_.word(piece, at, word.size(), inBody(at)))
                 return true;
-            const std::string_view word = piece.substr(at, end - at);
-            if (hidden_.idle() && end < size && static_cast<unsigned char>(bytes[end]) < 0x80)
+            if (quiet && mode_watch::HiddenGlobalMode::passesOver(word))
+            {
+                passedEnd = end;
+                at = end;
+                continue;
+            }
+            if (idle && end < size && static_cast<unsigned char>(bytes[end]) < 0x80)
                 hidden_.word(word, bytes[end] == '\\');
             else
                 hidden_.read(word);
             if (hidden_.taken())
                 return true;
+            idle = hidden_.idle();
+            quiet = hidden_.quiet();
             at = end;
             continue;
         }
         if (kind == At)
             statements_.variable(piece, at, inBody(at));
-        if (!hidden_.idle() || kind == Hidden)
+        else if (kind == Semicolon && idle)
         {
+            hidden_.semicolon();
+            quiet = true;
+        }
+        if (!idle || kind == Hidden)
+        {
+            if (passedEnd == at)
+            {
+                /// A backslash ends the word passed over; a byte above 0x7F joins it to a run.
+                if (bytes[at] == '\\')
+                    hidden_.word(passedWordBefore(at), true);
+                else
+                    hidden_.read(passedWordBefore(at));
+            }
             if (hidden_.read(piece.substr(at, 1)))
                 return true;
+            idle = hidden_.idle();
+            quiet = hidden_.quiet();
         }
-        else if (kind == Semicolon)
-            hidden_.semicolon();
         ++at;
-        /// What follows up to a byte of another kind changes nothing.
-        if (hidden_.idle())
-            while (at < size && kindOf(bytes[at]) == Plain)
-                ++at;
     }
+    if (passedEnd == size)
+        hidden_.read(passedWordBefore(size));
     return false;
 }
 

@@ -969,7 +969,7 @@ void HiddenGlobalMode::byte(char c)
         afterSqlMode_ = false;
 }
 
-void HiddenGlobalMode::word(std::string_view bytes, bool atBackslash)
+void HiddenGlobalMode::ourWord(std::string_view bytes, bool atBackslash)
 {
     size_t from = 0;
     while (from < bytes.size() && bytes[from] >= '0' && bytes[from] <= '9')

@@ -150,8 +150,13 @@ private:
 class ModeStatements
 {
 public:
-    // Only words of PREPARE's, EXECUTE's or SQL_MODE's length are judged.
-    static constexpr bool Judged(size_t size) { return size == 7 || size == 8; }
+    // Only words of PREPARE's, EXECUTE's or SQL_MODE's length and first
+    // letter are judged.
+    static constexpr bool Judged(char first, size_t size)
+    {
+        first = AsciiUpper(first);
+        return size == 7 ? first == 'P' || first == 'E' : size == 8 && first == 'S';
+    }
 
     // A new piece is read.
     void startPiece() { skipVariableAt_ = std::string_view::npos; }
@@ -236,13 +241,65 @@ public:
     // No word, run with bytes above 0x7F or backslash command is open.
     bool idle() const { return size_ == 0 && !long_ && wideSize_ == 0 && !backslash_; }
     // While idle(): the ASCII word `bytes`, ended by an ASCII byte, a
-    // backslash where `atBackslash`.
-    void word(std::string_view bytes, bool atBackslash);
+    // backslash where `atBackslash`. A word that is none of ours, and that
+    // a backslash does not end, only ends one read before.
+    void word(std::string_view bytes, bool atBackslash)
+    {
+        const char first = bytes[0];
+        if (atBackslash || (first >= '0' && first <= '9') || EqualsIgnoreCase(bytes, ours(bytes.size(), first)))
+            ourWord(bytes, atBackslash);
+        else
+            afterSqlMode_ = false;
+    }
+    // Idle, and no SQL_MODE read just before: a word that passesOver()
+    // changes nothing.
+    bool quiet() const { return idle() && !afterSqlMode_; }
+    // Whether the word `bytes`, read while quiet() and ended by an ASCII
+    // byte that is no backslash, changes nothing: it is none of ours and
+    // begins with no digit. word() would do the same with it.
+    static constexpr bool passesOver(std::string_view bytes)
+    {
+        const char first = AsciiUpper(bytes[0]);
+        switch (bytes.size())
+        {
+            case 4:
+                return first == 'C' ? !EqualsIgnoreCase(bytes, "CALL") : first < '0' || first > '9';
+            case 7:
+                return first == 'C' ? !EqualsIgnoreCase(bytes, "CONNECT")
+                    : first == 'D'  ? !EqualsIgnoreCase(bytes, "DEFAULT")
+                    : first == 'E'  ? !EqualsIgnoreCase(bytes, "EXECUTE")
+                                    : first < '0' || first > '9';
+            case kLongest:
+                return first == 'S' ? !EqualsIgnoreCase(bytes, "SQL_MODE") : first < '0' || first > '9';
+            default:
+                return first < '0' || first > '9';
+        }
+    }
     void semicolon() { afterSqlMode_ = false; }
     bool taken() const { return taken_; }
 
 private:
+    // The word of ours of `size` bytes that begins with `first` (any
+    // letter case), or none.
+    static constexpr std::string_view ours(size_t size, char first)
+    {
+        switch (AsciiUpper(first))
+        {
+            case 'C':
+                return size == 4 ? "CALL" : size == 7 ? "CONNECT" : "";
+            case 'D':
+                return size == 7 ? "DEFAULT" : "";
+            case 'E':
+                return size == 7 ? "EXECUTE" : "";
+            case 'S':
+                return size == kLongest ? "SQL_MODE" : "";
+            default:
+                return "";
+        }
+    }
+
     void byte(char c);
+    void ourWord(std::string_view bytes, bool atBackslash);
     void endWord(std::string_view word, bool whole, bool atBackslash);
     bool mayBeConnect() const;
 

@@ -67,7 +67,8 @@ bool ModeWatch::pieceMaySetMode(std::string_view piece)
         if (wordStart != std::string_view::npos)
         {
             const size_t size = at - wordStart;
-            if (mode_watch::ModeStatements::Judged(size) && statements_.word(piece, wordStart, size, inBody(wordStart)))
+            if (mode_watch::ModeStatements::Judged(piece[wordStart], size)
+                && statements_.word(piece, wordStart, size, inBody(wordStart)))
                 return true;
             wordStart = std::string_view::npos;
         }
