@@ -87,9 +87,9 @@ constexpr std::array<std::uint16_t, 256> judgedLengths()
 
 constexpr std::array<std::uint16_t, 256> kJudgedLengths = judgedLengths();
 
-bool mayBeJudged(char first, size_t size)
+bool mayBeJudged(std::uint16_t lengths, size_t size)
 {
-    return (kJudgedLengths[static_cast<unsigned char>(first)] >> std::min<size_t>(size, 9) & 1U) != 0;
+    return lengths != 0 && (lengths >> std::min<size_t>(size, 9) & 1U) != 0;
 }
 
 } // namespace
@@ -159,10 +159,11 @@ bool ModeWatch::pieceMaySetMode(std::string_view piece)
         }
         if (kind == Word)
         {
+            const std::uint16_t lengths = kJudgedLengths[static_cast<unsigned char>(bytes[at])];
             size_t end = at + 1;
             while (end < size && IsAsciiWordByte(bytes[end]))
                 ++end;
-            if (quiet && !mayBeJudged(bytes[at], end - at))
+            if (quiet && !mayBeJudged(lengths, end - at))
             {
                 passedEnd = end;
                 at = end;

@@ -245,8 +245,7 @@ public:
     // a backslash does not end, only ends one read before.
     void word(std::string_view bytes, bool atBackslash)
     {
-        const char first = bytes[0];
-        if (atBackslash || (first >= '0' && first <= '9') || EqualsIgnoreCase(bytes, ours(bytes.size(), first)))
+        if (atBackslash || !passesOver(bytes))
             ourWord(bytes, atBackslash);
         else
             afterSqlMode_ = false;
@@ -259,21 +258,8 @@ public:
     // begins with no digit. word() would do the same with it.
     static constexpr bool passesOver(std::string_view bytes)
     {
-        const char first = AsciiUpper(bytes[0]);
-        switch (bytes.size())
-        {
-            case 4:
-                return first == 'C' ? !EqualsIgnoreCase(bytes, "CALL") : first < '0' || first > '9';
-            case 7:
-                return first == 'C' ? !EqualsIgnoreCase(bytes, "CONNECT")
-                    : first == 'D'  ? !EqualsIgnoreCase(bytes, "DEFAULT")
-                    : first == 'E'  ? !EqualsIgnoreCase(bytes, "EXECUTE")
-                                    : first < '0' || first > '9';
-            case kLongest:
-                return first == 'S' ? !EqualsIgnoreCase(bytes, "SQL_MODE") : first < '0' || first > '9';
-            default:
-                return first < '0' || first > '9';
-        }
+        const char first = bytes[0];
+        return (first < '0' || first > '9') && !EqualsIgnoreCase(bytes, ours(bytes.size(), first));
     }
     void semicolon() { afterSqlMode_ = false; }
     bool taken() const { return taken_; }
