@@ -827,23 +827,19 @@ bool ModeStatements::dynamicMaySetMode(std::string_view piece, size_t at, std::s
         case Dynamic::Form::Execute:
             return body ? anyMayRun_ || contains(mayRun_, upper(dynamic.name)) : executeMaySetMode(dynamic.name);
         case Dynamic::Form::Prepare:
-            if (effect == Effect::Variables)
-                forgetVariables();
-            if (body && effect == Effect::Open)
-                return !keepOpen(piece.substr(at), true);
-            if (body)
-            {
-                notePrepared(dynamic.name, effect != Effect::None && effect != Effect::Variables);
-                return false;
-            }
-            notePrepared(dynamic.name, false);
-            break;
         case Dynamic::Form::Immediate:
             if (effect == Effect::Variables)
                 forgetVariables();
             if (body && effect == Effect::Open)
                 return !keepOpen(piece.substr(at), true);
-            if (body)
+            if (dynamic.form == Dynamic::Form::Prepare)
+            {
+                /// What a body prepares runs where an EXECUTE at the top names it.
+                notePrepared(dynamic.name, body && effect != Effect::None && effect != Effect::Variables);
+                if (body)
+                    return false;
+            }
+            else if (body)
                 return effect == Effect::Anything || (effect == Effect::Mode && dynamic.text.global);
             break;
     }

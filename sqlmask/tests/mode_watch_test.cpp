@@ -339,6 +339,20 @@ void expectSameDecisions(const std::string & script, const std::string & name, s
             << script;
 }
 
+// 2,000 scripts of 1 to `most` fragments picked at random.
+void expectSameDecisionsOnScriptsOf(const std::vector<std::string> & fragments, int most, unsigned seed)
+{
+    std::mt19937 random(seed);
+    for (int script = 0; script < 2000; ++script)
+    {
+        std::string text;
+        const int count = std::uniform_int_distribution<int>(1, most)(random);
+        for (int i = 0; i < count; ++i)
+            text += fragments[std::uniform_int_distribution<size_t>(0, fragments.size() - 1)(random)];
+        expectSameDecisions(text, "script " + std::to_string(script), random);
+    }
+}
+
 std::string readFile(const std::filesystem::path & path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -469,15 +483,7 @@ TEST(ModeWatch, DecidesAsWhenReadByteByByteOnGeneratedScripts)
         "@",
         "@v",
     };
-    std::mt19937 random(20261217);
-    for (int script = 0; script < 2000; ++script)
-    {
-        std::string text;
-        const int count = std::uniform_int_distribution<int>(1, 40)(random);
-        for (int i = 0; i < count; ++i)
-            text += fragments[std::uniform_int_distribution<size_t>(0, fragments.size() - 1)(random)];
-        expectSameDecisions(text, "script " + std::to_string(script), random);
-    }
+    expectSameDecisionsOnScriptsOf(fragments, 40, 20261217);
 }
 
 // Scripts made at random of what the hidden global mode looks for, read in
@@ -541,15 +547,7 @@ TEST(ModeWatch, DecidesAsWhenReadByteByByteOnGeneratedGlobalModeWords)
         std::string(70, '7'),
         std::string(60, 'b') + "CALL",
     };
-    std::mt19937 random(58202612);
-    for (int script = 0; script < 2000; ++script)
-    {
-        std::string text;
-        const int count = std::uniform_int_distribution<int>(1, 30)(random);
-        for (int i = 0; i < count; ++i)
-            text += fragments[std::uniform_int_distribution<size_t>(0, fragments.size() - 1)(random)];
-        expectSameDecisions(text, "script " + std::to_string(script), random);
-    }
+    expectSameDecisionsOnScriptsOf(fragments, 30, 58202612);
 }
 
 // The whole test suite of the MariaDB server, or any other tree of scripts,
