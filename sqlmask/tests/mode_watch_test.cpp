@@ -502,8 +502,7 @@ TEST(ModeWatch, DecidesAsWhenReadByteByByteOnGeneratedGlobalModeWords)
         "CAL\\WL",
         "connect",
         "CONNECT",
-        "Conn\xe9"
-        "ct",
+        std::string("Conn\xe9") + "ct",
         "C\xd6NNECT",
         "\xc3\xa9",
         "\xa0",
@@ -555,7 +554,8 @@ TEST(ModeWatch, DecidesAsWhenReadByteByByteOnGeneratedGlobalModeWords)
 // Debian's mariadb-test-data): too long for every run.
 TEST(ModeWatch, DecidesAsWhenReadByteByByteOnTheScriptsNamed)
 {
-    const char * const scripts = std::getenv("MODE_WATCH_SCRIPTS");
+    const char * const scripts
+        = std::getenv("MODE_WATCH_SCRIPTS"); // NOLINT(concurrency-mt-unsafe): read once, on one thread
     if (scripts == nullptr)
         GTEST_SKIP() << "MODE_WATCH_SCRIPTS names no tree of scripts";
     std::mt19937 random(58);
