@@ -228,10 +228,11 @@ private:
 // EXECUTE (which may set a mode of their own), counts as that word.
 //
 // read() takes the script's bytes in order, cut anywhere, one at a time (a
-// few bytes of state). A scan of its own may hand over, while idle(), a
-// whole word with the byte after it in hand (word()), a ';' (semicolon())
-// and skip every other ASCII byte that is no word's, '\\' or ';': read()
-// would do the same with them.
+// few bytes of state). A scan of its own may, while idle(), hand over a
+// whole word with the byte after it in hand (word()) or, while quiet(),
+// pass over one that passesOver(), tell of a ';' (semicolon()), and skip
+// every other ASCII byte that is no word's or '\\': read() would do the
+// same with them.
 class HiddenGlobalMode
 {
 public:
@@ -242,7 +243,7 @@ public:
     bool idle() const { return size_ == 0 && !long_ && wideSize_ == 0 && !backslash_; }
     // While idle(): the ASCII word `bytes`, ended by an ASCII byte, a
     // backslash where `atBackslash`. A word that is none of ours, and that
-    // a backslash does not end, only ends one read before.
+    // a backslash does not end, only ends what a SQL_MODE before it began.
     void word(std::string_view bytes, bool atBackslash)
     {
         if (atBackslash || !passesOver(bytes))
