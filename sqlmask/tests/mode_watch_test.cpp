@@ -256,6 +256,8 @@ TEST(ModeWatch, WhatMayEndABodyEndsIt)
         /// Comments and texts hide no end from the watch.
         {"DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT '//', \"//\", `//`; -- //\n# //\n/* // */ " + set + "; END//",
          false},
+        /// A backslash escapes nothing in a name's back quotes: the statement ends at the ';' after it.
+        {"SELECT `a\\`;\nCREATE PROCEDURE `p`() BEGIN " + set + "; END;", false},
     });
 }
 
@@ -307,10 +309,11 @@ std::string decisions(const std::vector<std::string> & pieces)
 }
 
 // `script` cut at each ';' outside apostrophes (as quistor cuts standard
-// input), and cut at random places.
+// input), cut at random places, and whole (a run of the watch's may reach
+// past a ';' and a read's end only there).
 std::vector<std::vector<std::string>> cutsOf(const std::string & script, std::mt19937 & random)
 {
-    std::vector<std::vector<std::string>> cuts(2);
+    std::vector<std::vector<std::string>> cuts(3);
     bool quoted = false;
     size_t begin = 0;
     for (size_t at = 0; at < script.size(); ++at)
@@ -328,6 +331,7 @@ std::vector<std::vector<std::string>> cutsOf(const std::string & script, std::mt
         cuts[1].push_back(script.substr(begin, size));
         begin += size;
     }
+    cuts[2].push_back(script);
     return cuts;
 }
 
