@@ -96,6 +96,14 @@ void BM_HostileFourMiB(benchmark::State & state)
 {
     maskText(state, hostile());
 }
+// A run of bytes that may each be a blank (0xFF in cp866) in an account
+// statement: every byte of the run may end a word.
+void BM_BlankHighBytes(benchmark::State & state)
+{
+    std::string text = "ALTER USER a IDENTIFIED BY 'pw' ";
+    text.append(static_cast<size_t>(state.range(0)), '\xFF');
+    maskText(state, text);
+}
 
 BENCHMARK(BM_PlainStatementQuickLook);
 BENCHMARK(BM_QuickLookTypicalSelect);
@@ -105,5 +113,6 @@ BENCHMARK(BM_AccountStatement);
 BENCHMARK(BM_ProcedureWithoutSecret);
 BENCHMARK(BM_ProcedureWithSecret);
 BENCHMARK(BM_HostileFourMiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlankHighBytes)->Arg(165)->Arg(2000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
