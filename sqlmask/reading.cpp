@@ -97,6 +97,7 @@ bool Reading::step()
         return false;
     }
     const size_t from = at_;
+    readings_.stepped(at_, st_);
     switch (st_.place)
     {
         case Place::Sql:

@@ -80,6 +80,14 @@ public:
     bool wordsAlone() const { return wordsAlone_; }
     // Whether the budget was spent (the text is then masked whole).
     bool overBudget() const { return overBudget_; }
+    // Keeps in `steps` the place and state of every step of every reading,
+    // for the tests.
+    void traceSteps(std::vector<std::pair<size_t, ReadState>> * steps) { steps_ = steps; }
+    void stepped(size_t at, const ReadState & state)
+    {
+        if (steps_ != nullptr)
+            steps_->emplace_back(at, state);
+    }
 
     // The work all readings together may do per byte of the text, and in
     // any case: a step costs a unit and one more for each byte it reads.
@@ -118,6 +126,7 @@ private:
     // The last runs that pastBlanks() and numberEnd() looked through.
     size_t blanksFrom_ = 1, blanksTo_ = 0, numberFrom_ = 1, numberTo_ = 0;
     bool wordsAlone_ = false;
+    std::vector<std::pair<size_t, ReadState>> * steps_ = nullptr;
 };
 
 // What is known of a word's bytes without looking at them again: whether it

@@ -1,7 +1,8 @@
 // The cost of masking a text by the server reading: a statement without a
 // secret word (the quick look alone, and read anyway), the quick look on an
 // application's usual SELECT (170 B) and CREATE TABLE (900 B), account statements,
-// a 20 KB stored procedure, and a 4 MiB text built to keep readings apart.
+// a 20 KB stored procedure, a 4 MiB text built to keep readings apart, and
+// runs of bytes that may be blanks.
 
 #include <benchmark/benchmark.h>
 
@@ -97,12 +98,32 @@ void BM_HostileFourMiB(benchmark::State & state)
     maskText(state, hostile());
 }
 // A run of bytes that may each be a blank (0xFF in cp866) in an account
-// statement: every byte of the run may end a word.
+// statement, after it: every byte of the run may end a word and begin
+// another. Read a word at a time, each reading that began a word after such
+// a byte read the rest of the run again: 165 bytes took 2.7 ms, 2,000 bytes
+// 45 ms, and 200,000 bytes spent the budget after 1.3 s (the text masked
+// whole). The words of the run read together: 25 us, 0.5 ms, 60 ms.
 void BM_BlankHighBytes(benchmark::State & state)
 {
     std::string text = "ALTER USER a IDENTIFIED BY 'pw' ";
     text.append(static_cast<size_t>(state.range(0)), '\xFF');
     maskText(state, text);
+}
+// The same with a letter or a digit (a number) between those bytes.
+void runOf(benchmark::State & state, std::string_view unit)
+{
+    std::string text = "ALTER USER a IDENTIFIED BY 'pw' ";
+    while (text.size() < static_cast<size_t>(state.range(0)))
+        text += unit;
+    maskText(state, text);
+}
+void BM_BlankHighBytesAndLetters(benchmark::State & state)
+{
+    runOf(state, "a\xFF");
+}
+void BM_BlankHighBytesAndDigits(benchmark::State & state)
+{
+    runOf(state, "1\xFF");
 }
 
 BENCHMARK(BM_PlainStatementQuickLook);
@@ -114,5 +135,7 @@ BENCHMARK(BM_ProcedureWithoutSecret);
 BENCHMARK(BM_ProcedureWithSecret);
 BENCHMARK(BM_HostileFourMiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlankHighBytes)->Arg(165)->Arg(2000)->Arg(200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlankHighBytesAndLetters)->Arg(2000)->Arg(200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlankHighBytesAndDigits)->Arg(2000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

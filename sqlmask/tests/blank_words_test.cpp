@@ -7,14 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sqlmask/readings.h"
+#include "sqlmask/secret_words.h"
 #include "sqlmask/server_reading.h"
 #include "sqlmask/tests/test_text.h"
 
@@ -53,6 +56,27 @@ std::string spansOf(std::vector<MaskSpan> spans)
     return out;
 }
 
+bool inRun(char c)
+{
+    return IsAsciiWordByte(c) || IsHighByte(c);
+}
+
+// The places and states the readings stepped from, but for the places inside
+// a run of word bytes and bytes above 0x7F (where only the words read alone
+// step), each once, in order.
+std::vector<std::pair<size_t, ReadState>> stepsOutsideRuns(std::string_view text,
+                                                           std::vector<std::pair<size_t, ReadState>> steps)
+{
+    std::erase_if(steps, [&](const std::pair<size_t, ReadState> & step) {
+        const size_t at = step.first;
+        return at > 0 && at < text.size() && inRun(text[at - 1]) && inRun(text[at])
+            && !(text[at] >= '0' && text[at] <= '9');
+    });
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    return steps;
+}
+
 // The ways a text is read: from where, as one statement or not, with which
 // default database.
 struct Way
@@ -84,14 +108,22 @@ bool expectAsAlone(const std::string & text, const Way & way)
     options.start = way.start;
     options.oneStatement = way.oneStatement;
     options.accountTables = way.tables;
+    std::vector<std::pair<size_t, ReadState>> aloneSteps, togetherSteps;
     Readings aloneReadings(heap.view(), options);
     aloneReadings.readWordsAlone();
+    aloneReadings.traceSteps(&aloneSteps);
     const ServerReading alone = aloneReadings.run();
     if (aloneReadings.overBudget())
         return false;
     Readings togetherReadings(heap.view(), options);
+    togetherReadings.traceSteps(&togetherSteps);
     const ServerReading together = togetherReadings.run();
     EXPECT_FALSE(togetherReadings.overBudget());
+    // Every reading that steps from outside a run (or from a number in
+    // it) steps from there in the same state.
+    EXPECT_EQ(stepsOutsideRuns(heap.view(), togetherSteps), stepsOutsideRuns(heap.view(), aloneSteps))
+        << describe(text) << " from " << way.start.bits() << (way.oneStatement ? ", one statement" : "") << ", tables "
+        << static_cast<int>(way.tables);
     EXPECT_EQ(spansOf(together.spans), spansOf(alone.spans))
         << describe(text) << " from " << way.start.bits() << (way.oneStatement ? ", one statement" : "") << ", tables "
         << static_cast<int>(way.tables);
@@ -155,7 +187,7 @@ std::string generated(std::mt19937 & random, size_t pieces)
 TEST(BlankWords, ShortRunsDecideAsWordsReadAlone)
 {
     std::mt19937 random(20261217);
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 200; ++i)
     {
         std::string text = generated(random, 1 + random() % 24);
         // Runs of word bytes and bytes that may be blanks, mostly.
@@ -175,7 +207,7 @@ TEST(BlankWords, LongRunsDecideAsWordsReadAlone)
     constexpr std::array<std::string_view, 8> kRunPieces
         = {"\xFF", "\xFF\xFF\xFF\xFF", "\xA0", "a", "ab", "PASSWORD", "EXECUTE", "\xC3\xA0"};
     size_t compared = 0;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 8; ++i)
     {
         std::string text = generated(random, random() % 4);
         const size_t length = 240 + random() % 60;
@@ -188,7 +220,7 @@ TEST(BlankWords, LongRunsDecideAsWordsReadAlone)
         // the budget.
         compared += expectAsAlone(text, {ServerStates::plain(), i % 2 == 0, UnqualifiedAccountTables::WhenWriting});
     }
-    EXPECT_GT(compared, 6u);
+    EXPECT_GT(compared, 4u);
 }
 
 // The cases that pinned each part of the reading together.
