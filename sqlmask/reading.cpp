@@ -848,11 +848,26 @@ private:
         const size_t next = at + 1;
         for (const size_t s : blankStates_)
         {
-            if (next == end_ || isDigit(text_[next]))
-                reading_.forkAt(next, states_[s]); // what follows the run, or a number
+            if (next == end_)
+                reading_.forkAt(next, states_[s]); // what follows the run
+            else if (isDigit(text_[next]))
+                number(next, states_[s]);
             else
                 fresh_.push_back({kindAfter(s, next), next, newMatcher()});
         }
+    }
+
+    // A number that begins after a blank at `at`, read as the reading there
+    // would read it in its first step (every such number ends where the
+    // first does: the readings after them meet there).
+    void number(size_t at, const ReadState & state)
+    {
+        readings_.stepped(at, state);
+        Reading r(readings_, text_, at, state, reading_.anchors_);
+        const CodeUnits units = std::exchange(r.st_.introducer, Introducer()).units;
+        r.number(units);
+        if (readings_.spend(1))
+            reading_.forkAt(r.at_, r.st_);
     }
 
     // The words of every kind and group that end where the run ends

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "sqlmask/bench/bench_texts.h"
+#include "sqlmask/readings.h"
 #include "sqlmask/server_reading.h"
 
 namespace
@@ -98,32 +99,52 @@ void BM_HostileFourMiB(benchmark::State & state)
     maskText(state, hostile());
 }
 // A run of bytes that may each be a blank (0xFF in cp866) in an account
-// statement, after it: every byte of the run may end a word and begin
-// another. Read a word at a time, each reading that began a word after such
-// a byte read the rest of the run again: 165 bytes took 2.7 ms, 2,000 bytes
-// 45 ms, and 200,000 bytes spent the budget after 1.3 s (the text masked
-// whole). The words of the run read together: 25 us, 0.5 ms, 60 ms.
+// statement, after its password: every byte of the run may end a word and
+// begin another. Read a word at a time (BM_BlankHighBytesReadAlone), each
+// reading that began a word after such a byte read the rest of the run
+// again: 165 bytes took 2.7 ms, 2,000 bytes 45 ms, and 200,000 bytes spent
+// the budget after 1.3 s (the text masked whole). The words of the run read
+// together: 27 us, 0.44 ms and 43 ms.
+std::string blankRun(std::string_view first, std::string_view unit, size_t size)
+{
+    std::string text = "ALTER USER a IDENTIFIED BY 'pw' ";
+    text += first;
+    while (text.size() < size)
+        text += unit;
+    return text;
+}
 void BM_BlankHighBytes(benchmark::State & state)
 {
-    std::string text = "ALTER USER a IDENTIFIED BY 'pw' ";
-    text.append(static_cast<size_t>(state.range(0)), '\xFF');
-    maskText(state, text);
+    maskText(state, blankRun({}, "\xFF", static_cast<size_t>(state.range(0))));
 }
-// The same with a letter or a digit (a number) between those bytes.
-void runOf(benchmark::State & state, std::string_view unit)
+void BM_BlankHighBytesReadAlone(benchmark::State & state)
 {
-    std::string text = "ALTER USER a IDENTIFIED BY 'pw' ";
-    while (text.size() < static_cast<size_t>(state.range(0)))
-        text += unit;
-    maskText(state, text);
+    const std::string text = blankRun({}, "\xFF", static_cast<size_t>(state.range(0)));
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is the benchmark's own
+    {
+        sqlmask::Readings readings(text, {});
+        readings.readWordsAlone();
+        benchmark::DoNotOptimize(readings.run());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+// The same with a letter, or a digit (a number begins after the blank),
+// after each of those bytes.
 void BM_BlankHighBytesAndLetters(benchmark::State & state)
 {
-    runOf(state, "a\xFF");
+    maskText(state,
+             blankRun({},
+                      "\xFF"
+                      "a",
+                      static_cast<size_t>(state.range(0))));
 }
 void BM_BlankHighBytesAndDigits(benchmark::State & state)
 {
-    runOf(state, "1\xFF");
+    maskText(state,
+             blankRun("a",
+                      "\xFF"
+                      "1",
+                      static_cast<size_t>(state.range(0))));
 }
 
 BENCHMARK(BM_PlainStatementQuickLook);
@@ -135,6 +156,7 @@ BENCHMARK(BM_ProcedureWithoutSecret);
 BENCHMARK(BM_ProcedureWithSecret);
 BENCHMARK(BM_HostileFourMiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlankHighBytes)->Arg(165)->Arg(2000)->Arg(200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlankHighBytesReadAlone)->Arg(165)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlankHighBytesAndLetters)->Arg(2000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlankHighBytesAndDigits)->Arg(2000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
