@@ -6,7 +6,9 @@
 // on without touching the queue. The work is bounded by the number of
 // distinct states at each place, so it is linear in the text; a budget in
 // proportion to the text's length stops a text built to keep very many
-// states apart, which is then masked whole.
+// states apart, which is then masked whole. The words of a run of bytes
+// that may be blanks (0xA0, 0xFF) are read by one reading together (a
+// reading per word would read the rest of the run again at each such byte).
 
 #include <cstddef>
 #include <cstdint>
