@@ -4,8 +4,12 @@
 // comment that may be executable), the reading forks.
 
 #include <algorithm>
+#include <array>
+#include <compare>
+#include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "sqlmask/ascii.h"
 #include "sqlmask/readings.h"
@@ -93,6 +97,7 @@ bool Reading::step()
         return false;
     }
     const size_t from = at_;
+    readings_.stepped(at_, st_);
     switch (st_.place)
     {
         case Place::Sql:
@@ -464,8 +469,40 @@ void Reading::nameBody(char close)
 // '[' after it into the word; the reading that does is forked. So is one
 // that takes a byte that may be a blank (0xA0, 0xFF) for one: the client's
 // character set is not known, and in latin1 (the server's default) and
-// other single-byte sets such a byte separates words.
+// other single-byte sets such a byte separates words. The words of a run
+// that holds such bytes are read together (wordsOfRun).
 void Reading::word(CodeUnits units)
+{
+    if (readings_.wordsAlone())
+        return wordAlone(units);
+    const size_t begin = at_;
+    size_t end = begin;
+    bool blanks = false;
+    for (; end < text_.size() && (IsAsciiWordByte(text_[end]) || IsHighByte(text_[end])); ++end)
+        blanks = blanks || mayBeBlank(text_[end]);
+    if (blanks)
+        return wordsOfRun(begin, end, units);
+    at_ = end;
+    forkBeforeQuote(begin);
+    wordRead(text_.substr(begin, at_ - begin), units);
+}
+
+// At the end of a word begun at `begin`: where its last byte may lead a
+// two-byte character whose second byte is the '`' or '[' after it, forks
+// the reading that takes that byte into the word.
+void Reading::forkBeforeQuote(size_t begin)
+{
+    if (at_ == begin || at_ >= text_.size() || !mayLead(text_[at_ - 1]) || (text_[at_] != '`' && text_[at_] != '['))
+        return;
+    Reading paired = *this;
+    paired.at_ = at_ + 1;
+    paired.name(text_.substr(begin, paired.at_ - begin), true);
+    forkAt(paired.at_, paired.st_);
+}
+
+// A bare word read alone (Readings::readWordsAlone): each byte that may be a
+// blank forks a reading that reads on after it.
+void Reading::wordAlone(CodeUnits units)
 {
     const size_t begin = at_;
     while (at_ < text_.size())
@@ -528,6 +565,383 @@ void Reading::forkAtBlankHighByte(size_t begin, CodeUnits units)
     forkAt(at_ + 1, blank.st_);
 }
 
+// The words of a run of word bytes and bytes above 0x7F, [begin, end), that
+// holds bytes that may be blanks (0xA0, 0xFF), read from a reading that
+// stands at its start: each such byte may end the word before it and begin
+// another after it, or go on the word.
+//
+// Read one by one, every reading that begins a word after such a byte would
+// read the rest of the run and fork at each such byte in it, which costs
+// the square of the run's length. Here the words are read together, a byte
+// at a time. What a word says depends on its bytes only through a few
+// things once it holds a byte above 0x7F: such a word is no keyword, no
+// account table's and no place word; it is no introducer before a byte
+// that may be a blank; and whether it holds a secret word (and PASSWORD)
+// is what a WordMatcher fed its bytes tells, while the word has at most
+// Reading::kLongestName bytes. So the words past such a byte that began in
+// one state and the same matcher state read alike, and one of them stands
+// for them all; of the longer ones, looked up in the words found in the
+// whole text, the first and the last stand for them (the longer a word, the
+// more secret word ends it holds). A word begun after the last byte that may
+// be a blank is read as it is. The readings that leave the run are forked
+// where they leave it, as each would be read alone; all the words a reading
+// reads here have its anchors.
+class RunOfWords
+{
+public:
+    RunOfWords(Reading & reading, size_t begin, size_t end, CodeUnits units)
+        : reading_(reading)
+        , readings_(reading.readings_)
+        , text_(reading.text_)
+        , begin_(begin)
+        , end_(end)
+    {
+        fresh_.push_back({kindOf(reading.st_, units, text_[begin] == '_'), begin, newMatcher()});
+    }
+
+    void read()
+    {
+        for (size_t at = begin_; at < end_; ++at)
+        {
+            const char c = text_[at];
+            if (at + 1 == end_ && at + 1 < text_.size() && mayLead(c) && (text_[at + 1] == '`' || text_[at + 1] == '['))
+                pairedNames(at);
+            const bool blank = mayBeBlank(c);
+            if (blank)
+                blankWords(at);
+            if (!readings_.spend(fresh_.size() + groups_.size()))
+                return;
+            for (Fresh & f : fresh_)
+                f.words.feed(c);
+            for (Group & g : groups_)
+                g.words.feed(c);
+            if (blank)
+                afterBlank(at);
+        }
+        const std::vector<ReadState> ends = lastWords();
+        reading_.at_ = end_;
+        reading_.st_ = ends.front();
+        for (size_t i = 1; i < ends.size(); ++i)
+            reading_.forkAt(end_, ends[i]);
+    }
+
+private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+
+    // The begins of a kind's words past a byte that may be a blank, in
+    // order: the first, the last of those that are longer than a name
+    // wherever the run is read now, and the others.
+    struct Begins
+    {
+        size_t first = kNone, lastLong = kNone;
+        std::vector<size_t> recent; // from `from` on
+        size_t from = 0;
+        void add(size_t begin)
+        {
+            if (first == kNone)
+                first = begin;
+            recent.push_back(begin);
+        }
+        // Those before `limit` are long wherever the run is read now.
+        void pass(size_t limit)
+        {
+            for (; from < recent.size() && recent[from] < limit; ++from)
+                lastLong = recent[from];
+            if (from > 64 && from * 2 > recent.size())
+            {
+                recent.erase(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(from));
+                from = 0;
+            }
+        }
+    };
+    // The words that began in one state after one introducer, with '_' as
+    // their first byte or not.
+    struct Kind
+    {
+        ReadState state;
+        CodeUnits units;
+        bool underscore;
+        Begins begins;
+        size_t empty = kNone; // the state after no word (the byte a blank)
+    };
+    // A word begun after the last byte that may be a blank.
+    struct Fresh
+    {
+        size_t kind;
+        size_t begin;
+        WordMatcher words;
+    };
+    // The words of a kind past a byte that may be a blank that the same
+    // matcher state stands for; the last one begun.
+    struct Group
+    {
+        size_t kind;
+        WordMatcher words;
+        size_t latest;
+    };
+    // The state a word past a byte that may be a blank leaves before another
+    // such byte, by its kind, its facts and the first byte after the blanks
+    // after it (-1: none).
+    struct Known
+    {
+        size_t kind;
+        bool secret, password;
+        int after;
+        size_t state;
+    };
+
+    static WordMatcher newMatcher() { return WordMatcher(HighBytes::LetterPerCharacter); }
+
+    size_t kindOf(const ReadState & state, CodeUnits units, bool underscore)
+    {
+        for (size_t k = 0; k < kinds_.size(); ++k)
+            if (kinds_[k].units == units && kinds_[k].underscore == underscore && kinds_[k].state == state)
+                return k;
+        kinds_.push_back({state, units, underscore, {}});
+        return kinds_.size() - 1;
+    }
+
+    // The kind of a word that begins at `begin` after a blank in state s.
+    size_t kindAfter(size_t s, size_t begin)
+    {
+        const bool underscore = text_[begin] == '_';
+        size_t & kind = kindsAfter_[s][underscore ? 1 : 0];
+        if (kind == kNone)
+        {
+            ReadState inWord = states_[s];
+            const CodeUnits units = std::exchange(inWord.introducer, Introducer()).units;
+            kind = kindOf(inWord, units, underscore);
+        }
+        return kind;
+    }
+
+    size_t stateIndex(const ReadState & state)
+    {
+        const auto it = std::find(states_.begin(), states_.end(), state);
+        if (it != states_.end())
+            return static_cast<size_t>(it - states_.begin());
+        states_.push_back(state);
+        kindsAfter_.push_back({kNone, kNone});
+        return states_.size() - 1;
+    }
+
+    // A reading at `at` in the state of kind k.
+    Reading readingAt(size_t at, size_t k) const
+    {
+        return Reading(readings_, text_, at, kinds_[k].state, reading_.anchors_);
+    }
+
+    static void keep(std::vector<ReadState> & states, const ReadState & state)
+    {
+        if (std::find(states.begin(), states.end(), state) == states.end())
+            states.push_back(state);
+    }
+
+    // The begins of a kind's words that are longer than a name at `end`:
+    // the first and the last (none, or twice the same).
+    struct LongBegins
+    {
+        bool any = false;
+        size_t first = 0, last = 0;
+    };
+    static LongBegins longBegins(const Kind & kind, size_t end)
+    {
+        const Begins & begins = kind.begins;
+        if (end <= Reading::kLongestName || begins.first == kNone || begins.first >= end - Reading::kLongestName)
+            return {};
+        const auto from = begins.recent.begin() + static_cast<std::ptrdiff_t>(begins.from);
+        const auto last = std::lower_bound(from, begins.recent.end(), end - Reading::kLongestName);
+        return {true, begins.first, last == from ? begins.lastLong : *(last - 1)};
+    }
+
+    // Whether the group has a word of at most a name's length at `end`.
+    static bool holdsShortWord(const Group & g, size_t end) { return g.latest + Reading::kLongestName >= end; }
+
+    // The state a word of kind k past a byte that may be a blank, begun at
+    // `begin`, leaves at `end`, a byte that may be a blank; `next` is the
+    // first byte after the blanks there (which tells whether a lone '.' may
+    // follow).
+    size_t knownState(size_t k, const WordFacts & facts, size_t next, size_t begin, size_t end)
+    {
+        const int after = next < text_.size() ? static_cast<unsigned char>(text_[next]) : -1;
+        for (const Known & known : known_)
+            if (known.kind == k && known.secret == facts.secret && known.password == facts.password
+                && known.after == after)
+                return known.state;
+        Reading r = readingAt(end, k);
+        r.facts_ = &facts;
+        r.wordRead(text_.substr(begin, end - begin), kinds_[k].units);
+        known_.push_back({k, facts.secret, facts.password, after, stateIndex(r.st_)});
+        return known_.back().state;
+    }
+
+    void add(size_t state)
+    {
+        if (std::find(blankStates_.begin(), blankStates_.end(), state) == blankStates_.end())
+            blankStates_.push_back(state);
+    }
+
+    // The words that end before the byte at `at`, which may be a blank: the
+    // states after them go in blankStates_.
+    void blankWords(size_t at)
+    {
+        blankStates_.clear();
+        for (const Fresh & f : fresh_)
+        {
+            Kind & kind = kinds_[f.kind];
+            if (at == f.begin && kind.empty == kNone)
+            {
+                ReadState state = kind.state;
+                state.introducer.units = kind.units;
+                kind.empty = stateIndex(state);
+            }
+            if (at == f.begin)
+            {
+                add(kind.empty);
+                continue;
+            }
+            Reading r = readingAt(at, f.kind);
+            r.wordRead(text_.substr(f.begin, at - f.begin), kind.units);
+            add(stateIndex(r.st_));
+        }
+        // A word's place may depend on the byte after the blanks after it.
+        const size_t next = readings_.pastBlanks(at);
+        for (const Group & g : groups_)
+            if (holdsShortWord(g, at))
+                add(knownState(g.kind, {g.words.foundWord(), g.words.foundWord(0)}, next, g.latest, at));
+        for (size_t k = 0; k < kinds_.size(); ++k)
+            if (const LongBegins longer = longBegins(kinds_[k], at); longer.any)
+                for (const size_t begin : {longer.first, longer.last})
+                    add(knownState(k, {readings_.holdsSecretWord(begin, at), true}, next, begin, at));
+    }
+
+    // After the byte at `at`, which may be a blank: the fresh words join the
+    // groups, and the readings that took the byte for a blank read on.
+    void afterBlank(size_t at)
+    {
+        for (Fresh & f : fresh_)
+        {
+            kinds_[f.kind].begins.add(f.begin);
+            groups_.push_back({f.kind, f.words, f.begin});
+        }
+        fresh_.clear();
+        // Groups of one kind and matcher state become one; those whose words
+        // are all longer than a name are left to longBegins.
+        std::sort(groups_.begin(), groups_.end(), [](const Group & a, const Group & b) {
+            return a.kind != b.kind ? a.kind < b.kind : std::is_lt(a.words <=> b.words);
+        });
+        size_t kept = 0;
+        for (const Group & g : groups_)
+        {
+            if (!holdsShortWord(g, at + 1))
+                continue;
+            if (kept > 0 && groups_[kept - 1].kind == g.kind && groups_[kept - 1].words == g.words)
+                groups_[kept - 1].latest = std::max(groups_[kept - 1].latest, g.latest);
+            else
+                groups_[kept++] = g;
+        }
+        groups_.resize(kept);
+        // Every end read from now on is past `at`.
+        if (at + 1 > Reading::kLongestName)
+            for (Kind & kind : kinds_)
+                kind.begins.pass(at + 1 - Reading::kLongestName);
+        const size_t next = at + 1;
+        for (const size_t s : blankStates_)
+        {
+            if (next == end_)
+                reading_.forkAt(next, states_[s]); // what follows the run
+            else if (isDigit(text_[next]))
+                number(next, states_[s]);
+            else
+                fresh_.push_back({kindAfter(s, next), next, newMatcher()});
+        }
+    }
+
+    // A number that begins after a blank at `at`, read as the reading there
+    // would read it in its first step (every such number ends where the
+    // first does: the readings after them meet there).
+    void number(size_t at, const ReadState & state)
+    {
+        readings_.stepped(at, state);
+        Reading r(readings_, text_, at, state, reading_.anchors_);
+        const CodeUnits units = std::exchange(r.st_.introducer, Introducer()).units;
+        r.number(units);
+        if (readings_.spend(1))
+            reading_.forkAt(r.at_, r.st_);
+    }
+
+    // The words of every kind and group that end where the run ends
+    // (`end`, with its byte) or at `end` (a byte that may lead a two-byte
+    // character and the '`' or '[' after it taken into the word as a name):
+    // each read as a reading alone reads it, the facts of a group's words
+    // from its matcher fed the bytes in `extra`.
+    template <typename ReadWord>
+    std::vector<ReadState> wordsEndingAt(size_t end, std::string_view extra, ReadWord readWord)
+    {
+        std::vector<ReadState> out;
+        for (const Fresh & f : fresh_)
+        {
+            Reading r = readingAt(end, f.kind);
+            readWord(r, text_.substr(f.begin, end - f.begin), kinds_[f.kind].units);
+            keep(out, r.st_);
+        }
+        for (const Group & g : groups_)
+        {
+            if (!holdsShortWord(g, end))
+                continue;
+            WordMatcher words = g.words;
+            for (const char c : extra)
+                words.feed(c);
+            const WordFacts facts{words.foundWord(), words.foundWord(0)};
+            Reading r = readingAt(end, g.kind);
+            r.facts_ = &facts;
+            readWord(r, text_.substr(g.latest, end - g.latest), kinds_[g.kind].units);
+            keep(out, r.st_);
+        }
+        for (size_t k = 0; k < kinds_.size(); ++k)
+            if (const LongBegins longer = longBegins(kinds_[k], end); longer.any)
+                for (const size_t begin : {longer.first, longer.last})
+                {
+                    Reading r = readingAt(end, k);
+                    readWord(r, text_.substr(begin, end - begin), kinds_[k].units);
+                    keep(out, r.st_);
+                }
+        return out;
+    }
+
+    std::vector<ReadState> lastWords()
+    {
+        return wordsEndingAt(end_, {}, [](Reading & r, std::string_view w, CodeUnits units) { r.wordRead(w, units); });
+    }
+
+    // At the run's last byte, which may lead a two-byte character whose
+    // second byte is the '`' or '[' after it: each word taken with both.
+    void pairedNames(size_t at)
+    {
+        const std::vector<ReadState> states = wordsEndingAt(
+            at + 2, text_.substr(at, 2), [](Reading & r, std::string_view w, CodeUnits) { r.name(w, true); });
+        for (const ReadState & state : states)
+            reading_.forkAt(at + 2, state);
+    }
+
+    Reading & reading_;
+    Readings & readings_;
+    std::string_view text_;
+    size_t begin_, end_;
+    std::vector<Kind> kinds_;
+    std::vector<Fresh> fresh_;
+    std::vector<Group> groups_;
+    std::vector<ReadState> states_;                 // the states words leave before a blank
+    std::vector<std::array<size_t, 2>> kindsAfter_; // the kind of a word after each, by its first byte
+    std::vector<Known> known_;
+    std::vector<size_t> blankStates_; // those after the words that end before one byte
+};
+
+void Reading::wordsOfRun(size_t begin, size_t end, CodeUnits units)
+{
+    RunOfWords(*this, begin, end, units).read();
+}
+
 namespace
 {
 
@@ -558,8 +972,7 @@ std::string_view valueDigits(std::string_view token)
 void Reading::number(CodeUnits units)
 {
     const size_t begin = at_;
-    while (at_ < text_.size() && (IsAsciiWordByte(text_[at_]) || IsHighByte(text_[at_]) || text_[at_] == '.'))
-        ++at_;
+    at_ = readings_.numberEnd(at_);
     literal(begin, at_);
     const std::string_view token = text_.substr(begin, at_ - begin);
     if (!st_.secret && holdsSecretWord(token)) // a name such as 1password
@@ -628,6 +1041,30 @@ void Reading::endStatement()
         outside.executable = false;
         forkAt(at_, outside);
     }
+}
+
+size_t Readings::pastBlanks(size_t at)
+{
+    if (at >= blanksFrom_ && at <= blanksTo_)
+        return blanksTo_;
+    size_t next = at;
+    while (next < text_.size() && (isBlank(text_[next]) || mayBeBlank(text_[next])))
+        ++next;
+    blanksFrom_ = at;
+    blanksTo_ = next;
+    return next;
+}
+
+size_t Readings::numberEnd(size_t at)
+{
+    if (at >= numberFrom_ && at <= numberTo_)
+        return numberTo_;
+    size_t end = at;
+    while (end < text_.size() && (IsAsciiWordByte(text_[end]) || IsHighByte(text_[end]) || text_[end] == '.'))
+        ++end;
+    numberFrom_ = at;
+    numberTo_ = end;
+    return end;
 }
 
 } // namespace sqlmask

@@ -14,8 +14,6 @@ namespace
 
 // The first words of a statement that may write an account table.
 constexpr std::array<std::string_view, 7> kWriting = {"INSERT", "REPLACE", "UPDATE", "DELETE", "LOAD", "WITH", "SET"};
-// Longer than any name the server takes (64 characters of up to four bytes).
-constexpr size_t kLongestName = 256;
 // The first words of a statement on accounts (CREATE, ALTER, DROP, RENAME
 // then USER or ROLE).
 constexpr std::array<std::string_view, 2> kAccountStatements = {"GRANT", "REVOKE"};
@@ -23,11 +21,6 @@ constexpr std::array<std::string_view, 4> kCreating = {"CREATE", "ALTER", "DROP"
 constexpr std::array<std::string_view, 2> kAccountKinds = {"USER", "ROLE"};
 // The words ANALYZE takes before the statement it runs.
 constexpr std::array<std::string_view, 2> kAnalyzeFormat = {"FORMAT", "JSON"};
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 
 bool isAsciiLetter(char c)
 {
@@ -64,9 +57,7 @@ void Reading::name(std::string_view name, bool bare, bool closesGroup)
 // may follow: the '.' is then a lone one.
 bool Reading::mayPrecedeLoneDot() const
 {
-    size_t next = at_;
-    while (next < text_.size() && (isBlank(text_[next]) || text_[next] == '\xA0' || text_[next] == '\xFF'))
-        ++next;
+    const size_t next = readings_.pastBlanks(at_);
     if (next == text_.size())
         return false;
     const char c = text_[next];
@@ -100,10 +91,17 @@ void Reading::placeAfterPunctuation(char c)
 // is looked up in the words found in the whole text.
 bool Reading::holdsSecretWord(std::string_view name)
 {
+    if (facts_ != nullptr)
+        return facts_->secret;
     if (name.size() <= kLongestName)
         return HoldsSecretWord(name);
     const auto begin = static_cast<size_t>(name.data() - text_.data());
     return readings_.holdsSecretWord(begin, begin + name.size());
+}
+
+bool Reading::holdsPassword(std::string_view name) const
+{
+    return facts_ != nullptr ? facts_->password : HoldsPassword(name);
 }
 
 // The statement's first words: a data change or SET (for the account
@@ -135,7 +133,7 @@ bool Reading::openingWord(std::string_view name)
             // (A name longer than any the server takes may be a long text that
             // readings merged into it: taken as holding the word.)
             s.opening = Opening::Writing;
-            if (name.size() > kLongestName || HoldsPassword(name))
+            if (name.size() > kLongestName || holdsPassword(name))
             {
                 readings_.setPasswordStatement();
                 s.opening = Opening::Accounts;

@@ -6,7 +6,9 @@
 // on without touching the queue. The work is bounded by the number of
 // distinct states at each place, so it is linear in the text; a budget in
 // proportion to the text's length stops a text built to keep very many
-// states apart, which is then masked whole.
+// states apart, which is then masked whole. The words of a run of bytes
+// that may be blanks (0xA0, 0xFF) are read by one reading together (a
+// reading per word would read the rest of the run again at each such byte).
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +67,29 @@ public:
     bool namesAccountTable() const { return namesAccountTable_; }
     // Whether the text is one statement that no ';' ends.
     bool oneStatement() const { return oneStatement_; }
+    // The first byte at or after `at` that is no blank and no byte that may
+    // be one (0xA0, 0xFF), or the text's end; the last run looked through is
+    // kept, so that the names of a run of such bytes cost one look.
+    size_t pastBlanks(size_t at);
+    // The end of the run of word bytes, bytes above 0x7F and dots that
+    // begins at `at` (a token that begins with a digit), kept likewise.
+    size_t numberEnd(size_t at);
+    // Reads each bare word alone, as the readings did before the words of a
+    // run with bytes that may be blanks were read together: every such byte
+    // forks a reading that reads the rest of the word afresh, which costs
+    // the square of the run. For the tests, which compare the two.
+    void readWordsAlone() { wordsAlone_ = true; }
+    bool wordsAlone() const { return wordsAlone_; }
+    // Whether the budget was spent (the text is then masked whole).
+    bool overBudget() const { return overBudget_; }
+    // Keeps in `steps` the place and state of every step of every reading,
+    // for the tests.
+    void traceSteps(std::vector<std::pair<size_t, ReadState>> * steps) { steps_ = steps; }
+    void stepped(size_t at, const ReadState & state)
+    {
+        if (steps_ != nullptr)
+            steps_->emplace_back(at, state);
+    }
 
     // The work all readings together may do per byte of the text, and in
     // any case: a step costs a unit and one more for each byte it reads.
@@ -100,6 +125,18 @@ private:
     std::vector<size_t> wordEnds_;
     bool wordEndsFound_ = false;
     size_t masksMerged_ = 0, programMasksMerged_ = 0, accountStatementsMerged_ = 0;
+    // The last runs that pastBlanks() and numberEnd() looked through.
+    size_t blanksFrom_ = 1, blanksTo_ = 0, numberFrom_ = 1, numberTo_ = 0;
+    bool wordsAlone_ = false;
+    std::vector<std::pair<size_t, ReadState>> * steps_ = nullptr;
+};
+
+// What is known of a word's bytes without looking at them again: whether it
+// holds a secret word, and PASSWORD.
+struct WordFacts
+{
+    bool secret = false;
+    bool password = false;
 };
 
 // One reading from a place and state on; step() reads one token (or the rest
@@ -121,6 +158,10 @@ public:
     const ReadState & state() const { return st_; }
     const Anchors & anchors() const { return anchors_; }
 
+    // Longer than any name the server takes (64 characters of up to four
+    // bytes): a longer one is looked up in the words found in the whole text.
+    static constexpr size_t kLongestName = 256;
+
 private:
     void sqlToken();
     void stringBody();
@@ -133,8 +174,12 @@ private:
     void openString(char quote, CodeUnits units);
     void hexString(const Introducer & introducer);
     void word(CodeUnits units);
+    void wordAlone(CodeUnits units);
+    void wordsOfRun(size_t begin, size_t end, CodeUnits units);
     void wordRead(std::string_view word, CodeUnits units);
     void forkAtBlankHighByte(size_t begin, CodeUnits units);
+    void forkBeforeQuote(size_t begin);
+    friend class RunOfWords;
     void number(CodeUnits units);
     void punctuation(char c);
     void endStatement();
@@ -148,6 +193,7 @@ private:
     UnqualifiedAccountTables unqualifiedAccountTables() const;
     void accountTableRead();
     bool holdsSecretWord(std::string_view name);
+    bool holdsPassword(std::string_view name) const;
     void literal(size_t begin, size_t end);
     void maskLiteral(size_t begin, size_t end);
     void textRead(size_t begin, size_t end, bool closed);
@@ -165,6 +211,9 @@ private:
     size_t at_;
     ReadState st_;
     Anchors anchors_;
+    // The next name's secret words, where they are known (a word of a run
+    // read together, whose bytes others stand for).
+    const WordFacts * facts_ = nullptr;
 };
 
 } // namespace sqlmask
