@@ -111,7 +111,7 @@ bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes, con
 {
     if (quoting.charset == ClientCharset::SingleByte)
         return script.mayHaveSetMode && bytes.find('\\') != std::string_view::npos;
-    return script.notUtf8 && std::any_of(bytes.begin(), bytes.end(), [&](char c) {
+    return script.mayBeMultiByte() && std::any_of(bytes.begin(), bytes.end(), [&](char c) {
                return isLeadByte(quoting.charset, static_cast<unsigned char>(c));
            });
 }
@@ -123,6 +123,24 @@ void ScriptSoFar::read(std::string_view bytes)
         /// A read may end inside a character: it is checked whole with the next.
         const std::string_view text = utf8Cut_.join(bytes);
         notUtf8 = !isUtf8(utf8Cut_.keep(text, CutCharacterBytes(text)));
+    }
+    if (!multiByteNamed)
+    {
+        /// The names end in k, 5, s or 2: only there are the bytes before looked at.
+        std::uint32_t last = lastBytes_;
+        for (const char c : bytes)
+        {
+            const auto b = static_cast<unsigned char>(c);
+            last = (last << 8) | (b >= 'A' && b <= 'Z' ? b | 0x20U : b);
+            if ((b == 'k' || b == 'K' || b == '5' || b == 's' || b == 'S' || b == '2')
+                && ((last & 0xFFFFFFU) == 0x67626BU /* gbk */ || last == 0x62696735U /* big5 */
+                    || last == 0x736A6973U /* sjis */ || last == 0x70393332U /* p932 */))
+            {
+                multiByteNamed = true;
+                break;
+            }
+        }
+        lastBytes_ = last;
     }
     mayHaveSetMode = modes_.read(bytes);
 }

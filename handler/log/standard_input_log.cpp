@@ -22,6 +22,10 @@ constexpr size_t KEPT_CAPACITY = 1 << 20;
 constexpr size_t MAX_FORKS = 8;
 constexpr size_t MAX_DROPPED = 16;
 
+/// Bytes above 0x7F in a row, at most, that wait for the byte after them
+/// (more: the multi-byte character sets' readings start before them).
+constexpr size_t MAX_HIGH_RUN = 4096;
+
 std::vector<sqlmask::MaskSpan> secretStatementSpans(std::string_view text)
 {
     return secretSpans(text, LogTextStart::secretStatement());
@@ -230,13 +234,30 @@ void StandardInputLog::feed(std::string_view bytes)
     /// input, they do so at the same places.
     while (!bytes.empty())
     {
-        if (static_cast<unsigned char>(bytes[0]) >= 0x80 && (script_.notUtf8 || utf8Character(bytes) == 0))
+        if (static_cast<unsigned char>(bytes[0]) >= 0x80 && (script_.mayBeMultiByte() || utf8Character(bytes) == 0))
         {
             run_not_utf8_ = !script_.notUtf8;
             readRun(bytes.substr(0, 1), true);
             run_not_utf8_ = false;
             bytes.remove_prefix(1);
             continue;
+        }
+        if (static_cast<unsigned char>(bytes[0]) >= 0x80)
+        {
+            const HighRun high = highRun(bytes);
+            if (high.kind == HighRun::MORE)
+            {
+                unread_.assign(bytes);
+                break;
+            }
+            if (high.kind == HighRun::PAIR)
+            {
+                run_high_pair_ = true;
+                readRun(bytes.substr(0, high.size), true);
+                run_high_pair_ = false;
+                bytes.remove_prefix(high.size);
+                continue;
+            }
         }
         size_t size = 0;
         bool at_turn = false;
@@ -254,17 +275,21 @@ void StandardInputLog::feed(std::string_view bytes)
             }
             else if (static_cast<unsigned char>(c) < 0x80)
                 ++size;
-            else if (script_.notUtf8)
+            else if (script_.mayBeMultiByte())
                 break;
             else
             {
-                /// (The run before a byte of a run of its own ends at no
-                /// turn: read() may have cut the input just before it.)
-                const int length = utf8Character(bytes.substr(size));
-                if (length == 0)
+                /// (A run of bytes above 0x7F is taken whole; one before a
+                /// backslash or a backquote is a run of its own. The run
+                /// before a byte of a run of its own ends at no turn: read()
+                /// may have cut the input just before it.)
+                const HighRun high = highRun(bytes.substr(size));
+                if (high.kind == HighRun::PAIR)
                     break;
-                cut = length < 0;
-                size += static_cast<size_t>(std::max(length, 0));
+                cut = high.kind == HighRun::MORE;
+                size += cut ? 0 : high.size;
+                if (high.kind == HighRun::INVALID)
+                    break;
             }
         }
         if (size > 0)
@@ -295,7 +320,7 @@ void StandardInputLog::readRun(std::string_view run, bool at_turn)
 {
     script_.read(run);
     const auto last = static_cast<unsigned char>(run.back());
-    if (at_turn && (last == '\\' || last >= 0x80))
+    if (at_turn && (last == '\\' || last >= 0x80 || run_high_pair_))
         startQuotings(run);
     const size_t readings = readings_.size();
     for (size_t i = 0; i < readings; ++i)
@@ -459,10 +484,32 @@ void StandardInputLog::startQuotings(std::string_view bytes)
 
 bool StandardInputLog::mayReadOtherwise(const sqlmask::ClientQuoting & quoting, std::string_view run) const
 {
-    if (quoting.charset == sqlmask::ClientCharset::SingleByte || script_.notUtf8 || !run_not_utf8_)
+    if (quoting.charset == sqlmask::ClientCharset::SingleByte
+        || (!run_high_pair_ && (script_.mayBeMultiByte() || !run_not_utf8_)))
         return sqlmask::mayReadOtherwise(quoting, run, script_);
     return std::any_of(run.begin(), run.end(),
                        [&](char c) { return sqlmask::isLeadByte(quoting.charset, static_cast<unsigned char>(c)); });
+}
+
+StandardInputLog::HighRun StandardInputLog::highRun(std::string_view from)
+{
+    size_t size = 0;
+    while (size < from.size() && static_cast<unsigned char>(from[size]) >= 0x80)
+    {
+        if (size >= MAX_HIGH_RUN)
+            return {HighRun::PAIR, size};
+        const int length = utf8Character(from.substr(size));
+        if (length < 0)
+            return {HighRun::MORE, size};
+        if (length == 0)
+            return {HighRun::INVALID, size};
+        size += static_cast<size_t>(length);
+    }
+    if (size == from.size())
+        return {HighRun::MORE, size};
+    if (from[size] == '\\' || from[size] == '`')
+        return {HighRun::PAIR, size + 1};
+    return {HighRun::PLAIN, size};
 }
 
 int StandardInputLog::utf8Character(std::string_view from)
@@ -834,8 +881,11 @@ void StandardInputLog::release()
 
 void StandardInputLog::finish(bool input_ended)
 {
-    /// A character cut by the end of the input is not UTF-8.
+    /// A character cut by the end of the input is not UTF-8 (characters
+    /// that waited for the byte after them are read as they are).
     read_.clear();
+    if (!unread_.empty() && sqlmask::isUtf8(unread_))
+        readRun(std::exchange(unread_, std::string()), true);
     for (const char c : std::exchange(unread_, std::string()))
     {
         run_not_utf8_ = static_cast<unsigned char>(c) >= 0x80;

@@ -885,6 +885,51 @@ TEST(LoggableText, ALineTheClientMayReadOtherwiseIsReadBothWays)
                                         "\nSELECT 'z';"}));
 }
 
+/// The client's own character set, which quistor cannot know (a `charset`
+/// or `\C` line, or the client's --default-character-set): a multi-byte
+/// one reads a UTF-8 character's last byte and a backslash or backquote
+/// after it as one character; a single-byte one may take 0xA0 or 0xFF as
+/// a blank after "--" and before a command name. Each credential here is
+/// stored by the mariadb 10.11 client and server (the hostile kit's cases).
+TEST(LoggableText, TheClientsCharacterSetIsReadBothWays)
+{
+    const std::string server = "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST '";
+    const std::string tail = "', PASSWORD '; pw', USER 'u');\n";
+    const std::string block = "BEGIN NOT ATOMIC DECLARE x TEXT DEFAULT 'pw'; EXECUTE IMMEDIATE CONCAT('CREATE USER "
+                              "u@localhost IDENTIFIED BY ', QUOTE(x)); END //\n";
+    const std::string inputs[] = {
+        "charset gbk\n" + server + "\xe4\xb8\xad\\" + tail,
+        "\\C big5\n" + server + "\xe4\xb8\xad\\" + tail,
+        "charset sjis\n" + server + "\xe3\x81\x82\\" + tail,
+        "charset cp932\nCREATE USER 'u\xe3\x81\x82\\'@localhost IDENTIFIED BY '; pw';\n",
+        /// (--default-character-set=gbk: no line of the script names it.)
+        server + "\xe4\xb8\xad\\" + tail,
+        "SELECT 1;\n" + server + "\xc3\xa9\xe4\xb8\xad\\" + tail,
+        "charset gbk\nDELIMITER //\n" + server + "\xe4\xb8\xad\\', PASSWORD '// pw', USER 'u')//\n",
+        /// A backquote after the character: the name runs on for a gbk client.
+        "CREATE USER u@localhost IDENTIFIED BY 'x' COMMENT `\xe4\xb8\xad`;`, PASSWORD EXPIRE; SELECT 'pw';\n",
+        "charset latin1\nCREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (PASSWORD --\xa0;\n'pw', HOST 'h');\n",
+        "charset cp866\nCREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (PASSWORD --\xff;\n'pw', HOST 'h');\n",
+        "\\C cp1250\nCREATE USER u@localhost IDENTIFIED BY --\xa0 ;\n'pw';\n",
+        "INSERT INTO mysql.servers VALUES ('s', 'h', 'd', 'u', --\xa0;\n'pw', 0, '', 'mysql', '');\n",
+        "charset latin1\n\xa0"
+        "delimiter //\n"
+            + block,
+        "charset cp866\n\xff"
+        "delimiter //\n"
+            + block,
+        "\xa0\nDELIMITER //\n" + block,
+    };
+    for (const std::string & input : inputs)
+        for (const std::string & logged : loggedPieces(input))
+            expectHidden(input, logged, {"pw"});
+    /// Text that names no secret is copied as it came.
+    const std::string plain = "SELECT 1 AS `\xe4\xb8\xad\\`;\ncharset gbk\nSELECT '\xe4\xb8\xad', 1 --\xa0;\n, 2;";
+    EXPECT_EQ(loggedPieces(plain),
+              (std::vector<std::string>{"SELECT 1 AS `\xe4\xb8\xad\\`;",
+                                        "\ncharset gbk\nSELECT '\xe4\xb8\xad', 1 --\xa0;", "\n, 2;"}));
+}
+
 TEST(LoggableText, AClientStatementIsOneStatementForBothReadings)
 {
     const std::string statement = "SELECT X'70617373776f7264'; SELECT 'S3a'";
