@@ -906,8 +906,6 @@ TEST(LoggableText, TheClientsCharacterSetIsReadBothWays)
         server + "\xe4\xb8\xad\\" + tail,
         "SELECT 1;\n" + server + "\xc3\xa9\xe4\xb8\xad\\" + tail,
         "charset gbk\nDELIMITER //\n" + server + "\xe4\xb8\xad\\', PASSWORD '// pw', USER 'u')//\n",
-        /// A backquote after the character: the name runs on for a gbk client.
-        "CREATE USER u@localhost IDENTIFIED BY 'x' COMMENT `\xe4\xb8\xad`;`, PASSWORD EXPIRE; SELECT 'pw';\n",
         "charset latin1\nCREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (PASSWORD --\xa0;\n'pw', HOST 'h');\n",
         "charset cp866\nCREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (PASSWORD --\xff;\n'pw', HOST 'h');\n",
         "\\C cp1250\nCREATE USER u@localhost IDENTIFIED BY --\xa0 ;\n'pw';\n",
@@ -923,6 +921,11 @@ TEST(LoggableText, TheClientsCharacterSetIsReadBothWays)
     for (const std::string & input : inputs)
         for (const std::string & logged : loggedPieces(input))
             expectHidden(input, logged, {"pw"});
+    /// A backquote after a UTF-8 character: for a gbk client (its option)
+    /// the name runs on past the ';', and the statement holds PASSWORD.
+    const std::string name = "SELECT PASSWORD('x') AS `\xe4\xb8\xad`;`x`, 'pw' AS b;\n";
+    for (const std::string & logged : loggedPieces(name))
+        expectHidden(name, logged, {"pw"});
     /// Text that names no secret is copied as it came.
     const std::string plain = "SELECT 1 AS `\xe4\xb8\xad\\`;\ncharset gbk\nSELECT '\xe4\xb8\xad', 1 --\xa0;\n, 2;";
     EXPECT_EQ(loggedPieces(plain),
