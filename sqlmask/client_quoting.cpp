@@ -90,6 +90,14 @@ size_t utf8Size(std::string_view bytes)
     return size;
 }
 
+// The last bytes of big5, gbk, sjis and cp932, in either letter case.
+constexpr std::array<bool, 256> kNameEnds = [] {
+    std::array<bool, 256> ends{};
+    for (const unsigned char c : {'k', 'K', '5', 's', 'S', '2'})
+        ends[c] = true;
+    return ends;
+}();
+
 } // namespace
 
 bool isLeadByte(ClientCharset charset, unsigned char c)
@@ -127,20 +135,24 @@ void ScriptSoFar::read(std::string_view bytes)
     if (!multiByteNamed)
     {
         /// The names end in k, 5, s or 2: only there are the bytes before looked at.
-        std::uint32_t last = lastBytes_;
-        for (const char c : bytes)
+        const auto lower = [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b | 0x20U : b; };
+        for (size_t i = 0; i < bytes.size(); ++i)
         {
-            const auto b = static_cast<unsigned char>(c);
-            last = (last << 8) | (b >= 'A' && b <= 'Z' ? b | 0x20U : b);
-            if ((b == 'k' || b == 'K' || b == '5' || b == 's' || b == 'S' || b == '2')
-                && ((last & 0xFFFFFFU) == 0x67626BU /* gbk */ || last == 0x62696735U /* big5 */
-                    || last == 0x736A6973U /* sjis */ || last == 0x70393332U /* p932 */))
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (!kNameEnds[b])
+                continue;
+            std::uint32_t last = lastBytes_;
+            for (size_t j = i >= 3 ? i - 3 : 0; j <= i; ++j)
+                last = (last << 8) | lower(static_cast<unsigned char>(bytes[j]));
+            if ((last & 0xFFFFFFU) == 0x67626BU /* gbk */ || last == 0x62696735U /* big5 */
+                || last == 0x736A6973U /* sjis */ || last == 0x70393332U /* p932 */)
             {
                 multiByteNamed = true;
                 break;
             }
         }
-        lastBytes_ = last;
+        for (size_t j = bytes.size() >= 3 ? bytes.size() - 3 : 0; j < bytes.size(); ++j)
+            lastBytes_ = (lastBytes_ << 8) | lower(static_cast<unsigned char>(bytes[j]));
     }
     mayHaveSetMode = modes_.read(bytes);
 }
