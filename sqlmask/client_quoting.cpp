@@ -124,6 +124,26 @@ bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes, con
            });
 }
 
+bool MultiByteNames::read(std::string_view bytes)
+{
+    /// The names end in k, 5, s or 2: only there are the bytes before looked at.
+    const auto lower = [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b | 0x20U : b; };
+    bool found = false;
+    for (size_t i = 0; i < bytes.size() && !found; ++i)
+    {
+        if (!kNameEnds[static_cast<unsigned char>(bytes[i])])
+            continue;
+        std::uint32_t last = last_;
+        for (size_t j = i >= 3 ? i - 3 : 0; j <= i; ++j)
+            last = (last << 8) | lower(static_cast<unsigned char>(bytes[j]));
+        found = (last & 0xFFFFFFU) == 0x67626BU /* gbk */ || last == 0x62696735U /* big5 */
+            || last == 0x736A6973U /* sjis */ || last == 0x70393332U /* p932 */;
+    }
+    for (size_t j = bytes.size() >= 4 ? bytes.size() - 4 : 0; j < bytes.size(); ++j)
+        last_ = (last_ << 8) | lower(static_cast<unsigned char>(bytes[j]));
+    return found;
+}
+
 void ScriptSoFar::read(std::string_view bytes)
 {
     if (!notUtf8)
@@ -132,28 +152,7 @@ void ScriptSoFar::read(std::string_view bytes)
         const std::string_view text = utf8Cut_.join(bytes);
         notUtf8 = !isUtf8(utf8Cut_.keep(text, CutCharacterBytes(text)));
     }
-    if (!multiByteNamed)
-    {
-        /// The names end in k, 5, s or 2: only there are the bytes before looked at.
-        const auto lower = [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b | 0x20U : b; };
-        for (size_t i = 0; i < bytes.size(); ++i)
-        {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            if (!kNameEnds[b])
-                continue;
-            std::uint32_t last = lastBytes_;
-            for (size_t j = i >= 3 ? i - 3 : 0; j <= i; ++j)
-                last = (last << 8) | lower(static_cast<unsigned char>(bytes[j]));
-            if ((last & 0xFFFFFFU) == 0x67626BU /* gbk */ || last == 0x62696735U /* big5 */
-                || last == 0x736A6973U /* sjis */ || last == 0x70393332U /* p932 */)
-            {
-                multiByteNamed = true;
-                break;
-            }
-        }
-        for (size_t j = bytes.size() >= 3 ? bytes.size() - 3 : 0; j < bytes.size(); ++j)
-            lastBytes_ = (lastBytes_ << 8) | lower(static_cast<unsigned char>(bytes[j]));
-    }
+    multiByteNamed = multiByteNamed || names_.read(bytes);
     mayHaveSetMode = modes_.read(bytes);
 }
 

@@ -14,10 +14,11 @@
 // refused values, the global mode ...). A character set's reading starts
 // at a lead byte of its set once the script holds bytes that are not UTF-8
 // (a client in such a set writes them: its characters are not UTF-8) or
-// names the set (a `charset gbk` or `\C big5` line switches the client); in
-// a script that is all UTF-8 and names none, at a run of bytes above 0x7F
-// followed by '\' or '`' (a client started in such a set reads the last
-// byte of the run and that one as one character).
+// names the set (a `charset gbk` or `\C big5` line switches the client). A
+// script that is all UTF-8 and names none is read as a UTF-8 client reads
+// it: a client started in such a set (its option, which no script shows)
+// is not followed (a UTF-8 character's last byte and a '\' or '`' after it
+// may be one of its characters, and ordinary UTF-8 text holds such pairs).
 
 #include <cstdint>
 #include <span>
@@ -38,6 +39,19 @@ bool isTrailByte(ClientCharset charset, unsigned char c);
 // Every quoting but the default one.
 std::span<const ClientQuoting> otherClientQuotings();
 
+// Looks for the names big5, gbk, sjis and cp932 (any letter case) in a
+// script read in parts.
+class MultiByteNames
+{
+public:
+    // Whether the script's next bytes complete one of the names.
+    bool read(std::string_view bytes);
+
+private:
+    // The last bytes read, ASCII letters in lower case.
+    std::uint32_t last_ = 0;
+};
+
 // What the script read so far tells of the client's quoting.
 struct ScriptSoFar
 {
@@ -54,13 +68,14 @@ struct ScriptSoFar
     bool mayHaveSetMode = false;
     // Takes the script's next bytes into account.
     void read(std::string_view bytes);
+    // Where the look for a multi-byte set's name stands.
+    const MultiByteNames & names() const { return names_; }
 
 private:
     ModeWatch modes_;
     // The first bytes of a character the last read cut off.
     CutTail utf8Cut_;
-    // The last four bytes read, ASCII letters in lower case.
-    std::uint32_t lastBytes_ = 0;
+    MultiByteNames names_;
 };
 
 // Whether `quoting`'s reading, resting in step with the default one, is

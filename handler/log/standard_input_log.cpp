@@ -22,10 +22,6 @@ constexpr size_t KEPT_CAPACITY = 1 << 20;
 constexpr size_t MAX_FORKS = 8;
 constexpr size_t MAX_DROPPED = 16;
 
-/// Bytes above 0x7F in a row, at most, that wait for the byte after them
-/// (more: the multi-byte character sets' readings start before them).
-constexpr size_t MAX_HIGH_RUN = 4096;
-
 std::vector<sqlmask::MaskSpan> secretStatementSpans(std::string_view text)
 {
     return secretSpans(text, LogTextStart::secretStatement());
@@ -226,8 +222,8 @@ void StandardInputLog::feed(std::string_view bytes)
     /// The part is read in runs that end just after a line's end (a doubtful
     /// line is decided by then) or a backslash (a mode's reading may start
     /// before it) and before a byte a character set's may start at (a byte
-    /// of a character that is not UTF-8, or once the script held one, a
-    /// byte above 0x7F, is a run of its own), and the readings start, rest
+    /// of a character that is not UTF-8, or once the script held one or
+    /// named a multi-byte set, a byte above 0x7F, is a run of its own), and the readings start, rest
     /// and rejoin only at a run's end that no cut moves (after a line's end,
     /// a backslash or a run of its own; not just before a run of its own,
     /// where read() may cut the input or not): wherever read() cuts the
@@ -236,32 +232,18 @@ void StandardInputLog::feed(std::string_view bytes)
     {
         if (static_cast<unsigned char>(bytes[0]) >= 0x80 && (script_.mayBeMultiByte() || utf8Character(bytes) == 0))
         {
-            run_not_utf8_ = !script_.notUtf8;
+            run_not_utf8_ = !script_.mayBeMultiByte();
             readRun(bytes.substr(0, 1), true);
             run_not_utf8_ = false;
             bytes.remove_prefix(1);
             continue;
         }
-        if (static_cast<unsigned char>(bytes[0]) >= 0x80)
-        {
-            const HighRun high = highRun(bytes);
-            if (high.kind == HighRun::MORE)
-            {
-                unread_.assign(bytes);
-                break;
-            }
-            if (high.kind == HighRun::PAIR)
-            {
-                run_high_pair_ = true;
-                readRun(bytes.substr(0, high.size), true);
-                run_high_pair_ = false;
-                bytes.remove_prefix(high.size);
-                continue;
-            }
-        }
         size_t size = 0;
         bool at_turn = false;
         bool cut = false;
+        /// The run's bytes looked at for a multi-byte set's name so far.
+        sqlmask::MultiByteNames names = script_.names();
+        size_t named = 0;
         while (size < bytes.size() && !at_turn && !cut)
         {
             size += plainBytes(bytes.substr(size));
@@ -279,17 +261,18 @@ void StandardInputLog::feed(std::string_view bytes)
                 break;
             else
             {
-                /// (A run of bytes above 0x7F is taken whole; one before a
-                /// backslash or a backquote is a run of its own. The run
-                /// before a byte of a run of its own ends at no turn: read()
-                /// may have cut the input just before it.)
-                const HighRun high = highRun(bytes.substr(size));
-                if (high.kind == HighRun::PAIR)
+                /// (A run that names such a set ends before its next byte
+                /// above 0x7F, which is then a run of its own.)
+                if (names.read(bytes.substr(named, size - named)))
                     break;
-                cut = high.kind == HighRun::MORE;
-                size += cut ? 0 : high.size;
-                if (high.kind == HighRun::INVALID)
+                named = size;
+                /// (The run before a byte of a run of its own ends at no
+                /// turn: read() may have cut the input just before it.)
+                const int length = utf8Character(bytes.substr(size));
+                if (length == 0)
                     break;
+                cut = length < 0;
+                size += static_cast<size_t>(std::max(length, 0));
             }
         }
         if (size > 0)
@@ -320,7 +303,7 @@ void StandardInputLog::readRun(std::string_view run, bool at_turn)
 {
     script_.read(run);
     const auto last = static_cast<unsigned char>(run.back());
-    if (at_turn && (last == '\\' || last >= 0x80 || run_high_pair_))
+    if (at_turn && (last == '\\' || last >= 0x80))
         startQuotings(run);
     const size_t readings = readings_.size();
     for (size_t i = 0; i < readings; ++i)
@@ -484,32 +467,10 @@ void StandardInputLog::startQuotings(std::string_view bytes)
 
 bool StandardInputLog::mayReadOtherwise(const sqlmask::ClientQuoting & quoting, std::string_view run) const
 {
-    if (quoting.charset == sqlmask::ClientCharset::SingleByte
-        || (!run_high_pair_ && (script_.mayBeMultiByte() || !run_not_utf8_)))
+    if (quoting.charset == sqlmask::ClientCharset::SingleByte || script_.mayBeMultiByte() || !run_not_utf8_)
         return sqlmask::mayReadOtherwise(quoting, run, script_);
     return std::any_of(run.begin(), run.end(),
                        [&](char c) { return sqlmask::isLeadByte(quoting.charset, static_cast<unsigned char>(c)); });
-}
-
-StandardInputLog::HighRun StandardInputLog::highRun(std::string_view from)
-{
-    size_t size = 0;
-    while (size < from.size() && static_cast<unsigned char>(from[size]) >= 0x80)
-    {
-        if (size >= MAX_HIGH_RUN)
-            return {HighRun::PAIR, size};
-        const int length = utf8Character(from.substr(size));
-        if (length < 0)
-            return {HighRun::MORE, size};
-        if (length == 0)
-            return {HighRun::INVALID, size};
-        size += static_cast<size_t>(length);
-    }
-    if (size == from.size())
-        return {HighRun::MORE, size};
-    if (from[size] == '\\' || from[size] == '`')
-        return {HighRun::PAIR, size + 1};
-    return {HighRun::PLAIN, size};
 }
 
 int StandardInputLog::utf8Character(std::string_view from)
@@ -881,11 +842,8 @@ void StandardInputLog::release()
 
 void StandardInputLog::finish(bool input_ended)
 {
-    /// A character cut by the end of the input is not UTF-8 (characters
-    /// that waited for the byte after them are read as they are).
+    /// A character cut by the end of the input is not UTF-8.
     read_.clear();
-    if (!unread_.empty() && sqlmask::isUtf8(unread_))
-        readRun(std::exchange(unread_, std::string()), true);
     for (const char c : std::exchange(unread_, std::string()))
     {
         run_not_utf8_ = static_cast<unsigned char>(c) >= 0x80;

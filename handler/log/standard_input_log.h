@@ -31,8 +31,8 @@
 /// reading reads on as the emulation does and its open statement is masked
 /// as after a secret word. A part fed is read in runs, each ending just
 /// after a line's end or a backslash, and each byte of a character that is
-/// not UTF-8 (once the script held one, each byte above 0x7F) a run of its
-/// own; readings start, rest and rejoin, and forks are counted, only where
+/// not UTF-8 (once the script held one or named a multi-byte set, each
+/// byte above 0x7F) a run of its own; readings start, rest and rejoin, and forks are counted, only where
 /// a run ends, so that where read() cuts the input changes none of them. A
 /// quoting's reading starts before the run holding its first byte read
 /// otherwise (a run holds one at most, at its end), with the default
@@ -147,23 +147,6 @@ private:
     /// The length of the UTF-8 character that `from` begins with (a byte
     /// above 0x7F first): 0 where it is none, -1 where bytes after `from` tell.
     static int utf8Character(std::string_view from);
-    /// The UTF-8 characters that `from` begins with (a byte above 0x7F
-    /// first), up to the first byte below 0x80: PLAIN, their size; PAIR,
-    /// that byte is '\\' or '`', their size and its (or they passed
-    /// MAX_HIGH_RUN bytes: that size); INVALID, the size of those before
-    /// one that is not UTF-8; MORE, bytes still to come tell.
-    struct HighRun
-    {
-        enum Kind
-        {
-            PLAIN,
-            PAIR,
-            INVALID,
-            MORE
-        } kind;
-        size_t size;
-    };
-    static HighRun highRun(std::string_view from);
     /// Sets `reading`'s client to the default quoting's, under its own quoting.
     void followDefault(Reading & reading) const;
     /// Sets the quotings that have come back to the default one's state there.
@@ -223,11 +206,6 @@ private:
     size_t turn_forks_ = 0;
     /// The run being read is a byte whose character is not UTF-8.
     bool run_not_utf8_ = false;
-    /// The run being read is UTF-8 characters and the '\\' or '`' after
-    /// them, in a script that is all UTF-8: the multi-byte character sets'
-    /// readings start before it (a client started in such a set may read
-    /// the last byte and that one as one character).
-    bool run_high_pair_ = false;
     /// The last bytes fed, not read yet: a character whose bytes to come
     /// tell whether it is UTF-8.
     std::string unread_;

@@ -276,7 +276,8 @@ std::vector<OracleCase> oracleCases(const std::vector<ClientCommand> & commands)
 
     /// The client's multi-byte character set, named by a line of the script
     /// or by its option on a script that is all UTF-8: a character's last
-    /// byte and a backslash after it are one character.
+    /// byte and a backslash after it are one character. The option, which
+    /// no script shows, is not followed: those cases are known leaks.
     const auto multiByte = [&](const std::string & name, const std::string & script, const std::string & charset) {
         add("multibyte/" + name,
             script + "SELECT PASSWORD('x') AS a, '" + plain() + "\xe4\xb8\xad\\', '; " + secret() + "' AS b;\nSELECT '"
