@@ -223,11 +223,11 @@ void StandardInputLog::feed(std::string_view bytes)
     /// line is decided by then) or a backslash (a mode's reading may start
     /// before it) and before a byte a character set's may start at (a byte
     /// of a character that is not UTF-8, or once the script held one or
-    /// named a multi-byte set, a byte above 0x7F, is a run of its own), and the readings start, rest
-    /// and rejoin only at a run's end that no cut moves (after a line's end,
-    /// a backslash or a run of its own; not just before a run of its own,
-    /// where read() may cut the input or not): wherever read() cuts the
-    /// input, they do so at the same places.
+    /// named a multi-byte set, a byte above 0x7F, is a run of its own), and
+    /// the readings start, rest and rejoin only at a run's end that no cut
+    /// moves (after a line's end, a backslash or a run of its own; not just
+    /// before a run of its own, where read() may cut the input or not):
+    /// wherever read() cuts the input, they do so at the same places.
     while (!bytes.empty())
     {
         if (static_cast<unsigned char>(bytes[0]) >= 0x80 && (script_.mayBeMultiByte() || utf8Character(bytes) == 0))
