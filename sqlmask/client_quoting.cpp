@@ -90,6 +90,14 @@ size_t utf8Size(std::string_view bytes)
     return size;
 }
 
+// The last bytes of big5, gbk, sjis and cp932, in either letter case.
+constexpr std::array<bool, 256> kNameEnds = [] {
+    std::array<bool, 256> ends{};
+    for (const unsigned char c : {'k', 'K', '5', 's', 'S', '2'})
+        ends[c] = true;
+    return ends;
+}();
+
 } // namespace
 
 bool isLeadByte(ClientCharset charset, unsigned char c)
@@ -111,9 +119,29 @@ bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes, con
 {
     if (quoting.charset == ClientCharset::SingleByte)
         return script.mayHaveSetMode && bytes.find('\\') != std::string_view::npos;
-    return script.notUtf8 && std::any_of(bytes.begin(), bytes.end(), [&](char c) {
+    return script.mayBeMultiByte() && std::any_of(bytes.begin(), bytes.end(), [&](char c) {
                return isLeadByte(quoting.charset, static_cast<unsigned char>(c));
            });
+}
+
+bool MultiByteNames::read(std::string_view bytes)
+{
+    /// The names end in k, 5, s or 2: only there are the bytes before looked at.
+    const auto lower = [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b | 0x20U : b; };
+    bool found = false;
+    for (size_t i = 0; i < bytes.size() && !found; ++i)
+    {
+        if (!kNameEnds[static_cast<unsigned char>(bytes[i])])
+            continue;
+        std::uint32_t last = last_;
+        for (size_t j = i >= 3 ? i - 3 : 0; j <= i; ++j)
+            last = (last << 8) | lower(static_cast<unsigned char>(bytes[j]));
+        found = (last & 0xFFFFFFU) == 0x67626BU /* gbk */ || last == 0x62696735U /* big5 */
+            || last == 0x736A6973U /* sjis */ || last == 0x70393332U /* p932 */;
+    }
+    for (size_t j = bytes.size() >= 4 ? bytes.size() - 4 : 0; j < bytes.size(); ++j)
+        last_ = (last_ << 8) | lower(static_cast<unsigned char>(bytes[j]));
+    return found;
 }
 
 void ScriptSoFar::read(std::string_view bytes)
@@ -124,6 +152,7 @@ void ScriptSoFar::read(std::string_view bytes)
         const std::string_view text = utf8Cut_.join(bytes);
         notUtf8 = !isUtf8(utf8Cut_.keep(text, CutCharacterBytes(text)));
     }
+    multiByteNamed = multiByteNamed || names_.read(bytes);
     mayHaveSetMode = modes_.read(bytes);
 }
 

@@ -20,6 +20,12 @@ bool isBlank(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// A byte that a single-byte client character set may take as a blank.
+bool isHighBlank(int c)
+{
+    return c == 0xA0 || c == 0xFF;
+}
+
 bool isDigit(int c)
 {
     return c >= '0' && c <= '9';
@@ -540,6 +546,17 @@ bool ClientStatements::stepCode(bool eof, std::vector<std::uint64_t> & ends)
     const int c = at(0, eof);
     if (done_ == 0 && c == 0xEF)
         return byteOrderMark(eof, ends);
+    if (!code_ && lineBlank_ && isHighBlank(c))
+    {
+        // (No command name begins with a letter that such a byte folds to.)
+        const int blanks = highBlanks(eof);
+        if (blanks == 0)
+        {
+            codeByte(static_cast<char>(c), false);
+            consume(1);
+        }
+        return blanks != kMore;
+    }
     if (!code_ && lineBlank_)
     {
         const int command = delimiterCommandAhead(eof);
@@ -604,6 +621,33 @@ bool ClientStatements::stepCode(bool eof, std::vector<std::uint64_t> & ends)
     codeByte(static_cast<char>(c), executableSlash_);
     consume(1);
     return true;
+}
+
+// A byte 0xA0 or 0xFF at a line's start, before the statement's first
+// code: read as this reader reads it (0), or otherwise, with the bytes
+// 0xA0, 0xFF, spaces and tabs after it, as blanks the client skips (1: its
+// statement goes on as it was, and what follows is at a line's start), or
+// kMore (at most kLongestDelimiter looked at: past them, the rest is
+// decided again).
+int ClientStatements::highBlanks(bool eof)
+{
+    const int otherwise = doubtHere(Doubt::Blank);
+    if (otherwise != 1)
+        return otherwise;
+    size_t n = 1;
+    for (; n < kLongestDelimiter; ++n)
+    {
+        const int b = at(n, eof);
+        if (b == kMore)
+            return kMore;
+        if (b != ' ' && b != '\t' && !isHighBlank(b))
+            break;
+    }
+    const bool content = content_;
+    consume(n);
+    lineBlank_ = true;
+    content_ = content;
+    return 1;
 }
 
 // At a line's first non-blank byte, before the statement's first code: 1
@@ -759,7 +803,11 @@ int ClientStatements::commentOpening(bool eof)
         if (code_ && third == kMore)
             return kMore;
         if (code_ && third != kEnd && !isBlank(third))
-            return 0;
+        {
+            const int otherwise = isHighBlank(third) ? doubtHere(Doubt::Blank) : 0;
+            if (otherwise != 1)
+                return otherwise;
+        }
         endWord(c);
         enter(Mode::LineComment, 2);
         return 1;

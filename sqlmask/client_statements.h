@@ -101,6 +101,13 @@
 //   client drops the bytes after "\d" up to the first occurrence of the
 //   new delimiter on the line (inside the argument itself, when it holds
 //   it), and reads on from there.
+// - Blank: a byte 0xA0 or 0xFF where the client's own character set may
+//   take it as a blank (0xA0 in latin1, latin2, latin5, latin7, cp1250,
+//   greek, hebrew, armscii8, geostd8, dec8; 0xFF in cp852, cp866,
+//   keybcs2): right after "--" in code, and at a line's start before the
+//   statement's first code. Otherwise: "--" opens a comment; the line's
+//   leading bytes 0xA0, 0xFF, spaces and tabs are blanks the client skips
+//   (a command name after them is its command).
 //
 // Not followed: the client keeps a program's ';'s as ends (here the program
 // is whole: a later end); "\c" sends nothing (taken as an end). The quoting is the client's default one unless a
@@ -192,7 +199,8 @@ public:
         Command,
         Backslash,
         Delimiter,
-        ShortArgument
+        ShortArgument,
+        Blank
     };
     // Whether read() stops at each doubtful place (else it reads each as
     // this header says, as it does by default).
@@ -435,6 +443,7 @@ private:
     bool byteOrderMark(bool eof, std::vector<std::uint64_t> & ends);
     int namedCommandAhead(bool eof);
     int doubtHere(Doubt kind);
+    int highBlanks(bool eof);
     void drop(std::uint64_t begin, std::uint64_t end, Dropped::Kind kind = Dropped::Kind::Command);
     void follow(std::uint64_t at, std::string_view bytes);
     void followLineEnd(std::uint64_t at);

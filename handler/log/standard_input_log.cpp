@@ -222,17 +222,17 @@ void StandardInputLog::feed(std::string_view bytes)
     /// The part is read in runs that end just after a line's end (a doubtful
     /// line is decided by then) or a backslash (a mode's reading may start
     /// before it) and before a byte a character set's may start at (a byte
-    /// of a character that is not UTF-8, or once the script held one, a
-    /// byte above 0x7F, is a run of its own), and the readings start, rest
-    /// and rejoin only at a run's end that no cut moves (after a line's end,
-    /// a backslash or a run of its own; not just before a run of its own,
-    /// where read() may cut the input or not): wherever read() cuts the
-    /// input, they do so at the same places.
+    /// of a character that is not UTF-8, or once the script held one or
+    /// named a multi-byte set, a byte above 0x7F, is a run of its own), and
+    /// the readings start, rest and rejoin only at a run's end that no cut
+    /// moves (after a line's end, a backslash or a run of its own; not just
+    /// before a run of its own, where read() may cut the input or not):
+    /// wherever read() cuts the input, they do so at the same places.
     while (!bytes.empty())
     {
-        if (static_cast<unsigned char>(bytes[0]) >= 0x80 && (script_.notUtf8 || utf8Character(bytes) == 0))
+        if (static_cast<unsigned char>(bytes[0]) >= 0x80 && (script_.mayBeMultiByte() || utf8Character(bytes) == 0))
         {
-            run_not_utf8_ = !script_.notUtf8;
+            run_not_utf8_ = !script_.mayBeMultiByte();
             readRun(bytes.substr(0, 1), true);
             run_not_utf8_ = false;
             bytes.remove_prefix(1);
@@ -241,6 +241,9 @@ void StandardInputLog::feed(std::string_view bytes)
         size_t size = 0;
         bool at_turn = false;
         bool cut = false;
+        /// The run's bytes looked at for a multi-byte set's name so far.
+        sqlmask::MultiByteNames names = script_.names();
+        size_t named = 0;
         while (size < bytes.size() && !at_turn && !cut)
         {
             size += plainBytes(bytes.substr(size));
@@ -254,10 +257,15 @@ void StandardInputLog::feed(std::string_view bytes)
             }
             else if (static_cast<unsigned char>(c) < 0x80)
                 ++size;
-            else if (script_.notUtf8)
+            else if (script_.mayBeMultiByte())
                 break;
             else
             {
+                /// (A run that names such a set ends before its next byte
+                /// above 0x7F, which is then a run of its own.)
+                if (names.read(bytes.substr(named, size - named)))
+                    break;
+                named = size;
                 /// (The run before a byte of a run of its own ends at no
                 /// turn: read() may have cut the input just before it.)
                 const int length = utf8Character(bytes.substr(size));
@@ -459,7 +467,7 @@ void StandardInputLog::startQuotings(std::string_view bytes)
 
 bool StandardInputLog::mayReadOtherwise(const sqlmask::ClientQuoting & quoting, std::string_view run) const
 {
-    if (quoting.charset == sqlmask::ClientCharset::SingleByte || script_.notUtf8 || !run_not_utf8_)
+    if (quoting.charset == sqlmask::ClientCharset::SingleByte || script_.mayBeMultiByte() || !run_not_utf8_)
         return sqlmask::mayReadOtherwise(quoting, run, script_);
     return std::any_of(run.begin(), run.end(),
                        [&](char c) { return sqlmask::isLeadByte(quoting.charset, static_cast<unsigned char>(c)); });

@@ -31,8 +31,8 @@
 /// reading reads on as the emulation does and its open statement is masked
 /// as after a secret word. A part fed is read in runs, each ending just
 /// after a line's end or a backslash, and each byte of a character that is
-/// not UTF-8 (once the script held one, each byte above 0x7F) a run of its
-/// own; readings start, rest and rejoin, and forks are counted, only where
+/// not UTF-8 (once the script held one or named a multi-byte set, each
+/// byte above 0x7F) a run of its own; readings start, rest and rejoin, and forks are counted, only where
 /// a run ends, so that where read() cuts the input changes none of them. A
 /// quoting's reading starts before the run holding its first byte read
 /// otherwise (a run holds one at most, at its end), with the default

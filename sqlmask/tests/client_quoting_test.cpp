@@ -348,4 +348,28 @@ TEST(ClientQuoting, Utf8IsWellFormedUtf8Only)
     }
 }
 
+// A script that names big5, gbk, sjis or cp932 (a `charset` or `\C` line
+// may switch the client to it) starts those sets' readings at their lead
+// bytes, also in UTF-8 text; the name is found wherever a read cuts it.
+TEST(ClientQuoting, ANamedMultiByteSetStartsItsReading)
+{
+    const sqlmask::ClientQuoting gbk{true, true, sqlmask::ClientCharset::Gbk};
+    for (const std::string script : {"charset gbk\n", "\\C BIG5\n", "charset SJis\n", "charset cp932\n"})
+        for (size_t cut = 0; cut <= script.size(); ++cut)
+        {
+            sqlmask::ScriptSoFar so_far;
+            so_far.read(script.substr(0, cut));
+            so_far.read(script.substr(cut));
+            EXPECT_TRUE(so_far.multiByteNamed) << script << " cut at " << cut;
+            EXPECT_TRUE(sqlmask::mayReadOtherwise(gbk, "'\xe4\xb8\xad'", so_far)) << script;
+        }
+    for (const std::string script : {"charset utf8mb4\n", "SELECT 'gb k', 'big 5', 'sji', 'p93';\n"})
+    {
+        sqlmask::ScriptSoFar so_far;
+        so_far.read(script);
+        EXPECT_FALSE(so_far.multiByteNamed) << script;
+        EXPECT_FALSE(sqlmask::mayReadOtherwise(gbk, "'\xe4\xb8\xad'", so_far)) << script;
+    }
+}
+
 } // namespace

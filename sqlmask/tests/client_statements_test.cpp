@@ -351,6 +351,33 @@ TEST(ClientStatementsTest, DoubtfulLinesReadBothWays)
          {"", {"SELECT 'x' AS h, \\d '//'\n//"}, "', 1 AS y //\nSELECT 2//\n"},
          {"", {"SELECT 'x' AS h, \\d '//'\n//', 1 AS y //", "\nSELECT 2//"}, "\n"},
          {{17, 23}}},
+        {"-- and 0xA0 (a latin1 client's blank)",
+         Doubt::Blank,
+         {"", {"SELECT 1 --\xa0;", "\n, 2;"}, "\n"},
+         {"", {"SELECT 1 --\xa0;\n, 2;"}, "\n"}},
+        {"-- and 0xFF (a cp866 client's blank)",
+         Doubt::Blank,
+         {"", {"SELECT 1 --\xff x;", "\n, 2;"}, "\n"},
+         {"", {"SELECT 1 --\xff x;\n, 2;"}, "\n"}},
+        {"0xA0 before DELIMITER",
+         Doubt::Blank,
+         {"",
+          {"\xa0\xa0"
+           "delimiter //\nSELECT 1;"},
+          " SELECT 2//\n"},
+         {"",
+          {"\xa0\xa0"
+           "delimiter //\n",
+           "SELECT 1; SELECT 2//"},
+          "\n"}},
+        {"0xFF and blanks before use",
+         Doubt::Blank,
+         {"", {"\xff \tuse mysql\nSELECT 1;"}, ""},
+         {"", {"\xff \tuse mysql\n", "SELECT 1;"}, ""}},
+        {"0xA0 alone on a line before DELIMITER",
+         Doubt::Blank,
+         {"", {"\xa0\nDELIMITER //\nSELECT 1;"}, " SELECT 2//\n"},
+         {"", {"\xa0\nDELIMITER //\n", "SELECT 1; SELECT 2//"}, "\n"}},
     };
     for (const DoubtCase & c : cases)
     {

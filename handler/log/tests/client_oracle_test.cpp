@@ -255,6 +255,47 @@ std::vector<OracleCase> oracleCases(const std::vector<ClientCommand> & commands)
               "DELIMITER ;\nSELECT '"
             + plain() + "';\n");
 
+    /// The client's single-byte character set may take 0xA0 or 0xFF as a
+    /// blank: after "--" (a comment, whose ';' ends nothing) and before a
+    /// command name at a line's start (skipped).
+    const std::pair<const char *, const char *> blanks[] = {
+        {"latin1", "\xa0"}, {"latin2", "\xa0"}, {"latin5", "\xa0"},   {"latin7", "\xa0"},  {"cp1250", "\xa0"},
+        {"greek", "\xa0"},  {"hebrew", "\xa0"}, {"armscii8", "\xa0"}, {"geostd8", "\xa0"}, {"dec8", "\xa0"},
+        {"cp852", "\xff"},  {"cp866", "\xff"},  {"keybcs2", "\xff"},
+    };
+    for (const auto & [charset, blank] : blanks)
+    {
+        add(std::string("blank/") + charset + "/comment",
+            "SELECT '" + secret() + "' AS a, 1 --" + blank + ";\n, PASSWORD('x') AS b;\nSELECT '" + plain() + "';\n",
+            charset);
+        delimited(std::string("blank-") + charset, std::string(blank) + "delimiter //", " //", charset);
+        add(std::string("blank/") + charset + "/alone-before-delimiter",
+            std::string(blank) + "\nDELIMITER //\n" + block(secret()) + " //\nDELIMITER ;\nSELECT '" + plain() + "';\n",
+            charset);
+    }
+
+    /// The client's multi-byte character set, named by a line of the script
+    /// or by its option on a script that is all UTF-8: a character's last
+    /// byte and a backslash after it are one character. The option, which
+    /// no script shows, is not followed: those cases are known leaks.
+    const auto multiByte = [&](const std::string & name, const std::string & script, const std::string & charset) {
+        add("multibyte/" + name,
+            script + "SELECT PASSWORD('x') AS a, '" + plain() + "\xe4\xb8\xad\\', '; " + secret() + "' AS b;\nSELECT '"
+                + plain() + "';\n",
+            charset);
+    };
+    multiByte("charset-gbk", "charset gbk\n", "utf8mb4");
+    multiByte("short-big5", "\\C big5\n", "utf8mb4");
+    multiByte("option-gbk", "", "gbk");
+    multiByte("option-big5", "", "big5");
+    add("multibyte/charset-sjis",
+        "charset sjis\nSELECT PASSWORD('x') AS a, '" + plain() + "\xe3\x81\x82\\', '; " + secret() + "' AS b;\nSELECT '"
+            + plain() + "';\n");
+    add("multibyte/option-cp932",
+        "SELECT PASSWORD('x') AS a, '" + plain() + "\xe3\x81\x82\\', '; " + secret() + "' AS b;\nSELECT '" + plain()
+            + "';\n",
+        "cp932");
+
     /// "\d" forms.
     const auto shortDelimiter = [&](const std::string & name, const std::string & line, const std::string & end) {
         add("short-delimiter/" + name, line + "\n" + block(secret()) + end + "\n\\d ;\nSELECT '" + plain() + "';\n");

@@ -885,6 +885,61 @@ TEST(LoggableText, ALineTheClientMayReadOtherwiseIsReadBothWays)
                                         "\nSELECT 'z';"}));
 }
 
+/// The client's own character set, which quistor cannot know (a `charset`
+/// or `\C` line, or the client's --default-character-set): a multi-byte
+/// one that a line names reads a UTF-8 character's last byte and a
+/// backslash after it as one character; a single-byte one may take 0xA0 or
+/// 0xFF as a blank after "--" and before a command name. Each credential
+/// here is stored by the mariadb 10.11 client and server (the hostile
+/// kit's cases).
+TEST(LoggableText, TheClientsCharacterSetIsReadBothWays)
+{
+    const std::string server = "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST '";
+    const std::string tail = "', PASSWORD '; pw', USER 'u');\n";
+    const std::string block = "BEGIN NOT ATOMIC DECLARE x TEXT DEFAULT 'pw'; EXECUTE IMMEDIATE CONCAT('CREATE USER "
+                              "u@localhost IDENTIFIED BY ', QUOTE(x)); END //\n";
+    const std::string inputs[] = {
+        "charset gbk\n" + server + "\xe4\xb8\xad\\" + tail,
+        "\\C big5\n" + server + "\xe4\xb8\xad\\" + tail,
+        "charset sjis\n" + server + "\xe3\x81\x82\\" + tail,
+        "charset cp932\nCREATE USER 'u\xe3\x81\x82\\'@localhost IDENTIFIED BY '; pw';\n",
+        "charset gbk\nDELIMITER //\n" + server + "\xe4\xb8\xad\\', PASSWORD '// pw', USER 'u')//\n",
+        /// The name in any letter case, on the line of the character.
+        "\\C GBK\n" + server + "\xe4\xb8\xad\\" + tail,
+        "SELECT 'Big5' AS `\xe4\xb8\xad`;\n" + server + "\xe4\xb8\xad\\" + tail,
+        "charset latin1\nCREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (PASSWORD --\xa0;\n'pw', HOST 'h');\n",
+        "charset cp866\nCREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (PASSWORD --\xff;\n'pw', HOST 'h');\n",
+        "\\C cp1250\nCREATE USER u@localhost IDENTIFIED BY --\xa0 ;\n'pw';\n",
+        /// (--default-character-set=latin1: no line of the script names it.)
+        "INSERT INTO mysql.servers VALUES ('s', 'h', 'd', 'u', --\xa0;\n'pw', 0, '', 'mysql', '');\n",
+        "charset latin1\n\xa0"
+        "delimiter //\n"
+            + block,
+        "charset cp866\n\xff"
+        "delimiter //\n"
+            + block,
+        "\xa0\nDELIMITER //\n" + block,
+    };
+    for (const std::string & input : inputs)
+        for (const std::string & logged : loggedPieces(input))
+            expectHidden(input, logged, {"pw"});
+    /// Text that names no secret is copied as it came.
+    const std::string plain = "SELECT 1 AS `\xe4\xb8\xad\\`;\ncharset gbk\nSELECT '\xe4\xb8\xad', 1 --\xa0;\n, 2;";
+    EXPECT_EQ(loggedPieces(plain),
+              (std::vector<std::string>{"SELECT 1 AS `\xe4\xb8\xad\\`;",
+                                        "\ncharset gbk\nSELECT '\xe4\xb8\xad', 1 --\xa0;", "\n, 2;"}));
+    /// A script that is all UTF-8 and names no such set is read as a UTF-8
+    /// client reads it: ordinary UTF-8 text before a backslash (which a gbk
+    /// client started by its option reads otherwise) next to a secret
+    /// statement is not masked with it.
+    const std::string ordinary
+        = "INSERT INTO notes VALUES ('\xe5\xa4\x87\xe6\xb3\xa8\xef\xbc\x9a\\\\', 2);\nALTER USER u IDENTIFIED BY "
+          "'pw';\nSELECT 'x';\n";
+    EXPECT_EQ(loggedPieces(ordinary),
+              (std::vector<std::string>{"INSERT INTO notes VALUES ('\xe5\xa4\x87\xe6\xb3\xa8\xef\xbc\x9a\\\\', 2);",
+                                        "\nALTER USER u IDENTIFIED BY '***';", "\nSELECT 'x';", "\n"}));
+}
+
 TEST(LoggableText, AClientStatementIsOneStatementForBothReadings)
 {
     const std::string statement = "SELECT X'70617373776f7264'; SELECT 'S3a'";

@@ -227,4 +227,22 @@ TEST(StandardInputCuts, ModeReadingStartsWhereverCut)
          " END ;\n"});
 }
 
+/// The client's own character set: a multi-byte set's readings start at a
+/// line naming it (also where the name and UTF-8 characters share a run);
+/// "--" and a line's first bytes 0xA0 / 0xFF fork: read whole or cut, the same.
+TEST(StandardInputCuts, CharacterSetReadingsStartWhereverCut)
+{
+    expectCutsChangeNothing({
+        "SELECT 1;\nCREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST '\xc3\xa9\xe4\xb8\xad\\', PASSWORD "
+        "'; Mk1Z', USER 'u');\nSELECT '\xe4\xb8\xad\xe4\xb8\xad' AS `\xe4\xb8\xad`;`x`, 'Mk2Z' AS b;\n",
+        "charset gbk\nSELECT '\xe4\xb8\xad', 'Mk3Z';\nSELECT PASSWORD('x'), '\xe4\xb8\xad\\', '; Mk4Z';\n",
+        /// The name and UTF-8 characters in one run (it ends before them).
+        "SELECT 'sjis' AS `\xe4\xb8\xad`;\nSELECT PASSWORD('x') AS `\xe4\xb8\xad`;`, '; Mk8Z' AS b;\n",
+        "SELECT 1 AS `GbK\xe4\xb8\xad\\`, PASSWORD('x'), '\xe4\xb8\xad\\', '; Mk9Z';\n",
+        "SELECT 'Mk5Z' AS a, 1 --\xa0;\n, PASSWORD('x');\n\xff\xa0 delimiter //\nBEGIN NOT ATOMIC DECLARE x TEXT "
+        "DEFAULT 'Mk6Z'; EXECUTE IMMEDIATE CONCAT('ALTER USER u IDENTIFIED BY ', QUOTE(x)); END //\n\xa0\nSELECT "
+        "'Mk7Z' --\xff x;\n;\n",
+    });
+}
+
 }
