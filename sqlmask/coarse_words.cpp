@@ -251,73 +251,130 @@ bool isQuoteMark(char c)
     return c == '`' || c == '"' || c == '[';
 }
 
-// Whether the line that ends at `end` (a line end) holds '#' or "--": a
-// line comment may end there.
-bool lineMayEndComment(std::string_view text, size_t end)
+// Where the name that begins at some byte stands, as far as the bytes right
+// before it show, read backwards from it: blanks, quote marks, a lone dot
+// and a version comment's opening (`/*!50000`, `/*M!100000`) are passed
+// over. kWritePlace: after a word of kWrittenTablePlaces (its leading digits
+// dropped; REPLACE not right after OR: CREATE OR REPLACE); kListPlace: after
+// ',' or '(' (a written table there is UPDATE's); 0: elsewhere (after
+// another word: `d.proc`). A comment's end before it (`*/`, or a line end
+// after '#' or "--") is read both ways: the comment passed over (from its
+// nearest opening, or each mark on the line) and its bytes read as code
+// (an executable comment's, or a mark inside a text). Read from the name
+// backwards, no misread comment or quote further before it can hide it.
+// Past kBranches comment ends followed so in one text (each costs at most
+// a pass over it), every place is taken as written.
+class TablePlaceReader
 {
-    for (size_t i = end; i > 0 && text[i - 1] != '\n'; --i)
-        if (text[i - 1] == '#' || (text[i - 1] == '-' && i >= 2 && text[i - 2] == '-'))
-            return true;
-    return false;
-}
+public:
+    explicit TablePlaceReader(std::string_view text) : text_(text) { }
 
-// Where the name that begins at `at` stands, as far as the bytes right
-// before it show, a comment's content aside: blanks, quote marks, a lone
-// dot and a version comment's opening (`/*!50000`, `/*M!100000`) are
-// passed over. kWritePlace: after a word of kWrittenTablePlaces (its
-// leading digits dropped), or right after what may end a comment (`*/`, a
-// line end after '#' or "--"); kListPlace: after ',' or '(' (a written
-// table there is UPDATE's); 0: elsewhere (after another word: `d.proc`).
-// Read from the name backwards, so no misread comment or quote before it
-// can hide it.
-std::uint32_t tablePlaceBefore(std::string_view text, size_t at)
-{
-    size_t i = at;
-    while (i > 0)
+    std::uint32_t before(size_t at)
     {
-        const char c = text[i - 1];
-        if (c == '\n' && lineMayEndComment(text, i - 1))
-            return kWritePlace;
-        if (isBlank(c) || isQuoteMark(c) || c == '.')
+        size_t i = at;
+        while (i > 0)
         {
-            --i;
-            continue;
-        }
-        if (c == ',' || c == '(')
-            return kListPlace;
-        if (c == '/' && i >= 2 && text[i - 2] == '*')
-            return kWritePlace;
-        if (c == '!' && i >= 3 && text[i - 2] == '*' && text[i - 3] == '/')
-        {
-            i -= 3;
-            continue;
-        }
-        if (!IsAsciiWordByte(c))
+            const char c = text_[i - 1];
+            if (c == '\n')
+            {
+                if (const std::uint32_t place = pastLineComment(i - 1); place != 0)
+                    return place;
+                --i;
+                continue;
+            }
+            if (isBlank(c) || isQuoteMark(c) || c == '.')
+            {
+                --i;
+                continue;
+            }
+            if (c == ',' || c == '(')
+                return kListPlace;
+            if (c == '/' && i >= 2 && text_[i - 2] == '*')
+            {
+                if (branches_++ >= kBranches)
+                    return kWritePlace;
+                // Passed over from its nearest opening; or read as code.
+                const size_t open = i >= 4 ? text_.substr(0, i - 2).rfind("/*") : std::string_view::npos;
+                if (open != std::string_view::npos)
+                    if (const std::uint32_t place = before(open); place != 0)
+                        return place;
+                i -= 2;
+                continue;
+            }
+            if (c == '!' && i >= 3 && text_[i - 2] == '*' && text_[i - 3] == '/')
+            {
+                i -= 3;
+                continue;
+            }
+            if (!IsAsciiWordByte(c))
+                return 0;
+            size_t begin = i;
+            while (begin > 0 && IsAsciiWordByte(text_[begin - 1]))
+                --begin;
+            const std::string_view word = text_.substr(begin, i - begin);
+            size_t digits = 0;
+            while (digits < word.size() && isDigit(word[digits]))
+                ++digits;
+            if (digits == word.size() && begin >= 3 && text_[begin - 1] == '!')
+            {
+                // A version comment's opening: `/*!50000` or `/*M!100000`.
+                if (text_[begin - 2] == '*' && text_[begin - 3] == '/')
+                {
+                    i = begin - 3;
+                    continue;
+                }
+                if (begin >= 4 && AsciiUpper(text_[begin - 2]) == 'M' && text_[begin - 3] == '*'
+                    && text_[begin - 4] == '/')
+                {
+                    i = begin - 4;
+                    continue;
+                }
+            }
+            const std::string_view key = word.substr(digits);
+            if (EqualsIgnoreCase(key, "REPLACE") && afterOr(begin))
+                return 0;
+            for (std::string_view w : kWrittenTablePlaces)
+                if (EqualsIgnoreCase(w, key))
+                    return kWritePlace;
             return 0;
-        size_t begin = i;
-        while (begin > 0 && IsAsciiWordByte(text[begin - 1]))
-            --begin;
-        const std::string_view word = text.substr(begin, i - begin);
-        size_t digits = 0;
-        while (digits < word.size() && isDigit(word[digits]))
-            ++digits;
-        // A version comment's opening: `/*!50000` or `/*M!100000`.
-        if (digits == word.size() && begin >= 3 && text[begin - 1] == '!'
-            && ((text[begin - 2] == '*' && text[begin - 3] == '/')
-                || (begin >= 4 && AsciiUpper(text[begin - 2]) == 'M' && text[begin - 3] == '*'
-                    && text[begin - 4] == '/')))
-        {
-            i = text[begin - 2] == '*' ? begin - 3 : begin - 4;
-            continue;
         }
-        const std::string_view key = word.substr(digits);
-        for (std::string_view w : kWrittenTablePlaces)
-            if (EqualsIgnoreCase(w, key))
-                return kWritePlace;
         return 0;
     }
-    return 0;
-}
+
+private:
+    static constexpr unsigned kBranches = 16;
+
+    // The place found past each line comment mark ('#', "--") on the line
+    // that ends at `end`, the latest mark first; 0 where there is none.
+    std::uint32_t pastLineComment(size_t end)
+    {
+        for (size_t i = end; i > 0 && text_[i - 1] != '\n'; --i)
+        {
+            const bool mark = text_[i - 1] == '#' || (text_[i - 1] == '-' && i >= 2 && text_[i - 2] == '-');
+            if (!mark)
+                continue;
+            if (branches_++ >= kBranches)
+                return kWritePlace;
+            const size_t from = text_[i - 1] == '#' ? i - 1 : i - 2;
+            if (const std::uint32_t place = before(from); place != 0)
+                return place;
+        }
+        return 0;
+    }
+
+    // Whether the word OR stands right before `at`, only blanks between.
+    bool afterOr(size_t at) const
+    {
+        size_t i = at;
+        while (i > 0 && isBlank(text_[i - 1]))
+            --i;
+        return i >= 2 && AsciiUpper(text_[i - 1]) == 'R' && AsciiUpper(text_[i - 2]) == 'O'
+            && (i == 2 || !IsAsciiWordByte(text_[i - 3]));
+    }
+
+    std::string_view text_;
+    unsigned branches_ = 0;
+};
 
 // The bits of word `bits` that depend on the word before it: PROC or EVENT
 // named in mysql, and mysql as a program's database or the default one. `before` and
@@ -369,6 +426,7 @@ bool CoarseWordsMaskAll(std::string_view text, UnqualifiedAccountTables accountT
     PresumedComments comments;
     std::uint32_t before = 0, beforeInCode = 0;    // see qualifiedBits
     bool mysqlSeen = false, dotAfterMysql = false; // see qualifiedBits
+    TablePlaceReader places(text);
     for (size_t i = 0; i <= text.size(); ++i)
     {
         const char c = i < text.size() ? text[i] : ' ';
@@ -391,7 +449,7 @@ bool CoarseWordsMaskAll(std::string_view text, UnqualifiedAccountTables accountT
             if ((bits & kProgramTable) != 0 && dotAfterMysql)
                 bits |= kMysqlTable;
             if ((bits & kProgramTable) != 0 && accountTables == UnqualifiedAccountTables::WhenWriting && !keywordPlace)
-                bits |= tablePlaceBefore(text, word);
+                bits |= places.before(word);
             mysqlSeen = mysqlSeen || (bits & kMysql) != 0;
             found |= bits & kKept;
             before = bits;

@@ -233,7 +233,21 @@ constexpr Verdict kVerdicts[] = {
     {"UPDATE d.t, (proc) SET body = 'a'", kWhenWriting, true},
     {"LOAD DATA INFILE 'f' INTO TABLE event SET body = 'a'", kWhenWriting, true},
     {"ALTER TABLE d.t ADD COLUMN body TEXT DEFAULT 'a', RENAME AS proc", kWhenWriting, true},
+    // A comment right before the name is read both ways: passed over, and
+    // as code (an executable comment's words, a mark inside a text).
+    {"UPDATE (SELECT 1) AS x /*!, */ proc SET body = 'a'", kWhenWriting, true},
+    {"INSERT INTO /*'#'*/ -- c\nproc VALUES ('a')", kWhenWriting, true},
+    {"INSERT INTO /*!999999 /* */ x */ proc VALUES ('a')", kWhenWriting, true},
+    {"SELECT 'a' FROM t /* c */ event", kWhenWriting, false},
     {"CREATE OR REPLACE EVENT e ON SCHEDULE EVERY 1 DAY DO INSERT INTO t VALUES ('a')", kWhenWriting, false},
+    // A dump's event: the words before EVENT are CREATE [OR REPLACE] and a
+    // definer, in version comments.
+    {"/*!50003 CREATE OR REPLACE*/ /*!50020 DEFINER=`root`@`localhost`*/ /*!50003 EVENT d.e ON SCHEDULE EVERY 1 DAY "
+     "DO UPDATE t SET a = 'a'",
+     kWhenWriting, false},
+    {"/*!50106 CREATE*/ /*!50117 DEFINER=`app`@`%`*/ /*!50106 EVENT `e` ON SCHEDULE EVERY 1 MONTH DO INSERT INTO t "
+     "VALUES ('a')",
+     kWhenWriting, false},
     {"INSERT INTO t (id, event) VALUES ('a', 'b')", kWhenWriting, false},
     {"UPDATE t SET event = 'a' WHERE proc = 'b'", kWhenWriting, false},
     {"INSERT INTO t SELECT 'a' FROM proc", kWhenWriting, false},
