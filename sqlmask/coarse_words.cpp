@@ -30,15 +30,17 @@ enum Found : std::uint32_t
     kBinlog = 1U << 10,       // BINLOG: rows in base64, any table's
     kFileWrite = 1U << 11,    // OUTFILE, DUMPFILE: a file, a trigger's (.TRG) too
     kMysqlTable = 1U << 12,   // PROC or EVENT right after the word mysql
-    kMysqlProgram = 1U << 13, // mysql after a kind's word, TO or USE: a program's or the default database
+    kMysqlProgram = 1U << 13, // mysql after a kind's word, TO, USE, EXISTS or BODY: a program's or the default database
+    kWritePlace = 1U << 14,   // PROC or EVENT where a written table's name stands
+    kListPlace = 1U << 15,    // PROC or EVENT after a ',' or '(' (a table list's, in UPDATE)
+    kUpdate = 1U << 16,       // UPDATE
     // Not kept: what the word before the next one was.
-    kAccountVerb = 1U << 14, // CREATE, ALTER, DROP
-    kOr = 1U << 15,
-    kReplace = 1U << 16,
-    kCreateWord = 1U << 17, // CREATE itself (OR REPLACE may follow)
-    kUserWord = 1U << 18,
-    kTo = 1U << 19,
-    kUse = 1U << 20,
+    kAccountVerb = 1U << 17, // CREATE, ALTER, DROP
+    kOr = 1U << 18,
+    kReplace = 1U << 19,
+    kCreateWord = 1U << 20, // CREATE itself (OR REPLACE may follow)
+    kUserWord = 1U << 21,
+    kBeforeDatabase = 1U << 22, // TO, USE, EXISTS, BODY: a program's or the default database may follow
 };
 constexpr std::uint32_t kKept = kAccountVerb - 1;
 
@@ -48,7 +50,7 @@ struct Keyword
     std::uint32_t found;
 };
 
-constexpr std::array<Keyword, 30> kKeywords = {{
+constexpr std::array<Keyword, 33> kKeywords = {{
     {"MYSQL", kMysql},
     {"USER", kAccountTable | kUserWord},
     {"GLOBAL_PRIV", kAccountTable},
@@ -74,8 +76,11 @@ constexpr std::array<Keyword, 30> kKeywords = {{
     {"IF", kConditional},
     {"CASE", kConditional},
     {"THEN", kThen},
-    {"TO", kTo},
-    {"USE", kUse},
+    {"UPDATE", kUpdate},
+    {"TO", kBeforeDatabase},
+    {"USE", kBeforeDatabase},
+    {"EXISTS", kBeforeDatabase},
+    {"BODY", kBeforeDatabase},
     {kWholeStatementWords[0], kBinlog},
     {kWholeStatementWords[1], kFileWrite},
     {kWholeStatementWords[2], kFileWrite},
@@ -233,6 +238,144 @@ private:
     In in_ = In::Code;
 };
 
+// The words after which a table's name stands that a statement writes:
+// INSERT [INTO], REPLACE, UPDATE, their options, JOIN, LOAD DATA's INTO
+// TABLE, CREATE or ALTER TABLE, CREATE TABLE IF NOT EXISTS, RENAME [TABLE
+// ... TO | AS], EXCHANGE PARTITION ... WITH TABLE.
+constexpr std::array<std::string_view, 15> kWrittenTablePlaces
+    = {"INTO",    "INSERT",       "REPLACE",       "UPDATE", "TABLE", "JOIN", "STRAIGHT_JOIN", "IGNORE",
+       "DELAYED", "LOW_PRIORITY", "HIGH_PRIORITY", "RENAME", "TO",    "AS",   "EXISTS"};
+
+bool isQuoteMark(char c)
+{
+    return c == '`' || c == '"' || c == '[';
+}
+
+// Where the name that begins at some byte stands, as far as the bytes right
+// before it show, read backwards from it: blanks, quote marks, a lone dot
+// and a version comment's opening (`/*!50000`, `/*M!100000`) are passed
+// over. kWritePlace: after a word of kWrittenTablePlaces (its leading digits
+// dropped; REPLACE not right after OR: CREATE OR REPLACE); kListPlace: after
+// ',' or '(' (a written table there is UPDATE's); 0: elsewhere (after
+// another word: `d.proc`). A comment's end before it (`*/`, or a line end
+// after '#' or "--") is read both ways: the comment passed over (from its
+// nearest opening, or each mark on the line) and its bytes read as code
+// (an executable comment's, or a mark inside a text). Read from the name
+// backwards, no misread comment or quote further before it can hide it.
+// Past kBranches comment ends followed so in one text (each costs at most
+// a pass over it), every place is taken as written.
+class TablePlaceReader
+{
+public:
+    explicit TablePlaceReader(std::string_view text) : text_(text) { }
+
+    std::uint32_t before(size_t at)
+    {
+        size_t i = at;
+        while (i > 0)
+        {
+            const char c = text_[i - 1];
+            if (c == '\n')
+            {
+                if (const std::uint32_t place = pastLineComment(i - 1); place != 0)
+                    return place;
+                --i;
+                continue;
+            }
+            if (isBlank(c) || isQuoteMark(c) || c == '.')
+            {
+                --i;
+                continue;
+            }
+            if (c == ',' || c == '(')
+                return kListPlace;
+            if (c == '/' && i >= 2 && text_[i - 2] == '*')
+            {
+                if (branches_++ >= kBranches)
+                    return kWritePlace;
+                // Passed over from its nearest opening; or read as code.
+                const size_t open = i >= 4 ? text_.substr(0, i - 2).rfind("/*") : std::string_view::npos;
+                if (open != std::string_view::npos)
+                    if (const std::uint32_t place = before(open); place != 0)
+                        return place;
+                i -= 2;
+                continue;
+            }
+            if (c == '!' && i >= 3 && text_[i - 2] == '*' && text_[i - 3] == '/')
+            {
+                i -= 3;
+                continue;
+            }
+            if (!IsAsciiWordByte(c))
+                return 0;
+            size_t begin = i;
+            while (begin > 0 && IsAsciiWordByte(text_[begin - 1]))
+                --begin;
+            const std::string_view word = text_.substr(begin, i - begin);
+            size_t digits = 0;
+            while (digits < word.size() && isDigit(word[digits]))
+                ++digits;
+            if (digits == word.size() && begin >= 3 && text_[begin - 1] == '!')
+            {
+                // A version comment's opening: `/*!50000` or `/*M!100000`.
+                if (text_[begin - 2] == '*' && text_[begin - 3] == '/')
+                {
+                    i = begin - 3;
+                    continue;
+                }
+                if (begin >= 4 && AsciiUpper(text_[begin - 2]) == 'M' && text_[begin - 3] == '*'
+                    && text_[begin - 4] == '/')
+                {
+                    i = begin - 4;
+                    continue;
+                }
+            }
+            const std::string_view key = word.substr(digits);
+            if (EqualsIgnoreCase(key, "REPLACE") && afterOr(begin))
+                return 0;
+            for (std::string_view w : kWrittenTablePlaces)
+                if (EqualsIgnoreCase(w, key))
+                    return kWritePlace;
+            return 0;
+        }
+        return 0;
+    }
+
+private:
+    static constexpr unsigned kBranches = 16;
+
+    // The place found past each line comment mark ('#', "--") on the line
+    // that ends at `end`, the latest mark first; 0 where there is none.
+    std::uint32_t pastLineComment(size_t end)
+    {
+        for (size_t i = end; i > 0 && text_[i - 1] != '\n'; --i)
+        {
+            const bool mark = text_[i - 1] == '#' || (text_[i - 1] == '-' && i >= 2 && text_[i - 2] == '-');
+            if (!mark)
+                continue;
+            if (branches_++ >= kBranches)
+                return kWritePlace;
+            const size_t from = text_[i - 1] == '#' ? i - 1 : i - 2;
+            if (const std::uint32_t place = before(from); place != 0)
+                return place;
+        }
+        return 0;
+    }
+
+    // Whether the word OR stands right before `at`, only blanks between.
+    bool afterOr(size_t at) const
+    {
+        size_t i = at;
+        while (i > 0 && isBlank(text_[i - 1]))
+            --i;
+        return i >= 2 && AsciiUpper(text_[i - 1]) == 'R' && AsciiUpper(text_[i - 2]) == 'O'
+            && (i == 2 || !IsAsciiWordByte(text_[i - 3]));
+    }
+
+    std::string_view text_;
+    unsigned branches_ = 0;
+};
+
 // The bits of word `bits` that depend on the word before it: PROC or EVENT
 // named in mysql, and mysql as a program's database or the default one. `before` and
 // `beforeInCode` are the bits of the word right before and of the word
@@ -243,7 +386,7 @@ std::uint32_t qualifiedBits(std::uint32_t bits, std::uint32_t before, std::uint3
     const std::uint32_t either = before | beforeInCode;
     if ((bits & kProgramTable) != 0 && (either & kMysql) != 0)
         out |= kMysqlTable;
-    if ((bits & kMysql) != 0 && (either & (kKind | kTo | kUse)) != 0)
+    if ((bits & kMysql) != 0 && (either & (kKind | kBeforeDatabase)) != 0)
         out |= kMysqlProgram;
     return out;
 }
@@ -254,10 +397,12 @@ bool masksAll(std::string_view text, std::uint32_t found, UnqualifiedAccountTabl
     const bool mysql = has(kMysql) || accountTables == UnqualifiedAccountTables::Always;
     // PROC and EVENT are common words (a comment's "MySQL dump", a column
     // named event): they count named in mysql, where mysql is the default
-    // database, or in a text that makes mysql a program's or the default
-    // database.
+    // database, in a text that makes mysql a program's or the default
+    // database, and where the default database is unknown, in a written
+    // table's place.
     const bool programTable = has(kMysqlTable)
-        || (has(kProgramTable) && (accountTables == UnqualifiedAccountTables::Always || has(kMysqlProgram)));
+        || (has(kProgramTable) && (accountTables == UnqualifiedAccountTables::Always || has(kMysqlProgram)))
+        || has(kWritePlace) || has(kListPlace | kUpdate);
     if ((mysql && has(kAccountTable)) || programTable || has(kBinlog)
         || (has(kFileWrite) && holdsTriggerFileName(text)))
         return true;
@@ -279,7 +424,9 @@ bool CoarseWordsMaskAll(std::string_view text, UnqualifiedAccountTables accountT
     Verb verb = Verb::None;
     bool blanksOnly = true; // only ASCII blanks since the last word
     PresumedComments comments;
-    std::uint32_t before = 0, beforeInCode = 0; // see qualifiedBits
+    std::uint32_t before = 0, beforeInCode = 0;    // see qualifiedBits
+    bool mysqlSeen = false, dotAfterMysql = false; // see qualifiedBits
+    TablePlaceReader places(text);
     for (size_t i = 0; i <= text.size(); ++i)
     {
         const char c = i < text.size() ? text[i] : ' ';
@@ -289,6 +436,9 @@ bool CoarseWordsMaskAll(std::string_view text, UnqualifiedAccountTables accountT
         {
             const std::string_view w = text.substr(word, i - word);
             std::uint32_t bits = wordFound(w);
+            // Right after CREATE, ALTER, DROP or CREATE OR REPLACE, with
+            // only blanks between, a word is the statement's keyword.
+            const bool keywordPlace = blanksOnly && (verb == Verb::Verb || verb == Verb::Create);
             verb = blanksOnly ? nextVerb(verb, bits) : nextVerb(Verb::None, bits);
             if (verb == Verb::User)
                 bits = static_cast<std::uint32_t>(bits & ~kAccountTable);
@@ -296,6 +446,11 @@ bool CoarseWordsMaskAll(std::string_view text, UnqualifiedAccountTables accountT
             if ((bits & kMysql) != 0 && c == '\'')
                 bits = static_cast<std::uint32_t>(bits & ~kMysql);
             bits |= qualifiedBits(bits, before, beforeInCode);
+            if ((bits & kProgramTable) != 0 && dotAfterMysql)
+                bits |= kMysqlTable;
+            if ((bits & kProgramTable) != 0 && accountTables == UnqualifiedAccountTables::WhenWriting && !keywordPlace)
+                bits |= places.before(word);
+            mysqlSeen = mysqlSeen || (bits & kMysql) != 0;
             found |= bits & kKept;
             before = bits;
             if (!comments.inComment())
@@ -304,6 +459,8 @@ bool CoarseWordsMaskAll(std::string_view text, UnqualifiedAccountTables accountT
         }
         if (i < text.size())
             comments.step(text, i);
+        if (c == '.' && mysqlSeen && !(i > 0 && isDigit(text[i - 1]) && i + 1 < text.size() && isDigit(text[i + 1])))
+            dotAfterMysql = true;
         word = i + 1;
         blanksOnly = blanksOnly && isBlank(c);
         if (IsHighByte(c))

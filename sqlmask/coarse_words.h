@@ -17,14 +17,30 @@
 //   (UnqualifiedAccountTables::Always). Where the database is unknown or
 //   another and no word `mysql` stands, the exact reading alone decides;
 // - PROC or EVENT (mysql's tables of stored programs: a row written into
-//   mysql.proc is a procedure that CALL runs, defined without CREATE) right
-//   after the word `mysql` (the word before, or the word before outside
-//   what may be a comment: `mysql /* x */ . proc`), or anywhere where the
-//   default database is mysql, or anywhere in a text where `mysql` follows a
-//   program's kind word, TO or USE (`CREATE PROCEDURE mysql.p() ... proc`,
-//   `RENAME TO mysql.e`, a request `USE mysql; ... proc`). These two are common words (a dump's "-- MySQL
-//   dump" comment, a column named event), so the word mysql elsewhere in the
-//   text does not make them count;
+//   mysql.proc is a procedure that CALL runs, defined without CREATE)
+//   - right after the word `mysql` (the word before, or the word before
+//     outside what may be a comment: `mysql /* x */ . proc`), or after the
+//     word `mysql` and then a dot that is not a number's (`1.2`): a comment
+//     marked inside an earlier text (`'/*'`), or one nested in a version
+//     comment the server skips (`/*!999999 /* */ x */`), is read otherwise
+//     by the presumed comments, and the server takes any words between;
+//   - anywhere where the default database is mysql, or in a text where
+//     `mysql` follows a program's kind word, TO, USE, EXISTS or BODY
+//     (`CREATE PROCEDURE [IF NOT EXISTS] mysql.p() ... proc`, `PACKAGE BODY
+//     mysql.k`, `RENAME TO mysql.e`, a request `USE mysql; ... proc`);
+//   - where the default database is unknown (WhenWriting: a session may have
+//     made it mysql), where a written table's name stands, as the bytes
+//     right before the word show read backwards (blanks, quote marks, a lone
+//     dot and a version comment's opening passed over): after INTO, INSERT,
+//     REPLACE, UPDATE, TABLE, JOIN, STRAIGHT_JOIN, IGNORE, DELAYED,
+//     LOW_PRIORITY, HIGH_PRIORITY, RENAME, TO, AS or EXISTS, right after what
+//     may end a comment (`*/`, a line end after '#' or "--"), or after ','
+//     or '(' in a text that holds UPDATE (a joined update's table list); but
+//     not right after CREATE, ALTER, DROP or CREATE OR REPLACE with only
+//     blanks between (the statement's keyword: `CREATE OR REPLACE EVENT`).
+//   These two are common words (a dump's "-- MySQL dump" comment, a column
+//   named event), so the word mysql elsewhere in the text does not make them
+//   count;
 //   USER right after CREATE, ALTER, DROP or CREATE OR REPLACE, with only
 //   blanks between, is the account statement's keyword and does not count
 //   (USER right after RENAME does: ALTER TABLE's RENAME names a table);
@@ -50,7 +66,8 @@
 //
 // Each narrowing (a kind word only with CREATE or ALTER, a block's word only
 // with END, IF and CASE only with THEN, `mysql'`, USER after an account
-// statement's verb) is run against the server in
+// statement's verb, PROC and EVENT only where named so) is run against the
+// server in
 // sqlmask/server_tests/coarse_words_server_test.cpp: every statement the
 // server runs that defines a program, runs a block or writes an account
 // table has its words.

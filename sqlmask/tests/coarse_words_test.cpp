@@ -41,6 +41,21 @@ constexpr auto kWhenWriting = UnqualifiedAccountTables::WhenWriting;
     "272c2051554f5445287829293b20454e44), "                                                                            \
     "'root@localhost', '', '', 'utf8mb4', 'utf8mb4_general_ci', 'utf8mb4_general_ci')"
 
+// The same procedure's row as a statement may write it with mysql's proc
+// table named apart: the columns the server needs, none of whose names
+// holds a secret word.
+#define PROC_COLUMNS                                                                                                   \
+    "(db, name, type, specific_name, param_list, returns, body, definer, comment) VALUES ('d', 'pz', 2, 'pz', '', "    \
+    "'', "                                                                                                             \
+    "CONCAT(0x424547494e204445434c415245207820544558542044454641554c542027733363723374273b20, "                        \
+    "0x4558454355544520494d4d45444941544520434f4e4341542827414c544552205553455220617070204944454e54494649454420425920" \
+    "272c2051554f5445287829293b20454e44), 'root@localhost', '')"
+// That body set on a row of mysql.proc.
+#define PROC_BODY_SET                                                                                                  \
+    "SET proc.body = CONCAT(0x424547494e204445434c415245207820544558542044454641554c542027733363723374273b20, "        \
+    "0x4558454355544520494d4d45444941544520434f4e4341542827414c544552205553455220617070204944454e54494649454420425920" \
+    "272c2051554f5445287829293b20454e44) WHERE proc.db = 'd' AND proc.name = 'pz'"
+
 struct HostileCase
 {
     const char * name;
@@ -81,6 +96,19 @@ const HostileCase kHostileCases[] = {
      kNever},
     // A stored program defined without CREATE: CALL d.pz() runs it.
     {"procedure written into mysql.proc", PROC_ROW, kNever},
+    // A row of mysql.proc written where the database is unknown (a session
+    // that ran USE mysql before): proc where a written table's name stands.
+    {"procedure row, the default database unknown", "INSERT INTO proc " PROC_COLUMNS, kWhenWriting},
+    {"procedure row after a lone dot", "INSERT INTO .proc " PROC_COLUMNS, kWhenWriting},
+    {"procedure body set by a joined update", "UPDATE d.t, proc " PROC_BODY_SET, kWhenWriting},
+    // mysql and proc apart, with what may be a comment between them: a
+    // comment mark in an earlier text, and a comment nested in a skipped
+    // version comment (the server skips both of them whole).
+    {"comment mark in an earlier text", "UPDATE (SELECT '/*' AS a) AS x, mysql /* c */ . proc " PROC_BODY_SET, kNever},
+    {"line comment mark in an earlier text", "UPDATE (SELECT '#' AS a) AS x, mysql /* c */ . proc " PROC_BODY_SET,
+     kNever},
+    {"comment nested in a skipped version comment", "INSERT INTO mysql /*!999999 /* */ x */ . proc " PROC_COLUMNS,
+     kNever},
     // With the default database mysql, ALTER TABLE's RENAME makes d.t
     // mysql's user table, with the new column's default in every row.
     {"table renamed into mysql's user table", "ALTER TABLE d.t ADD COLUMN Note TEXT DEFAULT 's3cr3t', RENAME user",
@@ -185,6 +213,46 @@ constexpr Verdict kVerdicts[] = {
     {"ALTER EVENT e RENAME TO mysql.e DO INSERT INTO proc VALUES ('a')", kNever, true},
     {"UPDATE proc SET body = 'a'", kAlways, true},
     {"USE mysql; UPDATE proc SET body = 'a'", kNever, true},
+    // A program's database named after IF NOT EXISTS or PACKAGE BODY.
+    {"CREATE PROCEDURE IF NOT EXISTS mysql.p() INSERT INTO proc VALUES ('a')", kNever, true},
+    {"CREATE EVENT IF NOT EXISTS mysql.e ON SCHEDULE EVERY 1 DAY DO INSERT INTO event VALUES ('a')", kNever, true},
+    {"CREATE PACKAGE BODY mysql.pk AS PROCEDURE p AS BEGIN INSERT INTO proc VALUES ('a'); END; END", kNever, true},
+    // mysql, then a dot (not a number's), then PROC or EVENT: whatever
+    // stands between may be a comment.
+    {"SELECT 'a' FROM mysql /* x */ . /* y */ proc", kNever, true},
+    {"SELECT 'a' FROM mysql /* x */ d . /* y */ proc", kNever, true},
+    {"SELECT 'see mysql 10.11' FROM t WHERE event = 'a'", kNever, false},
+    // The database unknown: PROC and EVENT where a written table's name
+    // stands, a comment maybe before it, and after ',' or '(' in UPDATE.
+    {"UPDATE d.t JOIN proc ON 1 SET body = 'a'", kWhenWriting, true},
+    {"INSERT INTO /* x */ proc VALUES ('a')", kWhenWriting, true},
+    {"INSERT INTO /*!50000 proc */ VALUES ('a')", kWhenWriting, true},
+    {"INSERT INTO /*M!100000 `event` */ VALUES ('a')", kWhenWriting, true},
+    {"REPLACE -- x\nproc VALUES ('a')", kWhenWriting, true},
+    {"UPDATE d.t, `proc` SET body = 'a'", kWhenWriting, true},
+    {"UPDATE d.t, (proc) SET body = 'a'", kWhenWriting, true},
+    {"LOAD DATA INFILE 'f' INTO TABLE event SET body = 'a'", kWhenWriting, true},
+    {"ALTER TABLE d.t ADD COLUMN body TEXT DEFAULT 'a', RENAME AS proc", kWhenWriting, true},
+    // A comment right before the name is read both ways: passed over, and
+    // as code (an executable comment's words, a mark inside a text).
+    {"UPDATE (SELECT 1) AS x /*!, */ proc SET body = 'a'", kWhenWriting, true},
+    {"INSERT INTO /*'#'*/ -- c\nproc VALUES ('a')", kWhenWriting, true},
+    {"INSERT INTO /*!999999 /* */ x */ proc VALUES ('a')", kWhenWriting, true},
+    {"SELECT 'a' FROM t /* c */ event", kWhenWriting, false},
+    {"CREATE OR REPLACE EVENT e ON SCHEDULE EVERY 1 DAY DO INSERT INTO t VALUES ('a')", kWhenWriting, false},
+    // A dump's event: the words before EVENT are CREATE [OR REPLACE] and a
+    // definer, in version comments.
+    {"/*!50003 CREATE OR REPLACE*/ /*!50020 DEFINER=`root`@`localhost`*/ /*!50003 EVENT d.e ON SCHEDULE EVERY 1 DAY "
+     "DO UPDATE t SET a = 'a'",
+     kWhenWriting, false},
+    {"/*!50106 CREATE*/ /*!50117 DEFINER=`app`@`%`*/ /*!50106 EVENT `e` ON SCHEDULE EVERY 1 MONTH DO INSERT INTO t "
+     "VALUES ('a')",
+     kWhenWriting, false},
+    {"INSERT INTO t (id, event) VALUES ('a', 'b')", kWhenWriting, false},
+    {"UPDATE t SET event = 'a' WHERE proc = 'b'", kWhenWriting, false},
+    {"INSERT INTO t SELECT 'a' FROM proc", kWhenWriting, false},
+    {"SELECT 'a' FROM d.proc", kWhenWriting, false},
+    {"INSERT INTO proc VALUES ('a')", kNever, false},
     // A dump's header and the common words elsewhere do not.
     {"-- MySQL dump 10.13\nUPDATE orders SET meta = 'yes; by proc' WHERE id = 1", kNever, false},
     {"-- MySQL dump 10.13\nCREATE EVENT purge ON SCHEDULE EVERY 1 DAY COMMENT 'nightly' DO DELETE FROM log", kNever,
