@@ -62,9 +62,8 @@ Kind kindOf(char c)
 
 // By a word's first byte, the lengths (a bit each, 9 for any longer) at
 // which it may be looked at closer: PREPARE, EXECUTE and SQL_MODE, and the
-// hidden global mode's CALL, CONNECT, DEFAULT (and EXECUTE), by their first
-// letters; any length where it begins with a digit (the hidden global mode
-// drops it) or '$'.
+// hidden global mode's own words, by their first letters; any length where
+// it begins with a digit (the hidden global mode drops it) or '$'.
 constexpr std::array<std::uint16_t, 256> judgedLengths()
 {
     std::array<std::uint16_t, 256> table{};
@@ -72,15 +71,19 @@ constexpr std::array<std::uint16_t, 256> judgedLengths()
     {
         const char lower = static_cast<char>(b | 0x20);
         if ((b >= '0' && b <= '9') || b == '$')
+        {
             table[b] = 0x3FF;
-        else if (!IsAsciiWordByte(static_cast<char>(b)))
             continue;
-        else if (lower == 'c')
-            table[b] = 1U << 4 | 1U << 7;
-        else if (lower == 'd' || lower == 'e' || lower == 'p')
-            table[b] = 1U << 7;
+        }
+        if (!IsAsciiWordByte(static_cast<char>(b)))
+            continue;
+        if (lower == 'e' || lower == 'p')
+            table[b] |= 1U << 7;
         else if (lower == 's')
-            table[b] = 1U << 8;
+            table[b] |= 1U << 8;
+        for (size_t size = 1; size < 9; ++size)
+            if (mode_watch::HiddenGlobalMode::mayBeOurs(size, static_cast<char>(b)))
+                table[b] |= 1U << size;
     }
     return table;
 }

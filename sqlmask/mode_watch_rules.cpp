@@ -917,6 +917,12 @@ void ModeStatements::forgetVariables()
 
 // ---- HiddenGlobalMode: a global mode set out of sight, taken by the session.
 
+namespace
+{
+// The words after which code the script does not show may have run.
+constexpr std::array<std::string_view, 5> kRunsUnseen = {"CALL", "PROC", "EVENT", "OUTFILE", "DUMPFILE"};
+} // namespace
+
 bool HiddenGlobalMode::read(std::string_view bytes)
 {
     for (size_t at = 0; at < bytes.size() && !taken_; ++at)
@@ -928,9 +934,10 @@ void HiddenGlobalMode::byte(char c)
 {
     if (backslash_)
     {
-        /// The client's command: "\r" connects anew.
+        /// The client's commands: "\r" connects anew, "\." runs a file
+        /// that may.
         backslash_ = false;
-        taken_ = taken_ || (called_ && c == 'r');
+        taken_ = taken_ || (called_ && (c == 'r' || c == '.'));
         return;
     }
     if (IsAsciiWordByte(c))
@@ -957,7 +964,7 @@ void HiddenGlobalMode::byte(char c)
         wideSize_ = std::min(wideSize_ + 1, kLongest);
         return;
     }
-    taken_ = taken_ || (called_ && mayBeConnect());
+    taken_ = taken_ || (called_ && (mayBeCommand("CONNECT") || mayBeCommand("SOURCE")));
     wideSize_ = 0;
     if (c == '\\')
         backslash_ = true;
@@ -974,7 +981,7 @@ void HiddenGlobalMode::ourWord(std::string_view bytes, bool atBackslash)
     /// Only the words as long as ours, or those a backslash ends, are looked at.
     if (size == 0)
         return;
-    if (size > kLongest || (!atBackslash && size != 4 && size != 7 && size != kLongest))
+    if (size > kLongest || (!atBackslash && size < 4))
     {
         afterSqlMode_ = false;
         return;
@@ -999,11 +1006,12 @@ void HiddenGlobalMode::endWord(std::string_view word, bool whole, bool atBacksla
         /// A word the client may join to more: the first letters of one of ours.
         for (const std::string_view dynamic : {kSqlMode, std::string_view("PREPARE"), std::string_view("EXECUTE")})
             taken_ = taken_ || (word.size() < dynamic.size() && dynamic.starts_with(word));
-        called_ = called_ || std::string_view("CAL").starts_with(word);
+        for (const std::string_view runs : kRunsUnseen)
+            called_ = called_ || (word.size() < runs.size() && runs.starts_with(word));
     }
-    if (word == "CALL")
+    if (std::find(kRunsUnseen.begin(), kRunsUnseen.end(), word) != kRunsUnseen.end())
         called_ = true;
-    else if (word == "CONNECT")
+    else if (word == "CONNECT" || word == "SOURCE")
         taken_ = taken_ || called_;
     else if (word == "DEFAULT" && afterSqlMode_)
     {
@@ -1016,14 +1024,13 @@ void HiddenGlobalMode::endWord(std::string_view word, bool whole, bool atBacksla
 }
 
 // Whether the run just read, with bytes above 0x7F, may be the client's
-// CONNECT: latin1 folds accented letters to ASCII ones.
-bool HiddenGlobalMode::mayBeConnect() const
+// command `name`: latin1 folds accented letters to ASCII ones.
+bool HiddenGlobalMode::mayBeCommand(std::string_view name) const
 {
-    constexpr std::string_view kConnect = "CONNECT";
-    if (wideSize_ != kConnect.size())
+    if (wideSize_ != name.size())
         return false;
-    for (size_t i = 0; i < kConnect.size(); ++i)
-        if (wide_[i] != kConnect[i] && static_cast<unsigned char>(wide_[i]) < 0x80)
+    for (size_t i = 0; i < name.size(); ++i)
+        if (wide_[i] != name[i] && static_cast<unsigned char>(wide_[i]) < 0x80)
             return false;
     return true;
 }

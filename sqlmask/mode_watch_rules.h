@@ -214,9 +214,16 @@ private:
 // (`connect`, `\r`) or the script sets sql_mode to DEFAULT. So once the
 // word CALL was read, anywhere (any procedure, code, text or comment), a
 // later place where the session may take the global mode is taken for one
-// that sets a mode:
+// that sets a mode. Code the script's words do not show runs without CALL
+// too: a function or event written as a row of mysql.proc or mysql.event
+// runs from any expression or from ALTER EVENT, and a trigger file written
+// by INTO OUTFILE or DUMPFILE at the next write to its table (all shown on
+// MariaDB 10.11), so the words PROC, EVENT, OUTFILE and DUMPFILE count as
+// CALL. The places:
 // - the word CONNECT (any letter case, a byte above 0x7F for any letter:
 //   the client compares command names in latin1) or `\r`, anywhere;
+// - the word SOURCE (spelt as CONNECT may be) or `\.`, anywhere: a file
+//   the client runs may connect anew;
 // - the word SQL_MODE and then DEFAULT with no word between (`SET
 //   sql_mode = DEFAULT`, `SET STATEMENT sql_mode = DEFAULT FOR`, a prepared
 //   text's), and, where such a form was read before the CALL (a text
@@ -262,6 +269,9 @@ public:
         const char first = bytes[0];
         return (first < '0' || first > '9') && !EqualsIgnoreCase(bytes, ours(bytes.size(), first));
     }
+    // Whether a word of `size` bytes that begins with `first` may be one
+    // of ours.
+    static constexpr bool mayBeOurs(size_t size, char first) { return !ours(size, first).empty(); }
     void semicolon() { afterSqlMode_ = false; }
     bool taken() const { return taken_; }
 
@@ -275,11 +285,15 @@ private:
             case 'C':
                 return size == 4 ? "CALL" : size == 7 ? "CONNECT" : "";
             case 'D':
-                return size == 7 ? "DEFAULT" : "";
+                return size == 7 ? "DEFAULT" : size == 8 ? "DUMPFILE" : "";
             case 'E':
-                return size == 7 ? "EXECUTE" : "";
+                return size == 5 ? "EVENT" : size == 7 ? "EXECUTE" : "";
+            case 'O':
+                return size == 7 ? "OUTFILE" : "";
+            case 'P':
+                return size == 4 ? "PROC" : "";
             case 'S':
-                return size == kLongest ? "SQL_MODE" : "";
+                return size == 6 ? "SOURCE" : size == kLongest ? "SQL_MODE" : "";
             default:
                 return "";
         }
@@ -288,7 +302,7 @@ private:
     void byte(char c);
     void ourWord(std::string_view bytes, bool atBackslash);
     void endWord(std::string_view word, bool whole, bool atBackslash);
-    bool mayBeConnect() const;
+    bool mayBeCommand(std::string_view name) const;
 
     static constexpr size_t kLongest = 8;
     // The ASCII word being read (upper case; past kLongest, none of ours).

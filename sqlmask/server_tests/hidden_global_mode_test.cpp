@@ -154,4 +154,39 @@ TEST_F(HiddenGlobalMode, TheClientJoinsWordsAcrossABackslashCommand)
     EXPECT_TRUE(watched("SET sql_\\Wmode = 'NO_BACKSLASH_ESCAPES';\n"));
 }
 
+// Code no word of the script shows runs without CALL: a function written
+// as a row of mysql.proc runs from an expression, and a file the client
+// sources may connect anew. Either way the session takes the global mode
+// the function set, and the watch says a mode may be set.
+TEST_F(HiddenGlobalMode, AProgramWrittenAsARowOrASourcedFileTakesIt)
+{
+    MariaDbSandbox & db = *db_;
+    const std::string sourced = db.directory() + "/hidden_connect.sql";
+    std::ofstream(sourced, std::ios::binary) << "connect\n";
+    const std::string row
+        = "INSERT INTO mysql.proc (db, name, type, specific_name, param_list, returns, body, definer, comment, "
+          "character_set_client, collation_connection, db_collation, body_utf8) VALUES ('test', 'hidden_f', "
+          "'FUNCTION', 'hidden_f', '', 'int', CONCAT('BEGIN SET GLOBAL sql', '_mode = ''NO_BACK', "
+          "'SLASH_ESCAPES''; RETURN 1; END'), 'root@localhost', '', 'utf8mb4', 'utf8mb4_general_ci', "
+          "'latin1_swedish_ci', NULL);\n";
+    const std::vector<std::string> scripts = {
+        "CREATE DATABASE IF NOT EXISTS test;\n" + row + "SELECT test.hidden_f();\nconnect\n",
+        std::string(kHiddenSet) + "source " + sourced + "\n",
+    };
+    int n = 0;
+    for (const std::string & head : scripts)
+    {
+        SCOPED_TRACE(head);
+        const std::string name = "row" + std::to_string(++n);
+        const std::string script = head + "SELECT @@SESSION.sql_mode;\nCREATE SERVER " + name
+            + " FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', PASSWORD 'x\\'';pw', USER 'u');\n";
+        const std::string out = client(db, script);
+        EXPECT_NE(out.find(kNoBackslash), std::string::npos) << out;
+        EXPECT_EQ(scalar(db, "SELECT Password FROM mysql.servers WHERE Server_name = '" + name + "'"), "x\\';pw")
+            << out;
+        EXPECT_TRUE(watched(script));
+        db.execute("SET GLOBAL sql_mode = '" + global_ + "'");
+    }
+}
+
 } // namespace

@@ -158,6 +158,7 @@ TEST(ModeWatch, AGlobalModeSetOutOfSightIsTakenByTheSession)
                              "'SLASH_ESCAPES'''));\n";
     const std::string secret = "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', PASSWORD 'x\\'';pw', "
                                "USER 'u');\n";
+    const std::string concat = "CONCAT('BEGIN SET GLOBAL sql', '_mode = ''NO_BACK', 'SLASH_ESCAPES''; RETURN 1; END')";
     expectWatched({
         /// Each place where the session may take the global mode.
         {call + "connect\n" + secret, true},
@@ -183,6 +184,27 @@ TEST(ModeWatch, AGlobalModeSetOutOfSightIsTakenByTheSession)
         {"DELIMITER //\nCREATE PROCEDURE p() BEGIN CALL sys.q(); END//\nDELIMITER ;\nCALL p();\nconnect\n", true},
         /// The client joins the bytes around a backslash command.
         {"CA\\WLL sys.q();\nconnect\n", true},
+        {"UPDATE mysql.pr\\Woc SET body = @b;\nconnect\n", true},
+        /// Code no word shows runs without CALL: a function or event written
+        /// as a row, a trigger written as a file.
+        {"INSERT INTO mysql.proc (db, name, type, body) VALUES ('test', 'f', 'FUNCTION', " + concat
+             + ");\nSELECT test.f();\nconnect\n" + secret,
+         true},
+        {"USE mysql;\nUPDATE `proc` SET body = " + concat + ";\nDO test.f();\nSET sql_mode = DEFAULT;\n" + secret,
+         true},
+        {"UPDATE mysql.event SET body = " + concat
+             + " WHERE name = 'e';\nALTER EVENT test.e ON SCHEDULE AT CURRENT_TIMESTAMP;\n\\r\n" + secret,
+         true},
+        {"SELECT 0x5459 INTO DUMPFILE '/var/lib/mysql/test/t.TRG';\nINSERT INTO test.t VALUES (1);\nconnect\n" + secret,
+         true},
+        {"SELECT 1 INTO OUTFILE '/tmp/x';\nconnect\n" + secret, true},
+        /// A file the client runs may connect anew.
+        {call + "source /tmp/f.sql\n" + secret, true},
+        {call + "SOURCE /tmp/f.sql\n" + secret, true},
+        {call + "\\. /tmp/f.sql\n" + secret, true},
+        {call + "Sourc\xe9 /tmp/f.sql\n" + secret, true},
+        {"source /tmp/f.sql\n" + secret, false},
+        {"SELECT 'procedure', 'events', 'outfiles' FROM t;\nconnect\n" + secret, false},
         /// A CALL alone, or places where the session takes the global mode before any CALL.
         {call + secret, false},
         {"connect\n\\r\nSET sql_mode = DEFAULT;\n" + call + secret, false, false},
@@ -504,6 +526,15 @@ TEST(ModeWatch, DecidesAsWhenReadByteByByteOnGeneratedGlobalModeWords)
         "CA",
         "LL",
         "CAL\\WL",
+        "PROC",
+        "Event",
+        "outfile",
+        "DUMPFILE",
+        "PR\\Woc",
+        "source",
+        "SOURCE",
+        std::string("Sourc\xe9"),
+        "\\.",
         "connect",
         "CONNECT",
         std::string("Conn\xe9") + "ct",
