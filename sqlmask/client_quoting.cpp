@@ -44,13 +44,17 @@ constexpr MultiByte multiByte(std::initializer_list<Range> leads, std::initializ
 constexpr MultiByte kBig5 = multiByte({{0xA1, 0xF9}}, {{0x40, 0x7E}, {0xA1, 0xFE}});
 constexpr MultiByte kGbk = multiByte({{0x81, 0xFE}}, {{0x40, 0x7E}, {0x80, 0xFE}});
 constexpr MultiByte kSjis = multiByte({{0x81, 0x9F}, {0xE0, 0xFC}}, {{0x40, 0x7E}, {0x80, 0xFC}});
+// Its trail bytes hold ASCII letters (no '\\' or '`'): a letter delimiter
+// after a lead is part of its character.
+constexpr MultiByte kEuckr = multiByte({{0x81, 0xFE}}, {{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}});
 
 // The default escapes with each character set, then ANSI_QUOTES and
 // NO_BACKSLASH_ESCAPES with single bytes.
-constexpr std::array<ClientQuoting, 5> kQuotings{{
+constexpr std::array<ClientQuoting, 6> kQuotings{{
     {true, true, ClientCharset::Big5},
     {true, true, ClientCharset::Gbk},
     {true, true, ClientCharset::Sjis},
+    {true, true, ClientCharset::Euckr},
     {true, false, ClientCharset::SingleByte},
     {false, false, ClientCharset::SingleByte},
 }};
@@ -65,6 +69,8 @@ std::uint8_t kindOf(ClientCharset charset, unsigned char c)
             return kGbk.bytes[c];
         case ClientCharset::Sjis:
             return kSjis.bytes[c];
+        case ClientCharset::Euckr:
+            return kEuckr.bytes[c];
         case ClientCharset::SingleByte:
             break;
     }
@@ -90,10 +96,10 @@ size_t utf8Size(std::string_view bytes)
     return size;
 }
 
-// The last bytes of big5, gbk, sjis and cp932, in either letter case.
+// The last bytes of big5, gbk, sjis, cp932 and euckr, in either letter case.
 constexpr std::array<bool, 256> kNameEnds = [] {
     std::array<bool, 256> ends{};
-    for (const unsigned char c : {'k', 'K', '5', 's', 'S', '2'})
+    for (const unsigned char c : {'k', 'K', '5', 's', 'S', '2', 'r', 'R'})
         ends[c] = true;
     return ends;
 }();
@@ -126,7 +132,7 @@ bool mayReadOtherwise(const ClientQuoting & quoting, std::string_view bytes, con
 
 bool MultiByteNames::read(std::string_view bytes)
 {
-    /// The names end in k, 5, s or 2: only there are the bytes before looked at.
+    /// The names end in k, 5, s, 2 or r: only there are the bytes before looked at.
     const auto lower = [](unsigned char b) { return b >= 'A' && b <= 'Z' ? b | 0x20U : b; };
     bool found = false;
     for (size_t i = 0; i < bytes.size() && !found; ++i)
@@ -137,7 +143,7 @@ bool MultiByteNames::read(std::string_view bytes)
         for (size_t j = i >= 3 ? i - 3 : 0; j <= i; ++j)
             last = (last << 8) | lower(static_cast<unsigned char>(bytes[j]));
         found = (last & 0xFFFFFFU) == 0x67626BU /* gbk */ || last == 0x62696735U /* big5 */
-            || last == 0x736A6973U /* sjis */ || last == 0x70393332U /* p932 */;
+            || last == 0x736A6973U /* sjis */ || last == 0x70393332U /* p932 */ || last == 0x75636B72U /* uckr */;
     }
     for (size_t j = bytes.size() >= 4 ? bytes.size() - 4 : 0; j < bytes.size(); ++j)
         last_ = (last_ << 8) | lower(static_cast<unsigned char>(bytes[j]));

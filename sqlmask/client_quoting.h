@@ -1,7 +1,8 @@
 #pragma once
 // The quotings a client may read a script with, besides its default one:
 // the multi-byte client character sets whose characters may end in '\' or
-// '`' (big5; gbk; sjis and cp932, which share their bytes), and the
+// '`' (big5; gbk; sjis and cp932, which share their bytes) or in an ASCII
+// letter (euckr), and the
 // server's ANSI_QUOTES and NO_BACKSLASH_ESCAPES modes (which the client
 // follows) once the script names them. A script's statements are read
 // under each: what any of them masks is masked.
@@ -39,7 +40,7 @@ bool isTrailByte(ClientCharset charset, unsigned char c);
 // Every quoting but the default one.
 std::span<const ClientQuoting> otherClientQuotings();
 
-// Looks for the names big5, gbk, sjis and cp932 (any letter case) in a
+// Looks for the names big5, gbk, sjis, cp932 and euckr (any letter case) in a
 // script read in parts.
 class MultiByteNames
 {
@@ -58,7 +59,7 @@ struct ScriptSoFar
     // It held bytes that are not UTF-8: the client's character set may be
     // a multi-byte one.
     bool notUtf8 = false;
-    // It named big5, gbk, sjis or cp932 (any letter case, anywhere): a
+    // It named big5, gbk, sjis, cp932 or euckr (any letter case, anywhere): a
     // `charset` or `\C` line may have switched the client to that set.
     bool multiByteNamed = false;
     // The client's character set may be a multi-byte one (either of the above).

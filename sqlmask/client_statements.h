@@ -138,7 +138,8 @@ enum class ClientCharset : std::uint8_t
     SingleByte,
     Big5,
     Gbk,
-    Sjis // and cp932
+    Sjis, // and cp932
+    Euckr
 };
 
 // How the client reads quoted texts and characters.

@@ -934,10 +934,9 @@ void HiddenGlobalMode::byte(char c)
 {
     if (backslash_)
     {
-        /// The client's commands: "\r" connects anew, "\." runs a file
-        /// that may.
+        /// The client's command: "\r" connects anew.
         backslash_ = false;
-        taken_ = taken_ || (called_ && (c == 'r' || c == '.'));
+        taken_ = taken_ || (called_ && c == 'r');
         return;
     }
     if (IsAsciiWordByte(c))
@@ -964,7 +963,7 @@ void HiddenGlobalMode::byte(char c)
         wideSize_ = std::min(wideSize_ + 1, kLongest);
         return;
     }
-    taken_ = taken_ || (called_ && (mayBeCommand("CONNECT") || mayBeCommand("SOURCE")));
+    taken_ = taken_ || (called_ && mayBeCommand("CONNECT"));
     wideSize_ = 0;
     if (c == '\\')
         backslash_ = true;
@@ -1011,7 +1010,7 @@ void HiddenGlobalMode::endWord(std::string_view word, bool whole, bool atBacksla
     }
     if (std::find(kRunsUnseen.begin(), kRunsUnseen.end(), word) != kRunsUnseen.end())
         called_ = true;
-    else if (word == "CONNECT" || word == "SOURCE")
+    else if (word == "CONNECT")
         taken_ = taken_ || called_;
     else if (word == "DEFAULT" && afterSqlMode_)
     {

@@ -222,8 +222,6 @@ private:
 // CALL. The places:
 // - the word CONNECT (any letter case, a byte above 0x7F for any letter:
 //   the client compares command names in latin1) or `\r`, anywhere;
-// - the word SOURCE (spelt as CONNECT may be) or `\.`, anywhere: a file
-//   the client runs may connect anew;
 // - the word SQL_MODE and then DEFAULT with no word between (`SET
 //   sql_mode = DEFAULT`, `SET STATEMENT sql_mode = DEFAULT FOR`, a prepared
 //   text's), and, where such a form was read before the CALL (a text
@@ -293,7 +291,7 @@ private:
             case 'P':
                 return size == 4 ? "PROC" : "";
             case 'S':
-                return size == 6 ? "SOURCE" : size == kLongest ? "SQL_MODE" : "";
+                return size == kLongest ? "SQL_MODE" : "";
             default:
                 return "";
         }

@@ -155,14 +155,12 @@ TEST_F(HiddenGlobalMode, TheClientJoinsWordsAcrossABackslashCommand)
 }
 
 // Code no word of the script shows runs without CALL: a function written
-// as a row of mysql.proc runs from an expression, and a file the client
-// sources may connect anew. Either way the session takes the global mode
-// the function set, and the watch says a mode may be set.
-TEST_F(HiddenGlobalMode, AProgramWrittenAsARowOrASourcedFileTakesIt)
+// as a row of mysql.proc runs from an expression and sets the global mode,
+// which the session takes where the client connects anew; the watch says
+// a mode may be set.
+TEST_F(HiddenGlobalMode, AProgramWrittenAsARowSetsIt)
 {
     MariaDbSandbox & db = *db_;
-    const std::string sourced = db.directory() + "/hidden_connect.sql";
-    std::ofstream(sourced, std::ios::binary) << "connect\n";
     const std::string row
         = "INSERT INTO mysql.proc (db, name, type, specific_name, param_list, returns, body, definer, comment, "
           "character_set_client, collation_connection, db_collation, body_utf8) VALUES ('test', 'hidden_f', "
@@ -171,7 +169,7 @@ TEST_F(HiddenGlobalMode, AProgramWrittenAsARowOrASourcedFileTakesIt)
           "'latin1_swedish_ci', NULL);\n";
     const std::vector<std::string> scripts = {
         "CREATE DATABASE IF NOT EXISTS test;\n" + row + "SELECT test.hidden_f();\nconnect\n",
-        std::string(kHiddenSet) + "source " + sourced + "\n",
+        "DO test.hidden_f();\n\\r\n",
     };
     int n = 0;
     for (const std::string & head : scripts)

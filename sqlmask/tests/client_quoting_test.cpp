@@ -56,7 +56,8 @@ TEST(ClientQuoting, ATrailBackslashEndsTheLiteral)
         EXPECT_EQ(endsUnder({}, script).size(), 1u) << c.lead;
         bool some = false;
         for (const ClientQuoting & quoting : sqlmask::otherClientQuotings())
-            if (sqlmask::isLeadByte(quoting.charset, static_cast<unsigned char>(c.lead)))
+            if (sqlmask::isLeadByte(quoting.charset, static_cast<unsigned char>(c.lead))
+                && sqlmask::isTrailByte(quoting.charset, '\\'))
             {
                 EXPECT_EQ(endsUnder(quoting, script), (std::vector<std::uint64_t>{12, script.size()})) << c.lead;
                 some = true;
@@ -81,6 +82,7 @@ TEST(ClientQuoting, LeadAndTrailBytesAsTheClientPairsThem)
         {sqlmask::ClientCharset::Big5, {{0xA1, 0xF9}}, {{0x40, 0x7E}, {0xA1, 0xFE}}},
         {sqlmask::ClientCharset::Gbk, {{0x81, 0xFE}}, {{0x40, 0x7E}, {0x80, 0xFE}}},
         {sqlmask::ClientCharset::Sjis, {{0x81, 0x9F}, {0xE0, 0xFC}}, {{0x40, 0x7E}, {0x80, 0xFC}}}, // and cp932
+        {sqlmask::ClientCharset::Euckr, {{0x81, 0xFE}}, {{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}}},
     };
     const auto within = [](const std::vector<Range> & ranges, unsigned c) {
         return std::any_of(ranges.begin(), ranges.end(), [&](const Range & r) { return r.first <= c && c <= r.last; });

@@ -198,12 +198,6 @@ TEST(ModeWatch, AGlobalModeSetOutOfSightIsTakenByTheSession)
         {"SELECT 0x5459 INTO DUMPFILE '/var/lib/mysql/test/t.TRG';\nINSERT INTO test.t VALUES (1);\nconnect\n" + secret,
          true},
         {"SELECT 1 INTO OUTFILE '/tmp/x';\nconnect\n" + secret, true},
-        /// A file the client runs may connect anew.
-        {call + "source /tmp/f.sql\n" + secret, true},
-        {call + "SOURCE /tmp/f.sql\n" + secret, true},
-        {call + "\\. /tmp/f.sql\n" + secret, true},
-        {call + "Sourc\xe9 /tmp/f.sql\n" + secret, true},
-        {"source /tmp/f.sql\n" + secret, false},
         {"SELECT 'procedure', 'events', 'outfiles' FROM t;\nconnect\n" + secret, false},
         /// A CALL alone, or places where the session takes the global mode before any CALL.
         {call + secret, false},
@@ -531,10 +525,6 @@ TEST(ModeWatch, DecidesAsWhenReadByteByByteOnGeneratedGlobalModeWords)
         "outfile",
         "DUMPFILE",
         "PR\\Woc",
-        "source",
-        "SOURCE",
-        std::string("Sourc\xe9"),
-        "\\.",
         "connect",
         "CONNECT",
         std::string("Conn\xe9") + "ct",

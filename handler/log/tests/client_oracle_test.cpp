@@ -291,6 +291,13 @@ std::vector<OracleCase> oracleCases(const std::vector<ClientCommand> & commands)
     add("multibyte/charset-sjis",
         "charset sjis\nSELECT PASSWORD('x') AS a, '" + plain() + "\xe3\x81\x82\\', '; " + secret() + "' AS b;\nSELECT '"
             + plain() + "';\n");
+    /// euckr's trail bytes hold ASCII letters: a letter delimiter after a
+    /// lead is part of its character.
+    add("multibyte/charset-euckr-letters",
+        "charset euckr\nDELIMITER ZZ\nBEGIN NOT ATOMIC DECLARE \xe4\xb8\xadZZ TEXT DEFAULT '" + secret()
+            + "'; IF 0 THEN EXECUTE IMMEDIATE CONCAT('ALTER USER app IDENTIFIED BY ', QUOTE(\xe4\xb8\xadZZ)); END IF; "
+              "END ZZ\nDELIMITER ;\nSELECT '"
+            + plain() + "';\n");
     add("multibyte/option-cp932",
         "SELECT PASSWORD('x') AS a, '" + plain() + "\xe3\x81\x82\\', '; " + secret() + "' AS b;\nSELECT '" + plain()
             + "';\n",
