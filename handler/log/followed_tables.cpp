@@ -25,6 +25,8 @@ constexpr int DEEPEST_TEXT = 2;
 
 /// mysql's tables of stored programs: a row written there is a program.
 constexpr std::array<std::string_view, 2> PROGRAM_TABLES = {"PROC", "EVENT"};
+/// The words right before USER of an account statement.
+constexpr std::array<std::string_view, 4> ACCOUNT_VERBS = {"CREATE", "ALTER", "DROP", "REPLACE"};
 /// Bare words in a table's place that name no table.
 constexpr std::array<std::string_view, 24> NOT_NAMES
     = {"IF",    "NOT",       "ALL",        "DISTINCT",  "LATERAL", "DUAL", "NATURAL", "LEFT",
@@ -489,10 +491,14 @@ bool FollowedTables::mayName(std::string_view text) const
         return true;
     std::array<char, 64> word{};
     size_t at = 0;
+    /// The word before and whether only blanks stand after it.
+    std::string_view previous;
+    bool blanks = false;
     while (at < text.size())
     {
         if (!isWordByte(static_cast<unsigned char>(text[at])))
         {
+            blanks = blanks && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r');
             ++at;
             continue;
         }
@@ -500,7 +506,16 @@ bool FollowedTables::mayName(std::string_view text) const
         while (at < text.size() && isWordByte(static_cast<unsigned char>(text[at])))
             ++at;
         const std::string_view w = text.substr(begin, at - begin);
-        if (sqlmask::IsAccountTableName(w) || sqlmask::IsOneOf(w, PROGRAM_TABLES))
+        const std::string_view before = previous;
+        const bool after_blanks = blanks;
+        previous = w;
+        blanks = true;
+        /// USER right after CREATE, ALTER, DROP or OR REPLACE is an account
+        /// statement's keyword: no name in a table's place.
+        if (sqlmask::IsAccountTableName(w)
+            && !(w.size() == 4 && after_blanks && sqlmask::IsOneOf(before, ACCOUNT_VERBS)))
+            return true;
+        if (sqlmask::IsOneOf(w, PROGRAM_TABLES))
             return true;
         if (tables_.empty() || (lengths_ & (std::uint64_t(1) << std::min<size_t>(w.size(), 63))) == 0
             || w.size() > word.size())
