@@ -245,7 +245,8 @@ void FollowedTablesReader::comment(const Token & token)
             const char * from = token._begin + (body[2] == '!' ? 3 : 4);
             while (from < token._end && *from >= '0' && *from <= '9')
                 ++from;
-            lex(from, std::max(from, token._end - 2), true);
+            const bool closed = token._type == TokenType::Comment && body.ends_with("*/");
+            lex(from, std::max(from, token._end - (closed ? 2 : 0)), true);
             return;
         }
         const size_t first_end = body.find("*/", 2);

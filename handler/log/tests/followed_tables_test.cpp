@@ -165,7 +165,8 @@ TEST(FollowedTables, EveryReadingOfTheServersIsFollowed)
     for (const std::string & insert :
          {"INSERT /*!99999 INTO test.x */" + row, "/*M!100000 INSERT INTO test.x" + row + "*/", "INSERT INTO x" + row,
           "INSERT INTO #a\ntest.x" + row, "INSERT INTO [test].[x]" + row, "REPLACE\xa0INTO\xa0test.x" + row,
-          std::string("EXECUTE IMMEDIATE 'INSERT INTO test.x VALUES (1)'"), "INSERT INTO test . `x`" + row})
+          std::string("EXECUTE IMMEDIATE 'INSERT INTO test.x VALUES (1)'"), "INSERT INTO test . `x`" + row,
+          std::string("/*M!100000 DELETE FROM test.x")})
     {
         FollowedTables tables;
         tables.follow("RENAME TABLE mysql.servers TO test.x");
