@@ -89,13 +89,16 @@ void blankExecutableMarker(std::string & copy, size_t begin, size_t end)
 /// What a statement may do with the tables it names, from its first words.
 enum class Kind : uint8_t
 {
-    START,  /// the next word is a statement's first
-    RENAME, /// RENAME: TABLE, or USER or ROLE
-    ALTER,  /// ALTER [ONLINE] [IGNORE]: TABLE?
-    CREATE, /// CREATE [OR REPLACE] [TEMPORARY]: TABLE?
-    INSERT, /// INSERT or REPLACE: a SELECT copies
-    UPDATE, /// UPDATE: of several tables?
-    SET,    /// SET: STATEMENT ... FOR a statement?
+    START,        /// the next word is a statement's first
+    RENAME,       /// RENAME: TABLE, or USER or ROLE
+    ALTER,        /// ALTER [ONLINE] [IGNORE]: TABLE?
+    CREATE,       /// CREATE [OR REPLACE] [TEMPORARY]: TABLE?
+    CREATE_TABLE, /// CREATE TABLE: LIKE, or a query?
+    ALTER_TABLE,  /// ALTER TABLE: RENAME or EXCHANGE?
+    OTHER_RENAME, /// RENAME TABLE: each name before TO is a source
+    INSERT,       /// INSERT or REPLACE: a SELECT copies
+    UPDATE,       /// UPDATE: of several tables?
+    SET,          /// SET: STATEMENT ... FOR a statement?
     OTHER,
 };
 
@@ -130,6 +133,7 @@ private:
     void quotedName(std::string name);
     void candidate(std::string name);
     void commit();
+    bool source() const;
     void kindWord(std::string_view word);
     void endStatement();
     void text(std::string_view content);
@@ -145,7 +149,16 @@ private:
     bool moves_ = false;
     int parentheses_ = 0;
     size_t tokens_ = 0;
+    /// The token before the one read now opened a parenthesis.
+    bool opened_ = false;
+    bool after_open_ = false;
     std::vector<Name> names_;
+    /// Whether each of names_ stands on the side rows come from.
+    std::vector<bool> sources_;
+    /// The last word was TO or AS of a rename: the name after it is the new one.
+    bool target_next_ = false;
+    bool last_source_ = false;
+    bool database_source_ = false;
     /// A name read last: a '.' after it makes it a database's.
     std::string last_;
     bool last_is_name_ = false;
@@ -263,12 +276,15 @@ void FollowedTablesReader::token(const Token & token)
 {
     const std::string_view view(token._begin, token.size());
     ++tokens_;
+    opened_ = after_open_;
+    after_open_ = token._type == TokenType::OpeningRoundBracket;
     /// A name before this token stands alone unless a '.' follows.
     if (token._type == TokenType::Dot)
     {
         if (last_is_name_)
         {
             database_ = std::move(last_);
+            database_source_ = last_source_;
             qualified_ = true;
             qualified_in_place_ = last_in_place_;
             last_is_name_ = false;
@@ -314,6 +330,7 @@ void FollowedTablesReader::token(const Token & token)
             break;
     }
     qualified_ = false;
+    target_next_ = false;
 }
 
 void FollowedTablesReader::bareWord(std::string_view word)
@@ -336,7 +353,7 @@ void FollowedTablesReader::quotedName(std::string name)
     {
         case Kind::RENAME:
             moves_ = true;
-            kind_ = Kind::OTHER;
+            kind_ = Kind::OTHER_RENAME;
             break;
         case Kind::START:
         case Kind::ALTER:
@@ -347,6 +364,7 @@ void FollowedTablesReader::quotedName(std::string name)
             break;
     }
     candidate(std::move(name));
+    target_next_ = false;
     places_.word(sqlmask::TablePlace::None);
 }
 
@@ -358,14 +376,35 @@ void FollowedTablesReader::candidate(std::string name)
     {
         qualified_ = false;
         if (qualified_in_place_ && name.size() <= LONGEST_NAME && database_.size() <= LONGEST_NAME)
+        {
             names_.push_back({std::move(database_), std::move(name)});
+            sources_.push_back(database_source_);
+        }
         last_is_name_ = false;
         return;
     }
     /// A quoted text's first word names no table: a statement begins with none.
     last_in_place_ = places_.mayBeTable() && (depth_ == 0 || tokens_ > 1);
+    last_source_ = source();
     last_ = std::move(name);
     last_is_name_ = true;
+}
+
+/// Whether a name read now stands where rows come from: in a rename, any
+/// but the new name after TO or AS; in a copy, one after its LIKE or
+/// SELECT; in an UPDATE of several tables, any.
+bool FollowedTablesReader::source() const
+{
+    switch (kind_)
+    {
+        case Kind::OTHER_RENAME:
+        case Kind::ALTER_TABLE:
+            return !target_next_;
+        case Kind::UPDATE:
+            return true;
+        default:
+            return moves_;
+    }
 }
 
 /// The name read last stands alone: a table of the default database where
@@ -376,12 +415,16 @@ void FollowedTablesReader::commit()
         return;
     last_is_name_ = false;
     if (last_in_place_ && last_.size() <= LONGEST_NAME)
+    {
         names_.push_back({std::string(), std::move(last_)});
+        sources_.push_back(last_source_);
+    }
 }
 
 void FollowedTablesReader::kindWord(std::string_view word)
 {
     const auto is = [&](std::string_view upper) { return sqlmask::EqualsIgnoreCase(word, upper); };
+    target_next_ = (kind_ == Kind::OTHER_RENAME || kind_ == Kind::ALTER_TABLE) && (is("TO") || is("AS"));
     if (sqlmask::IsOneOf(word, BODY_STARTS))
     {
         kind_ = Kind::START;
@@ -400,19 +443,33 @@ void FollowedTablesReader::kindWord(std::string_view word)
             return;
         case Kind::RENAME:
             moves_ = moves_ || !(is("USER") || is("ROLE"));
-            kind_ = Kind::OTHER;
+            kind_ = moves_ ? Kind::OTHER_RENAME : Kind::OTHER;
+            return;
+        case Kind::OTHER_RENAME:
             return;
         case Kind::ALTER:
             if (is("TABLE"))
-                moves_ = true;
-            if (!is("ONLINE") && !is("IGNORE"))
+                kind_ = Kind::ALTER_TABLE;
+            else if (!is("ONLINE") && !is("IGNORE"))
                 kind_ = Kind::OTHER;
             return;
         case Kind::CREATE:
             if (is("TABLE"))
-                moves_ = true;
-            if (!is("OR") && !is("REPLACE") && !is("TEMPORARY"))
+                kind_ = Kind::CREATE_TABLE;
+            else if (!is("OR") && !is("REPLACE") && !is("TEMPORARY"))
                 kind_ = Kind::OTHER;
+            return;
+        case Kind::ALTER_TABLE:
+            if ((is("RENAME") || is("EXCHANGE")) && parentheses_ == 0)
+                moves_ = true;
+            return;
+        case Kind::CREATE_TABLE:
+            /// The rows come from LIKE or the table's query: after the
+            /// column list, or right inside the first parenthesis (a
+            /// column's CHECK or DEFAULT copies no rows).
+            if ((is("LIKE") || is("SELECT") || is("WITH") || is("VALUES") || is("TABLE"))
+                && (parentheses_ == 0 || (parentheses_ == 1 && opened_)))
+                moves_ = true;
             return;
         case Kind::INSERT:
             if (is("SELECT"))
@@ -440,14 +497,17 @@ void FollowedTablesReader::endStatement()
 {
     commit();
     qualified_ = false;
-    if (moves_ && std::any_of(names_.begin(), names_.end(), [&](const Name & name) {
-            return isAccountOrProgramTable(name) || tables_.names(name);
-        }))
+    bool from_account = false;
+    for (size_t i = 0; i < names_.size() && moves_ && !from_account; ++i)
+        from_account = sources_[i] && (isAccountOrProgramTable(names_[i]) || tables_.names(names_[i]));
+    if (from_account)
         for (const Name & name : names_)
             tables_.add(name);
     for (const Name & name : names_)
         named_ = named_ || tables_.names(name);
     names_.clear();
+    sources_.clear();
+    target_next_ = false;
     tokens_ = 0;
     places_.start();
     kind_ = Kind::START;

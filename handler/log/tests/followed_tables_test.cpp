@@ -110,6 +110,18 @@ TEST(FollowedTables, OtherTablesAndSharedWordsAreNotFollowed)
          {"CREATE TABLE t2 AS SELECT a FROM app.t WHERE user = 'x'", row}},
         {{"INSERT INTO mysql.servers VALUES ('s', 'h', 'd', 'u', 'p', 0, '', 'mysql', '')", row},
          {"INSERT INTO mysql.servers VALUES ('***', '***', '***', '***', '***', ***, '***', '***', '***')", row}},
+        /// A column's CHECK or a constraint added reads an account table,
+        /// and copies no rows of it.
+        {{"CREATE TABLE t2 (a INT CHECK (@b IN (SELECT user FROM mysql.user)))", row},
+         {"CREATE TABLE t2 (a INT CHECK (@b IN (SELECT user FROM mysql.user)))", row}},
+        {{"ALTER TABLE t2 ADD CHECK (a NOT IN (SELECT Host FROM mysql.user))", row},
+         {"ALTER TABLE t2 ADD CHECK (a NOT IN (SELECT Host FROM mysql.user))", row}},
+        /// Rows moved into an account table: the table they came from or
+        /// the name left free holds none.
+        {{"INSERT INTO mysql.global_priv SELECT * FROM t2", row},
+         {"INSERT INTO mysql.global_priv SELECT * FROM t2", row}},
+        {{"ALTER TABLE t2 RENAME TO mysql.servers", row}, {"ALTER TABLE t2 RENAME TO mysql.servers", row}},
+        {{"RENAME TABLE t2 TO mysql.servers", row}, {"RENAME TABLE t2 TO mysql.servers", row}},
         /// A program whose body reads an account table moves nothing.
         {{"CREATE PROCEDURE p() UPDATE t2 SET a = 'm' WHERE a IN (SELECT Host FROM user)", row},
          {"CREATE PROCEDURE p() UPDATE t2 SET a = '***' WHERE a IN (SELECT Host FROM user)", row}},
@@ -150,6 +162,8 @@ TEST(FollowedTables, EveryReadingOfTheServersIsFollowed)
         "ALTER ONLINE TABLE mysql.servers RENAME TO test.x",
         "CREATE OR REPLACE TEMPORARY TABLE test.x (LIKE mysql.servers)",
         "CREATE TABLE test.x AS SELECT * FROM mysql.proc",
+        "CREATE TABLE test.x (SELECT * FROM mysql.servers)",
+        "CREATE TABLE test.x (a INT, b INT) SELECT * FROM mysql.servers",
         "INSERT INTO test.x SELECT * FROM mysql.global_priv",
         "UPDATE test.x, mysql.user u SET test.x.a = u.authentication_string",
     };
