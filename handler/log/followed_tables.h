@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sqlmask/server_reading.h"
@@ -12,50 +14,93 @@
 /// under another name, or another table's rows under an account table's
 /// name: RENAME TABLE mysql.servers TO test.x, ALTER TABLE ... RENAME,
 /// ALTER TABLE test.x EXCHANGE PARTITION p WITH TABLE mysql.servers, a
-/// table made LIKE an account table and renamed into its place later, one
-/// made AS SELECT from it. A later INSERT INTO test.x names no account table,
+/// table made LIKE an account table (or AS SELECT from one) and renamed
+/// into its place later. A later INSERT INTO test.x names no account table,
 /// yet its row ends up in one.
 ///
-/// So once a statement that names an account table (or a table followed so
-/// far) renames, exchanges, or creates LIKE or from a SELECT, every table it
-/// names is followed for the rest of the stream: a statement that names one
-/// has every literal masked from its start.
+/// So a statement that may move rows out of an account table, one of
+/// mysql's program tables (proc, event) or a table followed so far, has
+/// every table it names followed for the rest of the stream, and a
+/// statement that names a followed table has every literal masked from its
+/// start (itself included).
 ///
-/// The statements are read by their ASCII words, as no tokenising can fool
-/// (sqlmask/coarse_words.h): a word is a run of ASCII letters, digits, '_'
-/// and '$'; every other byte separates words; literals and comments are
-/// read too, letter case aside. A statement renames where its words hold
-/// RENAME or EXCHANGE (but RENAME USER, which renames accounts), or CREATE
-/// with LIKE or SELECT. Every word of such a statement but the keywords of
-/// these statements and a name's database (a word right before a '.') is
-/// followed, as a table of any database. Past MAX_FOLLOWED names, every
-/// statement after is masked as after a secret word.
+/// Only names in a table's place count (sqlmask::TablePlaces, fed the
+/// statement parser's tokens as the parser's secret reading feeds it): at a
+/// statement's start, after FROM, INTO, TABLE, TO, LIKE, JOIN ..., in a
+/// table list; a column, a variable or a word of a literal is none. The
+/// statements that may move rows: RENAME (but RENAME USER or ROLE), ALTER
+/// [ONLINE] [IGNORE] TABLE, CREATE [OR REPLACE] [TEMPORARY] TABLE, INSERT or
+/// REPLACE with a SELECT, UPDATE of several tables; each also inside a
+/// program's body (after BEGIN, DO, THEN, ELSE, LOOP, REPEAT, ROW or a ';')
+/// and after SET STATEMENT ... FOR. A quoted text whose words may name such
+/// a table is read as a statement too (EXECUTE IMMEDIATE, PREPARE ... FROM).
+///
+/// Names are compared as the server compares them, with the letter case
+/// of both lower_case_table_names settings (ASCII case aside): a name with
+/// its database is that database's table; the default database is not
+/// known on standard input (a failed `use` leaves the one before it, which
+/// may be any), so a name without one stands for that table in every
+/// database, and an account or program table's name alone counts as
+/// mysql's.
+///
+/// Where the parser's lexer may read otherwise than the server, the
+/// statement is read both ways and the names of both count: also with the
+/// markers of every comment taken out (the server runs /*!99999 ... */ and
+/// /*M!... */, ends a comment at its first "*/" and a '#' comment without a
+/// blank), and also with each backslash, each byte 0xA0 or 0xFF and each
+/// square bracket read as a blank or a quote (NO_BACKSLASH_ESCAPES, a
+/// multi-byte client character set whose characters end in a backslash, a
+/// single-byte one that takes 0xA0 or 0xFF as a blank, MSSQL's brackets).
+///
+/// Past MAX_FOLLOWED names every later statement is masked from its start.
 class FollowedTables
 {
 public:
     /// More names than this and every later statement counts.
-    static constexpr size_t MAX_FOLLOWED = 64;
+    static constexpr size_t MAX_FOLLOWED = 1024;
 
     using Read = std::vector<sqlmask::MaskSpan> (*)(std::string_view);
 
     /// The spans of one client statement, in stream order: `read`'s, and
-    /// where the statement names a followed table (itself included, once it
-    /// renames), every literal from its start.
+    /// where the statement names a followed table (after noting what it
+    /// moves), every literal from its start.
     std::vector<sqlmask::MaskSpan> spans(std::string_view statement, Read read);
 
-    /// Notes what `statement` renames; returns whether it names a followed
+    /// Notes what `statement` moves; returns whether it names a followed
     /// table (after noting it), and so is masked whole.
     bool follow(std::string_view statement);
 
-    /// The names followed (upper case), for tests.
-    const std::vector<std::string> & followed() const { return names_; }
+    /// Whether `table` of `database` (empty: the default one, any) is followed.
+    bool follows(std::string_view database, std::string_view table) const;
+    /// The names followed.
+    size_t size() const { return count_; }
     /// Whether the bound was passed: every statement counts.
     bool all() const { return all_; }
 
-private:
-    void add(std::string_view word);
-    bool names(std::string_view statement) const;
+    /// A table's name as a statement wrote it: its database (empty where it
+    /// names none) and its name, both unquoted.
+    struct Name
+    {
+        std::string database;
+        std::string table;
+    };
 
-    std::vector<std::string> names_;
+private:
+    friend class FollowedTablesReader;
+
+    void add(const Name & name);
+    bool names(const Name & name) const;
+    /// Whether a statement's ASCII words may name an account, program or
+    /// followed table: only then is it read closely.
+    bool mayName(std::string_view text) const;
+
+    /// Followed names by table (ASCII lower case), each with the databases
+    /// it is followed in (lower case; empty: every database).
+    std::unordered_map<std::string, std::vector<std::string>> tables_;
+    size_t count_ = 0;
+    /// A bit per followed table name's length (the last one for 63 and more).
+    std::uint64_t lengths_ = 0;
+    /// A followed name holds a byte that is no ASCII word's: every statement is read closely.
+    bool odd_names_ = false;
     bool all_ = false;
 };

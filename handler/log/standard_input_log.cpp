@@ -552,7 +552,8 @@ const std::vector<sqlmask::MaskSpan> & StandardInputLog::spansOf(uint64_t begin,
     Statement statement;
     statement.begin = begin;
     statement.end = end;
-    statement.spans = clientStatementSpans(std::string_view(kept_).substr(begin - kept_begin_, end - begin));
+    statement.spans
+        = followed_.spans(std::string_view(kept_).substr(begin - kept_begin_, end - begin), clientStatementSpans);
     read_.push_back(std::move(statement));
     return read_.back().spans;
 }
@@ -597,7 +598,7 @@ StandardInputLog::spansWithout(uint64_t begin, uint64_t end,
         parts.push_back({sent.size(), from - sent.size()});
     }
     sent.append(text.substr(from));
-    std::vector<sqlmask::MaskSpan> spans = read(sent);
+    std::vector<sqlmask::MaskSpan> spans = followed_.spans(sent, read);
     /// A span moves by the bytes dropped before its first byte, and its end
     /// by those before its last one.
     const auto place = [&](size_t at) {

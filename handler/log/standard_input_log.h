@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "handler/log/async_log.h"
+#include "handler/log/followed_tables.h"
 #include "handler/log/request_log.h"
 #include "sqlmask/client_quoting.h"
 #include "sqlmask/client_statements.h"
@@ -219,6 +220,9 @@ private:
     std::string kept_;
     /// The statements read during this feed.
     std::vector<Statement> read_;
+    /// The tables that may hold an account table's rows under another
+    /// name: every statement is read through it, in the stream's order.
+    mutable FollowedTables followed_;
     /// The piece being handled: its first byte's place in the input and in memory.
     uint64_t piece_offset_ = 0;
     const char * piece_data_ = nullptr;

@@ -526,4 +526,50 @@ TEST(LogUnitsGenerated, PinnedStandardInputPrograms)
     expectStandardInputLog(stream, log);
 }
 
+/// Rows moved into an account table under another name (each script stored
+/// its row in mysql.servers on MariaDB 10.11 through the mariadb client):
+/// the statement that writes the other name is masked, and ordinary
+/// statements that share its words (a literal, a column, another database's
+/// table) show as they came.
+TEST(LogUnitsGenerated, PinnedStandardInputFollowedTables)
+{
+    const std::string row = " VALUES ('s1','h','d','u','pwMoved','0','','mysql','');";
+    const std::vector<std::vector<std::string>> scripts = {
+        {"RENAME TABLE mysql.servers TO test.s1;", "INSERT INTO test.s1" + row,
+         "RENAME TABLE test.s1 TO mysql.servers;"},
+        {"ALTER TABLE mysql.servers RENAME TO mysql.s2;", "INSERT INTO mysql.s2" + row,
+         "ALTER TABLE mysql.s2 RENAME TO mysql.servers;"},
+        {"CREATE TABLE test.s3 LIKE mysql.servers;", "INSERT INTO test.s3" + row,
+         "RENAME TABLE mysql.servers TO test.s3old, test.s3 TO mysql.servers;"},
+        {"CREATE TABLE test.s4 LIKE mysql.servers;", "ALTER TABLE test.s4 PARTITION BY KEY() PARTITIONS 1;",
+         "INSERT INTO test.s4" + row, "ALTER TABLE test.s4 EXCHANGE PARTITION p0 WITH TABLE mysql.servers;"},
+        {"SET SESSION binlog_format=STATEMENT;", "RENAME TABLE mysql.servers TO test.s6;", "INSERT INTO test.s6" + row,
+         "RENAME TABLE test.s6 TO mysql.servers;"},
+    };
+    for (const std::vector<std::string> & script : scripts)
+    {
+        Stream stream;
+        stream.ordinary("SELECT 'keep', \"a;b\";");
+        for (const std::string & statement : script)
+        {
+            if (statement.starts_with("SET SESSION"))
+            {
+                stream.ordinary(statement);
+                continue;
+            }
+            stream.secret_spans.push_back({stream.text.size(), stream.text.size() + statement.size()});
+            stream.text += statement + "\n";
+        }
+        /// The table's words elsewhere: a literal, a column, another database.
+        stream.ordinary("INSERT INTO t VALUES ('s1', 's2', 's3', 's4', 's6', 'test');");
+        stream.ordinary("UPDATE t SET s1 = 'a', test = 'b' WHERE s3 = 'c';");
+        stream.ordinary("INSERT INTO other.s1 VALUES ('x'), ('y');");
+        stream.ordinary("INSERT INTO t (s1, s2, s4) SELECT 'e', test, 'f' FROM other.s4;");
+        const std::vector<std::string> log = quistor_testing::standardInputLog(stream.text);
+        for (const std::string & line : log)
+            EXPECT_EQ(line.find("pwMoved"), std::string::npos) << line;
+        expectStandardInputLog(stream, log);
+    }
+}
+
 }
