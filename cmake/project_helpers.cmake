@@ -57,7 +57,7 @@ endfunction()
 #   DEFINITIONS  compile definitions the folder's tests need (NAME=VALUE)
 #   DEPENDS      targets that must be built before the tests run (programs
 #                the tests start)
-#   UNITY        compiled in batches when UNITY_BUILD is on
+#   UNITY        the test files compiled in batches when UNITY_BUILD is on
 # CTest sees every test suite of the program as one test (add_test_suites).
 function(add_test_folder dir prefix)
   cmake_parse_arguments(ARG "UNITY" "" "LIBS;DEFINITIONS;DEPENDS;ALSO" ${ARGN})
@@ -80,7 +80,7 @@ function(add_test_folder dir prefix)
     add_library(${prefix}_test_support STATIC ${support})
     target_link_libraries(${prefix}_test_support PUBLIC ${ARG_LIBS} GTest::gtest)
     use_test_compile_settings(${prefix}_test_support)
-    set_target_properties(${prefix}_test_support PROPERTIES UNITY_BUILD ${unity})
+    set_target_properties(${prefix}_test_support PROPERTIES UNITY_BUILD OFF)
     set(support_lib ${prefix}_test_support)
   endif()
   if(NOT tests)
