@@ -1,5 +1,6 @@
 # Run after a GoogleTest program is linked: lists its tests and writes one
-# CTest test per test suite (the program run with --gtest_filter=SUITE.*).
+# CTest test per test suite, PROGRAM.SUITE (the program run with
+# --gtest_filter=SUITE.*).
 #   TEST_EXECUTABLE  the program
 #   TARGET           its target name (names the placeholder test on failure)
 #   CTEST_FILE       the file of add_test() calls to write
@@ -28,9 +29,11 @@ foreach(line IN LISTS lines)
     if(suite MATCHES "^DISABLED_" OR suite MATCHES "/DISABLED_")
       continue()
     endif()
+    # Named after the program too: two programs may have suites of one name.
+    set(name "${TARGET}.${suite}")
     string(APPEND script
-      "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+      "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
       " TIMEOUT ${TEST_TIMEOUT})\n")
     math(EXPR count "${count} + 1")
   endif()
