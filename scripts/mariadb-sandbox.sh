@@ -20,14 +20,19 @@ dir=${2:-}
 repl_user=${REPL_USER:-drovane}
 repl_password=${REPL_PASSWORD:-drovane-secret}
 
+# A loopback port no socket uses, below the range the system hands out to
+# outgoing connections. (Written without starting an interpreter: that took
+# seconds of a start on a loaded machine.)
 free_port() {
-  python3 - <<'PY' 2>/dev/null || echo $((20000 + RANDOM % 20000))
-import socket
-s = socket.socket()
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])
-s.close()
-PY
+  local port hex
+  for _ in $(seq 1 50); do
+    port=$((20000 + RANDOM % 12000))
+    printf -v hex ':%04X ' "$port"
+    if ! grep -qs "$hex" /proc/net/tcp /proc/net/tcp6; then
+      echo "$port"; return 0
+    fi
+  done
+  echo "$port"
 }
 
 # Stops the server of "$dir" (TERM, then KILL after 10 s).
@@ -76,9 +81,11 @@ launch_server() {
 }
 
 # Waits up to 30 s for the server to answer; marks "$dir/died" when it exited.
+# The server makes its socket file when it is about to take connections; a
+# client is tried only from then on.
 wait_for_server() {
   for _ in $(seq 1 300); do
-    if mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then
+    if [ -S "$sock" ] && mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then
       return 0
     fi
     if ! kill -0 "$(cat "$dir/mariadbd.pid")" 2>/dev/null; then
@@ -97,7 +104,7 @@ install_options=(--auth-root-authentication-method=normal --skip-test-db
   --innodb-buffer-pool-size=32M --innodb-log-file-size=16M --performance-schema=OFF)
 template_data() {
   local key root lock
-  key=$( { mariadbd --version; printf '%s\n' "${install_options[@]}"; } | cksum | cut -d' ' -f1)
+  key=$( { stat -Lc '%n %s %Y' "$(command -v mariadbd)"; printf '%s\n' "${install_options[@]}"; } | cksum | cut -d' ' -f1)
   root=${SANDBOX_TEMPLATE_ROOT:-${TMPDIR:-/tmp}}
   template="$root/mariadb-sandbox-template-$(id -u)-$key"
   [ -f "$template/complete" ] && return 0
