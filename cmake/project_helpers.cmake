@@ -57,9 +57,14 @@ endfunction()
 #   DEFINITIONS  compile definitions the folder's tests need (NAME=VALUE)
 #   DEPENDS      targets that must be built before the tests run (programs
 #                the tests start)
-# CTest still sees every test case on its own (gtest_discover_tests).
+#   UNITY        the test files compiled in batches when UNITY_BUILD is on
+# CTest sees every test suite of the program as one test (add_test_suites).
 function(add_test_folder dir prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS;DEFINITIONS;DEPENDS;ALSO" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "LIBS;DEFINITIONS;DEPENDS;ALSO" ${ARGN})
+  set(unity OFF)
+  if(ARG_UNITY AND UNITY_BUILD)
+    set(unity ON)
+  endif()
   file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
   set(tests)
   foreach(d ${dir} ${ARG_ALSO})
@@ -75,6 +80,7 @@ function(add_test_folder dir prefix)
     add_library(${prefix}_test_support STATIC ${support})
     target_link_libraries(${prefix}_test_support PUBLIC ${ARG_LIBS} GTest::gtest)
     use_test_compile_settings(${prefix}_test_support)
+    set_target_properties(${prefix}_test_support PROPERTIES UNITY_BUILD OFF)
     set(support_lib ${prefix}_test_support)
   endif()
   if(NOT tests)
@@ -85,6 +91,7 @@ function(add_test_folder dir prefix)
   target_link_libraries(${target} PRIVATE ${support_lib} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
   use_test_compile_settings(${target})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${unity})
   # CTest starts the program once per test case. A position-dependent program
   # starts without the loader relocating its data (over a million relocations
   # in a sanitizer build), which was a third of a short test's time.
@@ -93,5 +100,25 @@ function(add_test_folder dir prefix)
   foreach(program ${ARG_DEPENDS})
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${program}>)
   endforeach()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  add_test_suites(${target})
+endfunction()
+
+# Registers one CTest test per test suite of the GoogleTest program TARGET,
+# listed once the program is linked. A suite runs in one process: the
+# sanitizers make each start-up of a test program cost a good part of a
+# second, more than most test cases, and a suite's fixture (one throwaway
+# server for all its cases) is set up once. The failing case is named in the
+# suite's output.
+function(add_test_suites target)
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}> -D TARGET=${target}
+            -D CTEST_FILE=${ctest_file} -D TEST_TIMEOUT=600 -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/add_suite_tests.cmake
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nelse()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

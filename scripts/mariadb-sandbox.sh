@@ -20,14 +20,19 @@ dir=${2:-}
 repl_user=${REPL_USER:-drovane}
 repl_password=${REPL_PASSWORD:-drovane-secret}
 
+# A loopback port no socket uses, below the range the system hands out to
+# outgoing connections. (Written without starting an interpreter: that took
+# seconds of a start on a loaded machine.)
 free_port() {
-  python3 - <<'PY' 2>/dev/null || echo $((20000 + RANDOM % 20000))
-import socket
-s = socket.socket()
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])
-s.close()
-PY
+  local port hex
+  for _ in $(seq 1 50); do
+    port=$((20000 + RANDOM % 12000))
+    printf -v hex ':%04X ' "$port"
+    if ! grep -qs "$hex" /proc/net/tcp /proc/net/tcp6; then
+      echo "$port"; return 0
+    fi
+  done
+  echo "$port"
 }
 
 # Stops the server of "$dir" (TERM, then KILL after 10 s).
@@ -47,8 +52,19 @@ end_server() {
   fi
 }
 
+# Kills the server of "$dir" and removes "$dir": its data is thrown away, so
+# it needs no clean shutdown (which takes seconds).
 stop_server() {
-  end_server
+  local pidfile="$dir/mariadbd.pid"
+  if [ -f "$pidfile" ]; then
+    local pid
+    pid=$(cat "$pidfile")
+    kill -KILL "$pid" 2>/dev/null || true
+    for _ in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+  fi
   rm -rf "$dir"
 }
 
@@ -65,9 +81,11 @@ launch_server() {
 }
 
 # Waits up to 30 s for the server to answer; marks "$dir/died" when it exited.
+# The server makes its socket file when it is about to take connections; a
+# client is tried only from then on.
 wait_for_server() {
   for _ in $(seq 1 300); do
-    if mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then
+    if [ -S "$sock" ] && mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then
       return 0
     fi
     if ! kill -0 "$(cat "$dir/mariadbd.pid")" 2>/dev/null; then
@@ -78,19 +96,47 @@ wait_for_server() {
   return 1
 }
 
+# The data directory a new server starts from: mariadb-install-db's output,
+# made once per server version and user and copied for every server (the
+# bootstrap costs several seconds, the copy a fraction of one). It is built
+# aside and renamed into place, so a half-made one is never used.
+install_options=(--auth-root-authentication-method=normal --skip-test-db
+  --innodb-buffer-pool-size=32M --innodb-log-file-size=16M --performance-schema=OFF)
+template_data() {
+  local key root lock
+  key=$( { stat -Lc '%n %s %Y' "$(command -v mariadbd)"; printf '%s\n' "${install_options[@]}"; } | cksum | cut -d' ' -f1)
+  root=${SANDBOX_TEMPLATE_ROOT:-${TMPDIR:-/tmp}}
+  template="$root/mariadb-sandbox-template-$(id -u)-$key"
+  [ -f "$template/complete" ] && return 0
+  lock="$template.lock"
+  exec {lock_fd}>"$lock"
+  flock "$lock_fd"
+  if [ ! -f "$template/complete" ]; then
+    local work="$template.new.$$"
+    rm -rf "$work"
+    mkdir -p "$work/tmp"
+    mariadb-install-db --no-defaults --datadir="$work/data" --user="$(id -un)" \
+      --tmpdir="$work/tmp" "${install_options[@]}" >"$work/install.log" 2>&1 || {
+        cat "$work/install.log" >&2; rm -rf "$work"; flock -u "$lock_fd"; return 1; }
+    touch "$work/complete"
+    rm -rf "$template"
+    mv "$work" "$template"
+  fi
+  flock -u "$lock_fd"
+  exec {lock_fd}>&-
+}
+
 case "$cmd" in
 start)
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
   port=$(free_port)
   sock="$dir/mysqld.sock"
-  # A private temporary directory: servers bootstrapping side by side must not
+  # A private temporary directory: servers running side by side must not
   # share temporary table files.
   mkdir -p "$dir/tmp"
-  mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
-    --tmpdir="$dir/tmp" \
-    --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 || {
-      cat "$dir/install.log" >&2; rm -rf "$dir"; exit 1; }
+  template_data || { rm -rf "$dir"; exit 1; }
+  cp -a "$template/data" "$dir/data" || { rm -rf "$dir"; exit 1; }
   # The port is picked free just before the server binds it; another process
   # may take it in between, so a server that dies at start-up is retried on
   # a new port.

@@ -13,11 +13,16 @@ packages=(
   mariadb-server mariadb-client
 )
 
+# One dpkg-query for all: a package it does not know is missing too.
+mapfile -t installed < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null \
+  | sed -n 's/^\([^ ]*\) install ok installed$/\1/p' || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  found=""
+  for i in "${installed[@]}"; do
+    if [ "$i" = "$p" ]; then found=1; break; fi
+  done
+  [ -n "$found" ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
