@@ -169,7 +169,8 @@ TEST_F(HiddenGlobalMode, AProgramWrittenAsARowSetsIt)
           "'latin1_swedish_ci', NULL);\n";
     const std::vector<std::string> scripts = {
         "CREATE DATABASE IF NOT EXISTS test;\n" + row + "SELECT test.hidden_f();\nconnect\n",
-        "DO test.hidden_f();\n\\r\n",
+        "UPDATE mysql.proc SET body = CONCAT('BEGIN SET GLOBAL sql', '_mode = ''NO_BACK', 'SLASH_ESCAPES''; "
+        "RETURN 2; END'), body_utf8 = NULL WHERE db = 'test' AND name = 'hidden_f';\nDO test.hidden_f();\n\\r\n",
     };
     int n = 0;
     for (const std::string & head : scripts)
