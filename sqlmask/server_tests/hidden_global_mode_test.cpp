@@ -177,8 +177,10 @@ TEST_F(HiddenGlobalMode, AProgramWrittenAsARowSetsIt)
     {
         SCOPED_TRACE(head);
         const std::string name = "row" + std::to_string(++n);
-        const std::string script = head + "SELECT @@SESSION.sql_mode;\nCREATE SERVER " + name
-            + " FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', PASSWORD 'x\\'';pw', USER 'u');\n";
+        std::string script = head;
+        script += "SELECT @@SESSION.sql_mode;\nCREATE SERVER ";
+        script += name;
+        script += " FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', PASSWORD 'x\\'';pw', USER 'u');\n";
         const std::string out = client(db, script);
         EXPECT_NE(out.find(kNoBackslash), std::string::npos) << out;
         EXPECT_EQ(scalar(db, "SELECT Password FROM mysql.servers WHERE Server_name = '" + name + "'"), "x\\';pw")
