@@ -76,6 +76,23 @@ protected:
     }
     void TearDown() override { db_->execute("SET GLOBAL sql_mode = '" + global_ + "'"); }
 
+    // `head`, then a server named `name` whose password the client ends as
+    // NO_BACKSLASH_ESCAPES does: the client's session has that mode, the
+    // server stores `x\';pw` whole, and the watch says a mode may be set.
+    static void expectModeTakenAndPasswordStored(const std::string & head, const std::string & name)
+    {
+        std::string script = head;
+        script += "SELECT @@SESSION.sql_mode;\nCREATE SERVER ";
+        script += name;
+        script += " FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', PASSWORD 'x\\'';pw', USER 'u');\n";
+        const std::string out = client(*db_, script);
+        EXPECT_NE(out.find(kNoBackslash), std::string::npos) << out;
+        EXPECT_EQ(scalar(*db_, "SELECT Password FROM mysql.servers WHERE Server_name = '" + name + "'"), "x\\';pw")
+            << out;
+        EXPECT_TRUE(watched(script));
+        db_->execute("SET GLOBAL sql_mode = '" + global_ + "'");
+    }
+
     static MariaDbSandbox * db_;
     static std::string global_;
 };
@@ -120,18 +137,7 @@ TEST_F(HiddenGlobalMode, TheClientConnectingAnewTakesIt)
     for (const std::string & connect : connects)
     {
         SCOPED_TRACE(connect);
-        const std::string name = "hidden" + std::to_string(++n);
-        std::string script = kHiddenSet;
-        script += connect;
-        script += "SELECT @@SESSION.sql_mode;\nCREATE SERVER ";
-        script += name;
-        script += " FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', PASSWORD 'x\\'';pw', USER 'u');\n";
-        const std::string out = client(db, script);
-        EXPECT_NE(out.find(kNoBackslash), std::string::npos) << out;
-        EXPECT_EQ(scalar(db, "SELECT Password FROM mysql.servers WHERE Server_name = '" + name + "'"), "x\\';pw")
-            << out;
-        EXPECT_TRUE(watched(script));
-        db.execute("SET GLOBAL sql_mode = '" + global_ + "'");
+        expectModeTakenAndPasswordStored(std::string(kHiddenSet) + connect, "hidden" + std::to_string(++n));
     }
     // Without a new session or DEFAULT the client's session keeps its
     // mode: the CALL alone sets none.
@@ -160,7 +166,6 @@ TEST_F(HiddenGlobalMode, TheClientJoinsWordsAcrossABackslashCommand)
 // a mode may be set.
 TEST_F(HiddenGlobalMode, AProgramWrittenAsARowSetsIt)
 {
-    MariaDbSandbox & db = *db_;
     const std::string row
         = "INSERT INTO mysql.proc (db, name, type, specific_name, param_list, returns, body, definer, comment, "
           "character_set_client, collation_connection, db_collation, body_utf8) VALUES ('test', 'hidden_f', "
@@ -176,17 +181,7 @@ TEST_F(HiddenGlobalMode, AProgramWrittenAsARowSetsIt)
     for (const std::string & head : scripts)
     {
         SCOPED_TRACE(head);
-        const std::string name = "row" + std::to_string(++n);
-        std::string script = head;
-        script += "SELECT @@SESSION.sql_mode;\nCREATE SERVER ";
-        script += name;
-        script += " FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h', PASSWORD 'x\\'';pw', USER 'u');\n";
-        const std::string out = client(db, script);
-        EXPECT_NE(out.find(kNoBackslash), std::string::npos) << out;
-        EXPECT_EQ(scalar(db, "SELECT Password FROM mysql.servers WHERE Server_name = '" + name + "'"), "x\\';pw")
-            << out;
-        EXPECT_TRUE(watched(script));
-        db.execute("SET GLOBAL sql_mode = '" + global_ + "'");
+        expectModeTakenAndPasswordStored(head, "row" + std::to_string(++n));
     }
 }
 
