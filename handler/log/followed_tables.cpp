@@ -35,11 +35,6 @@ constexpr std::array<std::string_view, 24> NOT_NAMES
 /// Bare words after which another statement of a program's body may begin.
 constexpr std::array<std::string_view, 7> BODY_STARTS = {"BEGIN", "DO", "THEN", "ELSE", "LOOP", "REPEAT", "ROW"};
 
-bool isWordByte(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
-}
-
 std::string lower(std::string_view text)
 {
     std::string out(text);
@@ -557,14 +552,14 @@ bool FollowedTables::mayName(std::string_view text) const
     bool blanks = false;
     while (at < text.size())
     {
-        if (!isWordByte(static_cast<unsigned char>(text[at])))
+        if (!sqlmask::IsAsciiWordByte(text[at]))
         {
             blanks = blanks && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r');
             ++at;
             continue;
         }
         const size_t begin = at;
-        while (at < text.size() && isWordByte(static_cast<unsigned char>(text[at])))
+        while (at < text.size() && sqlmask::IsAsciiWordByte(text[at]))
             ++at;
         const std::string_view w = text.substr(begin, at - begin);
         const std::string_view before = previous;
@@ -612,7 +607,7 @@ void FollowedTables::add(const Name & name)
     ++count_;
     lengths_ |= std::uint64_t(1) << std::min<size_t>(table.size(), 63);
     odd_names_ = odd_names_ || table.size() > 63
-        || std::any_of(table.begin(), table.end(), [](char c) { return !isWordByte(static_cast<unsigned char>(c)); });
+        || std::any_of(table.begin(), table.end(), [](char c) { return !sqlmask::IsAsciiWordByte(c); });
 }
 
 bool FollowedTables::names(const Name & name) const
