@@ -233,6 +233,7 @@ TEST(StandardInputCuts, ModeReadingStartsWhereverCut)
 TEST(StandardInputCuts, CharacterSetReadingsStartWhereverCut)
 {
     expectCutsChangeNothing({
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): each script is joined across lines
         "SELECT 1;\nCREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST '\xc3\xa9\xe4\xb8\xad\\', PASSWORD "
         "'; Mk1Z', USER 'u');\nSELECT '\xe4\xb8\xad\xe4\xb8\xad' AS `\xe4\xb8\xad`;`x`, 'Mk2Z' AS b;\n",
         "charset gbk\nSELECT '\xe4\xb8\xad', 'Mk3Z';\nSELECT PASSWORD('x'), '\xe4\xb8\xad\\', '; Mk4Z';\n",
